@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include "toolkit/Navigator.h"
+
+class ClinicProvider;
+class PluginRegistry;
+
+// What a screen is given when it is created: the shared state and the hosts
+// of the window it lives in. The root view owns one; each test builds its own.
+class AppContext : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AppContext(PluginRegistry *plugins, QObject *parent = nullptr);
+    ~AppContext() override;
+
+    // The one clinic state, created the first time a screen asks for it.
+    ClinicProvider *clinic();
+    bool hasClinic() const { return provider != nullptr; }
+
+    PluginRegistry *plugins() const { return registry; }
+    Navigator *navigator() const { return nav; }
+    void setNavigator(Navigator *n) { nav = n; }
+    // The widget overlays and snack bars are placed over.
+    QWidget *window() const { return windowWidget; }
+    void setWindow(QWidget *w) { windowWidget = w; }
+
+private:
+    PluginRegistry *registry = nullptr;
+    ClinicProvider *provider = nullptr;
+    QPointer<Navigator> nav;
+    QPointer<QWidget> windowWidget;
+};

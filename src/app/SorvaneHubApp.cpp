@@ -1,0 +1,47 @@
+#include "SorvaneHubApp.h"
+
+#include "AppContext.h"
+#include "screens/SplashScreen.h"
+#include "theme/AppTheme.h"
+#include "toolkit/Navigator.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QVBoxLayout>
+
+SorvaneHubApp::SorvaneHubApp(PluginRegistry *plugins, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("appRoot"));
+    setWindowTitle(title);
+    setAttribute(Qt::WA_StyledBackground);
+
+    // Light in every system mode: the palette is set here, never taken from the system.
+    AppTheme::registerFonts();
+    const AppTheme::Theme theme = AppTheme::lightTheme();
+    // Set for the whole application too, so pages and top-level dialogs never pick up
+    // a dark system palette.
+    QApplication::setPalette(theme.palette);
+    QApplication::setFont(theme.font);
+    setPalette(theme.palette);
+    setFont(theme.font);
+    setStyleSheet(theme.styleSheet);
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    ctx = new AppContext(plugins, this);
+    nav = new Navigator(this);
+    ctx->setNavigator(nav);
+    ctx->setWindow(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(nav);
+
+    nav->push(new SplashScreen(ctx, /*skipAutoLogin=*/false));
+}
+
+SorvaneHubApp::~SorvaneHubApp()
+{
+    // Pages go before the state they observe.
+    delete nav;
+    nav = nullptr;
+}

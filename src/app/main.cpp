@@ -1,0 +1,26 @@
+#include "SorvaneHubApp.h"
+
+#include "engine/EngineViewController.h"
+#include "platform/PlatformPlugins.h"
+#include "platform/WindowManager.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QStyleFactory>
+
+// The library's entry, run once by the engine after the host registered the plug-ins.
+extern "C" Q_DECL_EXPORT int halvenor_app_main(EngineViewController *engine)
+{
+    if (!engine || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return 1;
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    auto *root = new SorvaneHubApp(engine->pluginRegistry());
+    engine->setRootView(root);
+    if (auto *wm = engine->pluginRegistry()->get<WindowManager>(PluginNames::windowManager))
+        wm->setTitle(SorvaneHubApp::title);
+    if (QWidget *window = engine->window(); window && window != engine)
+        window->setWindowTitle(SorvaneHubApp::title);
+    return 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "PluginRegistry.h"
+
+#include <QLibrary>
+#include <QPointer>
+#include <QWidget>
+
+class EngineViewController;
+class BinaryMessenger;
+
+// The app library's entry: builds the root view inside the controller.
+extern "C" {
+typedef int (*HalvenorAppEntry)(EngineViewController *engine);
+}
+inline constexpr const char *kAppEntrySymbol = "halvenor_app_main";
+
+// Hosts the app library: loads it, runs its entry, and owns the view it builds.
+class EngineViewController : public QWidget
+{
+    Q_OBJECT
+public:
+    // libraryPath empty: HALVENOR_APP_LIBRARY, else libApp.so beside the program.
+    explicit EngineViewController(const QString &libraryPath = QString(), QWidget *parent = nullptr);
+    ~EngineViewController() override;
+
+    // Loads the library and runs its entry. False with errorString() on failure.
+    bool start();
+    bool isRunning() const { return running; }
+    QString errorString() const { return error; }
+    QString libraryPath() const { return library.fileName(); }
+
+    PluginRegistry *pluginRegistry() { return &registry; }
+    BinaryMessenger *messenger() { return binaryMessenger; }
+    void setMessenger(BinaryMessenger *m) { binaryMessenger = m; }
+
+    // Called by the app's entry.
+    void setRootView(QWidget *view);
+    QWidget *rootView() const { return root; }
+
+    static QString defaultLibraryPath();
+
+private:
+    QLibrary library;
+    PluginRegistry registry;
+    BinaryMessenger *binaryMessenger = nullptr;
+    QPointer<QWidget> root;
+    QString error;
+    bool running = false;
+};

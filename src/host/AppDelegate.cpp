@@ -1,0 +1,8 @@
+#include "AppDelegate.h"
+
+#include <QApplication>
+
+AppDelegate::AppDelegate(QApplication *app) : QObject(app)
+{
+    app->setQuitOnLastWindowClosed(applicationShouldTerminateAfterLastWindowClosed());
+}

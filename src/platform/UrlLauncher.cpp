@@ -1,0 +1,8 @@
+#include "UrlLauncher.h"
+
+#include <QDesktopServices>
+
+bool LinuxUrlLauncher::launch(const QUrl &url)
+{
+    return url.isValid() && QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,75 @@
+#include "TestEnv.h"
+#include "host/AppDelegate.h"
+#include "host/MainWindow.h"
+#include "engine/EngineViewController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTimer>
+#include <QtTest>
+
+class HostProgramTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void windowLoadsAppAndKeepsItsFrame()
+    {
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        AppDelegate delegate(app);
+        QVERIFY(app->quitOnLastWindowClosed());
+
+        MainWindow window(QDir(TestEnv::binDir()).filePath("libApp.so"));
+        QVERIFY2(window.awakeFromNib(), qPrintable(window.errorString()));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Sorvane Hub"));
+        QCOMPARE(window.geometry().size(), MainWindow::defaultFrame().size());
+        QVERIFY(window.engineViewController()->rootView());
+        QCOMPARE(window.engineViewController()->rootView()->objectName(), QStringLiteral("appRoot"));
+        QCOMPARE(window.engineViewController()->pluginRegistry()->names().size(), 11);
+
+        // Closing the only window ends the event loop with status 0.
+        QTimer::singleShot(50, &window, [&window] { window.close(); });
+        QCOMPARE(app->exec(), 0);
+    }
+
+    void realProgramStaysUpWithItsWindow()
+    {
+        // The built program opens its window offscreen and keeps running until told to stop.
+        QProcess proc;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        proc.setProcessEnvironment(env);
+        proc.start(QDir(TestEnv::binDir()).filePath("halvenor_app"));
+        QVERIFY(proc.waitForStarted());
+        QVERIFY(!proc.waitForFinished(1500)); // still running: the window is open
+        proc.terminate();
+        QVERIFY(proc.waitForFinished(5000));
+    }
+
+    void missingAppLibraryIsAClearError()
+    {
+        QProcess proc;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("HALVENOR_APP_LIBRARY", "/nonexistent/libApp.so");
+        proc.setProcessEnvironment(env);
+        proc.start(QDir(TestEnv::binDir()).filePath("halvenor_app"));
+        QVERIFY(proc.waitForFinished(10000));
+        QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(proc.exitCode(), 1);
+        QVERIFY(QString::fromLocal8Bit(proc.readAllStandardError()).contains("Could not load the app library"));
+    }
+
+    void libraryWithoutEntryIsAClearError()
+    {
+        // libengine.so loads but has no app entry.
+        EngineViewController controller(QDir(TestEnv::binDir()).filePath("libengine.so"));
+        QVERIFY(!controller.start());
+        QVERIFY(controller.errorString().contains("has no entry"));
+    }
+};
+
+QTEST_MAIN(HostProgramTest)
+#include "test_host_program.moc"
