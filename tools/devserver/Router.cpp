@@ -58,9 +58,14 @@ bool Call::isAdmin() const
 Router::Router(httplib::Server &server, ClinicStore &store, Options options)
     : server_(server), store_(store), options_(std::move(options))
 {
+    // Replies that no route wrote (unknown paths, oversized or unreadable requests).
     server_.set_error_handler([](const httplib::Request &, httplib::Response &res) {
-        if (res.body.empty())
-            writeJson(res, res.status, QJsonObject{{"status", "error"}, {"message", "Not found."}});
+        if (!res.body.empty())
+            return;
+        const char *message = res.status == 404   ? "Not found."
+                              : res.status == 413 ? "The request is too large."
+                                                  : "The request could not be handled.";
+        writeJson(res, res.status, QJsonObject{{"status", "error"}, {"message", message}});
     });
 }
 

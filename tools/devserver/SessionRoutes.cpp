@@ -12,10 +12,13 @@ void addSessionRoutes(Router &router)
         if (email.isEmpty() || password.trimmed().isEmpty())
             return c.fail(422, QStringLiteral("Email and password are required."));
         const QJsonObject *user = c.store.userByEmail(email);
+        // An unknown e-mail costs the same digest as a wrong password, so the reply time
+        // does not tell which accounts exist.
+        static const Passwords::Digest nobody = Passwords::make(QStringLiteral("no account"));
         const Passwords::Digest digest = user ? Passwords::Digest{user->value(QLatin1String("password_salt")).toString(),
                                                                   user->value(QLatin1String("password_hash")).toString()}
-                                              : Passwords::Digest{};
-        if (!user || !Passwords::matches(password, digest))
+                                              : nobody;
+        if (!Passwords::matches(password, digest) || !user)
             return c.fail(401, QStringLiteral("Invalid email or password."));
         if (user->value(QLatin1String("status")).toString(QStringLiteral("active")) != QLatin1String("active"))
             return c.fail(403, QStringLiteral("This account is inactive. Please contact the administrator."));
