@@ -4,9 +4,15 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "toolkit/Navigator.h"
+#include <memory>
 
+#include "toolkit/Navigator.h"
+#include "toolkit/OverlayHost.h"
+#include "toolkit/SnackBarHost.h"
+
+class BinaryMessenger;
 class ClinicProvider;
+class MicrophonePermissionService;
 class PluginRegistry;
 
 // What a screen is given when it is created: the shared state and the hosts
@@ -28,10 +34,25 @@ public:
     // The widget overlays and snack bars are placed over.
     QWidget *window() const { return windowWidget; }
     void setWindow(QWidget *w) { windowWidget = w; }
+    // Dialogs, the side panel and bottom sheets of the window.
+    OverlayHost *overlays() const { return overlayHost; }
+    void setOverlays(OverlayHost *h) { overlayHost = h; }
+    // The window's snack bars and toasts.
+    SnackBarHost *snackBars() const { return snackBarHost; }
+    void setSnackBars(SnackBarHost *h) { snackBarHost = h; }
+    // The engine's messenger to the host (null in tests that have no host).
+    BinaryMessenger *messenger() const { return engineMessenger; }
+    void setMessenger(BinaryMessenger *m);
+    // Asks the host about microphone and speech-recognition rights.
+    MicrophonePermissionService *microphonePermissions();
 
 private:
     PluginRegistry *registry = nullptr;
     ClinicProvider *provider = nullptr;
     QPointer<Navigator> nav;
     QPointer<QWidget> windowWidget;
+    QPointer<OverlayHost> overlayHost;
+    QPointer<SnackBarHost> snackBarHost;
+    BinaryMessenger *engineMessenger = nullptr;
+    std::unique_ptr<MicrophonePermissionService> micPermissions;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BinaryMessenger.h"
 #include "PluginRegistry.h"
 
 #include <QLibrary>
@@ -7,7 +8,6 @@
 #include <QWidget>
 
 class EngineViewController;
-class BinaryMessenger;
 
 // The app library's entry: builds the root view inside the controller.
 extern "C" {
@@ -31,8 +31,8 @@ public:
     QString libraryPath() const { return library.fileName(); }
 
     PluginRegistry *pluginRegistry() { return &registry; }
-    BinaryMessenger *messenger() { return binaryMessenger; }
-    void setMessenger(BinaryMessenger *m) { binaryMessenger = m; }
+    // The engine's one messenger, between the app library and the host.
+    BinaryMessenger *messenger() { return &binaryMessenger; }
 
     // Called by the app's entry.
     void setRootView(QWidget *view);
@@ -43,7 +43,8 @@ public:
 private:
     QLibrary library;
     PluginRegistry registry;
-    BinaryMessenger *binaryMessenger = nullptr;
+    // After the library: its handlers may hold the library's code, so they go first.
+    BinaryMessenger binaryMessenger;
     QPointer<QWidget> root;
     QString error;
     bool running = false;
