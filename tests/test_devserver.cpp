@@ -2,6 +2,7 @@
 // main road (register, book, approve, consult, dispense, statistics), the reply shapes
 // the client reads, refusals, the daily closing, the courier pages, attachments, the
 // state file and TLS. Each test starts its own server from the seed on a free port.
+#include "DevServerProcess.h"
 #include "TestEnv.h"
 
 #include <QHttpMultiPart>
@@ -30,53 +31,6 @@ struct Reply {
     QByteArray body;
     QJsonObject json;
     QByteArray setCookie;
-};
-
-// One devserver process with its own port.
-class DevServer {
-public:
-    ~DevServer() { stop(); }
-
-    bool start(const QStringList &extra = {})
-    {
-        const QString program = TestEnv::binDir() + QStringLiteral("/devserver");
-        proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc_.start(program, QStringList{"--port", "0", "--seed", seedPath()} + extra);
-        if (!proc_.waitForStarted(5000))
-            return false;
-        QByteArray out;
-        QElapsedTimer timer;
-        timer.start();
-        while (!out.contains('\n') && timer.elapsed() < 20000 && proc_.state() == QProcess::Running)
-            if (proc_.waitForReadyRead(200))
-                out += proc_.readAllStandardOutput();
-        const QRegularExpression line(QStringLiteral("listening on (https?://127\\.0\\.0\\.1:\\d+/api/app)"));
-        const auto m = line.match(QString::fromUtf8(out));
-        base = m.hasMatch() ? m.captured(1) : QString();
-        return !base.isEmpty();
-    }
-
-    // Stops with SIGTERM; true when the server ended by itself with exit code 0 (under the
-    // sanitizers that also means no leak report).
-    bool stop()
-    {
-        if (proc_.state() == QProcess::NotRunning)
-            return proc_.exitStatus() == QProcess::NormalExit && proc_.exitCode() == 0;
-        proc_.terminate();
-        if (!proc_.waitForFinished(10000)) {
-            proc_.kill();
-            proc_.waitForFinished(5000);
-            return false;
-        }
-        return proc_.exitStatus() == QProcess::NormalExit && proc_.exitCode() == 0;
-    }
-
-    static QString seedPath() { return TestEnv::sourceDir() + QStringLiteral("/tools/devserver/seed.json"); }
-
-    QString base;
-
-private:
-    QProcess proc_;
 };
 
 enum class Auth { Bearer, Cookie, Both };
