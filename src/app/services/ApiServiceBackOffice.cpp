@@ -21,9 +21,10 @@ bool isAllBranches(const std::optional<QString> &branchId)
 }
 
 // "Error in <operation>: <why>", and the failure value.
-std::function<Map(const QString &)> errorLine(const QString &operation)
+template <typename R = Map>
+std::function<R(const QString &)> errorLine(const QString &operation)
 {
-    return [operation](const QString &error) -> Map {
+    return [operation](const QString &error) -> R {
         qCDebug(lcApi).noquote() << "Error in " + operation + ": " + error;
         return std::nullopt;
     };
@@ -161,11 +162,7 @@ QCoro::Task<std::optional<CourierDashboardResponse>> ApiService::getCourierDashb
             items << key + QLatin1Char('=') + uri(value);
     items << QStringLiteral("page=") + QString::number(query.page) << QStringLiteral("per_page=15");
     const QString path = withQuery(QStringLiteral("/courier/dashboard"), items);
-    const auto onFailure = [](const QString &error) -> R {
-        qCDebug(lcApi).noquote() << "Error in getCourierDashboard: " + error;
-        return std::nullopt;
-    };
-    auto guard = guardedWith<R>(QStringLiteral("getCourierDashboard"), 10s, onFailure, [path]() -> QCoro::Task<R> {
+    auto guard = guardedWith<R>(QStringLiteral("getCourierDashboard"), 10s, errorLine<R>(QStringLiteral("getCourierDashboard")), [path]() -> QCoro::Task<R> {
         auto request = get(path);
         const ApiReply reply = co_await std::move(request);
         const auto object = successObjectOrThrow(reply);
@@ -184,11 +181,7 @@ QCoro::Task<std::optional<ShippingSlip>> ApiService::getShippingSlip(const QStri
 {
     using R = std::optional<ShippingSlip>;
     const QString path = QStringLiteral("/courier/shipping-slip/") + uri(prescriptionId);
-    const auto onFailure = [](const QString &error) -> R {
-        qCDebug(lcApi).noquote() << "Error in getShippingSlip: " + error;
-        return std::nullopt;
-    };
-    auto guard = guardedWith<R>(QStringLiteral("getShippingSlip"), 10s, onFailure, [path]() -> QCoro::Task<R> {
+    auto guard = guardedWith<R>(QStringLiteral("getShippingSlip"), 10s, errorLine<R>(QStringLiteral("getShippingSlip")), [path]() -> QCoro::Task<R> {
         auto request = get(path);
         const ApiReply reply = co_await std::move(request);
         const auto object = successObjectOrThrow(reply);
