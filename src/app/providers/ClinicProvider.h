@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Models.h"
+#include "services/ApiService.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -113,7 +114,8 @@ public:
     QCoro::Task<bool> bookAppointment(QString patientId, bool isEmergency, std::optional<QString> doctorId);
     QCoro::Task<std::optional<Map>> approveAppointment(QString appointmentId);
     // Answers whether the consultation was saved; on failure the local prescription is removed.
-    QCoro::Task<bool> addNewPrescription(QString advice, AppointmentPtr appointment, Map caseRecord,
+    // caseRecord: the OPD case record in its own key order; "symptoms" is put into it.
+    QCoro::Task<bool> addNewPrescription(QString advice, AppointmentPtr appointment, ApiBody caseRecord,
                                          QList<PrescribedMedicine> medicines, QString notes, PatientPtr patient,
                                          QStringList symptoms, double totalAmount);
     QCoro::Task<std::optional<Map>> dispenseOrder(QString prescriptionId, QString paymentMode, double amountPaid);
@@ -135,7 +137,8 @@ public:
         QString paymentStatus;
         QString trackingNumber;
     };
-    QCoro::Task<> fetchCourierDashboard(CourierQuery query = {});
+    QCoro::Task<> fetchCourierDashboard(CourierQuery query);
+    QCoro::Task<> fetchCourierDashboard(); // the first page, no filters
     QCoro::Task<std::optional<ShippingSlip>> fetchShippingSlip(QString prescriptionId);
     QCoro::Task<std::optional<Map>> fetchPrescriptionDetails(QString prescriptionId);
     QCoro::Task<std::optional<Map>> updateCourierStatus(QString prescriptionId, CourierUpdate update);
@@ -156,9 +159,9 @@ public:
     QCoro::Task<bool> deleteBranch(QString id);
     QCoro::Task<> fetchStaffMaster();
     QCoro::Task<bool> createStaffUser(QString name, QString email, QString mobile, QString password, QString role,
-                                      QList<int> branches, QString status);
+                                      QList<qint64> branches, QString status);
     QCoro::Task<bool> updateStaffUser(QString id, QString name, QString email, QString mobile, QString role,
-                                      QList<int> branches, QString status, std::optional<QString> password);
+                                      QList<qint64> branches, QString status, std::optional<QString> password);
     QCoro::Task<bool> deleteStaffUser(QString id);
     QCoro::Task<> fetchSymptomMaster();
     QCoro::Task<bool> createSymptom(QString name);
@@ -216,6 +219,8 @@ private:
     void applyStats(const Map &stats);
     void applyPatients(const QList<PatientPtr> &fetched);
     void applyQueue(const QList<AppointmentPtr> &fetched);
+    void replayPatientMerge(const QList<PatientPtr> &before, const QList<PatientPtr> &after);
+    BranchPtr branchForUser(const Map &user) const;
     int pendingCount() const;
     std::optional<QString> signedInUserId() const;
     std::optional<QString> doctorIdForCabinCall() const;
@@ -232,9 +237,10 @@ private:
     // Changes whenever the active branch changes or the user signs out, so replies of reads
     // started before are dropped.
     quint64 branchEpoch = 0;
-    // Changes whenever server statistics replace the counters, so an undo of an optimistic
-    // change never subtracts from the server's figures.
+    // Change whenever server statistics or a server queue replace the counters, so undoing an
+    // optimistic change never corrects the server's own figures.
     quint64 statsEpoch = 0;
+    quint64 queueEpoch = 0;
     // The newest fetch of each back-office read decides what is shown.
     quint64 courierFetchSeq = 0;
     quint64 closingFetchSeq = 0;
