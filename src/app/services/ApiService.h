@@ -272,6 +272,7 @@ private:
         GuardScope &operator=(const GuardScope &) = delete;
     };
     static QString timeoutText(std::chrono::milliseconds limit);
+    static void applyHeaders(QNetworkRequest &request, bool jsonBody);
     static QCoro::Task<ApiReply> send(QString verb, QString path, ApiBody body, bool hasBody, bool isJson);
     static void saveCookieToPrefs(std::optional<QString> value);
     static void saveTokenToPrefs(std::optional<QString> value);

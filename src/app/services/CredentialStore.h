@@ -30,9 +30,6 @@ public:
     QCoro::Task<Result> remove(const QString &key); // removing a missing entry succeeds
     QCoro::Task<Result> read(const QString &key);
 
-signals:
-    void entryWritten(const QString &key);
-
 protected:
     // One write (nullopt: remove); called for one key at a time.
     virtual QCoro::Task<Result> writeEntry(QString key, std::optional<QString> value) = 0;
