@@ -14,6 +14,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStringDecoder>
+#include <QTimer>
 #include <QUrl>
 
 #include <cmath>
@@ -91,6 +92,19 @@ void shutDownNetwork()
     }
     delete manager;
 }
+
+// Resumes its coroutine directly when the reply finishes; aborting a reply therefore ends the
+// wait at once, even while the application object is going away.
+struct ReplyFinished {
+    QNetworkReply *reply;
+    bool await_ready() const noexcept { return reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        QObject::connect(reply, &QNetworkReply::finished, reply, [handle] { handle.resume(); },
+                         Qt::SingleShotConnection);
+    }
+    void await_resume() const noexcept {}
+};
 
 bool isLoginPath(const QString &path)
 {
@@ -505,8 +519,7 @@ QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body,
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
 
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
+    co_await ReplyFinished{reply};
 
     ApiReply answer = readReply(reply, session);
     QString replyLine = "ApiService " + verb + " Response [" + path + "] | status: " + QString::number(answer.status);
@@ -554,6 +567,35 @@ void ApiService::applyLoginToken(const QJsonObject &reply, quint64 sessionAtSend
 }
 
 // ---- the guard ----
+
+ApiDetail::GuardWake::GuardWake(std::chrono::milliseconds limit) : limit(limit) {}
+
+ApiDetail::GuardWake::~GuardWake() = default;
+
+void ApiDetail::GuardWake::suspend(std::coroutine_handle<> handle)
+{
+    waiter = handle;
+    timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this] { wake(); });
+    timer->start(limit);
+}
+
+void ApiDetail::GuardWake::finish()
+{
+    done = true;
+    if (timer)
+        timer->stop();
+    wake();
+}
+
+void ApiDetail::GuardWake::wake()
+{
+    const std::coroutine_handle<> handle = waiter;
+    waiter = {};
+    if (handle)
+        handle.resume();
+}
 
 ApiService::GuardScope::GuardScope(std::shared_ptr<ApiGuardState> guard)
 {

@@ -10,9 +10,9 @@
 #include <QString>
 
 #include <QCoroTask>
-#include <QCoroSignal>
 
 #include <chrono>
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -69,13 +69,36 @@ struct ApiGuardState {
 };
 using ApiGuardHandle = std::shared_ptr<const ApiGuardState>;
 
+class QTimer;
 namespace ApiDetail {
-// Emitted once when a guarded body ends.
-class GuardSignal : public QObject
+// Wakes a waiting guard when its body ends or its limit passes, whichever comes first. The guard
+// is resumed directly and once (a queued wake-up could arrive after the other one).
+class GuardWake
 {
-    Q_OBJECT
-signals:
-    void done();
+public:
+    explicit GuardWake(std::chrono::milliseconds limit);
+    ~GuardWake();
+    GuardWake(const GuardWake &) = delete;
+    GuardWake &operator=(const GuardWake &) = delete;
+
+    void finish(); // the body has ended
+    bool finished() const { return done; }
+
+    struct Awaiter {
+        GuardWake *wake;
+        bool await_ready() const noexcept { return wake->done; }
+        void await_suspend(std::coroutine_handle<> handle) { wake->suspend(handle); }
+        void await_resume() const noexcept {}
+    };
+    Awaiter wait() { return Awaiter{this}; }
+
+private:
+    void suspend(std::coroutine_handle<> handle);
+    void wake();
+    std::chrono::milliseconds limit;
+    std::unique_ptr<QTimer> timer;
+    std::coroutine_handle<> waiter;
+    bool done = false;
 };
 }
 
@@ -281,8 +304,8 @@ private:
 template <typename T>
 struct ApiService::GuardRun {
     std::shared_ptr<ApiGuardState> state = std::make_shared<ApiGuardState>();
-    std::unique_ptr<ApiDetail::GuardSignal> signal = std::make_unique<ApiDetail::GuardSignal>();
-    bool finished = false;
+    explicit GuardRun(std::chrono::milliseconds limit) : wake(limit) {}
+    ApiDetail::GuardWake wake;
     std::optional<T> result;
     QString error;
 };
@@ -305,8 +328,7 @@ QCoro::Task<> ApiService::runGuardBody(std::shared_ptr<GuardRun<T>> run, std::fu
     } catch (...) {
         run->error = QStringLiteral("Unknown error");
     }
-    run->finished = true;
-    emit run->signal->done();
+    run->wake.finish();
 }
 
 template <typename T>
@@ -315,14 +337,14 @@ QCoro::Task<T> ApiService::guardedWith(const QString &operation, std::chrono::mi
                                        std::type_identity_t<std::function<QCoro::Task<T>()>> body)
 {
     Q_UNUSED(operation)
-    auto run = std::make_shared<GuardRun<T>>();
+    auto run = std::make_shared<GuardRun<T>>(scaled(limit));
     runGuardBody<T>(run, std::move(body)); // starts at once and runs to its end on its own
-    if (!run->finished)
-        co_await qCoro(run->signal.get(), &ApiDetail::GuardSignal::done, scaled(limit));
+    co_await run->wake.wait();
     run->state->answered = true;
-    if (run->finished && run->result)
+    const bool finished = run->wake.finished();
+    if (finished && run->result)
         co_return std::move(*run->result);
-    const QString error = run->finished ? run->error : timeoutText(limit);
+    const QString error = finished ? run->error : timeoutText(limit);
     std::optional<T> answer;
     try {
         if (onFailure)
