@@ -20,6 +20,21 @@
 #include <type_traits>
 #include <utility>
 
+// The records the operations answer (models/).
+struct Appointment;
+struct Branch;
+struct CourierDashboardResponse;
+struct Patient;
+struct PatientAttachment;
+struct PrescribedMedicine;
+struct Prescription;
+struct ShippingSlip;
+using AppointmentPtr = std::shared_ptr<Appointment>;
+using BranchPtr = std::shared_ptr<Branch>;
+using PatientPtr = std::shared_ptr<Patient>;
+using PatientAttachmentPtr = std::shared_ptr<PatientAttachment>;
+using PrescriptionPtr = std::shared_ptr<Prescription>;
+
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
@@ -153,6 +168,120 @@ public:
     static QString redactForLog(const ApiBody &body, bool isJson); // a request body as logged
 
     // ---- operations (added by the operations helper below this line) ----
+
+    // Sign-in and session. login answers the decoded reply (also an error envelope), nullopt
+    // when the body is JSON but no object, and {"status": "error", "message": why} on any error.
+    static QCoro::Task<std::optional<QJsonObject>> login(const QString &email, const QString &password);
+    static QCoro::Task<bool> verifySession();
+
+    // The refresh reads. getQueue and getOrders merge each entry's patient into `patients`
+    // (the caller keeps it alive until the task ends); an unreadable reply changes nothing.
+    static QCoro::Task<std::optional<QList<BranchPtr>>> getBranches();
+    static QCoro::Task<std::optional<QJsonObject>> getStats(const QString &branchId);
+    static QCoro::Task<std::optional<QList<PatientPtr>>> getPatients(const QString &search);
+    static QCoro::Task<std::optional<QList<AppointmentPtr>>> getQueue(const QString &branchId,
+                                                                       QList<PatientPtr> &patients);
+    static QCoro::Task<std::optional<QList<PrescriptionPtr>>> getOrders(const QString &branchId,
+                                                                         QList<PatientPtr> &patients);
+    static QCoro::Task<std::optional<QList<QJsonObject>>> listUsers();
+
+    // Front-desk and consultation writes. The map answers are the decoded reply (an error
+    // envelope included: callers test "status"), or a made-up success map when the server
+    // accepted the request without a JSON object; nullopt on failure.
+    static QCoro::Task<std::optional<QJsonObject>> registerPatient(const QString &name, const QString &mobile, int age,
+                                                                   const QString &gender, const QString &address,
+                                                                   bool isEmergency, const QString &branchId,
+                                                                   const std::optional<QString> &uhid = std::nullopt,
+                                                                   bool registerOnly = false);
+    static QCoro::Task<std::optional<QJsonObject>> bookAppointment(const QString &patientId, const QString &branchId,
+                                                                   bool isEmergency,
+                                                                   const std::optional<QString> &doctorId = std::nullopt);
+    static QCoro::Task<std::optional<QJsonObject>> approveAppointment(const QString &appointmentId,
+                                                                      const QString &doctorId);
+    // caseRecord: the OPD case-record map in its own key order, sent after the fixed keys.
+    static QCoro::Task<bool> saveConsultation(const QString &appointmentId, const QString &notes,
+                                              const QString &advice, const QList<PrescribedMedicine> &medicines,
+                                              const ApiBody &caseRecord, double totalAmount);
+    static QCoro::Task<std::optional<QJsonObject>> dispenseOrder(const QString &prescriptionId,
+                                                                 const QString &paymentMode, double amountPaid,
+                                                                 double amountCharged, int daysDispensed);
+    static QCoro::Task<std::optional<QJsonObject>> collectDue(const QString &patientId, const QString &paymentMode,
+                                                              const QString &branchId, double amount);
+
+    // Patient history, attachments and diagnosis.
+    static QCoro::Task<std::optional<QList<QJsonObject>>> getPatientHistory(const QString &patientId);
+    static QCoro::Task<std::optional<QList<PatientAttachmentPtr>>> getPatientAttachments(const QString &patientId);
+    static QCoro::Task<std::optional<PatientAttachmentPtr>> uploadPatientAttachment(
+        const QString &patientId, const QString &filePath, const QString &title,
+        const std::optional<QString> &visitId = std::nullopt);
+    static QCoro::Task<std::optional<QList<QJsonObject>>> listSymptoms();
+    static QCoro::Task<std::optional<QList<QJsonObject>>> getCuredPatients(const std::optional<QString> &search = std::nullopt,
+                                                                           const std::optional<QString> &symptomId = std::nullopt);
+
+    // Daily closing. The reads answer the whole reply.
+    static QCoro::Task<std::optional<QJsonObject>> getDailyClosing(const QString &branchId, const QString &date);
+    static QCoro::Task<std::optional<QJsonObject>> listDailyClosings(const std::optional<QString> &branchId,
+                                                                     const std::optional<QString> &date);
+    static QCoro::Task<bool> submitDailyClosing(const QString &branchId, const QString &date,
+                                                const QString &closerId);
+    static QCoro::Task<bool> approveDailyClosing(const QString &closingId, const QString &approverId,
+                                                 const QString &adminNotes);
+    static QCoro::Task<bool> resetDailyClosing(const QString &closingId);
+
+    // Reports: the whole reply; nullopt also when its "status" is "error".
+    static QCoro::Task<std::optional<QJsonObject>> getDoctorReport(const QString &doctorId, const QString &branchId,
+                                                                   const QString &fromDate, const QString &toDate);
+    // branchId nullopt, "All" or "All Branches": every branch.
+    static QCoro::Task<std::optional<QJsonObject>> getAdminReport(const std::optional<QString> &branchId,
+                                                                  const QString &fromDate, const QString &toDate);
+    static QCoro::Task<std::optional<QJsonObject>> getPharmacyReport(const QString &branchId,
+                                                                     const QString &fromDate, const QString &toDate);
+
+    // Courier desk. An empty filter text is no filter.
+    struct CourierQuery {
+        QString status;
+        QString paymentStatus;
+        QString date;
+        QString search;
+        int page = 1;
+    };
+    static QCoro::Task<std::optional<CourierDashboardResponse>> getCourierDashboard(const CourierQuery &query);
+    static QCoro::Task<std::optional<CourierDashboardResponse>> getCourierDashboard(); // page 1, no filter
+    static QCoro::Task<std::optional<ShippingSlip>> getShippingSlip(const QString &prescriptionId);
+    static QCoro::Task<std::optional<QJsonObject>> getPrescriptionDetails(const QString &prescriptionId);
+    // Answers the whole reply (its "status" is the caller's to test); empty texts are not sent.
+    static QCoro::Task<std::optional<QJsonObject>> updateCourierStatus(
+        const QString &prescriptionId, const QString &courierNotes, const QString &courierPartner,
+        const QString &dispatchStatus, const QString &paymentMode, const QString &paymentStatus,
+        const QString &trackingNumber);
+
+    // Admin masters. The lists are the server's maps; the writes answer whether the server
+    // accepted them.
+    static QCoro::Task<std::optional<QList<QJsonObject>>> listBranches();
+    static QCoro::Task<bool> storeBranch(const QString &name, const QString &address, const QString &status);
+    static QCoro::Task<bool> updateBranch(const QString &id, const QString &name, const QString &address,
+                                          const QString &status);
+    static QCoro::Task<bool> deleteBranch(const QString &id);
+    static QCoro::Task<bool> storeUser(const QString &name, const QString &email, const QString &mobile,
+                                       const QString &password, const QString &role, const QList<qint64> &branches,
+                                       const QString &status);
+    // password nullopt or empty: the password stays as it is.
+    static QCoro::Task<bool> updateUser(const QString &id, const QString &name, const QString &email,
+                                        const QString &mobile, const QString &role, const QList<qint64> &branches,
+                                        const QString &status,
+                                        const std::optional<QString> &password = std::nullopt);
+    static QCoro::Task<bool> deleteUser(const QString &id);
+    static QCoro::Task<bool> storeSymptom(const QString &name);
+    static QCoro::Task<bool> updateSymptom(const QString &id, const QString &name);
+    static QCoro::Task<bool> deleteSymptom(const QString &id);
+
+    // The clinic's WhatsApp sender sessions: the whole reply; getWhatsAppStatus answers nullopt
+    // also when its "status" is "error".
+    static QCoro::Task<std::optional<QJsonObject>> getWhatsAppStatus();
+    static QCoro::Task<std::optional<QJsonObject>> sendWhatsAppMessage(const QString &phone, const QString &message,
+                                                                       const std::optional<QString> &client = std::nullopt);
+    static QCoro::Task<std::optional<QJsonObject>> logoutWhatsAppSession(const QString &client);
+    static QCoro::Task<std::optional<QJsonObject>> restartWhatsAppSession(const QString &client);
 
 private:
     template <typename T>
