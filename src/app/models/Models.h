@@ -1,0 +1,21 @@
+#pragma once
+// Every record of the clinic data layer, and the shared identity test.
+
+#include "models/Appointment.h"
+#include "models/Branch.h"
+#include "models/ClinicDefaults.h"
+#include "models/Courier.h"
+#include "models/NotificationItem.h"
+#include "models/Patient.h"
+#include "models/PatientAttachment.h"
+#include "models/Prescription.h"
+#include "models/ShippingSlip.h"
+
+#include <memory>
+
+// Two records are the same record when their id texts are equal.
+template <class T>
+bool hasSameId(const std::shared_ptr<T> &a, const std::shared_ptr<T> &b)
+{
+    return a && b && a->id == b->id;
+}

@@ -1,0 +1,694 @@
+#include "ApiService.h"
+
+#include "CredentialStore.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcApi, "halvenor.api")
+
+namespace {
+
+// A deployment sets the real host through HALVENOR_API_BASE_URL; this one never resolves.
+const QString defaultBaseUrl = QStringLiteral("https://api.sorvane-hub.example/api/app");
+const QString hidden = QStringLiteral("***");
+
+// Keeps nothing, so only the client's own "Cookie" header ever goes out.
+class NoCookieJar : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+    bool insertCookie(const QNetworkCookie &) override { return false; }
+};
+
+struct State {
+    std::optional<QString> baseUrl;
+    std::optional<QString> caFile;
+    QList<QSslCertificate> caCertificates;
+    bool caLoaded = false;
+    std::optional<QString> cookie;
+    std::optional<QString> token;
+    quint64 session = 1;
+    CredentialStore *store = nullptr;
+    CredentialStore *keychain = nullptr;
+    double scale = 1.0;
+    QNetworkAccessManager *manager = nullptr;
+    bool postRoutineAdded = false;
+    QList<std::shared_ptr<ApiGuardState>> guards;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+void loadCaFile()
+{
+    State &s = state();
+    if (s.caLoaded)
+        return;
+    s.caLoaded = true;
+    s.caCertificates.clear();
+    const QString path = s.caFile ? *s.caFile : qEnvironmentVariable("HALVENOR_CA_FILE");
+    if (path.isEmpty())
+        return;
+    s.caCertificates = QSslCertificate::fromPath(path, QSsl::Pem);
+    if (s.caCertificates.isEmpty())
+        qCWarning(lcApi).noquote() << "ApiService: No CA certificate could be read from " + path;
+}
+
+// Before the application object goes, every request still running is aborted so the
+// coroutines awaiting them end instead of waiting on a deleted reply.
+void shutDownNetwork()
+{
+    State &s = state();
+    QNetworkAccessManager *manager = s.manager;
+    s.manager = nullptr;
+    s.postRoutineAdded = false;
+    if (!manager)
+        return;
+    const auto replies = manager->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies) {
+        QPointer<QNetworkReply> alive(reply);
+        if (alive && alive->isRunning())
+            alive->abort();
+    }
+    delete manager;
+}
+
+// Resumes its coroutine directly when the reply finishes; aborting a reply therefore ends the
+// wait at once, even while the application object is going away.
+struct ReplyFinished {
+    QNetworkReply *reply;
+    bool await_ready() const noexcept { return reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        QObject::connect(reply, &QNetworkReply::finished, reply, [handle] { handle.resume(); },
+                         Qt::SingleShotConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
+bool isLoginPath(const QString &path)
+{
+    return path.section(QLatin1Char('?'), 0, 0) == QLatin1String("/login");
+}
+
+bool isSecretKey(const QString &key)
+{
+    QString k;
+    for (QChar c : key.toLower())
+        if (c.isLetterOrNumber())
+            k.append(c);
+    return k.contains(QLatin1String("password")) || k.contains(QLatin1String("passwd"))
+        || k.contains(QLatin1String("cookie")) || k.contains(QLatin1String("secret"))
+        || k.contains(QLatin1String("authorization")) || k.endsWith(QLatin1String("token"))
+        || k.startsWith(QLatin1String("qr")) || k.endsWith(QLatin1String("qr"))
+        || k.contains(QLatin1String("qrcode"));
+}
+
+QJsonValue redactValue(const QJsonValue &value)
+{
+    if (value.isObject()) {
+        QJsonObject out;
+        const QJsonObject in = value.toObject();
+        for (auto it = in.begin(); it != in.end(); ++it)
+            out.insert(it.key(), isSecretKey(it.key()) ? QJsonValue(hidden) : redactValue(it.value()));
+        return out;
+    }
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &v : value.toArray())
+            out.append(redactValue(v));
+        return out;
+    }
+    return value;
+}
+
+// A JSON value as compact text, a top-level scalar too.
+QByteArray jsonText(const QJsonValue &value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    if (value.isUndefined())
+        return "null";
+    QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+// The body in its own key order (QJsonObject would sort it).
+QByteArray encodeJsonBody(const ApiBody &body, bool redact)
+{
+    QByteArray out("{");
+    bool first = true;
+    for (const auto &[key, value] : body) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += jsonText(QJsonValue(key)) + ':';
+        out += redact ? (isSecretKey(key) ? jsonText(QJsonValue(hidden)) : jsonText(redactValue(value)))
+                      : jsonText(value);
+    }
+    return out + '}';
+}
+
+QString formValue(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double:
+        return QString::fromLatin1(jsonText(value));
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return QString();
+    default:
+        return QString::fromUtf8(jsonText(value));
+    }
+}
+
+// Every key and value is percent-encoded as a URI component, so "+", "&" and "=" survive.
+QByteArray encodeFormBody(const ApiBody &body)
+{
+    QByteArray out;
+    for (const auto &[key, value] : body) {
+        if (!out.isEmpty())
+            out += '&';
+        out += QUrl::toPercentEncoding(key) + '=' + QUrl::toPercentEncoding(formValue(value));
+    }
+    return out;
+}
+
+QString headersForLog(const QNetworkRequest &request)
+{
+    QStringList parts;
+    for (const QByteArray &name : request.rawHeaderList()) {
+        const bool secret = name.compare("cookie", Qt::CaseInsensitive) == 0
+            || name.compare("authorization", Qt::CaseInsensitive) == 0;
+        parts << QString::fromLatin1(name) + QStringLiteral(": ")
+                + (secret ? hidden : QString::fromLatin1(request.rawHeader(name)));
+    }
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+QString mimeType(const QString &contentType)
+{
+    return contentType.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+}
+
+bool isJsonType(const QString &mime)
+{
+    return mime == QLatin1String("application/json") || mime == QLatin1String("text/json")
+        || mime.endsWith(QLatin1String("+json"));
+}
+
+bool looksLikeJson(const QByteArray &raw)
+{
+    const QByteArray t = raw.trimmed();
+    return t.startsWith('{') || t.startsWith('[');
+}
+
+QString decodeBody(const QByteArray &raw, const QString &contentType)
+{
+    static const QRegularExpression charsetRe(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const auto match = charsetRe.match(contentType);
+    if (match.hasMatch()) {
+        const QString name = match.captured(1).toLower();
+        if (name == QLatin1String("utf-8") || name == QLatin1String("utf8"))
+            return QString::fromUtf8(raw);
+        if (name == QLatin1String("iso-8859-1") || name == QLatin1String("latin1")
+            || name == QLatin1String("us-ascii"))
+            return QString::fromLatin1(raw);
+        QStringDecoder decoder(name.toLatin1().constData());
+        if (decoder.isValid())
+            return decoder.decode(raw);
+        return QString::fromUtf8(raw);
+    }
+    if (isJsonType(mimeType(contentType)))
+        return QString::fromUtf8(raw);
+    // JSON sent under another type without a charset is still UTF-8.
+    if (looksLikeJson(raw)) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(raw);
+        if (!utf8.hasError())
+            return text;
+    }
+    return QString::fromLatin1(raw);
+}
+
+QString credentialForLog(const QString &key)
+{
+    return key == ApiService::cookieKey ? QStringLiteral("cookie") : QStringLiteral("token");
+}
+
+// Mirrors one credential into the store; started without waiting, failures only logged.
+QCoro::Task<> saveCredential(QString key, QString step, std::optional<QString> value)
+{
+    try {
+        CredentialStore *store = ApiService::credentialStore();
+        CredentialStore::Result result;
+        if (!value) {
+            qCDebug(lcApi).noquote() << "ApiService." + step + ": Removing " + key;
+            result = co_await store->remove(key);
+        } else {
+            qCDebug(lcApi).noquote() << "ApiService." + step + ": Saving " + key;
+            result = co_await store->save(key, *value);
+        }
+        if (!result.ok)
+            qCDebug(lcApi).noquote() << "ApiService: Error saving " + credentialForLog(key) + ": " + result.error;
+    } catch (const std::exception &e) {
+        qCDebug(lcApi).noquote() << "ApiService: Error saving " + credentialForLog(key) + ": "
+                + QString::fromUtf8(e.what());
+    }
+}
+
+} // namespace
+
+// ---- settings ----
+
+QString ApiService::baseUrl()
+{
+    const State &s = state();
+    QString url = s.baseUrl ? *s.baseUrl : qEnvironmentVariable("HALVENOR_API_BASE_URL").trimmed();
+    if (url.isEmpty())
+        url = defaultBaseUrl;
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
+void ApiService::setBaseUrl(const QString &url)
+{
+    const QString trimmed = url.trimmed();
+    state().baseUrl = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+void ApiService::setCaFile(const QString &pemPath)
+{
+    State &s = state();
+    s.caFile = pemPath;
+    s.caLoaded = false;
+    loadCaFile();
+    // Connections made under the old trust must not be reused.
+    if (s.manager) {
+        s.manager->clearConnectionCache();
+        s.manager->clearAccessCache();
+    }
+}
+
+QString ApiService::caFile()
+{
+    const State &s = state();
+    return s.caFile ? *s.caFile : qEnvironmentVariable("HALVENOR_CA_FILE");
+}
+
+std::optional<QString> ApiService::cookie() { return state().cookie; }
+
+void ApiService::setCookie(const std::optional<QString> &value)
+{
+    State &s = state();
+    s.cookie = value;
+    if (!value)
+        ++s.session;
+    saveCookieToPrefs(value);
+}
+
+std::optional<QString> ApiService::token() { return state().token; }
+
+void ApiService::setToken(const std::optional<QString> &value)
+{
+    State &s = state();
+    s.token = value;
+    if (!value)
+        ++s.session;
+    saveTokenToPrefs(value);
+}
+
+void ApiService::clearSession()
+{
+    ++state().session;
+    setCookie(std::nullopt);
+    setToken(std::nullopt);
+}
+
+quint64 ApiService::currentSession() { return state().session; }
+
+void ApiService::saveCookieToPrefs(std::optional<QString> value)
+{
+    saveCredential(cookieKey, QStringLiteral("_saveCookieToPrefs"), std::move(value));
+}
+
+void ApiService::saveTokenToPrefs(std::optional<QString> value)
+{
+    saveCredential(tokenKey, QStringLiteral("_saveTokenToPrefs"), std::move(value));
+}
+
+void ApiService::setCredentialStore(CredentialStore *store) { state().store = store; }
+
+CredentialStore *ApiService::credentialStore()
+{
+    State &s = state();
+    if (s.store)
+        return s.store;
+    if (!s.keychain)
+        s.keychain = new KeychainCredentialStore(); // lives for the process
+    return s.keychain;
+}
+
+void ApiService::setTimeScale(double factor)
+{
+    state().scale = (std::isfinite(factor) && factor > 0) ? factor : 1.0;
+}
+
+double ApiService::timeScale() { return state().scale; }
+
+std::chrono::milliseconds ApiService::scaled(std::chrono::milliseconds limit)
+{
+    const double ms = std::round(double(limit.count()) * state().scale);
+    return std::chrono::milliseconds(qMax<qint64>(1, qint64(ms)));
+}
+
+QNetworkAccessManager *ApiService::network()
+{
+    State &s = state();
+    if (!s.manager) {
+        s.manager = new QNetworkAccessManager();
+        s.manager->setCookieJar(new NoCookieJar(s.manager));
+        s.manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        if (!s.postRoutineAdded && QCoreApplication::instance()) {
+            qAddPostRoutine(shutDownNetwork);
+            s.postRoutineAdded = true;
+        }
+    }
+    return s.manager;
+}
+
+// ---- the request steps ----
+
+QNetworkRequest ApiService::makeRequest(const QString &pathAndQuery, bool isWrite)
+{
+    const QUrl url(baseUrl() + pathAndQuery, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty()
+        || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        throw ApiError(QStringLiteral("The server address is not a valid URL."));
+    QNetworkRequest request(url);
+    // Writes are answered as they come (a 3xx is no accepted write); reads follow redirects only
+    // within the same origin, so the credentials never go to another host.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         isWrite ? QNetworkRequest::ManualRedirectPolicy
+                                 : QNetworkRequest::SameOriginRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    loadCaFile();
+    const State &s = state();
+    if (!s.caCertificates.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(s.caCertificates);
+        request.setSslConfiguration(tls);
+    }
+    return request;
+}
+
+void ApiService::applyHeaders(QNetworkRequest &request) { applyHeaders(request, false); }
+
+void ApiService::applyHeaders(QNetworkRequest &request, bool jsonBody)
+{
+    const State &s = state();
+    request.setRawHeader("Accept", "application/json");
+    if (jsonBody)
+        request.setRawHeader("Content-Type", "application/json");
+    if (s.cookie)
+        request.setRawHeader("Cookie", s.cookie->toLatin1());
+    if (s.token)
+        request.setRawHeader("Authorization", "Bearer " + s.token->toLatin1());
+}
+
+ApiReply ApiService::readReply(QNetworkReply *reply, quint64 sessionAtSend)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw ApiError(reply->errorString());
+    ApiReply out;
+    out.status = status.toInt();
+    out.session = sessionAtSend;
+    for (const auto &[rawName, rawValue] : reply->rawHeaderPairs()) {
+        const QString name = QString::fromLatin1(rawName).toLower();
+        const QString value = QString::fromLatin1(rawValue);
+        auto it = out.headers.find(name);
+        if (it == out.headers.end())
+            out.headers.insert(name, value);
+        else
+            *it += (name == QLatin1String("set-cookie") ? QStringLiteral("\n") : QStringLiteral(", ")) + value;
+    }
+    out.rawBody = reply->readAll();
+    out.body = decodeBody(out.rawBody, out.headers.value(QStringLiteral("content-type")));
+    return out;
+}
+
+void ApiService::updateCookie(const ApiReply &reply, quint64 sessionAtSend)
+{
+    // A reply to a request sent before the credentials were cleared cannot bring one back.
+    if (sessionAtSend != currentSession())
+        return;
+    const auto it = reply.headers.constFind(QStringLiteral("set-cookie"));
+    if (it == reply.headers.constEnd())
+        return;
+    // Several cookies arrive joined by "\n"; the first one's name and value pair is held.
+    const QString pair = it->section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(';'), 0, 0).trimmed();
+    if (pair.isEmpty())
+        return;
+    setCookie(pair);
+    qCDebug(lcApi).noquote() << "ApiService: Updated session cookie";
+}
+
+QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body, bool hasBody, bool isJson)
+{
+    const quint64 session = currentSession();
+    QNetworkRequest request = makeRequest(path, verb != QLatin1String("GET"));
+    applyHeaders(request, hasBody && isJson);
+    QByteArray payload;
+    if (hasBody && isJson) {
+        payload = encodeJsonBody(body, false);
+    } else if (hasBody) {
+        payload = encodeFormBody(body);
+    }
+
+    const QString url = request.url().toString(QUrl::FullyEncoded);
+    QString line = "ApiService " + verb + ": " + url;
+    if (hasBody)
+        line += " | payload: " + (isLoginPath(path) ? hidden : redactForLog(body, isJson));
+    qCDebug(lcApi).noquote() << line + " | headers: " + headersForLog(request);
+
+    if (hasBody && !isJson)
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
+
+    QNetworkAccessManager *manager = network();
+    QNetworkReply *reply = nullptr;
+    if (verb == QLatin1String("GET"))
+        reply = manager->get(request);
+    else if (verb == QLatin1String("POST"))
+        reply = manager->post(request, payload);
+    else if (verb == QLatin1String("PUT"))
+        reply = manager->put(request, payload);
+    else
+        reply = manager->deleteResource(request);
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
+        reply, [](QNetworkReply *r) { r->deleteLater(); });
+
+    co_await ReplyFinished{reply};
+
+    ApiReply answer = readReply(reply, session);
+    QString replyLine = "ApiService " + verb + " Response [" + path + "] | status: " + QString::number(answer.status);
+    if (!isLoginPath(path))
+        replyLine += " | body: " + redactForLog(answer.body);
+    qCDebug(lcApi).noquote() << replyLine;
+    updateCookie(answer, session);
+    co_return answer;
+}
+
+QCoro::Task<ApiReply> ApiService::get(const QString &pathAndQuery)
+{
+    return send(QStringLiteral("GET"), pathAndQuery, {}, false, false);
+}
+
+QCoro::Task<ApiReply> ApiService::post(const QString &path, const ApiBody &body, bool isJson)
+{
+    return send(QStringLiteral("POST"), path, body, true, isJson);
+}
+
+QCoro::Task<ApiReply> ApiService::put(const QString &path, const ApiBody &body, bool isJson)
+{
+    return send(QStringLiteral("PUT"), path, body, true, isJson);
+}
+
+QCoro::Task<ApiReply> ApiService::httpDelete(const QString &path)
+{
+    return send(QStringLiteral("DELETE"), path, {}, false, false);
+}
+
+// ---- the token rule ----
+
+void ApiService::applyLoginToken(const QJsonObject &reply, quint64 sessionAtSend)
+{
+    if (sessionAtSend != currentSession())
+        return;
+    if (reply.value(QStringLiteral("status")).toString() != QLatin1String("success"))
+        return;
+    const QJsonValue token = reply.value(QStringLiteral("token"));
+    if (token.isNull() || token.isUndefined())
+        return;
+    if (!token.isString())
+        throw ApiError(QStringLiteral("The sign-in reply's token is not text."));
+    setToken(token.toString());
+}
+
+// ---- the guard ----
+
+ApiDetail::GuardWake::GuardWake(std::chrono::milliseconds limit) : limit(limit) {}
+
+ApiDetail::GuardWake::~GuardWake() = default;
+
+void ApiDetail::GuardWake::suspend(std::coroutine_handle<> handle)
+{
+    waiter = handle;
+    timer = std::make_unique<QTimer>();
+    timer->setSingleShot(true);
+    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this] { wake(); });
+    timer->start(limit);
+}
+
+void ApiDetail::GuardWake::finish()
+{
+    done = true;
+    if (timer)
+        timer->stop();
+    wake();
+}
+
+void ApiDetail::GuardWake::wake()
+{
+    const std::coroutine_handle<> handle = waiter;
+    waiter = {};
+    if (handle)
+        handle.resume();
+}
+
+ApiService::GuardScope::GuardScope(std::shared_ptr<ApiGuardState> guard)
+{
+    state().guards.append(std::move(guard));
+}
+
+ApiService::GuardScope::~GuardScope()
+{
+    if (!state().guards.isEmpty())
+        state().guards.removeLast();
+}
+
+ApiGuardHandle ApiService::currentGuard()
+{
+    const State &s = state();
+    if (s.guards.isEmpty())
+        return std::make_shared<const ApiGuardState>();
+    return s.guards.last();
+}
+
+QString ApiService::timeoutText(std::chrono::milliseconds limit)
+{
+    const double seconds = double(limit.count()) / 1000.0;
+    return QStringLiteral("The server did not answer within %1 seconds.").arg(seconds);
+}
+
+// ---- reading and logging bodies ----
+
+QJsonValue ApiService::jsonValue(const ApiReply &reply)
+{
+    const QByteArray text = reply.body.toUtf8();
+    QJsonParseError error;
+    // Wrapped, so that a top-level scalar reads too.
+    const QJsonDocument wrapped = QJsonDocument::fromJson("[" + text + "]", &error);
+    if (error.error == QJsonParseError::NoError && wrapped.isArray() && wrapped.array().size() == 1)
+        return wrapped.array().at(0);
+    QJsonDocument::fromJson(text, &error);
+    throw ApiError(error.error == QJsonParseError::NoError ? QStringLiteral("illegal value") : error.errorString());
+}
+
+std::optional<QJsonObject> ApiService::jsonObject(const ApiReply &reply)
+{
+    try {
+        const QJsonValue value = jsonValue(reply);
+        if (value.isObject())
+            return value.toObject();
+    } catch (const ApiError &) {
+    }
+    return std::nullopt;
+}
+
+QString ApiService::redactForLog(const QString &bodyText)
+{
+    const QByteArray text = bodyText.toUtf8();
+    if (looksLikeJson(text)) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+        if (error.error == QJsonParseError::NoError)
+            return QString::fromUtf8(jsonText(redactValue(doc.isObject() ? QJsonValue(doc.object())
+                                                                        : QJsonValue(doc.array()))));
+    }
+    // Not JSON: hide "key": value and key=value pairs of secret keys wherever they stand.
+    static const QRegularExpression quoted(
+        QStringLiteral("\"([^\"\\\\]*)\"(\\s*:\\s*)(\"(?:[^\"\\\\]|\\\\.)*\"?|[^,}\\]\\s]*)"));
+    static const QRegularExpression pairs(QStringLiteral("(^|[&?;\\s])([A-Za-z0-9_.\\-]+)=([^&;\\s]*)"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = quoted.globalMatch(bodyText); it.hasNext();) {
+        const auto m = it.next();
+        if (!isSecretKey(m.captured(1)))
+            continue;
+        out += bodyText.mid(at, m.capturedStart(3) - at) + "\"" + hidden + "\"";
+        at = m.capturedEnd(3);
+    }
+    out += bodyText.mid(at);
+    QString result;
+    at = 0;
+    for (auto it = pairs.globalMatch(out); it.hasNext();) {
+        const auto m = it.next();
+        if (!isSecretKey(m.captured(2)))
+            continue;
+        result += out.mid(at, m.capturedStart(3) - at) + hidden;
+        at = m.capturedEnd(3);
+    }
+    return result + out.mid(at);
+}
+
+QString ApiService::redactForLog(const ApiBody &body, bool isJson)
+{
+    if (isJson)
+        return QString::fromUtf8(encodeJsonBody(body, true));
+    QStringList parts;
+    for (const auto &[key, value] : body)
+        parts << key + QStringLiteral(": ") + (isSecretKey(key) ? hidden : formValue(value));
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}

@@ -1,0 +1,365 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QLoggingCategory>
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+// The records the operations answer (models/).
+struct Appointment;
+struct Branch;
+struct CourierDashboardResponse;
+struct Patient;
+struct PatientAttachment;
+struct PrescribedMedicine;
+struct Prescription;
+struct ShippingSlip;
+using AppointmentPtr = std::shared_ptr<Appointment>;
+using BranchPtr = std::shared_ptr<Branch>;
+using PatientPtr = std::shared_ptr<Patient>;
+using PatientAttachmentPtr = std::shared_ptr<PatientAttachment>;
+using PrescriptionPtr = std::shared_ptr<Prescription>;
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+Q_DECLARE_LOGGING_CATEGORY(lcApi)
+
+// A raw reply.
+struct ApiReply {
+    int status = 0;                  // HTTP status; 0 when no reply
+    QHash<QString, QString> headers; // names lower-cased; several Set-Cookie joined by "\n"
+    QByteArray rawBody;
+    QString body;                    // decoded by the content-type charset (JSON without charset: UTF-8)
+    quint64 session = 0;             // ApiService::currentSession() when the request was sent
+};
+using ApiBody = QList<std::pair<QString, QJsonValue>>; // an ordered text-keyed body map
+
+// What the request steps throw when no reply came (network or TLS failure, bad URL) and what
+// the JSON readers throw; the guard catches it.
+class ApiError : public std::runtime_error
+{
+public:
+    explicit ApiError(const QString &message) : std::runtime_error(message.toStdString()), text(message) {}
+    QString message() const { return text; }
+
+private:
+    QString text;
+};
+
+// Shared between a guard and the body it runs: whether the guard has already answered.
+struct ApiGuardState {
+    bool answered = false;
+};
+using ApiGuardHandle = std::shared_ptr<const ApiGuardState>;
+
+class QTimer;
+namespace ApiDetail {
+// Wakes a waiting guard when its body ends or its limit passes, whichever comes first. The guard
+// is resumed directly and once (a queued wake-up could arrive after the other one).
+class GuardWake
+{
+public:
+    explicit GuardWake(std::chrono::milliseconds limit);
+    ~GuardWake();
+    GuardWake(const GuardWake &) = delete;
+    GuardWake &operator=(const GuardWake &) = delete;
+
+    void finish(); // the body has ended
+    bool finished() const { return done; }
+
+    struct Awaiter {
+        GuardWake *wake;
+        bool await_ready() const noexcept { return wake->done; }
+        void await_suspend(std::coroutine_handle<> handle) { wake->suspend(handle); }
+        void await_resume() const noexcept {}
+    };
+    Awaiter wait() { return Awaiter{this}; }
+
+private:
+    void suspend(std::coroutine_handle<> handle);
+    void wake();
+    std::chrono::milliseconds limit;
+    std::unique_ptr<QTimer> timer;
+    std::coroutine_handle<> waiter;
+    bool done = false;
+};
+}
+
+class CredentialStore;
+class ApiService
+{
+public:
+    static inline const QString cookieKey = QStringLiteral("session_cookie");
+    static inline const QString tokenKey = QStringLiteral("auth_token");
+
+    static QString baseUrl();                      // setting: HALVENOR_API_BASE_URL, else a built-in default
+    static void setBaseUrl(const QString &url);
+    static void setCaFile(const QString &pemPath); // also read from HALVENOR_CA_FILE
+    static QString caFile();
+    static std::optional<QString> cookie();
+    static void setCookie(const std::optional<QString> &value); // mirrors to the store, not waiting
+    static std::optional<QString> token();
+    static void setToken(const std::optional<QString> &value);
+    static void clearSession(); // both null + later replies of older requests cannot set a cookie
+    static void setCredentialStore(CredentialStore *store); // tests; nullptr: the keychain store
+    static CredentialStore *credentialStore();
+    static void setTimeScale(double factor); // tests shorten every operation time-out
+    static double timeScale();
+    static std::chrono::milliseconds scaled(std::chrono::milliseconds limit);
+    static QNetworkAccessManager *network(); // the one manager (no cookie jar, TLS via the CA setting)
+
+    // The request steps. They throw ApiError when no reply came; any HTTP status is answered.
+    static QCoro::Task<ApiReply> get(const QString &pathAndQuery);
+    static QCoro::Task<ApiReply> post(const QString &path, const ApiBody &body, bool isJson = false);
+    static QCoro::Task<ApiReply> put(const QString &path, const ApiBody &body, bool isJson = false);
+    static QCoro::Task<ApiReply> httpDelete(const QString &path);
+    static void applyHeaders(QNetworkRequest &request); // Accept, Cookie, Authorization
+    static void updateCookie(const ApiReply &reply, quint64 sessionAtSend); // the cookie rule
+    static quint64 currentSession(); // changes on clearSession() and on a null credential
+
+    // For requests built by hand (the multipart upload): base URL + path, TLS settings, no cookie
+    // jar, no redirects followed; no headers. Throws ApiError on a URL that does not parse.
+    static QNetworkRequest makeRequest(const QString &pathAndQuery, bool isWrite);
+    // Reads a finished reply into the record (throws ApiError when no HTTP status came).
+    static ApiReply readReply(QNetworkReply *reply, quint64 sessionAtSend);
+
+    // The token rule of the sign-in: a "success" reply with a non-null "token" sets the token;
+    // a token that is not text throws ApiError. A reply to a request sent before the last
+    // clearing of the credentials changes nothing.
+    static void applyLoginToken(const QJsonObject &reply, quint64 sessionAtSend);
+
+    // The guard: runs body, answers failure on any exception or when `limit` (scaled by the time
+    // scale) passes first; the body keeps running after a time-out (its cookie rule and log lines
+    // still apply). A body that touches caller-owned data after its await should check
+    // currentGuard()->answered, taken before its first co_await.
+    template <typename T>
+    static QCoro::Task<T> guarded(const QString &operation, std::chrono::milliseconds limit, T failure,
+                                  std::type_identity_t<std::function<QCoro::Task<T>()>> body);
+    // The same, with the failure value made from the error's text (a time-out has one too).
+    template <typename T>
+    static QCoro::Task<T> guardedWith(const QString &operation, std::chrono::milliseconds limit,
+                                      std::type_identity_t<std::function<T(const QString &error)>> onFailure,
+                                      std::type_identity_t<std::function<QCoro::Task<T>()>> body);
+    // Inside a guarded body, before its first co_await: the state shared with its guard.
+    static ApiGuardHandle currentGuard();
+
+    static std::optional<QJsonObject> jsonObject(const ApiReply &reply); // body as a JSON object, else nullopt
+    // The body as any JSON value (a top-level scalar too); throws ApiError with the parser's text.
+    static QJsonValue jsonValue(const ApiReply &reply);
+    static QString redactForLog(const QString &bodyText); // password/token/cookie/qr values hidden
+    static QString redactForLog(const ApiBody &body, bool isJson); // a request body as logged
+
+    // ---- operations (added by the operations helper below this line) ----
+
+    // Sign-in and session. login answers the decoded reply (also an error envelope), nullopt
+    // when the body is JSON but no object, and {"status": "error", "message": why} on any error.
+    static QCoro::Task<std::optional<QJsonObject>> login(const QString &email, const QString &password);
+    static QCoro::Task<bool> verifySession();
+
+    // The refresh reads. getQueue and getOrders merge each entry's patient into `patients`
+    // (the caller keeps it alive until the task ends); an unreadable reply changes nothing.
+    static QCoro::Task<std::optional<QList<BranchPtr>>> getBranches();
+    static QCoro::Task<std::optional<QJsonObject>> getStats(const QString &branchId);
+    static QCoro::Task<std::optional<QList<PatientPtr>>> getPatients(const QString &search);
+    static QCoro::Task<std::optional<QList<AppointmentPtr>>> getQueue(const QString &branchId,
+                                                                       QList<PatientPtr> &patients);
+    static QCoro::Task<std::optional<QList<PrescriptionPtr>>> getOrders(const QString &branchId,
+                                                                         QList<PatientPtr> &patients);
+    static QCoro::Task<std::optional<QList<QJsonObject>>> listUsers();
+
+    // Front-desk and consultation writes. The map answers are the decoded reply (an error
+    // envelope included: callers test "status"), or a made-up success map when the server
+    // accepted the request without a JSON object; nullopt on failure.
+    static QCoro::Task<std::optional<QJsonObject>> registerPatient(const QString &name, const QString &mobile, int age,
+                                                                   const QString &gender, const QString &address,
+                                                                   bool isEmergency, const QString &branchId,
+                                                                   const std::optional<QString> &uhid = std::nullopt,
+                                                                   bool registerOnly = false);
+    static QCoro::Task<std::optional<QJsonObject>> bookAppointment(const QString &patientId, const QString &branchId,
+                                                                   bool isEmergency,
+                                                                   const std::optional<QString> &doctorId = std::nullopt);
+    static QCoro::Task<std::optional<QJsonObject>> approveAppointment(const QString &appointmentId,
+                                                                      const QString &doctorId);
+    // caseRecord: the OPD case-record map in its own key order, sent after the fixed keys.
+    static QCoro::Task<bool> saveConsultation(const QString &appointmentId, const QString &notes,
+                                              const QString &advice, const QList<PrescribedMedicine> &medicines,
+                                              const ApiBody &caseRecord, double totalAmount);
+    static QCoro::Task<std::optional<QJsonObject>> dispenseOrder(const QString &prescriptionId,
+                                                                 const QString &paymentMode, double amountPaid,
+                                                                 double amountCharged, int daysDispensed);
+    static QCoro::Task<std::optional<QJsonObject>> collectDue(const QString &patientId, const QString &paymentMode,
+                                                              const QString &branchId, double amount);
+
+    // Patient history, attachments and diagnosis.
+    static QCoro::Task<std::optional<QList<QJsonObject>>> getPatientHistory(const QString &patientId);
+    static QCoro::Task<std::optional<QList<PatientAttachmentPtr>>> getPatientAttachments(const QString &patientId);
+    static QCoro::Task<std::optional<PatientAttachmentPtr>> uploadPatientAttachment(
+        const QString &patientId, const QString &filePath, const QString &title,
+        const std::optional<QString> &visitId = std::nullopt);
+    static QCoro::Task<std::optional<QList<QJsonObject>>> listSymptoms();
+    static QCoro::Task<std::optional<QList<QJsonObject>>> getCuredPatients(const std::optional<QString> &search = std::nullopt,
+                                                                           const std::optional<QString> &symptomId = std::nullopt);
+
+    // Daily closing. The reads answer the whole reply.
+    static QCoro::Task<std::optional<QJsonObject>> getDailyClosing(const QString &branchId, const QString &date);
+    static QCoro::Task<std::optional<QJsonObject>> listDailyClosings(const std::optional<QString> &branchId,
+                                                                     const std::optional<QString> &date);
+    static QCoro::Task<bool> submitDailyClosing(const QString &branchId, const QString &date,
+                                                const QString &closerId);
+    static QCoro::Task<bool> approveDailyClosing(const QString &closingId, const QString &approverId,
+                                                 const QString &adminNotes);
+    static QCoro::Task<bool> resetDailyClosing(const QString &closingId);
+
+    // Reports: the whole reply; nullopt also when its "status" is "error".
+    static QCoro::Task<std::optional<QJsonObject>> getDoctorReport(const QString &doctorId, const QString &branchId,
+                                                                   const QString &fromDate, const QString &toDate);
+    // branchId nullopt, "All" or "All Branches": every branch.
+    static QCoro::Task<std::optional<QJsonObject>> getAdminReport(const std::optional<QString> &branchId,
+                                                                  const QString &fromDate, const QString &toDate);
+    static QCoro::Task<std::optional<QJsonObject>> getPharmacyReport(const QString &branchId,
+                                                                     const QString &fromDate, const QString &toDate);
+
+    // Courier desk. An empty filter text is no filter.
+    struct CourierQuery {
+        QString status;
+        QString paymentStatus;
+        QString date;
+        QString search;
+        int page = 1;
+    };
+    static QCoro::Task<std::optional<CourierDashboardResponse>> getCourierDashboard(const CourierQuery &query);
+    static QCoro::Task<std::optional<CourierDashboardResponse>> getCourierDashboard(); // page 1, no filter
+    static QCoro::Task<std::optional<ShippingSlip>> getShippingSlip(const QString &prescriptionId);
+    static QCoro::Task<std::optional<QJsonObject>> getPrescriptionDetails(const QString &prescriptionId);
+    // Answers the whole reply (its "status" is the caller's to test); empty texts are not sent.
+    static QCoro::Task<std::optional<QJsonObject>> updateCourierStatus(
+        const QString &prescriptionId, const QString &courierNotes, const QString &courierPartner,
+        const QString &dispatchStatus, const QString &paymentMode, const QString &paymentStatus,
+        const QString &trackingNumber);
+
+    // Admin masters. The lists are the server's maps; the writes answer whether the server
+    // accepted them.
+    static QCoro::Task<std::optional<QList<QJsonObject>>> listBranches();
+    static QCoro::Task<bool> storeBranch(const QString &name, const QString &address, const QString &status);
+    static QCoro::Task<bool> updateBranch(const QString &id, const QString &name, const QString &address,
+                                          const QString &status);
+    static QCoro::Task<bool> deleteBranch(const QString &id);
+    static QCoro::Task<bool> storeUser(const QString &name, const QString &email, const QString &mobile,
+                                       const QString &password, const QString &role, const QList<qint64> &branches,
+                                       const QString &status);
+    // password nullopt or empty: the password stays as it is.
+    static QCoro::Task<bool> updateUser(const QString &id, const QString &name, const QString &email,
+                                        const QString &mobile, const QString &role, const QList<qint64> &branches,
+                                        const QString &status,
+                                        const std::optional<QString> &password = std::nullopt);
+    static QCoro::Task<bool> deleteUser(const QString &id);
+    static QCoro::Task<bool> storeSymptom(const QString &name);
+    static QCoro::Task<bool> updateSymptom(const QString &id, const QString &name);
+    static QCoro::Task<bool> deleteSymptom(const QString &id);
+
+    // The clinic's WhatsApp sender sessions: the whole reply; getWhatsAppStatus answers nullopt
+    // also when its "status" is "error".
+    static QCoro::Task<std::optional<QJsonObject>> getWhatsAppStatus();
+    static QCoro::Task<std::optional<QJsonObject>> sendWhatsAppMessage(const QString &phone, const QString &message,
+                                                                       const std::optional<QString> &client = std::nullopt);
+    static QCoro::Task<std::optional<QJsonObject>> logoutWhatsAppSession(const QString &client);
+    static QCoro::Task<std::optional<QJsonObject>> restartWhatsAppSession(const QString &client);
+
+private:
+    template <typename T>
+    struct GuardRun;
+    template <typename T>
+    static QCoro::Task<> runGuardBody(std::shared_ptr<GuardRun<T>> run, std::function<QCoro::Task<T>()> body);
+    // Makes a guard's state current while its body starts (nested guards stack).
+    struct GuardScope {
+        explicit GuardScope(std::shared_ptr<ApiGuardState> state);
+        ~GuardScope();
+        GuardScope(const GuardScope &) = delete;
+        GuardScope &operator=(const GuardScope &) = delete;
+    };
+    static QString timeoutText(std::chrono::milliseconds limit);
+    static void applyHeaders(QNetworkRequest &request, bool jsonBody);
+    static QCoro::Task<ApiReply> send(QString verb, QString path, ApiBody body, bool hasBody, bool isJson);
+    static void saveCookieToPrefs(std::optional<QString> value);
+    static void saveTokenToPrefs(std::optional<QString> value);
+};
+
+template <typename T>
+struct ApiService::GuardRun {
+    std::shared_ptr<ApiGuardState> state = std::make_shared<ApiGuardState>();
+    explicit GuardRun(std::chrono::milliseconds limit) : wake(limit) {}
+    ApiDetail::GuardWake wake;
+    std::optional<T> result;
+    QString error;
+};
+
+template <typename T>
+QCoro::Task<> ApiService::runGuardBody(std::shared_ptr<GuardRun<T>> run, std::function<QCoro::Task<T>()> body)
+{
+    // `body` lives in this frame, so a lambda's captures outlive its coroutine even after a time-out.
+    try {
+        std::optional<QCoro::Task<T>> task;
+        {
+            GuardScope scope(run->state);
+            task.emplace(body());
+        }
+        run->result.emplace(co_await std::move(*task));
+    } catch (const ApiError &e) {
+        run->error = e.message();
+    } catch (const std::exception &e) {
+        run->error = QString::fromUtf8(e.what());
+    } catch (...) {
+        run->error = QStringLiteral("Unknown error");
+    }
+    run->wake.finish();
+}
+
+template <typename T>
+QCoro::Task<T> ApiService::guardedWith(const QString &operation, std::chrono::milliseconds limit,
+                                       std::type_identity_t<std::function<T(const QString &error)>> onFailure,
+                                       std::type_identity_t<std::function<QCoro::Task<T>()>> body)
+{
+    Q_UNUSED(operation)
+    auto run = std::make_shared<GuardRun<T>>(scaled(limit));
+    runGuardBody<T>(run, std::move(body)); // starts at once and runs to its end on its own
+    co_await run->wake.wait();
+    run->state->answered = true;
+    const bool finished = run->wake.finished();
+    if (finished && run->result)
+        co_return std::move(*run->result);
+    const QString error = finished ? run->error : timeoutText(limit);
+    std::optional<T> answer;
+    try {
+        if (onFailure)
+            answer.emplace(onFailure(error));
+    } catch (...) {
+    }
+    if (!answer)
+        answer.emplace();
+    co_return std::move(*answer);
+}
+
+template <typename T>
+QCoro::Task<T> ApiService::guarded(const QString &operation, std::chrono::milliseconds limit, T failure,
+                                   std::type_identity_t<std::function<QCoro::Task<T>()>> body)
+{
+    co_return co_await guardedWith<T>(
+        operation, limit, [failure](const QString &) { return failure; }, std::move(body));
+}

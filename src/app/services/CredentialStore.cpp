@@ -1,0 +1,218 @@
+#include "CredentialStore.h"
+
+#include <QCoroSignal>
+#include <QCoroTimer>
+#include <QLoggingCategory>
+#include <QTimer>
+
+#include <coroutine>
+#include <vector>
+
+#include <qt6keychain/keychain.h>
+
+// One key's writes: the value waiting to be written and how far the writes have got.
+struct CredentialStore::Queue {
+    quint64 assigned = 0; // writes asked for
+    quint64 written = 0;  // the last write covered by a finished store write
+    bool running = false;
+    bool hasPending = false;
+    std::optional<QString> pending;
+    Result lastResult;
+    // Coroutines waiting for the next finished write; resumed directly, once each (a queued
+    // signal would resume them late and, emitted twice, resume a finished wait).
+    std::vector<std::coroutine_handle<>> waiters;
+
+    struct NextWrite {
+        Queue *q;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> h) { q->waiters.push_back(h); }
+        void await_resume() const noexcept {}
+    };
+    NextWrite nextWrite() { return NextWrite{this}; }
+    void wakeWaiters()
+    {
+        std::vector<std::coroutine_handle<>> ready;
+        ready.swap(waiters);
+        for (auto h : ready)
+            h.resume();
+    }
+};
+
+CredentialStore::CredentialStore(QObject *parent) : QObject(parent) {}
+
+CredentialStore::~CredentialStore() = default;
+
+std::shared_ptr<CredentialStore::Queue> CredentialStore::queue(const QString &key)
+{
+    auto &q = queues[key];
+    if (!q)
+        q = std::make_shared<Queue>();
+    return q;
+}
+
+QCoro::Task<CredentialStore::Result> CredentialStore::save(const QString &key, const QString &value)
+{
+    return write(key, value);
+}
+
+QCoro::Task<CredentialStore::Result> CredentialStore::remove(const QString &key)
+{
+    return write(key, std::nullopt);
+}
+
+QCoro::Task<CredentialStore::Result> CredentialStore::write(QString key, std::optional<QString> value)
+{
+    const auto q = queue(key);
+    const quint64 mine = ++q->assigned;
+    q->pending = std::move(value);
+    q->hasPending = true;
+    if (!q->running)
+        pump(key, q);
+    while (q->written < mine)
+        co_await q->nextWrite();
+    // Answered with the write that stored this value or the later one that replaced it.
+    co_return q->lastResult;
+}
+
+QCoro::Task<> CredentialStore::pump(QString key, std::shared_ptr<Queue> q)
+{
+    q->running = true;
+    while (q->hasPending) {
+        const std::optional<QString> value = std::move(q->pending);
+        q->pending.reset();
+        q->hasPending = false;
+        const quint64 covers = q->assigned;
+        Result result;
+        try {
+            result = co_await writeEntry(key, value);
+        } catch (const std::exception &e) {
+            result = {false, QString::fromUtf8(e.what()), std::nullopt};
+        } catch (...) {
+            result = {false, QStringLiteral("Unknown error"), std::nullopt};
+        }
+        q->written = covers;
+        q->lastResult = result;
+        q->wakeWaiters();
+    }
+    q->running = false;
+}
+
+QCoro::Task<CredentialStore::Result> CredentialStore::read(const QString &key)
+{
+    const auto q = queue(key);
+    const quint64 before = q->assigned;
+    while (q->written < before)
+        co_await q->nextWrite();
+    try {
+        co_return co_await readEntry(key);
+    } catch (const std::exception &e) {
+        co_return Result{false, QString::fromUtf8(e.what()), std::nullopt};
+    }
+}
+
+// ---- QtKeychain ----
+
+KeychainCredentialStore::KeychainCredentialStore(const QString &service, QObject *parent)
+    : CredentialStore(parent), service(service)
+{
+}
+
+namespace {
+QCoro::Task<CredentialStore::Result> runJob(QKeychain::Job *job, bool missingIsFine)
+{
+    job->setInsecureFallback(false); // never plain text on disk
+    // Deleted by us once read: the wake-up for `finished` is queued and must find the job alive.
+    job->setAutoDelete(false);
+    const std::unique_ptr<QKeychain::Job, void (*)(QKeychain::Job *)> owner(
+        job, [](QKeychain::Job *j) { j->deleteLater(); });
+    auto finished = qCoro(job, &QKeychain::Job::finished);
+    job->start();
+    co_await std::move(finished);
+    CredentialStore::Result result;
+    const QKeychain::Error error = job->error();
+    if (error == QKeychain::EntryNotFound && missingIsFine)
+        co_return result;
+    if (error != QKeychain::NoError) {
+        result.ok = false;
+        result.error = job->errorString().isEmpty() ? QStringLiteral("Keychain error %1").arg(int(error))
+                                                    : job->errorString();
+        co_return result;
+    }
+    if (auto *reader = qobject_cast<QKeychain::ReadPasswordJob *>(job))
+        result.value = reader->textData();
+    co_return result;
+}
+}
+
+QCoro::Task<CredentialStore::Result> KeychainCredentialStore::writeEntry(QString key, std::optional<QString> value)
+{
+    QKeychain::Job *job = nullptr;
+    if (value) {
+        auto *writer = new QKeychain::WritePasswordJob(service);
+        writer->setTextData(*value);
+        job = writer;
+    } else {
+        job = new QKeychain::DeletePasswordJob(service);
+    }
+    job->setKey(key);
+    co_return co_await runJob(job, !value);
+}
+
+QCoro::Task<CredentialStore::Result> KeychainCredentialStore::readEntry(QString key)
+{
+    auto *job = new QKeychain::ReadPasswordJob(service);
+    job->setKey(key);
+    co_return co_await runJob(job, true);
+}
+
+// ---- in memory ----
+
+MemoryCredentialStore::MemoryCredentialStore(int delayMs, QObject *parent)
+    : CredentialStore(parent), delayMs(delayMs)
+{
+}
+
+QCoro::Task<CredentialStore::Result> MemoryCredentialStore::writeEntry(QString key, std::optional<QString> value)
+{
+    if (delayMs > 0) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(delayMs);
+        co_await timer;
+    }
+    ++writeCount;
+    if (value)
+        stored.insert(key, *value);
+    else
+        stored.remove(key);
+    co_return Result{};
+}
+
+QCoro::Task<CredentialStore::Result> MemoryCredentialStore::readEntry(QString key)
+{
+    if (delayMs > 0) {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(delayMs);
+        co_await timer;
+    }
+    Result result;
+    const auto it = stored.constFind(key);
+    if (it != stored.constEnd())
+        result.value = *it;
+    co_return result;
+}
+
+// ---- failing ----
+
+QCoro::Task<CredentialStore::Result> FailingCredentialStore::writeEntry(QString, std::optional<QString>)
+{
+    ++attemptCount;
+    co_return Result{false, errorText, std::nullopt};
+}
+
+QCoro::Task<CredentialStore::Result> FailingCredentialStore::readEntry(QString)
+{
+    ++attemptCount;
+    co_return Result{false, errorText, std::nullopt};
+}

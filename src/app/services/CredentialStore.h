@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+
+// The secure store the session credentials are mirrored in. Writes for one key run one at a
+// time in call order; a write still waiting is replaced by a later one for the same key, so
+// the last value assigned is the one stored. A read waits for the writes of its key started
+// before it. The store must outlive the operations started on it.
+class CredentialStore : public QObject
+{
+    Q_OBJECT
+public:
+    struct Result {
+        bool ok = true;
+        QString error;                // the store's error text when !ok
+        std::optional<QString> value; // read: the stored text, nullopt when there is none
+    };
+
+    explicit CredentialStore(QObject *parent = nullptr);
+    ~CredentialStore() override;
+
+    QCoro::Task<Result> save(const QString &key, const QString &value);
+    QCoro::Task<Result> remove(const QString &key); // removing a missing entry succeeds
+    QCoro::Task<Result> read(const QString &key);
+
+protected:
+    // One write (nullopt: remove); called for one key at a time.
+    virtual QCoro::Task<Result> writeEntry(QString key, std::optional<QString> value) = 0;
+    virtual QCoro::Task<Result> readEntry(QString key) = 0;
+
+private:
+    struct Queue;
+    std::shared_ptr<Queue> queue(const QString &key);
+    QCoro::Task<Result> write(QString key, std::optional<QString> value);
+    QCoro::Task<> pump(QString key, std::shared_ptr<Queue> q);
+
+    QHash<QString, std::shared_ptr<Queue>> queues;
+};
+
+// The platform's Secret Service through QtKeychain; never its plain-text fallback.
+class KeychainCredentialStore : public CredentialStore
+{
+    Q_OBJECT
+public:
+    static inline const QString defaultService = QStringLiteral("halvenor_app");
+    explicit KeychainCredentialStore(const QString &service = defaultService, QObject *parent = nullptr);
+
+protected:
+    QCoro::Task<Result> writeEntry(QString key, std::optional<QString> value) override;
+    QCoro::Task<Result> readEntry(QString key) override;
+
+private:
+    QString service;
+};
+
+// Keeps entries in memory; with a delay each write and read lands on a later event-loop turn.
+class MemoryCredentialStore : public CredentialStore
+{
+    Q_OBJECT
+public:
+    explicit MemoryCredentialStore(int delayMs = 0, QObject *parent = nullptr);
+    QHash<QString, QString> entries() const { return stored; }
+    int writes() const { return writeCount; } // writes that reached the store
+
+protected:
+    QCoro::Task<Result> writeEntry(QString key, std::optional<QString> value) override;
+    QCoro::Task<Result> readEntry(QString key) override;
+
+private:
+    int delayMs = 0;
+    int writeCount = 0;
+    QHash<QString, QString> stored;
+};
+
+// Fails every operation, as a store without a reachable Secret Service does.
+class FailingCredentialStore : public CredentialStore
+{
+    Q_OBJECT
+public:
+    static inline const QString errorText = QStringLiteral("The secure credential store is not available.");
+    using CredentialStore::CredentialStore;
+    int attempts() const { return attemptCount; }
+
+protected:
+    QCoro::Task<Result> writeEntry(QString key, std::optional<QString> value) override;
+    QCoro::Task<Result> readEntry(QString key) override;
+
+private:
+    int attemptCount = 0;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QUrlQuery>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+// A programmable HTTP(S) server on 127.0.0.1 with a free port, on its own thread. Tests install
+// the replies they need and read back what the client sent. With tls it serves a certificate
+// for 127.0.0.1/localhost signed by a CA made for this server (caFile()).
+class TestServer
+{
+public:
+    struct Request {
+        QString method;
+        QString path;   // under /api/app (the full path when outside it), no query
+        QString target; // the request target as sent, with its query
+        QUrlQuery query;
+        QHash<QString, QString> headers; // lower-cased; repeated headers joined by ", "
+        QByteArray body;
+        QMap<QString, QString> form; // an x-www-form-urlencoded body, decoded
+        QJsonValue json;             // a JSON body (undefined when none)
+        struct Part {
+            QString name, fileName, contentType;
+            QByteArray data;
+        };
+        QList<Part> parts; // a multipart body, in order
+    };
+    struct Reply {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json"; // empty: no Content-Type header
+        QList<std::pair<QByteArray, QByteArray>> headers; // repeated names are sent repeatedly
+        int delayMs = 0;
+    };
+    using Handler = std::function<Reply(const Request &)>; // runs on the server's thread
+
+    explicit TestServer(bool tls = false);
+    ~TestServer();
+    TestServer(const TestServer &) = delete;
+    TestServer &operator=(const TestServer &) = delete;
+
+    QString baseUrl() const; // e.g. http://127.0.0.1:PORT/api/app
+    QString origin() const;  // e.g. http://127.0.0.1:PORT
+    int port() const;
+    QString caFile() const;  // PEM of the CA that signed the TLS certificate
+    void on(const QString &method, const QString &path, Reply reply); // path under /api/app, no query
+    void on(const QString &method, const QString &path, Handler handler);
+    static Reply json(const QJsonValue &v, int status = 200); // convenience
+    QList<Request> requests() const;
+    std::optional<Request> last(const QString &method = {}, const QString &path = {}) const;
+    int count(const QString &method, const QString &path) const;
+    void clear(); // routes and records
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};

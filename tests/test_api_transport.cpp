@@ -1,0 +1,777 @@
+// ApiService's request steps, reply record, cookie and token rules, guard and logging,
+// over real HTTP and HTTPS against the local test server.
+#include "ApiTestSupport.h"
+#include "TestServer.h"
+#include "services/ApiService.h"
+#include "services/CredentialStore.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkRequest>
+#include <QTest>
+
+#include <QCoroTask>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+TestServer::Reply ok(const QJsonObject &body = {{"status", "success"}})
+{
+    return TestServer::json(body);
+}
+
+TestServer::Reply withCookies(TestServer::Reply reply, const QList<QByteArray> &cookies)
+{
+    for (const QByteArray &c : cookies)
+        reply.headers.append({"Set-Cookie", c});
+    return reply;
+}
+
+// A request step under a guard, as an operation runs it; the failure answers status -1.
+QCoro::Task<ApiReply> guardedStep(std::function<QCoro::Task<ApiReply>()> step, std::chrono::milliseconds limit = 4s)
+{
+    ApiReply failure;
+    failure.status = -1;
+    return ApiService::guarded<ApiReply>(QStringLiteral("test"), limit, failure, std::move(step));
+}
+
+ApiReply run(std::function<QCoro::Task<ApiReply>()> step, std::chrono::milliseconds limit = 4s)
+{
+    return QCoro::waitFor(guardedStep(std::move(step), limit));
+}
+
+ApiReply getNow(const QString &path) { return run([path] { return ApiService::get(path); }); }
+
+} // namespace
+
+class ApiTransportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void credentialsHeaders_data();
+    void credentialsHeaders();
+    void requestSteps_data();
+    void requestSteps();
+    void formBodyEncodesEveryValue();
+    void jsonBodyKeepsTypesAndOrder();
+    void replyRecord_data();
+    void replyRecord();
+    void cookieRule_data();
+    void cookieRule();
+    void noCookieJar();
+    void lastArrivingCookieWins();
+    void timeoutAnswersAtOnceAndReplyStillApplies();
+    void replyAfterLogoutSetsNoCookie();
+    void guardTurnsErrorsIntoFailure();
+    void guardedBodyOutlivesTimeout();
+    void writesDoNotFollowRedirects();
+    void readsFollowOnlySameOriginRedirects();
+    void tlsTrustedOnlyThroughCaFile();
+    void loginToken_data();
+    void loginToken();
+    void jsonReaders_data();
+    void jsonReaders();
+    void redactForLog_data();
+    void redactForLog();
+    void signInExchangeLogsNoSecret();
+    void failingStoreKeepsCredentialsUsable();
+    void storeWritesAreSerialised();
+    void baseUrlSetting();
+};
+
+void ApiTransportTest::credentialsHeaders_data()
+{
+    QTest::addColumn<QString>("cookie");
+    QTest::addColumn<QString>("token");
+    QTest::newRow("none") << QString() << QString();
+    QTest::newRow("cookie only") << "sid=abc" << QString();
+    QTest::newRow("token only") << QString() << "tok-1";
+    QTest::newRow("both") << "sid=abc" << "tok-1";
+}
+
+void ApiTransportTest::credentialsHeaders()
+{
+    QFETCH(QString, cookie);
+    QFETCH(QString, token);
+    TestServer server;
+    ApiTestScope scope(server);
+    server.on("GET", "/init", ok());
+    if (!cookie.isEmpty())
+        ApiService::setCookie(cookie);
+    if (!token.isEmpty())
+        ApiService::setToken(token);
+
+    QCOMPARE(getNow("/init").status, 200);
+    const auto req = server.last("GET", "/init");
+    QVERIFY(req);
+    QCOMPARE(req->headers.value("accept"), QString("application/json"));
+    QCOMPARE(req->headers.contains("cookie"), !cookie.isEmpty());
+    QCOMPARE(req->headers.contains("authorization"), !token.isEmpty());
+    if (!cookie.isEmpty())
+        QCOMPARE(req->headers.value("cookie"), cookie);
+    if (!token.isEmpty())
+        QCOMPARE(req->headers.value("authorization"), "Bearer " + token);
+    QVERIFY(!req->headers.contains("content-type"));
+}
+
+void ApiTransportTest::requestSteps_data()
+{
+    QTest::addColumn<QString>("verb");
+    QTest::addColumn<bool>("isJson");
+    QTest::addColumn<QString>("contentType");
+    QTest::newRow("GET") << "GET" << false << QString();
+    QTest::newRow("POST form") << "POST" << false << "application/x-www-form-urlencoded; charset=utf-8";
+    QTest::newRow("POST json") << "POST" << true << "application/json";
+    QTest::newRow("PUT form") << "PUT" << false << "application/x-www-form-urlencoded; charset=utf-8";
+    QTest::newRow("PUT json") << "PUT" << true << "application/json";
+    QTest::newRow("DELETE") << "DELETE" << false << QString();
+}
+
+void ApiTransportTest::requestSteps()
+{
+    QFETCH(QString, verb);
+    QFETCH(bool, isJson);
+    QFETCH(QString, contentType);
+    TestServer server;
+    ApiTestScope scope(server);
+    // A failing status is still answered as it is: the steps do not judge it.
+    server.on(verb, "/admin/branches/7", TestServer::json(QJsonObject{{"status", "error"}}, 422));
+    const ApiBody body{{"name", "Main"}, {"branch_id", 2}};
+    const QString path = verb == "GET" ? "/admin/branches/7?branch_id=2&date=2024-05-01" : "/admin/branches/7";
+
+    const ApiReply reply = run([&]() -> QCoro::Task<ApiReply> {
+        if (verb == "GET")
+            return ApiService::get(path);
+        if (verb == "POST")
+            return ApiService::post(path, body, isJson);
+        if (verb == "PUT")
+            return ApiService::put(path, body, isJson);
+        return ApiService::httpDelete(path);
+    });
+    QCOMPARE(reply.status, 422);
+    const auto req = server.last();
+    QVERIFY(req);
+    QCOMPARE(req->method, verb);
+    QCOMPARE(req->path, QString("/admin/branches/7"));
+    QCOMPARE(req->headers.value("content-type"), contentType);
+    if (verb == "GET") {
+        QCOMPARE(req->query.queryItemValue("branch_id"), QString("2"));
+        QCOMPARE(req->query.queryItemValue("date"), QString("2024-05-01"));
+    }
+    if (verb == "DELETE" || verb == "GET")
+        QVERIFY(req->body.isEmpty());
+    else if (isJson)
+        QCOMPARE(req->json.toObject(), (QJsonObject{{"name", "Main"}, {"branch_id", 2}}));
+    else
+        QCOMPARE(req->form, (QMap<QString, QString>{{"name", "Main"}, {"branch_id", "2"}}));
+}
+
+void ApiTransportTest::formBodyEncodesEveryValue()
+{
+    TestServer server;
+    ApiTestScope scope(server);
+    server.on("POST", "/admin/symptoms", ok());
+    const ApiBody body{{"name", "Joint pain + swelling & fever = bad"},
+                       {"address", "Kozhikode, Kerala — 673001 · ünïcødé 漢字"},
+                       {"branch_id", 2},
+                       {"ratio", 2.5},
+                       {"flag", true},
+                       {"a+b&c=d", "key too"}};
+    QCOMPARE(run([&] { return ApiService::post("/admin/symptoms", body); }).status, 200);
+    const auto req = server.last("POST", "/admin/symptoms");
+    QVERIFY(req);
+    QCOMPARE(req->form.value("name"), QString("Joint pain + swelling & fever = bad"));
+    QCOMPARE(req->form.value("address"), QString("Kozhikode, Kerala — 673001 · ünïcødé 漢字"));
+    QCOMPARE(req->form.value("branch_id"), QString("2"));
+    QCOMPARE(req->form.value("ratio"), QString("2.5"));
+    QCOMPARE(req->form.value("flag"), QString("true"));
+    QCOMPARE(req->form.value("a+b&c=d"), QString("key too"));
+    QCOMPARE(req->form.size(), 6);
+    // A literal "+" would read back as a space on the server.
+    QVERIFY(!req->body.contains('+'));
+    QVERIFY(req->body.startsWith("name=Joint%20pain%20%2B%20swelling%20%26%20fever%20%3D%20bad&"));
+}
+
+void ApiTransportTest::jsonBodyKeepsTypesAndOrder()
+{
+    TestServer server;
+    ApiTestScope scope(server);
+    server.on("POST", "/appointments/book", ok());
+    const ApiBody body{{"patient_id", 15},
+                       {"branch_id", 2},
+                       {"is_emergency", 0},
+                       {"total_amount", 1234.5},
+                       {"name", "Ravi \"R\" Kumar ü"},
+                       {"local_id", "p_1718000000000"},
+                       {"medicines", QJsonArray{QJsonObject{{"name", "Arnica"}, {"days", 7}}}},
+                       {"doctor_id", QJsonValue::Null},
+                       {"paid", false}};
+    QCOMPARE(run([&] { return ApiService::post("/appointments/book", body, true); }).status, 200);
+    const auto req = server.last("POST", "/appointments/book");
+    QVERIFY(req);
+    const QJsonObject sent = req->json.toObject();
+    QVERIFY(sent.value("patient_id").isDouble());
+    QCOMPARE(sent.value("patient_id").toInt(), 15);
+    QCOMPARE(sent.value("total_amount").toDouble(), 1234.5);
+    QCOMPARE(sent.value("name").toString(), QString("Ravi \"R\" Kumar ü"));
+    QCOMPARE(sent.value("local_id").toString(), QString("p_1718000000000"));
+    QCOMPARE(sent.value("medicines").toArray().at(0).toObject().value("days").toInt(), 7);
+    QVERIFY(sent.value("doctor_id").isNull());
+    QCOMPARE(sent.value("paid").toBool(), false);
+    // Keys go out in the caller's order.
+    QVERIFY(req->body.startsWith(R"({"patient_id":15,"branch_id":2,"is_emergency":0,"total_amount":1234.5,"name":)"));
+}
+
+void ApiTransportTest::replyRecord_data()
+{
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QString>("expected");
+    const QString text = QString::fromUtf8("Café € “quoted” 漢");
+    QTest::newRow("json without charset is UTF-8")
+        << QByteArray("application/json") << text.toUtf8() << text;
+    QTest::newRow("problem+json without charset is UTF-8")
+        << QByteArray("application/problem+json") << text.toUtf8() << text;
+    QTest::newRow("explicit utf-8") << QByteArray("text/plain; charset=UTF-8") << text.toUtf8() << text;
+    QTest::newRow("windows-1252") << QByteArray("text/plain; charset=windows-1252")
+                                  << QByteArray("Caf\xe9 \x80 \x93quoted\x94") << QString::fromUtf8("Café € “quoted”");
+    QTest::newRow("quoted charset") << QByteArray("text/html; charset=\"ISO-8859-1\"") << QByteArray("Caf\xe9")
+                                    << QString::fromUtf8("Café");
+    QTest::newRow("html without charset is Latin-1")
+        << QByteArray("text/html") << QByteArray("<p>Caf\xe9</p>") << QString::fromUtf8("<p>Café</p>");
+    QTest::newRow("JSON under text/html without charset is UTF-8")
+        << QByteArray("text/html") << QByteArray(R"({"message":"Caf)") + QString::fromUtf8("é\"}").toUtf8()
+        << QString::fromUtf8(R"({"message":"Café"})");
+}
+
+void ApiTransportTest::replyRecord()
+{
+    QFETCH(QByteArray, contentType);
+    QFETCH(QByteArray, raw);
+    QFETCH(QString, expected);
+    TestServer server;
+    ApiTestScope scope(server);
+    TestServer::Reply reply;
+    reply.status = 201;
+    reply.contentType = contentType;
+    reply.body = raw;
+    reply.headers = {{"X-Request-ID", "r-17"}};
+    server.on("GET", "/stats", reply);
+
+    const ApiReply got = getNow("/stats?branch_id=1");
+    QCOMPARE(got.status, 201);
+    QCOMPARE(got.rawBody, raw);
+    QCOMPARE(got.body, expected);
+    QCOMPARE(got.headers.value("x-request-id"), QString("r-17"));
+    QCOMPARE(got.headers.value("content-type"), QString::fromLatin1(contentType));
+    for (const QString &name : got.headers.keys())
+        QCOMPARE(name, name.toLower());
+}
+
+void ApiTransportTest::cookieRule_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QList<QByteArray>>("setCookies");
+    QTest::addColumn<QString>("held");
+    QTest::newRow("attributes after ;") << 200 << QList<QByteArray>{"laravel_session=eyJpdiI6; expires=Wed, 01 May 2024 10:00:00 GMT; Max-Age=7200; path=/; httponly; samesite=lax"}
+                                       << "laravel_session=eyJpdiI6";
+    QTest::newRow("no ;") << 200 << QList<QByteArray>{"sid=whole-value"} << "sid=whole-value";
+    QTest::newRow("500 still sets") << 500 << QList<QByteArray>{"sid=from-error; Path=/"} << "sid=from-error";
+    QTest::newRow("404 still sets") << 404 << QList<QByteArray>{"sid=nf"} << "sid=nf";
+    QTest::newRow("two cookies: the first") << 200 << QList<QByteArray>{"XSRF-TOKEN=x1; Path=/", "sid=second; Path=/"}
+                                           << "XSRF-TOKEN=x1";
+    QTest::newRow("none keeps held") << 200 << QList<QByteArray>{} << "old=1";
+    QTest::newRow("empty keeps held") << 200 << QList<QByteArray>{" ; Path=/"} << "old=1";
+}
+
+void ApiTransportTest::cookieRule()
+{
+    QFETCH(int, status);
+    QFETCH(QList<QByteArray>, setCookies);
+    QFETCH(QString, held);
+    TestServer server;
+    ApiTestScope scope(server);
+    ApiService::setCookie(QString("old=1"));
+    server.on("GET", "/queue", withCookies(TestServer::json(QJsonObject{{"status", "x"}}, status), setCookies));
+
+    LogCapture log;
+    QCOMPARE(getNow("/queue?branch_id=1").status, status);
+    QCOMPARE(ApiService::cookie(), std::optional<QString>(held));
+    QCOMPARE(scope.store()->entries().value(ApiService::cookieKey), held);
+    QCOMPARE(log.contains("ApiService: Updated session cookie"), held != "old=1");
+    // The held pair is what goes back.
+    QCOMPARE(getNow("/queue?branch_id=1").status, status);
+    QCOMPARE(server.last()->headers.value("cookie"), held);
+}
+
+void ApiTransportTest::noCookieJar()
+{
+    TestServer server;
+    ApiTestScope scope(server);
+    server.on("GET", "/init", withCookies(ok(), {"a=1; Path=/", "b=2; Path=/"}));
+    server.on("GET", "/stats", ok());
+    getNow("/init");
+    getNow("/stats");
+    // Only the client's own header: Qt's jar would have added b=2.
+    QCOMPARE(server.last("GET", "/stats")->headers.value("cookie"), QString("a=1"));
+    ApiService::clearSession();
+    getNow("/stats");
+    QVERIFY(!server.last("GET", "/stats")->headers.contains("cookie"));
+}
+
+void ApiTransportTest::lastArrivingCookieWins()
+{
+    TestServer server;
+    ApiTestScope scope(server);
+    auto slow = withCookies(ok(), {"sid=slow"});
+    slow.delayMs = 400;
+    auto fast = withCookies(ok(), {"sid=fast"});
+    fast.delayMs = 20;
+    server.on("GET", "/slow", slow);
+    server.on("GET", "/fast", fast);
+    auto first = guardedStep([] { return ApiService::get("/slow"); });
+    auto second = guardedStep([] { return ApiService::get("/fast"); });
+    QCOMPARE(QCoro::waitFor(second).status, 200);
+    QCOMPARE(ApiService::cookie(), std::optional<QString>("sid=fast"));
+    QCOMPARE(QCoro::waitFor(first).status, 200);
+    QCOMPARE(ApiService::cookie(), std::optional<QString>("sid=slow"));
+    QCOMPARE(scope.store()->entries().value(ApiService::cookieKey), QString("sid=slow"));
+}
+
+void ApiTransportTest::timeoutAnswersAtOnceAndReplyStillApplies()
+{
+    TestServer server;
+    ApiTestScope scope(server, 0.05); // 4 s -> 200 ms
+    auto late = withCookies(ok(), {"sid=late; Path=/"});
+    late.delayMs = 900;
+    server.on("GET", "/stats", late);
+    LogCapture log;
+
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    const bool answer = QCoro::waitFor(ApiService::guardedWith<bool>(
+        "getStats", 4s, [&](const QString &e) { error = e; return false; },
+        []() -> QCoro::Task<bool> {
+            const ApiReply reply = co_await ApiService::get("/stats?branch_id=1");
+            co_return reply.status == 200;
+        }));
+    QCOMPARE(answer, false);
+    QVERIFY2(clock.elapsed() < 700, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(error.contains("4 seconds"));
+    QVERIFY(!ApiService::cookie());
+
+    // The request was not cancelled: its reply lands, is logged and sets the cookie.
+    QVERIFY(waitUntil([] { return ApiService::cookie().has_value(); }, 5000));
+    QCOMPARE(*ApiService::cookie(), QString("sid=late"));
+    QVERIFY(log.contains("ApiService GET Response [/stats?branch_id=1] | status: 200"));
+    QVERIFY(log.contains("ApiService: Updated session cookie"));
+    QCOMPARE(server.count("GET", "/stats"), 1);
+}
+
+void ApiTransportTest::replyAfterLogoutSetsNoCookie()
+{
+    TestServer server;
+    ApiTestScope scope(server, 0.05);
+    auto late = withCookies(ok(), {"sid=before-logout"});
+    late.delayMs = 400;
+    server.on("GET", "/queue", late);
+    ApiService::setCookie(QString("sid=signed-in"));
+    ApiService::setToken(QString("tok"));
+
+    auto pending = guardedStep([] { return ApiService::get("/queue?branch_id=1"); }, 10s);
+    ApiService::clearSession();
+    QCOMPARE(QCoro::waitFor(pending).status, 200); // the reply arrived ...
+    QVERIFY(!ApiService::cookie());                // ... and brought nothing back
+    QVERIFY(!ApiService::token());
+    QVERIFY(!scope.store()->entries().contains(ApiService::cookieKey));
+    QVERIFY(!scope.store()->entries().contains(ApiService::tokenKey));
+
+    // Requests of the new session set it again, also after a null assignment alone.
+    server.on("GET", "/queue", withCookies(ok(), {"sid=new"}));
+    getNow("/queue?branch_id=1");
+    QCOMPARE(ApiService::cookie(), std::optional<QString>("sid=new"));
+    auto stale = guardedStep([] { return ApiService::get("/slow"); });
+    auto slow = withCookies(ok(), {"sid=stale"});
+    slow.delayMs = 300;
+    server.on("GET", "/slow", slow);
+    ApiService::setCookie(std::nullopt);
+    QCoro::waitFor(stale);
+    QVERIFY(!ApiService::cookie());
+}
+
+void ApiTransportTest::guardTurnsErrorsIntoFailure()
+{
+    // Connection refused: a port that was just freed.
+    int freePort = 0;
+    {
+        TestServer gone;
+        freePort = gone.port();
+    }
+    TestServer server;
+    ApiTestScope scope(server);
+    server.on("GET", "/html", TestServer::Reply{200, "<html>oops</html>", "text/html", {}, 0});
+
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<QJsonObject>()> body;
+    };
+    const QList<Case> cases{
+        {"network failure",
+         [freePort]() -> QCoro::Task<QJsonObject> {
+             ApiService::setBaseUrl(QString("http://127.0.0.1:%1/api/app").arg(freePort));
+             const ApiReply reply = co_await ApiService::get("/init");
+             co_return QJsonObject{{"status", reply.status}};
+         }},
+        {"body not JSON",
+         [&server]() -> QCoro::Task<QJsonObject> {
+             ApiService::setBaseUrl(server.baseUrl());
+             const ApiReply reply = co_await ApiService::get("/html");
+             co_return ApiService::jsonValue(reply).toObject();
+         }},
+        {"plain exception",
+         []() -> QCoro::Task<QJsonObject> {
+             throw std::runtime_error("wrong type");
+             co_return QJsonObject{};
+         }},
+        {"unparseable URL",
+         []() -> QCoro::Task<QJsonObject> {
+             ApiService::setBaseUrl("not a url");
+             const ApiReply reply = co_await ApiService::get("/init");
+             co_return QJsonObject{{"status", reply.status}};
+         }},
+    };
+    for (const Case &c : cases) {
+        QString error;
+        const QJsonObject answer = QCoro::waitFor(ApiService::guardedWith<QJsonObject>(
+            "login", 10s,
+            [&](const QString &e) {
+                error = e;
+                return QJsonObject{{"status", "error"}, {"message", e}};
+            },
+            c.body));
+        QVERIFY2(answer.value("status") == "error", c.name);
+        QVERIFY2(!error.isEmpty(), c.name);
+        QCOMPARE(answer.value("message").toString(), error);
+    }
+    ApiService::setBaseUrl(server.baseUrl());
+
+    // The plain form answers the failure value; no exception leaves the guard.
+    const auto answer = QCoro::waitFor(ApiService::guarded<std::optional<int>>(
+        "getStats", 4s, std::nullopt, []() -> QCoro::Task<std::optional<int>> {
+            const ApiReply reply = co_await ApiService::get("/html");
+            co_return ApiService::jsonValue(reply).toInt();
+        }));
+    QVERIFY(!answer);
+}
+
+void ApiTransportTest::guardedBodyOutlivesTimeout()
+{
+    // The body's captures and locals are used after the guard has answered (ASan checks this).
+    TestServer server;
+    ApiTestScope scope(server, 0.02);
+    auto late = ok();
+    late.delayMs = 300;
+    server.on("GET", "/patients", late);
+    auto seen = std::make_shared<QStringList>();
+    bool answeredSeenByBody = false;
+    {
+        const QString captured = QStringLiteral("captured-") + QString::number(42);
+        const auto answer = QCoro::waitFor(ApiService::guarded<bool>(
+            "getPatients", 4s, false, [captured, seen, &answeredSeenByBody]() -> QCoro::Task<bool> {
+                const ApiGuardHandle guard = ApiService::currentGuard();
+                const ApiReply reply = co_await ApiService::get("/patients?search=");
+                seen->append(captured + ":" + QString::number(reply.status));
+                answeredSeenByBody = guard->answered;
+                co_return true;
+            }));
+        QCOMPARE(answer, false);
+    }
+    QVERIFY(waitUntil([&] { return !seen->isEmpty(); }));
+    QCOMPARE(seen->value(0), QString("captured-42:200"));
+    QVERIFY(answeredSeenByBody);
+}
+
+void ApiTransportTest::writesDoNotFollowRedirects()
+{
+    TestServer server;
+    ApiTestScope scope(server);
+    for (const QString verb : {"POST", "PUT", "DELETE"})
+        server.on(verb, "/patients/register",
+                  TestServer::Reply{302, "", "text/html", {{"Location", (server.baseUrl() + "/moved").toLatin1()}}, 0});
+    server.on("GET", "/moved", ok());
+    server.on("POST", "/moved", ok());
+    const ApiBody body{{"name", "A"}};
+    QCOMPARE(run([&] { return ApiService::post("/patients/register", body, true); }).status, 302);
+    QCOMPARE(run([&] { return ApiService::put("/patients/register", body); }).status, 302);
+    QCOMPARE(run([&] { return ApiService::httpDelete("/patients/register"); }).status, 302);
+    QCOMPARE(server.count("GET", "/moved") + server.count("POST", "/moved"), 0);
+}
+
+void ApiTransportTest::readsFollowOnlySameOriginRedirects()
+{
+    TestServer server;
+    TestServer other;
+    ApiTestScope scope(server);
+    ApiService::setCookie(QString("sid=abc"));
+    ApiService::setToken(QString("tok"));
+    server.on("GET", "/here", TestServer::Reply{302, "", "text/html", {{"Location", "/api/app/target"}}, 0});
+    server.on("GET", "/target", ok({{"status", "success"}, {"where", "target"}}));
+    server.on("GET", "/away", TestServer::Reply{302, "", "text/html", {{"Location", (other.baseUrl() + "/steal").toLatin1()}}, 0});
+    other.on("GET", "/steal", ok());
+
+    const ApiReply same = getNow("/here");
+    QCOMPARE(same.status, 200);
+    QCOMPARE(ApiService::jsonObject(same)->value("where").toString(), QString("target"));
+    QCOMPARE(server.last("GET", "/target")->headers.value("authorization"), QString("Bearer tok"));
+
+    getNow("/away");
+    QCOMPARE(other.count("GET", "/steal"), 0); // the token never goes to another origin
+}
+
+void ApiTransportTest::tlsTrustedOnlyThroughCaFile()
+{
+    TestServer server(true);
+    QVERIFY(server.baseUrl().startsWith("https://127.0.0.1:"));
+    ApiTestScope scope(server);
+    server.on("GET", "/init", withCookies(ok(), {"sid=tls"}));
+
+    QCOMPARE(getNow("/init").status, 200);
+    QCOMPARE(ApiService::cookie(), std::optional<QString>("sid=tls"));
+    QCOMPARE(server.count("GET", "/init"), 1);
+
+    // Without the CA the handshake fails: no request reaches the server, the guard answers failure.
+    ApiService::setCaFile(QString());
+    QString error;
+    const bool answer = QCoro::waitFor(ApiService::guardedWith<bool>(
+        "verifySession", 6s, [&](const QString &e) { error = e; return false; },
+        []() -> QCoro::Task<bool> { co_return (co_await ApiService::get("/init")).status == 200; }));
+    QCOMPARE(answer, false);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(server.count("GET", "/init"), 1);
+
+    // A CA file that is not the signer is refused as well.
+    TestServer stranger(true);
+    ApiService::setCaFile(stranger.caFile());
+    QCOMPARE(getNow("/init").status, -1);
+    ApiService::setCaFile(server.caFile());
+    QCOMPARE(getNow("/init").status, 200);
+}
+
+void ApiTransportTest::loginToken_data()
+{
+    QTest::addColumn<QJsonObject>("reply");
+    QTest::addColumn<bool>("stale");
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<bool>("throws");
+    QTest::newRow("success with token") << QJsonObject{{"status", "success"}, {"token", "t-new"}} << false << "t-new" << false;
+    QTest::newRow("success, null token") << QJsonObject{{"status", "success"}, {"token", QJsonValue::Null}} << false << "t-old" << false;
+    QTest::newRow("success, no token") << QJsonObject{{"status", "success"}} << false << "t-old" << false;
+    QTest::newRow("error with token") << QJsonObject{{"status", "error"}, {"token", "t-new"}} << false << "t-old" << false;
+    QTest::newRow("token not text") << QJsonObject{{"status", "success"}, {"token", 12}} << false << "t-old" << true;
+    QTest::newRow("sent before logout") << QJsonObject{{"status", "success"}, {"token", "t-new"}} << true << QString() << false;
+}
+
+void ApiTransportTest::loginToken()
+{
+    QFETCH(QJsonObject, reply);
+    QFETCH(bool, stale);
+    QFETCH(QString, held);
+    QFETCH(bool, throws);
+    TestServer server;
+    ApiTestScope scope(server);
+    ApiService::setToken(QString("t-old"));
+    const quint64 session = ApiService::currentSession();
+    if (stale)
+        ApiService::clearSession();
+    bool threw = false;
+    try {
+        ApiService::applyLoginToken(reply, session);
+    } catch (const ApiError &) {
+        threw = true;
+    }
+    QCOMPARE(threw, throws);
+    QCOMPARE(ApiService::token().value_or(QString()), held);
+    QCOMPARE(scope.store()->entries().value(ApiService::tokenKey), held);
+}
+
+void ApiTransportTest::jsonReaders_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("isJson");
+    QTest::addColumn<bool>("isObject");
+    QTest::newRow("object") << R"({"status":"success"})" << true << true;
+    QTest::newRow("array") << "[1,2]" << true << false;
+    QTest::newRow("null") << "null" << true << false;
+    QTest::newRow("number") << "7" << true << false;
+    QTest::newRow("text") << R"("ok")" << true << false;
+    QTest::newRow("html") << "<!DOCTYPE html><html></html>" << false << false;
+    QTest::newRow("empty") << "" << false << false;
+    QTest::newRow("two values") << "1,2" << false << false;
+    QTest::newRow("bracket trick") << "1],[2" << false << false;
+}
+
+void ApiTransportTest::jsonReaders()
+{
+    QFETCH(QString, body);
+    QFETCH(bool, isJson);
+    QFETCH(bool, isObject);
+    ApiReply reply;
+    reply.status = 200;
+    reply.body = body;
+    QCOMPARE(ApiService::jsonObject(reply).has_value(), isObject);
+    bool threw = false;
+    try {
+        ApiService::jsonValue(reply);
+    } catch (const ApiError &e) {
+        threw = true;
+        QVERIFY(!e.message().isEmpty());
+    }
+    QCOMPARE(threw, !isJson);
+}
+
+void ApiTransportTest::redactForLog_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("hiddenValues");
+    QTest::addColumn<QStringList>("keptValues");
+    QTest::newRow("json object")
+        << R"({"status":"success","token":"T0K","user":{"name":"Asha","password":"pw1","auth_token":"T2"},"tokenNumber":17})"
+        << QStringList{"T0K", "pw1", "T2"} << QStringList{"Asha", "17", "success"};
+    QTest::newRow("json array of sessions")
+        << R"([{"client":"main","qr":"data:image/png;base64,QRDATA","qr_code":"QRC"},{"session_cookie":"sid=9"}])"
+        << QStringList{"QRDATA", "QRC", "sid=9"} << QStringList{"main"};
+    QTest::newRow("broken json")
+        << R"(<b>Error</b> {"password": "pw2", "token":"T3", "name":"Ok")"
+        << QStringList{"pw2", "T3"} << QStringList{"Ok", "Error"};
+    QTest::newRow("form text") << "email=a%40b.in&password=pw3&remember=1" << QStringList{"pw3"}
+                               << QStringList{"a%40b.in", "remember=1"};
+    QTest::newRow("plain") << "Service unavailable" << QStringList{} << QStringList{"Service unavailable"};
+}
+
+void ApiTransportTest::redactForLog()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, hiddenValues);
+    QFETCH(QStringList, keptValues);
+    const QString out = ApiService::redactForLog(text);
+    for (const QString &v : hiddenValues)
+        QVERIFY2(!out.contains(v), qPrintable(out));
+    for (const QString &v : keptValues)
+        QVERIFY2(out.contains(v), qPrintable(out));
+}
+
+void ApiTransportTest::signInExchangeLogsNoSecret()
+{
+    TestServer server;
+    ApiTestScope scope(server);
+    const QString password = "S3cret-pass!";
+    const QString token = "tok-9f8e7d6c5b4a";
+    const QString cookieValue = "eyJpdiI6IkpXVCJ9";
+    const QString qr = "2@QR-PAIRING-CODE";
+    server.on("POST", "/login",
+              withCookies(ok({{"status", "success"},
+                              {"token", token},
+                              {"user", QJsonObject{{"id", 3}, {"email", "asha@clinic.in"}, {"role", "doctor"}}}}),
+                          {("laravel_session=" + cookieValue + "; path=/; httponly").toLatin1()}));
+    server.on("GET", "/init", ok({{"status", "success"}, {"branches", QJsonArray{}}, {"csrf_token", "CSRF-1"}}));
+    server.on("POST", "/admin/users", ok({{"status", "success"}, {"user", QJsonObject{{"password", password}}}}));
+    server.on("GET", "/admin/whatsapp/status", ok({{"status", "success"}, {"qr", qr}}));
+
+    LogCapture log;
+    const ApiReply login = run([&]() -> QCoro::Task<ApiReply> {
+        return ApiService::post("/login", {{"email", "asha@clinic.in"}, {"password", password}});
+    });
+    ApiService::applyLoginToken(*ApiService::jsonObject(login), login.session);
+    QCOMPARE(ApiService::token(), std::optional<QString>(token));
+    getNow("/init");
+    run([&] {
+        return ApiService::post("/admin/users", {{"name", "New"}, {"password", password}, {"role", "reception"}}, true);
+    });
+    run([&] { return ApiService::put("/admin/users/4", {{"name", "New"}, {"password", password}}); });
+    getNow("/admin/whatsapp/status");
+
+    const QStringList lines = log.lines();
+    QVERIFY(lines.size() >= 10);
+    for (const QString &line : lines) {
+        for (const QString &secret : {password, token, cookieValue, qr, QString("CSRF-1")})
+            QVERIFY2(!line.contains(secret), qPrintable(line));
+        QVERIFY2(!line.contains("asha@clinic.in") || line.startsWith("ApiService POST: ") == false, qPrintable(line));
+    }
+    const QString base = server.baseUrl();
+    QVERIFY(lines.contains("ApiService POST: " + base + "/login | payload: *** | headers: {Accept: application/json}"));
+    QVERIFY(lines.contains("ApiService POST Response [/login] | status: 200"));
+    QVERIFY(lines.contains("ApiService._saveCookieToPrefs: Saving session_cookie"));
+    QVERIFY(lines.contains("ApiService: Updated session cookie"));
+    QVERIFY(lines.contains("ApiService._saveTokenToPrefs: Saving auth_token"));
+    QVERIFY(lines.contains("ApiService GET: " + base + "/init | headers: {Accept: application/json, Cookie: ***, Authorization: ***}"));
+    QVERIFY(lines.contains(R"(ApiService GET Response [/init] | status: 200 | body: {"branches":[],"csrf_token":"***","status":"success"})"));
+    QVERIFY(lines.contains(R"(ApiService POST: )" + base
+                           + R"(/admin/users | payload: {"name":"New","password":"***","role":"reception"} | headers: {Accept: application/json, Content-Type: application/json, Cookie: ***, Authorization: ***})"));
+    QVERIFY(lines.contains("ApiService PUT: " + base
+                           + "/admin/users/4 | payload: {name: New, password: ***} | headers: {Accept: application/json, Cookie: ***, Authorization: ***}"));
+}
+
+void ApiTransportTest::failingStoreKeepsCredentialsUsable()
+{
+    TestServer server;
+    ApiTestScope scope(server);
+    FailingCredentialStore failing;
+    ApiService::setCredentialStore(&failing);
+    server.on("POST", "/login", withCookies(ok({{"status", "success"}, {"token", "tok-f"}}), {"sid=f; Path=/"}));
+    server.on("GET", "/init", ok());
+
+    LogCapture log;
+    const ApiReply login = run([] { return ApiService::post("/login", {{"email", "a"}, {"password", "b"}}); });
+    ApiService::applyLoginToken(*ApiService::jsonObject(login), login.session);
+    QVERIFY(waitUntil([&] { return failing.attempts() >= 2; }));
+    QVERIFY(log.contains("ApiService: Error saving cookie: " + FailingCredentialStore::errorText));
+    QVERIFY(log.contains("ApiService: Error saving token: " + FailingCredentialStore::errorText));
+
+    getNow("/init");
+    QCOMPARE(server.last("GET", "/init")->headers.value("cookie"), QString("sid=f"));
+    QCOMPARE(server.last("GET", "/init")->headers.value("authorization"), QString("Bearer tok-f"));
+    ApiService::clearSession();
+    QVERIFY(log.contains("ApiService._saveCookieToPrefs: Removing session_cookie"));
+    ApiService::setCredentialStore(scope.store());
+}
+
+void ApiTransportTest::storeWritesAreSerialised()
+{
+    TestServer server;
+    ApiTestScope scope(server);
+    MemoryCredentialStore slow(30);
+    ApiService::setCredentialStore(&slow);
+    for (const QString v : {"sid=1", "sid=2", "sid=3", "sid=4"})
+        ApiService::setCookie(v);
+    ApiService::setToken(QString("t"));
+    ApiService::setToken(std::nullopt);
+    // A read waits for the writes before it.
+    const auto cookie = QCoro::waitFor(slow.read(ApiService::cookieKey));
+    QCOMPARE(cookie.value, std::optional<QString>("sid=4"));
+    QVERIFY(waitUntil([&] { return slow.writes() >= 4; }));
+    QTest::qWait(100);
+    QCOMPARE(slow.entries().value(ApiService::cookieKey), QString("sid=4"));
+    QVERIFY(!slow.entries().contains(ApiService::tokenKey));
+    // The first write of each key was in flight, the two between were replaced by the last.
+    QCOMPARE(slow.writes(), 4);
+    ApiService::setCredentialStore(scope.store());
+}
+
+void ApiTransportTest::baseUrlSetting()
+{
+    TestServer server;
+    ApiTestScope scope(server);
+    ApiService::setBaseUrl(server.baseUrl() + "/");
+    QCOMPARE(ApiService::baseUrl(), server.baseUrl());
+    server.on("GET", "/patients", ok());
+    // The parser encodes what a query may not hold; encoded values stay as they are.
+    getNow("/patients?search=joint%20pain|x");
+    QCOMPARE(server.last()->query.queryItemValue("search", QUrl::FullyDecoded), QString("joint pain|x"));
+}
+
+QTEST_GUILESS_MAIN(ApiTransportTest)
+#include "test_api_transport.moc"

@@ -1,0 +1,175 @@
+// The credential stores: the Secret Service one against the real gnome-keyring that scripts/test
+// starts, and ApiService's mirroring of the session credentials into it.
+#include "ApiTestSupport.h"
+#include "TestServer.h"
+#include "services/ApiService.h"
+#include "services/CredentialStore.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUuid>
+
+#include <QCoroTask>
+
+using namespace std::chrono_literals;
+
+class CredentialStoreTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void saveRestoreRemove();
+    void lastAssignedValueIsStored();
+    void apiServiceMirrorsCredentials();
+    void failingStoreLeavesCredentialsUsable();
+    void nothingInPlainText();
+
+private:
+    QString service; // one per run, so runs never see each other's entries
+};
+
+void CredentialStoreTest::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        QSKIP("No D-Bus session: run through scripts/test, which starts gnome-keyring.");
+    service = "halvenor_test_" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+void CredentialStoreTest::saveRestoreRemove()
+{
+    {
+        KeychainCredentialStore store(service);
+        const auto saved = QCoro::waitFor(store.save(ApiService::cookieKey, "laravel_session=abc123"));
+        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QVERIFY(QCoro::waitFor(store.save(ApiService::tokenKey, "tok-ü-1")).ok);
+    }
+    // A new store object, as the next start has, reads what was saved.
+    KeychainCredentialStore next(service);
+    const auto cookie = QCoro::waitFor(next.read(ApiService::cookieKey));
+    QVERIFY2(cookie.ok, qPrintable(cookie.error));
+    QCOMPARE(cookie.value, std::optional<QString>("laravel_session=abc123"));
+    QCOMPARE(QCoro::waitFor(next.read(ApiService::tokenKey)).value, std::optional<QString>("tok-ü-1"));
+
+    QVERIFY(QCoro::waitFor(next.remove(ApiService::cookieKey)).ok);
+    const auto gone = QCoro::waitFor(next.read(ApiService::cookieKey));
+    QVERIFY(gone.ok);
+    QVERIFY(!gone.value);
+    // Removing what is not there is no failure; the other key is untouched.
+    QVERIFY(QCoro::waitFor(next.remove(ApiService::cookieKey)).ok);
+    QCOMPARE(QCoro::waitFor(next.read(ApiService::tokenKey)).value, std::optional<QString>("tok-ü-1"));
+    QVERIFY(QCoro::waitFor(next.remove(ApiService::tokenKey)).ok);
+}
+
+void CredentialStoreTest::lastAssignedValueIsStored()
+{
+    KeychainCredentialStore store(service);
+    // Started together without waiting, as the cookie rule does on quick replies.
+    auto a = store.save(ApiService::cookieKey, "sid=1");
+    auto b = store.remove(ApiService::cookieKey);
+    auto c = store.save(ApiService::cookieKey, "sid=3");
+    auto d = store.save(ApiService::cookieKey, "sid=4");
+    QVERIFY(QCoro::waitFor(d).ok);
+    QVERIFY(QCoro::waitFor(a).ok);
+    QVERIFY(QCoro::waitFor(b).ok && QCoro::waitFor(c).ok);
+    KeychainCredentialStore next(service);
+    QCOMPARE(QCoro::waitFor(next.read(ApiService::cookieKey)).value, std::optional<QString>("sid=4"));
+
+    // And a removal assigned last wins over the saves before it.
+    auto e = store.save(ApiService::cookieKey, "sid=5");
+    auto f = store.remove(ApiService::cookieKey);
+    const auto read = QCoro::waitFor(store.read(ApiService::cookieKey)); // waits for e and f
+    QVERIFY(read.ok);
+    QVERIFY(!read.value);
+    QVERIFY(QCoro::waitFor(e).ok && QCoro::waitFor(f).ok);
+    QVERIFY(!QCoro::waitFor(next.read(ApiService::cookieKey)).value);
+}
+
+void CredentialStoreTest::apiServiceMirrorsCredentials()
+{
+    TestServer server;
+    ApiTestScope scope(server);
+    KeychainCredentialStore store(service);
+    ApiService::setCredentialStore(&store);
+    server.on("POST", "/login",
+              TestServer::Reply{200, R"({"status":"success","token":"tok-9"})", "application/json",
+                                {{"Set-Cookie", "laravel_session=k1; path=/; httponly"}}, 0});
+
+    const ApiReply login = QCoro::waitFor(ApiService::guarded<ApiReply>(
+        "login", 10s, ApiReply{}, [] { return ApiService::post("/login", {{"email", "a@b.in"}, {"password", "pw"}}); }));
+    QCOMPARE(login.status, 200);
+    ApiService::applyLoginToken(*ApiService::jsonObject(login), login.session);
+
+    KeychainCredentialStore reader(service);
+    QVERIFY(waitUntil([&] {
+        return QCoro::waitFor(reader.read(ApiService::cookieKey)).value == std::optional<QString>("laravel_session=k1");
+    }));
+    QVERIFY(waitUntil([&] { return QCoro::waitFor(reader.read(ApiService::tokenKey)).value == std::optional<QString>("tok-9"); }));
+
+    ApiService::clearSession();
+    QVERIFY(waitUntil([&] {
+        return !QCoro::waitFor(reader.read(ApiService::cookieKey)).value
+            && !QCoro::waitFor(reader.read(ApiService::tokenKey)).value;
+    }));
+    // The removals have landed in the store the mirror writes to before it goes.
+    QVERIFY(!QCoro::waitFor(store.read(ApiService::tokenKey)).value);
+    ApiService::setCredentialStore(scope.store());
+}
+
+void CredentialStoreTest::failingStoreLeavesCredentialsUsable()
+{
+    TestServer server;
+    ApiTestScope scope(server);
+    FailingCredentialStore failing;
+    ApiService::setCredentialStore(&failing);
+    server.on("GET", "/init", TestServer::json(QJsonObject{{"status", "success"}}));
+
+    LogCapture log;
+    ApiService::setCookie(QString("sid=mem"));
+    ApiService::setToken(QString("tok-mem"));
+    QVERIFY(waitUntil([&] { return failing.attempts() >= 2; }));
+    QVERIFY(log.contains("ApiService: Error saving cookie: " + FailingCredentialStore::errorText));
+    QVERIFY(log.contains("ApiService: Error saving token: " + FailingCredentialStore::errorText));
+    const auto read = QCoro::waitFor(failing.read(ApiService::cookieKey));
+    QVERIFY(!read.ok);
+    QCOMPARE(read.error, FailingCredentialStore::errorText);
+
+    // The rest of the process still signs its requests.
+    QCOMPARE(QCoro::waitFor(ApiService::guarded<int>("verifySession", 6s, -1,
+                                                     []() -> QCoro::Task<int> {
+                                                         co_return (co_await ApiService::get("/init")).status;
+                                                     })),
+             200);
+    const auto req = server.last("GET", "/init");
+    QCOMPARE(req->headers.value("cookie"), QString("sid=mem"));
+    QCOMPARE(req->headers.value("authorization"), QString("Bearer tok-mem"));
+    ApiService::setCredentialStore(scope.store());
+}
+
+void CredentialStoreTest::nothingInPlainText()
+{
+    // QtKeychain's plain-text fallback would write to a settings file: look in the throw-away
+    // home scripts/test gives (never in a real one).
+    const QString home = QDir::homePath();
+    if (!home.startsWith(QDir::tempPath()))
+        QSKIP("Only searched in a throw-away home.");
+    const QByteArray secret = "plain-text-probe-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces);
+    KeychainCredentialStore store(service);
+    QVERIFY(QCoro::waitFor(store.save(ApiService::tokenKey, QString::fromLatin1(secret))).ok);
+    QDirIterator it(home, QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.size() > 4 * 1024 * 1024 || !file.open(QIODevice::ReadOnly))
+            continue;
+        ++files;
+        QVERIFY2(!file.readAll().contains(secret), qPrintable(file.fileName()));
+    }
+    QVERIFY(files > 0); // the keyring's own file is there, encrypted
+    QVERIFY(QCoro::waitFor(store.remove(ApiService::tokenKey)).ok);
+}
+
+QTEST_GUILESS_MAIN(CredentialStoreTest)
+#include "test_credential_store.moc"
