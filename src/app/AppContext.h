@@ -5,6 +5,8 @@
 #include <QWidget>
 
 #include "toolkit/Navigator.h"
+#include "toolkit/OverlayHost.h"
+#include "toolkit/SnackBarHost.h"
 
 class ClinicProvider;
 class PluginRegistry;
@@ -28,10 +30,18 @@ public:
     // The widget overlays and snack bars are placed over.
     QWidget *window() const { return windowWidget; }
     void setWindow(QWidget *w) { windowWidget = w; }
+    // Dialogs, the side panel and bottom sheets of the window.
+    OverlayHost *overlays() const { return overlayHost; }
+    void setOverlays(OverlayHost *h) { overlayHost = h; }
+    // The window's snack bars and toasts.
+    SnackBarHost *snackBars() const { return snackBarHost; }
+    void setSnackBars(SnackBarHost *h) { snackBarHost = h; }
 
 private:
     PluginRegistry *registry = nullptr;
     ClinicProvider *provider = nullptr;
     QPointer<Navigator> nav;
     QPointer<QWidget> windowWidget;
+    QPointer<OverlayHost> overlayHost;
+    QPointer<SnackBarHost> snackBarHost;
 };

@@ -4,6 +4,8 @@
 #include "screens/SplashScreen.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Navigator.h"
+#include "toolkit/OverlayHost.h"
+#include "toolkit/SnackBarHost.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -36,12 +38,24 @@ SorvaneHubApp::SorvaneHubApp(PluginRegistry *plugins, QWidget *parent) : QWidget
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(nav);
 
+    // Over the pages: overlays, and above them the snack bars, so a message stays
+    // readable while a dialog or sheet is open.
+    overlayHost = new OverlayHost(this, nav);
+    snackBarHost = new SnackBarHost(this);
+    ctx->setOverlays(overlayHost);
+    ctx->setSnackBars(snackBarHost);
+
     nav->push(new SplashScreen(ctx, /*skipAutoLogin=*/false));
 }
 
 SorvaneHubApp::~SorvaneHubApp()
 {
-    // Pages go before the state they observe.
+    // Whoever awaits an overlay hears "dismissed" while pages and context are whole;
+    // then the pages go, before the state they observe.
+    delete overlayHost;
+    overlayHost = nullptr;
     delete nav;
     nav = nullptr;
+    delete snackBarHost;
+    snackBarHost = nullptr;
 }

@@ -4,10 +4,12 @@
 
 class AppContext;
 class Navigator;
+class OverlayHost;
+class SnackBarHost;
 class PluginRegistry;
 
-// The root view: owns the one clinic state and the navigator, applies the theme,
-// and opens the splash screen as home.
+// The root view: owns the one clinic state, the navigator and the overlay and snack
+// bar hosts over it, applies the theme, and opens the splash screen as home.
 class SorvaneHubApp : public QWidget
 {
     Q_OBJECT
@@ -19,8 +21,12 @@ public:
 
     AppContext *context() const { return ctx; }
     Navigator *navigator() const { return nav; }
+    OverlayHost *overlays() const { return overlayHost; }
+    SnackBarHost *snackBars() const { return snackBarHost; }
 
 private:
     AppContext *ctx = nullptr;
     Navigator *nav = nullptr;
+    OverlayHost *overlayHost = nullptr;
+    SnackBarHost *snackBarHost = nullptr;
 };

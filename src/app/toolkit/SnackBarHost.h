@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QTimer;
+class QVariantAnimation;
+#include "CardFrame.h"
+
+// One message at the bottom of the window.
+struct SnackBar
+{
+    QString text; // the message; also what tests and screen readers read
+    // Builds the content in place of the text label (a spinner and a line, a card...).
+    std::function<QWidget *(QWidget *parent)> content;
+    int durationMs = 4000;
+    QColor background; // invalid: the theme's dark snack bar colour
+    QColor textColor;  // invalid: the light text on it
+    // Floating: inset from the edges, rounded; otherwise it spans the bottom edge.
+    bool floating = false;
+    int radius = -1; // -1: 0 when spanning, 4 when floating
+    int width = 0;   // floating only: its width, centred (0: the window's less the margins)
+    bool flat = false; // no shadow
+    QString actionLabel;
+    std::function<void()> onAction;
+    QColor actionColor; // invalid: the theme's action colour
+};
+
+// The window's snack bars: one at a time at the bottom centre, the others queued in
+// order. Each stays for its duration (times the time scale, which tests shorten),
+// then leaves and the next one comes.
+class SnackBarHost : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int defaultDurationMs = 4000;
+    static constexpr QRgb defaultBackground = 0xFF2E3230;
+    static constexpr QRgb defaultTextColor = 0xFFEFF1EF;
+    static constexpr QRgb defaultActionColor = 0xFF6EDBAF;
+
+    explicit SnackBarHost(QWidget *window);
+
+    void showSnackBar(SnackBar bar);
+    void showMessage(const QString &text, const QColor &background = {}, int durationMs = defaultDurationMs);
+    // The result toast of the dashboards: a card with a tick (success) or an exclamation
+    // mark in a circle, the title over the message, on a transparent flat snack bar, 2 s.
+    void showToast(const QString &title, const QString &message, bool success);
+
+    // The current one leaves (with its exit); the next follows.
+    void hideCurrent();
+    // The current one goes at once and the queue is emptied.
+    void clear();
+
+    QWidget *current() const { return currentWidget; }
+    QString currentText() const { return currentWidget ? currentBar.text : QString(); }
+    const SnackBar *currentSnackBar() const { return currentWidget ? &currentBar : nullptr; }
+    int queued() const { return int(queue.size()); }
+
+    // Display times are multiplied by this (1 in the product).
+    void setTimeScale(double scale) { timeScale = scale; }
+    double timeScaleValue() const { return timeScale; }
+
+signals:
+    void shown(const QString &text);
+    void hidden(const QString &text);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showNext();
+    void place();
+    void setProgress(qreal p);
+    void removeCurrent();
+    CardFrame *build(const SnackBar &bar);
+
+    QPointer<QWidget> windowWidget;
+    QList<SnackBar> queue;
+    SnackBar currentBar;
+    QPointer<CardFrame> currentWidget;
+    QPointer<QVariantAnimation> transition;
+    QTimer *timer = nullptr;
+    qreal progress = 0;
+    bool leaving = false;
+    double timeScale = 1.0;
+};
