@@ -1,4 +1,5 @@
 #include "ClinicProvider.h"
+#include "ClinicProviderPrivate.h"
 
 #include "engine/PluginRegistry.h"
 #include "models/Format.h"
@@ -30,39 +31,9 @@
 
 Q_LOGGING_CATEGORY(lcClinic, "halvenor.provider")
 
+using namespace ClinicDetail;
+
 namespace {
-
-void log(const QString &line) { qCDebug(lcClinic).noquote() << line; }
-
-QString errorText(const std::exception &e)
-{
-    if (auto *api = dynamic_cast<const ApiError *>(&e))
-        return api->message();
-    if (auto *json = dynamic_cast<const JsonRead::Error *>(&e))
-        return json->message();
-    return QString::fromUtf8(e.what());
-}
-
-// A failure of a local store or plug-in; caught by the operation that met it.
-class StoreError : public std::runtime_error
-{
-public:
-    explicit StoreError(const QString &text) : std::runtime_error(text.toStdString()) {}
-};
-
-QString localId(const char *prefix, qint64 ms) { return QLatin1String(prefix) + QString::number(ms); }
-
-// A reply counts as a success when its "status" is "success" or its "success" is true.
-bool isSuccess(const std::optional<QJsonObject> &reply)
-{
-    return reply && (reply->value(QStringLiteral("status")) == QJsonValue(QStringLiteral("success"))
-                     || reply->value(QStringLiteral("success")) == QJsonValue(true));
-}
-
-bool whatsAppSent(const std::optional<QJsonObject> &reply)
-{
-    return reply && reply->value(QStringLiteral("whatsapp_sent")) == QJsonValue(true);
-}
 
 // A JSON integer within int (Qt reads 12.0 as an integer, so integral numbers count).
 std::optional<int> jsonInt(const QJsonValue &v)
@@ -83,39 +54,10 @@ std::optional<double> jsonNumber(const QJsonValue &v)
     return v.toDouble();
 }
 
-// A text of the user object ("name", "qualification"), or nullopt when absent or not text.
-std::optional<QString> userText(const std::optional<QJsonObject> &user, const QString &key)
-{
-    if (!user)
-        return std::nullopt;
-    const QJsonValue v = user->value(key);
-    if (!v.isString() || v.toString().isEmpty())
-        return std::nullopt;
-    return v.toString();
-}
-
-QString patientName(const PatientPtr &p) { return p ? p->name : QString(); }
-QString patientMobile(const PatientPtr &p) { return p ? p->mobile : QString(); }
-
 const QString pending = QStringLiteral("pending");
 const QString approved = QStringLiteral("approved");
-const QString consulted = QStringLiteral("consulted");
-const QString dispensed = QStringLiteral("dispensed");
-
-// Notification titles.
 const QString titleEmergencyWaiting = QStringLiteral("🚨 Emergency Patient Waiting");
-const QString titleNewPatientBooked = QStringLiteral("\U0001F481\u200D\u2640\uFE0F New Patient Booked");
-const QString titleUrgentWalkIn = QStringLiteral("🚨 URGENT: Emergency Patient");
-const QString titleEmergencyToken = QStringLiteral("🚨 Emergency Token Generated");
-const QString titleBooked = QStringLiteral("✅ Appointment Booked");
-const QString titleCabin = QStringLiteral("🚨 Cabin Alert Dispatched");
-const QString titlePrescription = QStringLiteral("💊 New Prescription Alert");
-const QString titleDispensedWhatsApp = QStringLiteral("📦 Dispensed & WhatsApp Sent");
-const QString titleDispensed = QStringLiteral("📦 Order Dispensed");
-const QString titleDuesWhatsApp = QStringLiteral("💳 Dues Receipt & WhatsApp Sent");
-const QString titleDues = QStringLiteral("💵 Dues Collected");
 
-const QString courierFailedText = QStringLiteral("Failed to load courier orders. Please check your connection.");
 const QString loginFallbackText = QStringLiteral("Invalid credentials. Server login failed.");
 
 } // namespace
@@ -785,7 +727,7 @@ void ClinicProvider::raiseArrivalAlert(const AppointmentPtr &entry)
     if (entry->isEmergency)
         addNotification(QStringLiteral("emergency"), titleEmergencyWaiting, message);
     else
-        addNotification(QStringLiteral("approval"), titleNewPatientBooked, message);
+        addNotification(QStringLiteral("approval"), newPatientBookedTitle(), message);
 }
 
 void ClinicProvider::playAlertSound() { playAlertSoundTask(); }

@@ -222,6 +222,15 @@ private:
     void replayPatientMerge(const QList<PatientPtr> &before, const QList<PatientPtr> &after);
     BranchPtr branchForUser(const Map &user) const;
     int pendingCount() const;
+    // Undoing an optimistic change: only while no server figure has replaced the counter.
+    struct CounterMark {
+        quint64 stats;
+        quint64 queue;
+    };
+    CounterMark counterMark() const { return {statsEpoch, queueEpoch}; }
+    void undoCount(int *field, int delta, CounterMark mark);
+    void undoAmount(double *field, double delta, CounterMark mark);
+    void undoWaiting(int delta, CounterMark mark);
     std::optional<QString> signedInUserId() const;
     std::optional<QString> doctorIdForCabinCall() const;
     QString doctorLabel(const std::optional<QString> &doctorId) const;

@@ -1,0 +1,420 @@
+// Sign-in, the session check, the refresh reads and the front desk's writes.
+
+#include "services/ApiService.h"
+#include "services/ApiServiceOperations.h"
+
+#include "models/Appointment.h"
+#include "models/Branch.h"
+#include "models/Format.h"
+#include "models/JsonRead.h"
+#include "models/Patient.h"
+#include "models/Prescription.h"
+
+#include <QJsonArray>
+
+using namespace ApiOps;
+
+namespace {
+
+// C++ gives no portable stack trace; the line stays so log readers find the failure.
+const QString noTrace = QStringLiteral("(not available)");
+
+bool carries(const QJsonObject &o, const QString &key)
+{
+    return !JsonRead::isMissing(o.value(key));
+}
+
+// The patient copy of a queue or order entry laid over the patient already held: only the
+// fields whose keys the copy carries change, so a partial copy cannot blank a held patient.
+// An order copy never carries visits or dues.
+PatientPtr mergedPatient(const PatientPtr &held, const PatientPtr &copy, const QJsonObject &carried,
+                         bool fromOrder)
+{
+    auto out = std::make_shared<Patient>(*held);
+    out->id = copy->id;
+    if (carries(carried, QStringLiteral("uhid")))
+        out->uhid = copy->uhid;
+    if (carries(carried, QStringLiteral("name")))
+        out->name = copy->name;
+    if (carries(carried, QStringLiteral("age")))
+        out->age = copy->age;
+    if (carries(carried, QStringLiteral("gender")))
+        out->gender = copy->gender;
+    if (carries(carried, QStringLiteral("mobile")))
+        out->mobile = copy->mobile;
+    if (carries(carried, QStringLiteral("address")))
+        out->address = copy->address;
+    if (carries(carried, QStringLiteral("registeredOn")))
+        out->registeredOn = copy->registeredOn;
+    if (!fromOrder) {
+        if (carries(carried, QStringLiteral("totalVisits")))
+            out->totalVisits = copy->totalVisits;
+        const QJsonValue dues = JsonRead::firstNonNull(carried, {QStringLiteral("duesAmount"), QStringLiteral("dues_amount"),
+                                                                 QStringLiteral("dues"), QStringLiteral("due_amount")});
+        if (!dues.isUndefined())
+            out->duesAmount = copy->duesAmount;
+    }
+    return out;
+}
+
+// Puts the entry's patient in place of the first held one with its id (merged), or appends
+// it; answers the patient the entry is to point at.
+PatientPtr mergeIntoShared(QList<PatientPtr> &shared, const PatientPtr &copy, const QJsonObject &carried,
+                           bool fromOrder)
+{
+    for (PatientPtr &held : shared) {
+        if (held && held->id == copy->id) {
+            held = mergedPatient(held, copy, carried, fromOrder);
+            return held;
+        }
+    }
+    shared.append(copy);
+    return copy;
+}
+
+QJsonObject patientObject(const QJsonArray &entries, qsizetype i)
+{
+    return entries.at(i).toObject().value(QStringLiteral("patient")).toObject();
+}
+
+QString flagText(bool flag)
+{
+    return flag ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+} // namespace
+
+// ---- sign-in and session ----
+
+QCoro::Task<std::optional<QJsonObject>> ApiService::login(const QString &email, const QString &password)
+{
+    using R = std::optional<QJsonObject>;
+    qCDebug(lcApi).noquote() << "ApiService.login: Attempting login for " + email + " at " + baseUrl() + "/login";
+    const auto onFailure = [](const QString &error) -> R {
+        qCDebug(lcApi).noquote() << "ApiService.login error: " + error;
+        return QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), error}};
+    };
+    co_return co_await guardedWith<R>(QStringLiteral("login"), 10s, onFailure, [email, password]() -> QCoro::Task<R> {
+        const ApiBody form{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
+        const ApiReply reply = co_await post(QStringLiteral("/login"), form);
+        qCDebug(lcApi).noquote() << "ApiService.login response status: " + QString::number(reply.status);
+        const QJsonValue decoded = jsonValue(reply); // throws with the parser's text
+        if (!decoded.isObject())
+            co_return std::nullopt;
+        const QJsonObject object = decoded.toObject();
+        applyLoginToken(object, reply.session);
+        co_return object;
+    });
+}
+
+QCoro::Task<bool> ApiService::verifySession()
+{
+    const auto onFailure = [](const QString &error) {
+        qCDebug(lcApi).noquote() << "ApiService.verifySession error: " + error;
+        return false;
+    };
+    co_return co_await guardedWith<bool>(QStringLiteral("verifySession"), 6s, onFailure, []() -> QCoro::Task<bool> {
+        const ApiReply reply = co_await get(QStringLiteral("/init"));
+        const QString status = QString::number(reply.status);
+        qCDebug(lcApi).noquote() << "ApiService.verifySession: status=" + status;
+        if (successObject(reply)) {
+            qCDebug(lcApi).noquote() << "ApiService.verifySession: Session is valid.";
+            co_return true;
+        }
+        qCDebug(lcApi).noquote() << "ApiService.verifySession: Session invalid (status=" + status + ")";
+        co_return false;
+    });
+}
+
+// ---- the refresh reads ----
+
+QCoro::Task<std::optional<QList<BranchPtr>>> ApiService::getBranches()
+{
+    using R = std::optional<QList<BranchPtr>>;
+    co_return co_await guarded<R>(QStringLiteral("getBranches"), 4s, std::nullopt, []() -> QCoro::Task<R> {
+        const auto object = successObject(co_await get(QStringLiteral("/init")));
+        if (!object)
+            co_return std::nullopt;
+        co_return Branch::listFromJson(object->value(QStringLiteral("branches")));
+    });
+}
+
+QCoro::Task<std::optional<QJsonObject>> ApiService::getStats(const QString &branchId)
+{
+    using R = std::optional<QJsonObject>;
+    const QString path = QStringLiteral("/stats?branch_id=") + uri(branchId);
+    co_return co_await guarded<R>(QStringLiteral("getStats"), 4s, std::nullopt, [path]() -> QCoro::Task<R> {
+        const auto object = successObject(co_await get(path));
+        if (!object)
+            co_return std::nullopt;
+        const QJsonValue stats = object->value(QStringLiteral("stats"));
+        if (stats.isObject())
+            co_return stats.toObject();
+        if (!JsonRead::isMissing(stats))
+            throw ApiError(QStringLiteral("stats: expected an object"));
+        co_return std::nullopt;
+    });
+}
+
+QCoro::Task<std::optional<QList<PatientPtr>>> ApiService::getPatients(const QString &search)
+{
+    using R = std::optional<QList<PatientPtr>>;
+    const QString path = QStringLiteral("/patients?search=") + uri(search);
+    co_return co_await guarded<R>(QStringLiteral("getPatients"), 4s, std::nullopt, [path]() -> QCoro::Task<R> {
+        const auto object = successObject(co_await get(path));
+        if (!object)
+            co_return std::nullopt;
+        co_return Patient::listFromJson(object->value(QStringLiteral("patients")));
+    });
+}
+
+// The queue and orders are read after the guard has answered in time, in one step, so a
+// reply that lands after its time-out never touches the caller's patient list.
+QCoro::Task<std::optional<QList<AppointmentPtr>>> ApiService::getQueue(const QString &branchId,
+                                                                       QList<PatientPtr> &patients)
+{
+    using R = std::optional<QJsonValue>;
+    const QString path = QStringLiteral("/queue?branch_id=") + uri(branchId);
+    const R entries = co_await guarded<R>(QStringLiteral("getQueue"), 4s, std::nullopt, [path]() -> QCoro::Task<R> {
+        const auto object = successObject(co_await get(path));
+        if (!object)
+            co_return std::nullopt;
+        co_return object->value(QStringLiteral("appointments"));
+    });
+    if (!entries)
+        co_return std::nullopt;
+    try {
+        auto appointments = Appointment::listFromJson(*entries);
+        if (!appointments)
+            co_return std::nullopt;
+        const QJsonArray array = entries->toArray();
+        for (qsizetype i = 0; i < appointments->size(); ++i) {
+            Appointment &entry = *(*appointments)[i];
+            entry.patient = mergeIntoShared(patients, entry.patient, patientObject(array, i), false);
+        }
+        co_return appointments;
+    } catch (const std::exception &) {
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<QList<PrescriptionPtr>>> ApiService::getOrders(const QString &branchId,
+                                                                         QList<PatientPtr> &patients)
+{
+    using R = std::optional<QJsonValue>;
+    qCDebug(lcApi).noquote() << "ApiService.getOrders: Requesting for branchId: " + branchId;
+    const QString path = QStringLiteral("/orders?branch_id=") + uri(branchId);
+    const auto onFailure = [](const QString &error) -> R {
+        qCDebug(lcApi).noquote() << "ApiService.getOrders Exception caught: " + error;
+        qCDebug(lcApi).noquote() << "ApiService.getOrders Stacktrace: " + noTrace;
+        return std::nullopt;
+    };
+    const R entries = co_await guardedWith<R>(QStringLiteral("getOrders"), 4s, onFailure, [path]() -> QCoro::Task<R> {
+        const ApiReply reply = co_await get(path);
+        qCDebug(lcApi).noquote() << "ApiService.getOrders: Response status: " + QString::number(reply.status);
+        if (reply.status != 200) {
+            qCDebug(lcApi).noquote() << "ApiService.getOrders response status code is not 200: "
+                    + QString::number(reply.status);
+            co_return std::nullopt;
+        }
+        qCDebug(lcApi).noquote() << "ApiService.getOrders: Raw response body: " + replyForLog(reply);
+        const auto object = jsonObject(reply);
+        if (!object)
+            throw ApiError(QStringLiteral("The orders reply is not a JSON object."));
+        const QJsonValue status = object->value(QStringLiteral("status"));
+        if (status.toString() != QLatin1String("success")) {
+            qCDebug(lcApi).noquote() << "ApiService.getOrders status is not success: " + JsonRead::textForm(status);
+            co_return std::nullopt;
+        }
+        co_return object->value(QStringLiteral("orders"));
+    });
+    if (!entries)
+        co_return std::nullopt;
+    try {
+        QString error;
+        auto orders = Prescription::listFromJson(*entries, nullptr, &error);
+        if (!orders) {
+            onFailure(error);
+            co_return std::nullopt;
+        }
+        const QJsonArray array = entries->toArray();
+        for (qsizetype i = 0; i < orders->size(); ++i) {
+            Prescription &entry = *(*orders)[i];
+            entry.patient = mergeIntoShared(patients, entry.patient, patientObject(array, i), true);
+        }
+        qCDebug(lcApi).noquote() << "ApiService.getOrders: Parsed " + QString::number(orders->size())
+                + " orders successfully";
+        co_return orders;
+    } catch (const std::exception &e) {
+        onFailure(QString::fromUtf8(e.what()));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::listUsers()
+{
+    using R = std::optional<QList<QJsonObject>>;
+    co_return co_await guarded<R>(QStringLiteral("listUsers"), 4s, std::nullopt, []() -> QCoro::Task<R> {
+        const auto object = successObject(co_await get(QStringLiteral("/admin/users")));
+        if (!object)
+            co_return std::nullopt;
+        co_return objectList(object->value(QStringLiteral("users")), QStringLiteral("users"));
+    });
+}
+
+// ---- the front desk's writes ----
+
+QCoro::Task<std::optional<QJsonObject>> ApiService::registerPatient(const QString &name, const QString &mobile, int age,
+                                                                    const QString &gender, const QString &address,
+                                                                    bool isEmergency, const QString &branchId,
+                                                                    const std::optional<QString> &uhid,
+                                                                    bool registerOnly)
+{
+    using R = std::optional<QJsonObject>;
+    ApiBody body{{QStringLiteral("name"), name},
+                 {QStringLiteral("mobile"), mobile},
+                 {QStringLiteral("age"), age},
+                 {QStringLiteral("gender"), gender},
+                 {QStringLiteral("address"), address},
+                 {QStringLiteral("is_emergency"), isEmergency ? 1 : 0},
+                 {QStringLiteral("branch_id"), Format::jsonId(branchId)}};
+    if (uhid && !uhid->trimmed().isEmpty())
+        body.append({QStringLiteral("uhid"), uhid->trimmed()});
+    if (registerOnly)
+        body.append({QStringLiteral("register_only"), 1});
+    const auto onFailure = [](const QString &error) -> R {
+        qCDebug(lcApi).noquote() << "ApiService.registerPatient error: " + error;
+        return std::nullopt;
+    };
+    co_return co_await guardedWith<R>(QStringLiteral("registerPatient"), 15s, onFailure, [body]() -> QCoro::Task<R> {
+        qCDebug(lcApi).noquote() << "ApiService.registerPatient: body=" + bodyForLog(body);
+        const ApiReply reply = co_await post(QStringLiteral("/patients/register"), body, true);
+        qCDebug(lcApi).noquote() << "ApiService.registerPatient: status=" + QString::number(reply.status)
+                + " body=" + replyForLog(reply);
+        co_return writeAnswer(reply, QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
+    });
+}
+
+QCoro::Task<std::optional<QJsonObject>> ApiService::bookAppointment(const QString &patientId, const QString &branchId,
+                                                                    bool isEmergency,
+                                                                    const std::optional<QString> &doctorId)
+{
+    using R = std::optional<QJsonObject>;
+    ApiBody body{{QStringLiteral("patient_id"), Format::jsonId(patientId)},
+                 {QStringLiteral("branch_id"), Format::jsonId(branchId)},
+                 {QStringLiteral("is_emergency"), isEmergency ? 1 : 0}};
+    if (doctorId && !doctorId->isEmpty())
+        body.append({QStringLiteral("doctor_id"), Format::jsonId(*doctorId)});
+    qCDebug(lcApi).noquote() << "ApiService.bookAppointment: Booking for patient=" + patientId + " branch=" + branchId
+            + " emergency=" + flagText(isEmergency) + " doctorId=" + doctorId.value_or(QStringLiteral("null"));
+    const auto onFailure = [](const QString &error) -> R {
+        qCDebug(lcApi).noquote() << "ApiService.bookAppointment: Exception caught: " + error;
+        qCDebug(lcApi).noquote() << "ApiService.bookAppointment: Stack: " + noTrace;
+        return std::nullopt;
+    };
+    co_return co_await guardedWith<R>(QStringLiteral("bookAppointment"), 15s, onFailure, [body]() -> QCoro::Task<R> {
+        const ApiReply reply = co_await post(QStringLiteral("/appointments/book"), body, true);
+        const QString status = QString::number(reply.status);
+        qCDebug(lcApi).noquote() << "ApiService.bookAppointment: Response status=" + status + " body=" + replyForLog(reply);
+        if (!isAcceptedStatus(reply))
+            qCDebug(lcApi).noquote() << "ApiService.bookAppointment: FAILED with status=" + status;
+        co_return writeAnswer(reply, QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
+    });
+}
+
+QCoro::Task<std::optional<QJsonObject>> ApiService::approveAppointment(const QString &appointmentId,
+                                                                       const QString &doctorId)
+{
+    using R = std::optional<QJsonObject>;
+    ApiBody body{{QStringLiteral("appointment_id"), Format::jsonId(appointmentId)}};
+    if (!doctorId.isEmpty())
+        body.append({QStringLiteral("doctor_id"), Format::jsonId(doctorId)});
+    const auto onFailure = [](const QString &error) -> R {
+        qCDebug(lcApi).noquote() << "ApiService.approveAppointment error: " + error;
+        return std::nullopt;
+    };
+    co_return co_await guardedWith<R>(QStringLiteral("approveAppointment"), 15s, onFailure, [body]() -> QCoro::Task<R> {
+        qCDebug(lcApi).noquote() << "ApiService.approveAppointment: body=" + bodyForLog(body);
+        const ApiReply reply = co_await post(QStringLiteral("/queue/approve"), body, true);
+        qCDebug(lcApi).noquote() << "ApiService.approveAppointment: status=" + QString::number(reply.status)
+                + " body=" + replyForLog(reply);
+        co_return writeAnswer(reply, QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                                 {QStringLiteral("message"),
+                                                  QStringLiteral("Appointment approved successfully.")}});
+    });
+}
+
+QCoro::Task<bool> ApiService::saveConsultation(const QString &appointmentId, const QString &notes,
+                                               const QString &advice, const QList<PrescribedMedicine> &medicines,
+                                               const ApiBody &caseRecord, double totalAmount)
+{
+    QJsonArray lines;
+    for (const PrescribedMedicine &medicine : medicines)
+        lines.append(medicine.toJson());
+    ApiBody body{{QStringLiteral("appointment_id"), appointmentId},
+                 {QStringLiteral("notes"), notes},
+                 {QStringLiteral("advice"), advice},
+                 {QStringLiteral("total_amount"), totalAmount},
+                 {QStringLiteral("medicines"), lines}};
+    // The case record follows; a key it repeats takes the record's value in its place.
+    for (const auto &[key, value] : caseRecord) {
+        auto it = std::find_if(body.begin(), body.end(), [&key = key](const auto &member) { return member.first == key; });
+        if (it != body.end())
+            it->second = value;
+        else
+            body.append({key, value});
+    }
+    co_return co_await guarded<bool>(QStringLiteral("saveConsultation"), 10s, false, [body]() -> QCoro::Task<bool> {
+        co_return writeAccepted(co_await post(QStringLiteral("/consultation/save"), body, true));
+    });
+}
+
+QCoro::Task<std::optional<QJsonObject>> ApiService::dispenseOrder(const QString &prescriptionId,
+                                                                  const QString &paymentMode, double amountPaid,
+                                                                  double amountCharged, int daysDispensed)
+{
+    using R = std::optional<QJsonObject>;
+    const ApiBody body{{QStringLiteral("prescription_id"), Format::jsonId(prescriptionId)},
+                       {QStringLiteral("payment_mode"), paymentMode},
+                       {QStringLiteral("amount_paid"), amountPaid},
+                       {QStringLiteral("amount_charged"), amountCharged},
+                       {QStringLiteral("days_dispensed"), daysDispensed}};
+    const auto onFailure = [](const QString &error) -> R {
+        qCDebug(lcApi).noquote() << "ApiService.dispenseOrder error: " + error;
+        return std::nullopt;
+    };
+    co_return co_await guardedWith<R>(QStringLiteral("dispenseOrder"), 15s, onFailure, [body]() -> QCoro::Task<R> {
+        qCDebug(lcApi).noquote() << "ApiService.dispenseOrder: body=" + bodyForLog(body);
+        const ApiReply reply = co_await post(QStringLiteral("/orders/dispense"), body, true);
+        qCDebug(lcApi).noquote() << "ApiService.dispenseOrder: status=" + QString::number(reply.status)
+                + " body=" + replyForLog(reply);
+        co_return writeAnswer(reply, QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                                 {QStringLiteral("whatsapp_sent"), true},
+                                                 {QStringLiteral("message"),
+                                                  QStringLiteral("Order dispensed successfully. WhatsApp notification sent!")}});
+    });
+}
+
+QCoro::Task<std::optional<QJsonObject>> ApiService::collectDue(const QString &patientId, const QString &paymentMode,
+                                                               const QString &branchId, double amount)
+{
+    using R = std::optional<QJsonObject>;
+    const ApiBody body{{QStringLiteral("patient_id"), Format::jsonId(patientId)},
+                       {QStringLiteral("amount"), amount},
+                       {QStringLiteral("payment_mode"), paymentMode},
+                       {QStringLiteral("branch_id"), Format::jsonId(branchId)}};
+    const auto onFailure = [](const QString &error) -> R {
+        qCDebug(lcApi).noquote() << "ApiService.collectDue error: " + error;
+        return std::nullopt;
+    };
+    co_return co_await guardedWith<R>(QStringLiteral("collectDue"), 15s, onFailure, [body]() -> QCoro::Task<R> {
+        qCDebug(lcApi).noquote() << "ApiService.collectDue: body=" + bodyForLog(body);
+        const ApiReply reply = co_await post(QStringLiteral("/dues/collect"), body, true);
+        qCDebug(lcApi).noquote() << "ApiService.collectDue: status=" + QString::number(reply.status)
+                + " body=" + replyForLog(reply);
+        co_return writeAnswer(reply, QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                                 {QStringLiteral("whatsapp_sent"), true},
+                                                 {QStringLiteral("message"),
+                                                  QStringLiteral("Dues collected successfully. WhatsApp receipt sent!")}});
+    });
+}

@@ -1,0 +1,219 @@
+// A patient's clinical record: visit history, attachments and the upload, the symptom
+// dictionary and the cured-case search.
+
+#include "services/ApiService.h"
+#include "services/ApiServiceOperations.h"
+
+#include "models/Format.h"
+#include "models/PatientAttachment.h"
+
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <QCoroSignal>
+
+using namespace ApiOps;
+
+namespace {
+
+using History = std::optional<QList<QJsonObject>>;
+
+// The history test: 200, a JSON object saying "success", and "history" an array of objects.
+History historyFrom(const ApiReply &reply)
+{
+    const auto object = successObject(reply);
+    if (!object || !object->value(QStringLiteral("history")).isArray())
+        return std::nullopt;
+    return objectList(object->value(QStringLiteral("history")), QStringLiteral("history"));
+}
+
+QByteArray dispositionValue(const QString &text)
+{
+    // A quote or a line break would end the header value early.
+    QByteArray out = text.toUtf8();
+    out.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+    return out;
+}
+
+QHttpPart textPart(const QString &name, const QString &value)
+{
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition", "form-data; name=\"" + dispositionValue(name) + '"');
+    part.setBody(value.toUtf8());
+    return part;
+}
+
+// Wakes the waiting upload once.
+class UploadSignal : public QObject
+{
+    Q_OBJECT
+signals:
+    void done();
+};
+
+// What the upload's reply handlers share with the waiting operation; it outlives the
+// operation when the reply lands after a time-out.
+struct UploadRun {
+    UploadSignal headersArrived;
+    UploadSignal finished;
+    bool hasHeaders = false;
+    bool isFinished = false;
+    std::optional<ApiReply> reply;
+    QString error;
+};
+
+} // namespace
+
+QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::getPatientHistory(const QString &patientId)
+{
+    const ApiBody body{{QStringLiteral("patient_id"), Format::jsonId(patientId)}};
+    const History posted = co_await guardedWith<History>(
+        QStringLiteral("getPatientHistory"), 8s,
+        [](const QString &error) -> History {
+            qCDebug(lcApi).noquote() << "ApiService.getPatientHistory POST error: " + error;
+            return std::nullopt;
+        },
+        [body]() -> QCoro::Task<History> { co_return historyFrom(co_await post(QStringLiteral("/patient/history"), body, true)); });
+    if (posted)
+        co_return posted;
+
+    const QString path = QStringLiteral("/patient-history?patient_id=") + uri(patientId);
+    co_return co_await guardedWith<History>(
+        QStringLiteral("getPatientHistory"), 6s,
+        [](const QString &error) -> History {
+            qCDebug(lcApi).noquote() << "ApiService.getPatientHistory GET error: " + error;
+            return std::nullopt;
+        },
+        [path]() -> QCoro::Task<History> { co_return historyFrom(co_await get(path)); });
+}
+
+QCoro::Task<std::optional<QList<PatientAttachmentPtr>>> ApiService::getPatientAttachments(const QString &patientId)
+{
+    using R = std::optional<QList<PatientAttachmentPtr>>;
+    const QString path = QStringLiteral("/patient/attachments?patient_id=") + uri(patientId);
+    co_return co_await guarded<R>(QStringLiteral("getPatientAttachments"), 5s, std::nullopt, [path]() -> QCoro::Task<R> {
+        const auto object = successObject(co_await get(path));
+        if (!object)
+            co_return std::nullopt;
+        co_return PatientAttachment::listFromJson(object->value(QStringLiteral("attachments")));
+    });
+}
+
+// Built by hand (multipart); it writes no request or reply lines of its own but applies the
+// cookie rule to its reply, even one that lands after a time-out.
+QCoro::Task<std::optional<PatientAttachmentPtr>> ApiService::uploadPatientAttachment(
+    const QString &patientId, const QString &filePath, const QString &title, const std::optional<QString> &visitId)
+{
+    try {
+        auto file = std::make_unique<QFile>(filePath);
+        if (!file->open(QIODevice::ReadOnly))
+            throw ApiError(file->errorString());
+
+        auto multiPart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+        multiPart->append(textPart(QStringLiteral("patient_id"), patientId));
+        if (!title.isEmpty())
+            multiPart->append(textPart(QStringLiteral("title"), title));
+        if (visitId && !visitId->isEmpty())
+            multiPart->append(textPart(QStringLiteral("visit_id"), *visitId));
+        const QString fileName = filePath.section(QLatin1Char('/'), -1);
+        QHttpPart filePart;
+        filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+        filePart.setRawHeader("Content-Disposition",
+                              "form-data; name=\"file\"; filename=\"" + dispositionValue(fileName) + '"');
+        filePart.setBodyDevice(file.get());
+        file->setParent(multiPart.get());
+        file.release();
+        multiPart->append(filePart);
+
+        QNetworkRequest request = makeRequest(QStringLiteral("/patient/upload-attachment"), true);
+        applyHeaders(request);
+        const quint64 session = currentSession();
+        QNetworkReply *reply = network()->post(request, multiPart.get());
+        multiPart.release()->setParent(reply);
+
+        auto run = std::make_shared<UploadRun>();
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [run] {
+            if (run->hasHeaders)
+                return;
+            run->hasHeaders = true;
+            emit run->headersArrived.done();
+        });
+        QObject::connect(reply, &QNetworkReply::finished, reply, [run, reply, session] {
+            try {
+                run->reply = readReply(reply, session);
+                updateCookie(*run->reply, session);
+            } catch (const std::exception &e) {
+                run->error = QString::fromUtf8(e.what());
+            }
+            run->isFinished = true;
+            reply->deleteLater();
+            if (!run->hasHeaders) {
+                run->hasHeaders = true;
+                emit run->headersArrived.done();
+            }
+            emit run->finished.done();
+        });
+
+        if (!run->hasHeaders)
+            co_await qCoro(&run->headersArrived, &UploadSignal::done, scaled(30s));
+        if (!run->hasHeaders)
+            throw ApiError(timeoutText(30s));
+        if (!run->isFinished)
+            co_await qCoro(&run->finished, &UploadSignal::done, scaled(60s));
+        if (!run->isFinished)
+            throw ApiError(timeoutText(60s));
+        if (!run->reply)
+            throw ApiError(run->error);
+
+        const ApiReply &answer = *run->reply;
+        if (!isAcceptedStatus(answer))
+            co_return std::nullopt;
+        const auto object = jsonObject(answer);
+        if (!object || object->value(QStringLiteral("status")).toString() != QLatin1String("success"))
+            co_return std::nullopt;
+        QString error;
+        auto attachment = PatientAttachment::fromJson(object->value(QStringLiteral("attachment")), &error);
+        if (!attachment)
+            throw ApiError(error);
+        co_return attachment;
+    } catch (const std::exception &e) {
+        qCDebug(lcApi).noquote() << "Upload attachment error: " + QString::fromUtf8(e.what());
+    } catch (...) {
+        qCDebug(lcApi).noquote() << "Upload attachment error: unknown error";
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::listSymptoms()
+{
+    using R = std::optional<QList<QJsonObject>>;
+    co_return co_await guarded<R>(QStringLiteral("listSymptoms"), 4s, std::nullopt, []() -> QCoro::Task<R> {
+        const auto object = successObject(co_await get(QStringLiteral("/admin/symptoms")));
+        if (!object)
+            co_return std::nullopt;
+        co_return objectList(object->value(QStringLiteral("symptoms")), QStringLiteral("symptoms"));
+    });
+}
+
+QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::getCuredPatients(const std::optional<QString> &search,
+                                                                            const std::optional<QString> &symptomId)
+{
+    using R = std::optional<QList<QJsonObject>>;
+    QStringList items;
+    if (symptomId && !symptomId->isEmpty())
+        items << QStringLiteral("symptom_id=") + uri(*symptomId);
+    if (search && !search->isEmpty())
+        items << QStringLiteral("search=") + uri(*search);
+    const QString path = withQuery(QStringLiteral("/doctor/cured-patients"), items);
+    co_return co_await guarded<R>(QStringLiteral("getCuredPatients"), 8s, std::nullopt, [path]() -> QCoro::Task<R> {
+        const auto object = successObject(co_await get(path));
+        if (!object)
+            co_return std::nullopt;
+        co_return objectList(object->value(QStringLiteral("patients")), QStringLiteral("patients"));
+    });
+}
+
+#include "ApiServiceHistory.moc"
