@@ -237,8 +237,14 @@ void DashboardScreen::refresh()
 
 void DashboardScreen::build(RoleView view)
 {
-    delete bar;
-    delete viewWidget;
+    // Later: the change may come from inside the old bar (a log-out from its panel).
+    for (QWidget *old : {static_cast<QWidget *>(bar), viewWidget}) {
+        if (!old)
+            continue;
+        column->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
     built = view;
     hasView = true;
     bar = new TopNavbar(ctx, barFor(view), this);

@@ -53,8 +53,6 @@ QWidget *plainBar(AppContext *ctx, const QString &title, QWidget *parent)
     return bar;
 }
 
-QString trimmedRole(AppContext *ctx) { return ctx->clinic()->currentRole().trimmed().toLower(); }
-
 } // namespace
 
 PlaceholderPage::PlaceholderPage(AppContext *ctx, const QString &name, const TopNavbar::Options &options, QWidget *parent)
@@ -90,21 +88,6 @@ void PlaceholderPage::addBody()
 }
 
 using Bar = TopNavbar::Options;
-
-// The dashboard's bar follows the role; its views come with the dashboards.
-DashboardScreen::DashboardScreen(AppContext *ctx, QWidget *parent)
-    : PlaceholderPage(ctx, QStringLiteral("DashboardScreen"),
-                      trimmedRole(ctx) == QLatin1String("admin") ? Bar{.title = QStringLiteral("Admin Dashboard"), .showMenu = true}
-                                                                 : Bar{},
-                      parent)
-{
-}
-
-NotificationsScreen::NotificationsScreen(AppContext *ctx, QWidget *parent)
-    : PlaceholderPage(ctx, QStringLiteral("NotificationsScreen"),
-                      {.title = QStringLiteral("Live Notifications"), .showBack = true, .hideBell = true}, parent)
-{
-}
 
 DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
     : PlaceholderPage(ctx, QStringLiteral("DiagnoseScreen"), {.title = QStringLiteral("Diagnose"), .showBack = true}, parent)

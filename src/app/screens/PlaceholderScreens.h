@@ -28,19 +28,8 @@ private:
 };
 
 // Shell
-class DashboardScreen : public PlaceholderPage
-{
-    Q_OBJECT
-public:
-    explicit DashboardScreen(AppContext *ctx, QWidget *parent = nullptr);
-};
-
-class NotificationsScreen : public PlaceholderPage
-{
-    Q_OBJECT
-public:
-    explicit NotificationsScreen(AppContext *ctx, QWidget *parent = nullptr);
-};
+#include "screens/DashboardScreen.h"
+#include "screens/NotificationsScreen.h"
 
 // Consultation and front desk
 class DiagnoseScreen : public PlaceholderPage
