@@ -3,7 +3,9 @@
 #include "AppContext.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
+#include "screens/AdminDashboard.h"
 #include "screens/PatientsListDialog.h"
+#include "screens/ReceptionDashboard.h"
 #include "theme/AppTheme.h"
 #include "toolkit/CardFrame.h"
 #include "toolkit/Icons.h"
@@ -256,8 +258,10 @@ void DashboardScreen::build(RoleView view)
 QWidget *DashboardScreen::createView(RoleView view)
 {
     switch (view) {
-    case RoleView::Reception: // ReceptionDashboardView comes with the reception dashboard.
-    case RoleView::Admin:     // AdminDashboardView comes with the admin dashboard.
+    case RoleView::Reception:
+        return new ReceptionDashboardView(ctx, this);
+    case RoleView::Admin:
+        return new AdminDashboardView(ctx, this);
     case RoleView::Doctor:    // DoctorDashboardView comes with the doctor dashboard.
     case RoleView::Generic:
         break;
