@@ -23,6 +23,13 @@ QLabel *cell(QWidget *parent, int width, const QFont &font, QRgb color)
     return label;
 }
 
+// Rows are rebound at every notify; a style sheet is only re-applied when it changes.
+void restyle(QLabel *label, const QString &css)
+{
+    if (label->styleSheet() != css)
+        label->setStyleSheet(css);
+}
+
 QString elided(const QLabel *label, const QString &text, int width)
 {
     return QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, width);
@@ -90,8 +97,8 @@ ReceptionQueueRow::Pill ReceptionQueueRow::pillFor(const Appointment &a)
 void ReceptionQueueRow::setAppointment(const AppointmentPtr &a)
 {
     token->setText(a->tokenNumber);
-    token->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                             .arg(AppTheme::css(a->isEmergency ? 0xFFC62828 : AppTheme::textPrimary)));
+    restyle(token, QStringLiteral("color: %1; background: transparent;")
+                       .arg(AppTheme::css(a->isEmergency ? 0xFFC62828 : AppTheme::textPrimary)));
     const QString patientName = a->patient ? a->patient->name : QString();
     const QString patientMobile = a->patient ? a->patient->mobile : QString();
     name->setText(elided(name, patientName, name->width()));
@@ -102,8 +109,8 @@ void ReceptionQueueRow::setAppointment(const AppointmentPtr &a)
     time->setText(a->appointmentTime.isValid() ? Format::time12h(a->appointmentTime) : QString());
     const Pill pill = pillFor(*a);
     status->setText(pill.text);
-    status->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 11px; padding: 0 10px;")
-                              .arg(AppTheme::css(pill.color), AppTheme::css(pill.background)));
+    restyle(status, QStringLiteral("color: %1; background: %2; border-radius: 11px; padding: 0 10px;")
+                        .arg(AppTheme::css(pill.color), AppTheme::css(pill.background)));
 }
 
 ReceptionQueueTable::ReceptionQueueTable(QWidget *parent) : QScrollArea(parent)
