@@ -11,7 +11,11 @@
 #include <QNetworkRequest>
 #include <QTest>
 
+#include <QCoroNetworkReply>
 #include <QCoroTask>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 using namespace std::chrono_literals;
 
@@ -80,6 +84,8 @@ private slots:
     void failingStoreKeepsCredentialsUsable();
     void storeWritesAreSerialised();
     void baseUrlSetting();
+    void handBuiltMultipartRequest();
+    void requestInFlightAtExit(); // keep last: the program ends with it still running
 };
 
 void ApiTransportTest::credentialsHeaders_data()
@@ -771,6 +777,78 @@ void ApiTransportTest::baseUrlSetting()
     // The parser encodes what a query may not hold; encoded values stay as they are.
     getNow("/patients?search=joint%20pain|x");
     QCOMPARE(server.last()->query.queryItemValue("search", QUrl::FullyDecoded), QString("joint pain|x"));
+}
+
+void ApiTransportTest::handBuiltMultipartRequest()
+{
+    // What an upload builds by hand: makeRequest, its own headers, readReply and the cookie rule.
+    TestServer server;
+    ApiTestScope scope(server);
+    ApiService::setCookie(QString("sid=up"));
+    ApiService::setToken(QString("tok"));
+    server.on("POST", "/patient/upload-attachment",
+              withCookies(ok({{"status", "success"}}), {"sid=after-upload; Path=/"}));
+
+    const ApiReply reply = run([]() -> QCoro::Task<ApiReply> {
+        QNetworkRequest request = ApiService::makeRequest("/patient/upload-attachment", true);
+        request.setRawHeader("Cookie", ApiService::cookie()->toLatin1());
+        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        const auto field = [multi](const QByteArray &name, const QByteArray &value) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"" + name + "\"");
+            part.setBody(value);
+            multi->append(part);
+        };
+        field("patient_id", "p_17");
+        field("title", "Profile Upload");
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader, "form-data; name=\"file\"; filename=\"scan 1.pdf\"");
+        file.setHeader(QNetworkRequest::ContentTypeHeader, "application/octet-stream");
+        file.setBody(QByteArray("%PDF-1.4\0binary\xff", 16));
+        multi->append(file);
+        const quint64 session = ApiService::currentSession();
+        QNetworkReply *sent = ApiService::network()->post(request, multi);
+        multi->setParent(sent);
+        co_await qCoro(sent).waitForFinished();
+        ApiReply answer = ApiService::readReply(sent, session);
+        sent->deleteLater();
+        ApiService::updateCookie(answer, session);
+        co_return answer;
+    });
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(ApiService::cookie(), std::optional<QString>("sid=after-upload"));
+    const auto req = server.last("POST", "/patient/upload-attachment");
+    QVERIFY(req);
+    QVERIFY(!req->headers.contains("authorization"));
+    QVERIFY(req->headers.value("content-type").startsWith("multipart/form-data; boundary="));
+    QCOMPARE(req->parts.size(), 3);
+    QCOMPARE(req->parts[0].name, QString("patient_id"));
+    QCOMPARE(req->parts[0].data, QByteArray("p_17"));
+    QCOMPARE(req->parts[1].name, QString("title"));
+    QCOMPARE(req->parts[2].name, QString("file"));
+    QCOMPARE(req->parts[2].fileName, QString("scan 1.pdf"));
+    QCOMPARE(req->parts[2].contentType, QString("application/octet-stream"));
+    QCOMPARE(req->parts[2].data, QByteArray("%PDF-1.4\0binary\xff", 16));
+}
+
+void ApiTransportTest::requestInFlightAtExit()
+{
+    // A timed-out request whose server goes away, and one still running when the application
+    // object is destroyed: both wind down without touching freed memory or leaking (ASan/LSan).
+    static TestServer *lingering = new TestServer; // outlives the application object on purpose
+    auto slow = ok();
+    slow.delayMs = 3000;
+    lingering->on("GET", "/slow", slow);
+    {
+        TestServer server;
+        ApiTestScope scope(server, 0.01);
+        server.on("GET", "/slow", slow);
+        QCOMPARE(run([] { return ApiService::get("/slow"); }).status, -1);
+    }
+    ApiService::setBaseUrl(lingering->baseUrl());
+    ApiService::setTimeScale(0.01);
+    QCOMPARE(run([] { return ApiService::get("/slow"); }).status, -1);
+    QVERIFY(waitUntil([] { return lingering->count("GET", "/slow") == 1; }));
 }
 
 QTEST_GUILESS_MAIN(ApiTransportTest)

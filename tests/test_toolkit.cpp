@@ -568,6 +568,11 @@ private slots:
         Animations::start(anim);
         QVERIFY(finished); // before start() returned
         QCOMPARE(values.last(), 0.0);
+        qreal last = -1;
+        bool ran = false;
+        Animations::run(&owner, 300, QEasingCurve::OutQuad, [&](qreal t) { last = t; }, [&] { ran = true; });
+        QVERIFY(ran);
+        QCOMPARE(last, 1.0);
 
         Animations::setInstant(false);
         auto restore = qScopeGuard([] { Animations::setInstant(true); });

@@ -14,7 +14,7 @@ ApiTestScope::ApiTestScope(const TestServer &server, double timeScale)
     : previousBaseUrl(ApiService::baseUrl()),
       previousCaFile(ApiService::caFile()),
       previousScale(ApiService::timeScale()),
-      previousStore(ApiService::credentialStore()),
+      previousStore(ApiService::credentialStoreOverride()),
       memory(std::make_unique<MemoryCredentialStore>())
 {
     ApiService::setCredentialStore(memory.get());

@@ -41,7 +41,7 @@ QString groupIndian(const QString &twoDecimalDigits)
     QString out = whole.right(3);
     whole.chop(3);
     while (whole.size() > 2) {
-        out.prepend(QLatin1Char(',') + whole.right(2));
+        out.prepend(whole.right(2) + QLatin1Char(','));
         whole.chop(2);
     }
     out.prepend(whole + QLatin1Char(','));

@@ -19,7 +19,6 @@
 #include <QStringList>
 
 #include <exception>
-#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <utility>

@@ -367,6 +367,8 @@ void ApiService::saveTokenToPrefs(std::optional<QString> value)
 
 void ApiService::setCredentialStore(CredentialStore *store) { state().store = store; }
 
+CredentialStore *ApiService::credentialStoreOverride() { return state().store; }
+
 CredentialStore *ApiService::credentialStore()
 {
     State &s = state();

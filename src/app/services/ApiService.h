@@ -120,6 +120,7 @@ public:
     static void clearSession(); // both null + later replies of older requests cannot set a cookie
     static void setCredentialStore(CredentialStore *store); // tests; nullptr: the keychain store
     static CredentialStore *credentialStore();
+    static CredentialStore *credentialStoreOverride(); // the one set for tests, else nullptr
     static void setTimeScale(double factor); // tests shorten every operation time-out
     static double timeScale();
     static std::chrono::milliseconds scaled(std::chrono::milliseconds limit);

@@ -36,9 +36,12 @@ std::function<Map(const QString &)> errorLine(const QString &operation)
 QCoro::Task<std::optional<QJsonObject>> ApiService::getDailyClosing(const QString &branchId, const QString &date)
 {
     const QString path = QStringLiteral("/closing/daily?branch_id=") + uri(branchId) + QStringLiteral("&date=") + uri(date);
-    co_return co_await guarded<Map>(QStringLiteral("getDailyClosing"), 4s, std::nullopt, [path]() -> QCoro::Task<Map> {
-        co_return successObject(co_await get(path));
+    auto guard = guarded<Map>(QStringLiteral("getDailyClosing"), 4s, std::nullopt, [path]() -> QCoro::Task<Map> {
+        auto request = get(path);
+        const ApiReply reply = co_await std::move(request);
+        co_return successObject(reply);
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<std::optional<QJsonObject>> ApiService::listDailyClosings(const std::optional<QString> &branchId,
@@ -50,9 +53,12 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::listDailyClosings(const std:
     if (date)
         items << QStringLiteral("date=") + uri(*date);
     const QString path = withQuery(QStringLiteral("/closing/daily/list"), items);
-    co_return co_await guarded<Map>(QStringLiteral("listDailyClosings"), 6s, std::nullopt, [path]() -> QCoro::Task<Map> {
-        co_return successObject(co_await get(path));
+    auto guard = guarded<Map>(QStringLiteral("listDailyClosings"), 6s, std::nullopt, [path]() -> QCoro::Task<Map> {
+        auto request = get(path);
+        const ApiReply reply = co_await std::move(request);
+        co_return successObject(reply);
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<bool> ApiService::submitDailyClosing(const QString &branchId, const QString &date, const QString &closerId)
@@ -60,9 +66,12 @@ QCoro::Task<bool> ApiService::submitDailyClosing(const QString &branchId, const 
     const ApiBody body{{QStringLiteral("branch_id"), branchId},
                        {QStringLiteral("date"), date},
                        {QStringLiteral("closer_id"), closerId}};
-    co_return co_await guarded<bool>(QStringLiteral("submitDailyClosing"), 4s, false, [body]() -> QCoro::Task<bool> {
-        co_return writeAccepted(co_await post(QStringLiteral("/closing/daily/submit"), body));
+    auto guard = guarded<bool>(QStringLiteral("submitDailyClosing"), 4s, false, [body]() -> QCoro::Task<bool> {
+        auto request = post(QStringLiteral("/closing/daily/submit"), body);
+        const ApiReply reply = co_await std::move(request);
+        co_return writeAccepted(reply);
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<bool> ApiService::approveDailyClosing(const QString &closingId, const QString &approverId,
@@ -70,17 +79,23 @@ QCoro::Task<bool> ApiService::approveDailyClosing(const QString &closingId, cons
 {
     const QString path = QStringLiteral("/closing/daily/approve/") + uri(closingId);
     const ApiBody body{{QStringLiteral("approver_id"), approverId}, {QStringLiteral("admin_notes"), adminNotes}};
-    co_return co_await guarded<bool>(QStringLiteral("approveDailyClosing"), 4s, false, [path, body]() -> QCoro::Task<bool> {
-        co_return writeAccepted(co_await post(path, body));
+    auto guard = guarded<bool>(QStringLiteral("approveDailyClosing"), 4s, false, [path, body]() -> QCoro::Task<bool> {
+        auto request = post(path, body);
+        const ApiReply reply = co_await std::move(request);
+        co_return writeAccepted(reply);
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<bool> ApiService::resetDailyClosing(const QString &closingId)
 {
     const QString path = QStringLiteral("/closing/daily/reset/") + uri(closingId);
-    co_return co_await guarded<bool>(QStringLiteral("resetDailyClosing"), 4s, false, [path]() -> QCoro::Task<bool> {
-        co_return writeAccepted(co_await httpDelete(path));
+    auto guard = guarded<bool>(QStringLiteral("resetDailyClosing"), 4s, false, [path]() -> QCoro::Task<bool> {
+        auto request = httpDelete(path);
+        const ApiReply reply = co_await std::move(request);
+        co_return writeAccepted(reply);
     });
+    co_return co_await std::move(guard);
 }
 
 // ---- reports ----
@@ -90,9 +105,12 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::getDoctorReport(const QStrin
 {
     const QString path = QStringLiteral("/reports/doctor?doctor_id=") + uri(doctorId) + QStringLiteral("&branch_id=")
         + uri(branchId) + QStringLiteral("&from_date=") + uri(fromDate) + QStringLiteral("&to_date=") + uri(toDate);
-    co_return co_await guarded<Map>(QStringLiteral("getDoctorReport"), 4s, std::nullopt, [path]() -> QCoro::Task<Map> {
-        co_return acceptedRead(co_await get(path));
+    auto guard = guarded<Map>(QStringLiteral("getDoctorReport"), 4s, std::nullopt, [path]() -> QCoro::Task<Map> {
+        auto request = get(path);
+        const ApiReply reply = co_await std::move(request);
+        co_return acceptedRead(reply);
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<std::optional<QJsonObject>> ApiService::getAdminReport(const std::optional<QString> &branchId,
@@ -101,9 +119,12 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::getAdminReport(const std::op
     QString path = QStringLiteral("/reports/admin?from_date=") + uri(fromDate) + QStringLiteral("&to_date=") + uri(toDate);
     if (!isAllBranches(branchId))
         path += QStringLiteral("&branch_id=") + uri(*branchId);
-    co_return co_await guarded<Map>(QStringLiteral("getAdminReport"), 4s, std::nullopt, [path]() -> QCoro::Task<Map> {
-        co_return acceptedRead(co_await get(path));
+    auto guard = guarded<Map>(QStringLiteral("getAdminReport"), 4s, std::nullopt, [path]() -> QCoro::Task<Map> {
+        auto request = get(path);
+        const ApiReply reply = co_await std::move(request);
+        co_return acceptedRead(reply);
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<std::optional<QJsonObject>> ApiService::getPharmacyReport(const QString &branchId, const QString &fromDate,
@@ -111,16 +132,20 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::getPharmacyReport(const QStr
 {
     const QString path = QStringLiteral("/reports/pharmacy?branch_id=") + uri(branchId) + QStringLiteral("&from_date=")
         + uri(fromDate) + QStringLiteral("&to_date=") + uri(toDate);
-    co_return co_await guarded<Map>(QStringLiteral("getPharmacyReport"), 4s, std::nullopt, [path]() -> QCoro::Task<Map> {
-        co_return acceptedRead(co_await get(path));
+    auto guard = guarded<Map>(QStringLiteral("getPharmacyReport"), 4s, std::nullopt, [path]() -> QCoro::Task<Map> {
+        auto request = get(path);
+        const ApiReply reply = co_await std::move(request);
+        co_return acceptedRead(reply);
     });
+    co_return co_await std::move(guard);
 }
 
 // ---- courier desk ----
 
 QCoro::Task<std::optional<CourierDashboardResponse>> ApiService::getCourierDashboard()
 {
-    co_return co_await getCourierDashboard(CourierQuery{});
+    auto request = getCourierDashboard(CourierQuery{});
+    co_return co_await std::move(request);
 }
 
 QCoro::Task<std::optional<CourierDashboardResponse>> ApiService::getCourierDashboard(const CourierQuery &query)
@@ -140,8 +165,10 @@ QCoro::Task<std::optional<CourierDashboardResponse>> ApiService::getCourierDashb
         qCDebug(lcApi).noquote() << "Error in getCourierDashboard: " + error;
         return std::nullopt;
     };
-    co_return co_await guardedWith<R>(QStringLiteral("getCourierDashboard"), 10s, onFailure, [path]() -> QCoro::Task<R> {
-        const auto object = successObject(co_await get(path));
+    auto guard = guardedWith<R>(QStringLiteral("getCourierDashboard"), 10s, onFailure, [path]() -> QCoro::Task<R> {
+        auto request = get(path);
+        const ApiReply reply = co_await std::move(request);
+        const auto object = successObjectOrThrow(reply);
         if (!object)
             co_return std::nullopt;
         QString error;
@@ -150,6 +177,7 @@ QCoro::Task<std::optional<CourierDashboardResponse>> ApiService::getCourierDashb
             throw ApiError(error);
         co_return page;
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<std::optional<ShippingSlip>> ApiService::getShippingSlip(const QString &prescriptionId)
@@ -160,8 +188,10 @@ QCoro::Task<std::optional<ShippingSlip>> ApiService::getShippingSlip(const QStri
         qCDebug(lcApi).noquote() << "Error in getShippingSlip: " + error;
         return std::nullopt;
     };
-    co_return co_await guardedWith<R>(QStringLiteral("getShippingSlip"), 10s, onFailure, [path]() -> QCoro::Task<R> {
-        const auto object = successObject(co_await get(path));
+    auto guard = guardedWith<R>(QStringLiteral("getShippingSlip"), 10s, onFailure, [path]() -> QCoro::Task<R> {
+        auto request = get(path);
+        const ApiReply reply = co_await std::move(request);
+        const auto object = successObjectOrThrow(reply);
         if (!object)
             co_return std::nullopt;
         QString error;
@@ -170,14 +200,20 @@ QCoro::Task<std::optional<ShippingSlip>> ApiService::getShippingSlip(const QStri
             throw ApiError(error);
         co_return slip;
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<std::optional<QJsonObject>> ApiService::getPrescriptionDetails(const QString &prescriptionId)
 {
     const QString path = QStringLiteral("/courier/prescription-details?prescription_id=") + uri(prescriptionId);
-    co_return co_await guardedWith<Map>(QStringLiteral("getPrescriptionDetails"), 10s,
+    auto guard = guardedWith<Map>(QStringLiteral("getPrescriptionDetails"), 10s,
                                         errorLine(QStringLiteral("getPrescriptionDetails")),
-                                        [path]() -> QCoro::Task<Map> { co_return successObject(co_await get(path)); });
+                                        [path]() -> QCoro::Task<Map> {
+                                            auto request = get(path);
+                                            const ApiReply reply = co_await std::move(request);
+                                            co_return successObjectOrThrow(reply);
+                                        });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<std::optional<QJsonObject>> ApiService::updateCourierStatus(
@@ -195,15 +231,17 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::updateCourierStatus(
     for (const auto &[key, value] : fields)
         if (!value.isEmpty())
             body.append({key, value});
-    co_return co_await guardedWith<Map>(
+    auto guard = guardedWith<Map>(
         QStringLiteral("updateCourierStatus"), 15s, errorLine(QStringLiteral("updateCourierStatus")),
         [body]() -> QCoro::Task<Map> {
             qCDebug(lcApi).noquote() << "ApiService.updateCourierStatus: body=" + bodyForLog(body);
-            const ApiReply reply = co_await post(QStringLiteral("/courier/status-update"), body, true);
+            auto request = post(QStringLiteral("/courier/status-update"), body, true);
+            const ApiReply reply = co_await std::move(request);
             qCDebug(lcApi).noquote() << "ApiService.updateCourierStatus: status=" + QString::number(reply.status)
                     + " body=" + replyForLog(reply);
             co_return writeReply(reply);
         });
+    co_return co_await std::move(guard);
 }
 
 // ---- admin masters ----
@@ -211,12 +249,15 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::updateCourierStatus(
 QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::listBranches()
 {
     using R = std::optional<QList<QJsonObject>>;
-    co_return co_await guarded<R>(QStringLiteral("listBranches"), 4s, std::nullopt, []() -> QCoro::Task<R> {
-        const auto object = successObject(co_await get(QStringLiteral("/admin/branches")));
+    auto guard = guarded<R>(QStringLiteral("listBranches"), 4s, std::nullopt, []() -> QCoro::Task<R> {
+        auto request = get(QStringLiteral("/admin/branches"));
+        const ApiReply reply = co_await std::move(request);
+        const auto object = successObject(reply);
         if (!object)
             co_return std::nullopt;
         co_return objectList(object->value(QStringLiteral("branches")), QStringLiteral("branches"));
     });
+    co_return co_await std::move(guard);
 }
 
 namespace {
@@ -249,9 +290,12 @@ ApiBody userBody(const QString &name, const QString &email, const QString &mobil
 QCoro::Task<bool> ApiService::storeBranch(const QString &name, const QString &address, const QString &status)
 {
     const ApiBody body = branchForm(name, address, status);
-    co_return co_await guarded<bool>(QStringLiteral("storeBranch"), 4s, false, [body]() -> QCoro::Task<bool> {
-        co_return writeAccepted(co_await post(QStringLiteral("/admin/branches"), body));
+    auto guard = guarded<bool>(QStringLiteral("storeBranch"), 4s, false, [body]() -> QCoro::Task<bool> {
+        auto request = post(QStringLiteral("/admin/branches"), body);
+        const ApiReply reply = co_await std::move(request);
+        co_return writeAccepted(reply);
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<bool> ApiService::updateBranch(const QString &id, const QString &name, const QString &address,
@@ -259,17 +303,23 @@ QCoro::Task<bool> ApiService::updateBranch(const QString &id, const QString &nam
 {
     const QString path = QStringLiteral("/admin/branches/") + uri(id);
     const ApiBody body = branchForm(name, address, status);
-    co_return co_await guarded<bool>(QStringLiteral("updateBranch"), 4s, false, [path, body]() -> QCoro::Task<bool> {
-        co_return writeAccepted(co_await put(path, body));
+    auto guard = guarded<bool>(QStringLiteral("updateBranch"), 4s, false, [path, body]() -> QCoro::Task<bool> {
+        auto request = put(path, body);
+        const ApiReply reply = co_await std::move(request);
+        co_return writeAccepted(reply);
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<bool> ApiService::deleteBranch(const QString &id)
 {
     const QString path = QStringLiteral("/admin/branches/") + uri(id);
-    co_return co_await guarded<bool>(QStringLiteral("deleteBranch"), 4s, false, [path]() -> QCoro::Task<bool> {
-        co_return writeAccepted(co_await httpDelete(path));
+    auto guard = guarded<bool>(QStringLiteral("deleteBranch"), 4s, false, [path]() -> QCoro::Task<bool> {
+        auto request = httpDelete(path);
+        const ApiReply reply = co_await std::move(request);
+        co_return writeAccepted(reply);
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<bool> ApiService::storeUser(const QString &name, const QString &email, const QString &mobile,
@@ -277,9 +327,12 @@ QCoro::Task<bool> ApiService::storeUser(const QString &name, const QString &emai
                                         const QString &status)
 {
     const ApiBody body = userBody(name, email, mobile, password, role, branches, status);
-    co_return co_await guarded<bool>(QStringLiteral("storeUser"), 4s, false, [body]() -> QCoro::Task<bool> {
-        co_return writeAccepted(co_await post(QStringLiteral("/admin/users"), body, true));
+    auto guard = guarded<bool>(QStringLiteral("storeUser"), 4s, false, [body]() -> QCoro::Task<bool> {
+        auto request = post(QStringLiteral("/admin/users"), body, true);
+        const ApiReply reply = co_await std::move(request);
+        co_return writeAccepted(reply);
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<bool> ApiService::updateUser(const QString &id, const QString &name, const QString &email,
@@ -290,55 +343,72 @@ QCoro::Task<bool> ApiService::updateUser(const QString &id, const QString &name,
     ApiBody body = userBody(name, email, mobile, std::nullopt, role, branches, status);
     if (password && !password->isEmpty())
         body.append({QStringLiteral("password"), *password});
-    co_return co_await guarded<bool>(QStringLiteral("updateUser"), 4s, false, [path, body]() -> QCoro::Task<bool> {
-        co_return writeAccepted(co_await put(path, body, true));
+    auto guard = guarded<bool>(QStringLiteral("updateUser"), 4s, false, [path, body]() -> QCoro::Task<bool> {
+        auto request = put(path, body, true);
+        const ApiReply reply = co_await std::move(request);
+        co_return writeAccepted(reply);
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<bool> ApiService::deleteUser(const QString &id)
 {
     const QString path = QStringLiteral("/admin/users/") + uri(id);
-    co_return co_await guarded<bool>(QStringLiteral("deleteUser"), 4s, false, [path]() -> QCoro::Task<bool> {
-        co_return writeAccepted(co_await httpDelete(path));
+    auto guard = guarded<bool>(QStringLiteral("deleteUser"), 4s, false, [path]() -> QCoro::Task<bool> {
+        auto request = httpDelete(path);
+        const ApiReply reply = co_await std::move(request);
+        co_return writeAccepted(reply);
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<bool> ApiService::storeSymptom(const QString &name)
 {
     const ApiBody body{{QStringLiteral("name"), name}};
-    co_return co_await guarded<bool>(QStringLiteral("storeSymptom"), 4s, false, [body]() -> QCoro::Task<bool> {
-        co_return writeAccepted(co_await post(QStringLiteral("/admin/symptoms"), body));
+    auto guard = guarded<bool>(QStringLiteral("storeSymptom"), 4s, false, [body]() -> QCoro::Task<bool> {
+        auto request = post(QStringLiteral("/admin/symptoms"), body);
+        const ApiReply reply = co_await std::move(request);
+        co_return writeAccepted(reply);
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<bool> ApiService::updateSymptom(const QString &id, const QString &name)
 {
     const QString path = QStringLiteral("/admin/symptoms/") + uri(id);
     const ApiBody body{{QStringLiteral("name"), name}};
-    co_return co_await guarded<bool>(QStringLiteral("updateSymptom"), 4s, false, [path, body]() -> QCoro::Task<bool> {
-        co_return writeAccepted(co_await put(path, body));
+    auto guard = guarded<bool>(QStringLiteral("updateSymptom"), 4s, false, [path, body]() -> QCoro::Task<bool> {
+        auto request = put(path, body);
+        const ApiReply reply = co_await std::move(request);
+        co_return writeAccepted(reply);
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<bool> ApiService::deleteSymptom(const QString &id)
 {
     const QString path = QStringLiteral("/admin/symptoms/") + uri(id);
-    co_return co_await guarded<bool>(QStringLiteral("deleteSymptom"), 4s, false, [path]() -> QCoro::Task<bool> {
-        co_return writeAccepted(co_await httpDelete(path));
+    auto guard = guarded<bool>(QStringLiteral("deleteSymptom"), 4s, false, [path]() -> QCoro::Task<bool> {
+        auto request = httpDelete(path);
+        const ApiReply reply = co_await std::move(request);
+        co_return writeAccepted(reply);
     });
+    co_return co_await std::move(guard);
 }
 
 // ---- WhatsApp sender sessions ----
 
 QCoro::Task<std::optional<QJsonObject>> ApiService::getWhatsAppStatus()
 {
-    co_return co_await guardedWith<Map>(QStringLiteral("getWhatsAppStatus"), 15s, errorLine(QStringLiteral("getWhatsAppStatus")),
+    auto guard = guardedWith<Map>(QStringLiteral("getWhatsAppStatus"), 15s, errorLine(QStringLiteral("getWhatsAppStatus")),
                                         []() -> QCoro::Task<Map> {
-                                            const ApiReply reply = co_await get(QStringLiteral("/admin/whatsapp/status"));
+                                            auto request = get(QStringLiteral("/admin/whatsapp/status"));
+                                            const ApiReply reply = co_await std::move(request);
                                             if (reply.status == 200 && !jsonValue(reply).isObject())
                                                 throw ApiError(QStringLiteral("The status reply is not a JSON object."));
                                             co_return acceptedRead(reply);
                                         });
+    co_return co_await std::move(guard);
 }
 
 namespace {
@@ -346,13 +416,15 @@ namespace {
 // The session writes answer the reply map; a body that is no JSON object is an error.
 QCoro::Task<Map> whatsAppWrite(QString operation, QString path, ApiBody body)
 {
-    co_return co_await ApiService::guardedWith<Map>(
+    auto guard = ApiService::guardedWith<Map>(
         operation, 10s, errorLine(operation), [path, body]() -> QCoro::Task<Map> {
-            const ApiReply reply = co_await ApiService::post(path, body, true);
+            auto request = ApiService::post(path, body, true);
+            const ApiReply reply = co_await std::move(request);
             if (isAcceptedStatus(reply) && !ApiService::jsonValue(reply).isObject())
                 throw ApiError(QStringLiteral("The reply is not a JSON object."));
             co_return writeReply(reply);
         });
+    co_return co_await std::move(guard);
 }
 
 } // namespace
@@ -363,17 +435,20 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::sendWhatsAppMessage(const QS
     ApiBody body{{QStringLiteral("phone"), phone}, {QStringLiteral("message"), message}};
     if (client && !client->isEmpty())
         body.append({QStringLiteral("client"), *client});
-    co_return co_await whatsAppWrite(QStringLiteral("sendWhatsAppMessage"), QStringLiteral("/admin/whatsapp/send"), body);
+    auto request = whatsAppWrite(QStringLiteral("sendWhatsAppMessage"), QStringLiteral("/admin/whatsapp/send"), body);
+    co_return co_await std::move(request);
 }
 
 QCoro::Task<std::optional<QJsonObject>> ApiService::logoutWhatsAppSession(const QString &client)
 {
     const ApiBody body{{QStringLiteral("client"), client}};
-    co_return co_await whatsAppWrite(QStringLiteral("logoutWhatsAppSession"), QStringLiteral("/admin/whatsapp/logout"), body);
+    auto request = whatsAppWrite(QStringLiteral("logoutWhatsAppSession"), QStringLiteral("/admin/whatsapp/logout"), body);
+    co_return co_await std::move(request);
 }
 
 QCoro::Task<std::optional<QJsonObject>> ApiService::restartWhatsAppSession(const QString &client)
 {
     const ApiBody body{{QStringLiteral("client"), client}};
-    co_return co_await whatsAppWrite(QStringLiteral("restartWhatsAppSession"), QStringLiteral("/admin/whatsapp/restart"), body);
+    auto request = whatsAppWrite(QStringLiteral("restartWhatsAppSession"), QStringLiteral("/admin/whatsapp/restart"), body);
+    co_return co_await std::move(request);
 }

@@ -94,9 +94,10 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::login(const QString &email, 
         qCDebug(lcApi).noquote() << "ApiService.login error: " + error;
         return QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), error}};
     };
-    co_return co_await guardedWith<R>(QStringLiteral("login"), 10s, onFailure, [email, password]() -> QCoro::Task<R> {
+    auto guard = guardedWith<R>(QStringLiteral("login"), 10s, onFailure, [email, password]() -> QCoro::Task<R> {
         const ApiBody form{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
-        const ApiReply reply = co_await post(QStringLiteral("/login"), form);
+        auto request = post(QStringLiteral("/login"), form);
+        const ApiReply reply = co_await std::move(request);
         qCDebug(lcApi).noquote() << "ApiService.login response status: " + QString::number(reply.status);
         const QJsonValue decoded = jsonValue(reply); // throws with the parser's text
         if (!decoded.isObject())
@@ -105,6 +106,7 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::login(const QString &email, 
         applyLoginToken(object, reply.session);
         co_return object;
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<bool> ApiService::verifySession()
@@ -113,8 +115,9 @@ QCoro::Task<bool> ApiService::verifySession()
         qCDebug(lcApi).noquote() << "ApiService.verifySession error: " + error;
         return false;
     };
-    co_return co_await guardedWith<bool>(QStringLiteral("verifySession"), 6s, onFailure, []() -> QCoro::Task<bool> {
-        const ApiReply reply = co_await get(QStringLiteral("/init"));
+    auto guard = guardedWith<bool>(QStringLiteral("verifySession"), 6s, onFailure, []() -> QCoro::Task<bool> {
+        auto request = get(QStringLiteral("/init"));
+        const ApiReply reply = co_await std::move(request);
         const QString status = QString::number(reply.status);
         qCDebug(lcApi).noquote() << "ApiService.verifySession: status=" + status;
         if (successObject(reply)) {
@@ -124,6 +127,7 @@ QCoro::Task<bool> ApiService::verifySession()
         qCDebug(lcApi).noquote() << "ApiService.verifySession: Session invalid (status=" + status + ")";
         co_return false;
     });
+    co_return co_await std::move(guard);
 }
 
 // ---- the refresh reads ----
@@ -131,20 +135,25 @@ QCoro::Task<bool> ApiService::verifySession()
 QCoro::Task<std::optional<QList<BranchPtr>>> ApiService::getBranches()
 {
     using R = std::optional<QList<BranchPtr>>;
-    co_return co_await guarded<R>(QStringLiteral("getBranches"), 4s, std::nullopt, []() -> QCoro::Task<R> {
-        const auto object = successObject(co_await get(QStringLiteral("/init")));
+    auto guard = guarded<R>(QStringLiteral("getBranches"), 4s, std::nullopt, []() -> QCoro::Task<R> {
+        auto request = get(QStringLiteral("/init"));
+        const ApiReply reply = co_await std::move(request);
+        const auto object = successObject(reply);
         if (!object)
             co_return std::nullopt;
         co_return Branch::listFromJson(object->value(QStringLiteral("branches")));
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<std::optional<QJsonObject>> ApiService::getStats(const QString &branchId)
 {
     using R = std::optional<QJsonObject>;
     const QString path = QStringLiteral("/stats?branch_id=") + uri(branchId);
-    co_return co_await guarded<R>(QStringLiteral("getStats"), 4s, std::nullopt, [path]() -> QCoro::Task<R> {
-        const auto object = successObject(co_await get(path));
+    auto guard = guarded<R>(QStringLiteral("getStats"), 4s, std::nullopt, [path]() -> QCoro::Task<R> {
+        auto request = get(path);
+        const ApiReply reply = co_await std::move(request);
+        const auto object = successObject(reply);
         if (!object)
             co_return std::nullopt;
         const QJsonValue stats = object->value(QStringLiteral("stats"));
@@ -154,18 +163,22 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::getStats(const QString &bran
             throw ApiError(QStringLiteral("stats: expected an object"));
         co_return std::nullopt;
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<std::optional<QList<PatientPtr>>> ApiService::getPatients(const QString &search)
 {
     using R = std::optional<QList<PatientPtr>>;
     const QString path = QStringLiteral("/patients?search=") + uri(search);
-    co_return co_await guarded<R>(QStringLiteral("getPatients"), 4s, std::nullopt, [path]() -> QCoro::Task<R> {
-        const auto object = successObject(co_await get(path));
+    auto guard = guarded<R>(QStringLiteral("getPatients"), 4s, std::nullopt, [path]() -> QCoro::Task<R> {
+        auto request = get(path);
+        const ApiReply reply = co_await std::move(request);
+        const auto object = successObject(reply);
         if (!object)
             co_return std::nullopt;
         co_return Patient::listFromJson(object->value(QStringLiteral("patients")));
     });
+    co_return co_await std::move(guard);
 }
 
 // The queue and orders are read after the guard has answered in time, in one step, so a
@@ -175,12 +188,15 @@ QCoro::Task<std::optional<QList<AppointmentPtr>>> ApiService::getQueue(const QSt
 {
     using R = std::optional<QJsonValue>;
     const QString path = QStringLiteral("/queue?branch_id=") + uri(branchId);
-    const R entries = co_await guarded<R>(QStringLiteral("getQueue"), 4s, std::nullopt, [path]() -> QCoro::Task<R> {
-        const auto object = successObject(co_await get(path));
+    auto guard = guarded<R>(QStringLiteral("getQueue"), 4s, std::nullopt, [path]() -> QCoro::Task<R> {
+        auto request = get(path);
+        const ApiReply reply = co_await std::move(request);
+        const auto object = successObject(reply);
         if (!object)
             co_return std::nullopt;
         co_return object->value(QStringLiteral("appointments"));
     });
+    const R entries = co_await std::move(guard);
     if (!entries)
         co_return std::nullopt;
     try {
@@ -209,8 +225,9 @@ QCoro::Task<std::optional<QList<PrescriptionPtr>>> ApiService::getOrders(const Q
         qCDebug(lcApi).noquote() << "ApiService.getOrders Stacktrace: " + noTrace;
         return std::nullopt;
     };
-    const R entries = co_await guardedWith<R>(QStringLiteral("getOrders"), 4s, onFailure, [path]() -> QCoro::Task<R> {
-        const ApiReply reply = co_await get(path);
+    auto guard = guardedWith<R>(QStringLiteral("getOrders"), 4s, onFailure, [path]() -> QCoro::Task<R> {
+        auto request = get(path);
+        const ApiReply reply = co_await std::move(request);
         qCDebug(lcApi).noquote() << "ApiService.getOrders: Response status: " + QString::number(reply.status);
         if (reply.status != 200) {
             qCDebug(lcApi).noquote() << "ApiService.getOrders response status code is not 200: "
@@ -228,6 +245,7 @@ QCoro::Task<std::optional<QList<PrescriptionPtr>>> ApiService::getOrders(const Q
         }
         co_return object->value(QStringLiteral("orders"));
     });
+    const R entries = co_await std::move(guard);
     if (!entries)
         co_return std::nullopt;
     try {
@@ -254,12 +272,15 @@ QCoro::Task<std::optional<QList<PrescriptionPtr>>> ApiService::getOrders(const Q
 QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::listUsers()
 {
     using R = std::optional<QList<QJsonObject>>;
-    co_return co_await guarded<R>(QStringLiteral("listUsers"), 4s, std::nullopt, []() -> QCoro::Task<R> {
-        const auto object = successObject(co_await get(QStringLiteral("/admin/users")));
+    auto guard = guarded<R>(QStringLiteral("listUsers"), 4s, std::nullopt, []() -> QCoro::Task<R> {
+        auto request = get(QStringLiteral("/admin/users"));
+        const ApiReply reply = co_await std::move(request);
+        const auto object = successObject(reply);
         if (!object)
             co_return std::nullopt;
         co_return objectList(object->value(QStringLiteral("users")), QStringLiteral("users"));
     });
+    co_return co_await std::move(guard);
 }
 
 // ---- the front desk's writes ----
@@ -286,13 +307,15 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::registerPatient(const QStrin
         qCDebug(lcApi).noquote() << "ApiService.registerPatient error: " + error;
         return std::nullopt;
     };
-    co_return co_await guardedWith<R>(QStringLiteral("registerPatient"), 15s, onFailure, [body]() -> QCoro::Task<R> {
+    auto guard = guardedWith<R>(QStringLiteral("registerPatient"), 15s, onFailure, [body]() -> QCoro::Task<R> {
         qCDebug(lcApi).noquote() << "ApiService.registerPatient: body=" + bodyForLog(body);
-        const ApiReply reply = co_await post(QStringLiteral("/patients/register"), body, true);
+        auto request = post(QStringLiteral("/patients/register"), body, true);
+        const ApiReply reply = co_await std::move(request);
         qCDebug(lcApi).noquote() << "ApiService.registerPatient: status=" + QString::number(reply.status)
                 + " body=" + replyForLog(reply);
         co_return writeAnswer(reply, QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<std::optional<QJsonObject>> ApiService::bookAppointment(const QString &patientId, const QString &branchId,
@@ -312,14 +335,16 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::bookAppointment(const QStrin
         qCDebug(lcApi).noquote() << "ApiService.bookAppointment: Stack: " + noTrace;
         return std::nullopt;
     };
-    co_return co_await guardedWith<R>(QStringLiteral("bookAppointment"), 15s, onFailure, [body]() -> QCoro::Task<R> {
-        const ApiReply reply = co_await post(QStringLiteral("/appointments/book"), body, true);
+    auto guard = guardedWith<R>(QStringLiteral("bookAppointment"), 15s, onFailure, [body]() -> QCoro::Task<R> {
+        auto request = post(QStringLiteral("/appointments/book"), body, true);
+        const ApiReply reply = co_await std::move(request);
         const QString status = QString::number(reply.status);
         qCDebug(lcApi).noquote() << "ApiService.bookAppointment: Response status=" + status + " body=" + replyForLog(reply);
         if (!isAcceptedStatus(reply))
             qCDebug(lcApi).noquote() << "ApiService.bookAppointment: FAILED with status=" + status;
         co_return writeAnswer(reply, QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<std::optional<QJsonObject>> ApiService::approveAppointment(const QString &appointmentId,
@@ -333,15 +358,17 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::approveAppointment(const QSt
         qCDebug(lcApi).noquote() << "ApiService.approveAppointment error: " + error;
         return std::nullopt;
     };
-    co_return co_await guardedWith<R>(QStringLiteral("approveAppointment"), 15s, onFailure, [body]() -> QCoro::Task<R> {
+    auto guard = guardedWith<R>(QStringLiteral("approveAppointment"), 15s, onFailure, [body]() -> QCoro::Task<R> {
         qCDebug(lcApi).noquote() << "ApiService.approveAppointment: body=" + bodyForLog(body);
-        const ApiReply reply = co_await post(QStringLiteral("/queue/approve"), body, true);
+        auto request = post(QStringLiteral("/queue/approve"), body, true);
+        const ApiReply reply = co_await std::move(request);
         qCDebug(lcApi).noquote() << "ApiService.approveAppointment: status=" + QString::number(reply.status)
                 + " body=" + replyForLog(reply);
         co_return writeAnswer(reply, QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
                                                  {QStringLiteral("message"),
                                                   QStringLiteral("Appointment approved successfully.")}});
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<bool> ApiService::saveConsultation(const QString &appointmentId, const QString &notes,
@@ -364,9 +391,12 @@ QCoro::Task<bool> ApiService::saveConsultation(const QString &appointmentId, con
         else
             body.append({key, value});
     }
-    co_return co_await guarded<bool>(QStringLiteral("saveConsultation"), 10s, false, [body]() -> QCoro::Task<bool> {
-        co_return writeAccepted(co_await post(QStringLiteral("/consultation/save"), body, true));
+    auto guard = guarded<bool>(QStringLiteral("saveConsultation"), 10s, false, [body]() -> QCoro::Task<bool> {
+        auto request = post(QStringLiteral("/consultation/save"), body, true);
+        const ApiReply reply = co_await std::move(request);
+        co_return writeAccepted(reply);
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<std::optional<QJsonObject>> ApiService::dispenseOrder(const QString &prescriptionId,
@@ -383,9 +413,10 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::dispenseOrder(const QString 
         qCDebug(lcApi).noquote() << "ApiService.dispenseOrder error: " + error;
         return std::nullopt;
     };
-    co_return co_await guardedWith<R>(QStringLiteral("dispenseOrder"), 15s, onFailure, [body]() -> QCoro::Task<R> {
+    auto guard = guardedWith<R>(QStringLiteral("dispenseOrder"), 15s, onFailure, [body]() -> QCoro::Task<R> {
         qCDebug(lcApi).noquote() << "ApiService.dispenseOrder: body=" + bodyForLog(body);
-        const ApiReply reply = co_await post(QStringLiteral("/orders/dispense"), body, true);
+        auto request = post(QStringLiteral("/orders/dispense"), body, true);
+        const ApiReply reply = co_await std::move(request);
         qCDebug(lcApi).noquote() << "ApiService.dispenseOrder: status=" + QString::number(reply.status)
                 + " body=" + replyForLog(reply);
         co_return writeAnswer(reply, QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
@@ -393,6 +424,7 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::dispenseOrder(const QString 
                                                  {QStringLiteral("message"),
                                                   QStringLiteral("Order dispensed successfully. WhatsApp notification sent!")}});
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<std::optional<QJsonObject>> ApiService::collectDue(const QString &patientId, const QString &paymentMode,
@@ -407,9 +439,10 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::collectDue(const QString &pa
         qCDebug(lcApi).noquote() << "ApiService.collectDue error: " + error;
         return std::nullopt;
     };
-    co_return co_await guardedWith<R>(QStringLiteral("collectDue"), 15s, onFailure, [body]() -> QCoro::Task<R> {
+    auto guard = guardedWith<R>(QStringLiteral("collectDue"), 15s, onFailure, [body]() -> QCoro::Task<R> {
         qCDebug(lcApi).noquote() << "ApiService.collectDue: body=" + bodyForLog(body);
-        const ApiReply reply = co_await post(QStringLiteral("/dues/collect"), body, true);
+        auto request = post(QStringLiteral("/dues/collect"), body, true);
+        const ApiReply reply = co_await std::move(request);
         qCDebug(lcApi).noquote() << "ApiService.collectDue: status=" + QString::number(reply.status)
                 + " body=" + replyForLog(reply);
         co_return writeAnswer(reply, QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
@@ -417,4 +450,5 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::collectDue(const QString &pa
                                                  {QStringLiteral("message"),
                                                   QStringLiteral("Dues collected successfully. WhatsApp receipt sent!")}});
     });
+    co_return co_await std::move(guard);
 }

@@ -70,36 +70,49 @@ struct UploadRun {
 QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::getPatientHistory(const QString &patientId)
 {
     const ApiBody body{{QStringLiteral("patient_id"), Format::jsonId(patientId)}};
-    const History posted = co_await guardedWith<History>(
+    auto guard = guardedWith<History>(
         QStringLiteral("getPatientHistory"), 8s,
         [](const QString &error) -> History {
             qCDebug(lcApi).noquote() << "ApiService.getPatientHistory POST error: " + error;
             return std::nullopt;
         },
-        [body]() -> QCoro::Task<History> { co_return historyFrom(co_await post(QStringLiteral("/patient/history"), body, true)); });
+        [body]() -> QCoro::Task<History> {
+            auto request = post(QStringLiteral("/patient/history"), body, true);
+            const ApiReply reply = co_await std::move(request);
+            co_return historyFrom(reply);
+        });
+    const History posted = co_await std::move(guard);
     if (posted)
         co_return posted;
 
     const QString path = QStringLiteral("/patient-history?patient_id=") + uri(patientId);
-    co_return co_await guardedWith<History>(
+    auto fallback = guardedWith<History>(
         QStringLiteral("getPatientHistory"), 6s,
         [](const QString &error) -> History {
             qCDebug(lcApi).noquote() << "ApiService.getPatientHistory GET error: " + error;
             return std::nullopt;
         },
-        [path]() -> QCoro::Task<History> { co_return historyFrom(co_await get(path)); });
+        [path]() -> QCoro::Task<History> {
+            auto request = get(path);
+            const ApiReply reply = co_await std::move(request);
+            co_return historyFrom(reply);
+        });
+    co_return co_await std::move(fallback);
 }
 
 QCoro::Task<std::optional<QList<PatientAttachmentPtr>>> ApiService::getPatientAttachments(const QString &patientId)
 {
     using R = std::optional<QList<PatientAttachmentPtr>>;
     const QString path = QStringLiteral("/patient/attachments?patient_id=") + uri(patientId);
-    co_return co_await guarded<R>(QStringLiteral("getPatientAttachments"), 5s, std::nullopt, [path]() -> QCoro::Task<R> {
-        const auto object = successObject(co_await get(path));
+    auto guard = guarded<R>(QStringLiteral("getPatientAttachments"), 5s, std::nullopt, [path]() -> QCoro::Task<R> {
+        auto request = get(path);
+        const ApiReply reply = co_await std::move(request);
+        const auto object = successObject(reply);
         if (!object)
             co_return std::nullopt;
         co_return PatientAttachment::listFromJson(object->value(QStringLiteral("attachments")));
     });
+    co_return co_await std::move(guard);
 }
 
 // Built by hand (multipart); it writes no request or reply lines of its own but applies the
@@ -190,12 +203,15 @@ QCoro::Task<std::optional<PatientAttachmentPtr>> ApiService::uploadPatientAttach
 QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::listSymptoms()
 {
     using R = std::optional<QList<QJsonObject>>;
-    co_return co_await guarded<R>(QStringLiteral("listSymptoms"), 4s, std::nullopt, []() -> QCoro::Task<R> {
-        const auto object = successObject(co_await get(QStringLiteral("/admin/symptoms")));
+    auto guard = guarded<R>(QStringLiteral("listSymptoms"), 4s, std::nullopt, []() -> QCoro::Task<R> {
+        auto request = get(QStringLiteral("/admin/symptoms"));
+        const ApiReply reply = co_await std::move(request);
+        const auto object = successObject(reply);
         if (!object)
             co_return std::nullopt;
         co_return objectList(object->value(QStringLiteral("symptoms")), QStringLiteral("symptoms"));
     });
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::getCuredPatients(const std::optional<QString> &search,
@@ -208,12 +224,15 @@ QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::getCuredPatients(cons
     if (search && !search->isEmpty())
         items << QStringLiteral("search=") + uri(*search);
     const QString path = withQuery(QStringLiteral("/doctor/cured-patients"), items);
-    co_return co_await guarded<R>(QStringLiteral("getCuredPatients"), 8s, std::nullopt, [path]() -> QCoro::Task<R> {
-        const auto object = successObject(co_await get(path));
+    auto guard = guarded<R>(QStringLiteral("getCuredPatients"), 8s, std::nullopt, [path]() -> QCoro::Task<R> {
+        auto request = get(path);
+        const ApiReply reply = co_await std::move(request);
+        const auto object = successObject(reply);
         if (!object)
             co_return std::nullopt;
         co_return objectList(object->value(QStringLiteral("patients")), QStringLiteral("patients"));
     });
+    co_return co_await std::move(guard);
 }
 
 #include "ApiServiceHistory.moc"

@@ -27,6 +27,16 @@ std::optional<QJsonObject> successObject(const ApiReply &reply)
     return object;
 }
 
+std::optional<QJsonObject> successObjectOrThrow(const ApiReply &reply)
+{
+    if (reply.status != 200)
+        return std::nullopt;
+    const QJsonValue value = ApiService::jsonValue(reply);
+    if (!value.isObject())
+        throw ApiError(QStringLiteral("The reply is not a JSON object."));
+    return successObject(reply);
+}
+
 std::optional<QJsonObject> acceptedRead(const ApiReply &reply)
 {
     if (reply.status != 200)

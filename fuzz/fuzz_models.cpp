@@ -1,0 +1,99 @@
+// Feeds arbitrary bytes, as a server reply, to every record reader and formats what
+// they read. Readers must answer a value (a list or nullopt) and never crash or throw.
+#include "models/Format.h"
+#include "models/JsonRead.h"
+#include "models/Models.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+// Touches what a screen would show of a patient.
+void show(const PatientPtr &p)
+{
+    if (!p)
+        return;
+    (void)Format::displayMobile(p->mobile);
+    (void)Format::whatsAppNumber(p->mobile);
+    (void)Format::rupees(p->duesAmount);
+    (void)Format::rupeesGrouped(p->duesAmount, QStringLiteral("₹ "));
+    (void)Format::dateDdMmmYyyy(p->registeredOn);
+    (void)Format::jsonId(p->id);
+}
+
+void readLists(const QJsonValue &v)
+{
+    QList<PatientPtr> shared;
+    if (auto patients = Patient::listFromJson(v))
+        for (const PatientPtr &p : *patients)
+            show(p);
+    if (auto queue = Appointment::listFromJson(v, &shared))
+        for (const AppointmentPtr &a : *queue) {
+            (void)Format::time12h(a->appointmentTime);
+            (void)a->isPending();
+        }
+    if (auto orders = Prescription::listFromJson(v, &shared))
+        for (const PrescriptionPtr &rx : *orders) {
+            (void)Format::dateTime12h(rx->date);
+            (void)Format::rupees(rx->totalAmount);
+            for (const PrescribedMedicine &m : rx->medicines) {
+                (void)Format::shortestDecimal(m.price);
+                (void)m.toJson();
+            }
+        }
+    for (const PatientPtr &p : shared)
+        show(p);
+    if (auto branches = Branch::listFromJson(v))
+        for (const BranchPtr &b : *branches)
+            (void)Branch::fromPreferenceJson(QJsonDocument::fromJson(b->toJsonText()).object());
+    if (auto attachments = PatientAttachment::listFromJson(v))
+        for (const PatientAttachmentPtr &a : *attachments)
+            (void)a->fileUrl.size();
+}
+
+void readObject(const QJsonObject &o)
+{
+    if (auto page = CourierDashboardResponse::fromJson(o)) {
+        (void)Format::rupeesGrouped(page->stats.pendingCodAmount);
+        for (const CourierOrderPtr &c : page->orders)
+            (void)Format::rupeesGrouped(c->totalAmount, QStringLiteral("₹ "));
+    }
+    (void)ShippingSlip::fromJson(o);
+    (void)Branch::fromPreferenceJson(o);
+    (void)Patient::fromJson(o, Patient::Context::QueueEntry);
+    (void)Prescription::fromJson(o);
+    // The lists as the API replies carry them.
+    for (const char *key : {"patients", "appointments", "orders", "branches", "attachments"})
+        readLists(o.value(QLatin1String(key)));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    if (doc.isArray()) {
+        readLists(doc.array());
+    } else if (doc.isObject()) {
+        readObject(doc.object());
+    } else {
+        // Not JSON: try the bytes as the texts the readers parse.
+        const QString text = QString::fromUtf8(bytes);
+        (void)JsonRead::parseIsoDateTime(text);
+        (void)JsonRead::parseDecimal(text);
+        (void)JsonRead::parseInteger(text);
+        (void)Format::jsonId(text);
+        (void)Format::cleanSearchQuery(text);
+        if (auto d = JsonRead::parseDecimal(text)) {
+            (void)Format::rupeesGrouped(*d);
+            (void)Format::shortestDecimal(*d);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,332 @@
+// The patient-history, attachment, upload, symptom and cured-case operations of ApiService
+// against the local test server.
+#include "ApiOperationsFixture.h"
+
+#include "models/PatientAttachment.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+using namespace OpTest;
+
+namespace {
+
+const QByteArray success = R"({"status":"success"})";
+const QByteArray errorEnvelope = R"({"status":"error","message":"Not allowed"})";
+const QByteArray html = "<html><body>Bad gateway</body></html>";
+
+QTemporaryDir &scratchDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString writeFile(const QString &name, const QByteArray &data)
+{
+    const QString path = QDir(scratchDir().path()).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QString describeAttachment(const std::optional<PatientAttachmentPtr> &a)
+{
+    if (!a)
+        return QStringLiteral("null");
+    return (*a)->fileUrl + ((*a)->isImage ? QStringLiteral(" image") : QStringLiteral(" file"));
+}
+
+OpCall upload(const QString &path, const QString &title = QStringLiteral("Profile Upload"),
+              const std::optional<QString> &visitId = std::nullopt)
+{
+    return OpCall{[=] {
+        return describeAttachment(QCoro::waitFor(ApiService::uploadPatientAttachment("15", path, title, visitId)));
+    }};
+}
+
+QByteArray historyReply(const QJsonValue &history)
+{
+    return compact(QJsonObject{{"status", "success"}, {"history", history}});
+}
+
+const QJsonObject visit{{"date", "2024-05-01 10:30:00"}, {"notes", "Rest"}, {"doctor", "Dr. Rao"}};
+const QByteArray attachmentReply =
+    R"({"status":"success","attachment":{"id":4,"title":"Profile Upload","file_url":"https://files.example/x.PNG","file_type":"application/octet-stream"}})";
+
+} // namespace
+
+class ApiHistoryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void requests_data();
+    void requests();
+    void answers_data();
+    void answers();
+    void historyFallback_data();
+    void historyFallback();
+    void uploadParts_data();
+    void uploadParts();
+    void uploadBodyTimeOut();
+    void lateUploadReplyStillSetsCookie();
+};
+
+void ApiHistoryTest::requests_data()
+{
+    requestColumns();
+    QTest::newRow("history by number") << call([] { return ApiService::getPatientHistory("15"); }) << "POST"
+                                       << "/patient/history" << "/patient/history" << "json"
+                                       << QByteArray(R"({"patient_id":15})");
+    QTest::newRow("history by local id") << call([] { return ApiService::getPatientHistory("p_1718000000000"); }) << "POST"
+                                         << "/patient/history" << "/patient/history" << "json"
+                                         << QByteArray(R"({"patient_id":"p_1718000000000"})");
+    QTest::newRow("attachments") << call([] { return ApiService::getPatientAttachments("p_17 8"); }) << "GET"
+                                 << "/patient/attachments" << "/patient/attachments?patient_id=p_17%208" << "none"
+                                 << QByteArray();
+    QTest::newRow("symptoms") << call([] { return ApiService::listSymptoms(); }) << "GET" << "/admin/symptoms"
+                              << "/admin/symptoms" << "none" << QByteArray();
+    QTest::newRow("cured, no filter") << call([] { return ApiService::getCuredPatients(); }) << "GET"
+                                      << "/doctor/cured-patients" << "/doctor/cured-patients" << "none" << QByteArray();
+    QTest::newRow("cured, empty filters") << call([] { return ApiService::getCuredPatients(QString(), QString()); })
+                                          << "GET" << "/doctor/cured-patients" << "/doctor/cured-patients" << "none"
+                                          << QByteArray();
+    QTest::newRow("cured, symptom and search")
+        << call([] { return ApiService::getCuredPatients(QString("joint pain"), QString("4")); }) << "GET"
+        << "/doctor/cured-patients" << "/doctor/cured-patients?symptom_id=4&search=joint%20pain" << "none" << QByteArray();
+    QTest::newRow("cured, search encoded") << call([] { return ApiService::getCuredPatients(QString("a&b")); }) << "GET"
+                                           << "/doctor/cured-patients" << "/doctor/cured-patients?search=a%26b" << "none"
+                                           << QByteArray();
+}
+
+void ApiHistoryTest::requests()
+{
+    checkRequest(historyReply(QJsonArray{visit}));
+}
+
+void ApiHistoryTest::answers_data()
+{
+    answerColumns();
+    const auto attachments = call([] { return ApiService::getPatientAttachments("15"); });
+    const auto symptoms = call([] { return ApiService::listSymptoms(); });
+    const auto cured = call([] { return ApiService::getCuredPatients(QString("pain")); });
+    const QString file = writeFile("scan.png", "PNGDATA");
+
+    answerRow("attachments success", attachments, "GET", "/patient/attachments", 200,
+              compact(QJsonObject{{"status", "success"},
+                                  {"attachments", QJsonArray{QJsonObject{{"file_url", "a.pdf"}},
+                                                             QJsonObject{{"file_url", "b"}, {"is_image", true}}}}}),
+              "2 items");
+    answerRow("attachments title a number", attachments, "GET", "/patient/attachments", 200,
+              R"({"status":"success","attachments":[{"file_url":"a.pdf","title":5}]})", "null");
+    answerRow("attachments entry a text", attachments, "GET", "/patient/attachments", 200,
+              R"({"status":"success","attachments":["a.pdf"]})", "null");
+    answerRow("attachments error envelope", attachments, "GET", "/patient/attachments", 200, errorEnvelope, "null");
+    answerRow("attachments 500", attachments, "GET", "/patient/attachments", 500, success, "null");
+    answerRow("attachments time-out", attachments, "GET", "/patient/attachments", 200, success, "null",
+              "application/json", lateMs);
+
+    answerRow("symptoms success", symptoms, "GET", "/admin/symptoms", 200,
+              R"({"status":"success","symptoms":[{"id":4,"name":"Joint pain"}]})", R"([{"id":4,"name":"Joint pain"}])");
+    answerRow("symptoms entry a number", symptoms, "GET", "/admin/symptoms", 200, R"({"status":"success","symptoms":[4]})",
+              "null");
+    answerRow("symptoms not json", symptoms, "GET", "/admin/symptoms", 200, html, "null", "text/html");
+
+    answerRow("cured success", cured, "GET", "/doctor/cured-patients", 200,
+              R"({"status":"success","patients":[{"name":"Asha","visits":[]}]})", R"([{"name":"Asha","visits":[]}])");
+    answerRow("cured list absent", cured, "GET", "/doctor/cured-patients", 200, success, "null");
+    answerRow("cured error envelope", cured, "GET", "/doctor/cured-patients", 200, errorEnvelope, "null");
+
+    answerRow("upload 200", upload(file), "POST", "/patient/upload-attachment", 200, attachmentReply,
+              "https://files.example/x.PNG image");
+    answerRow("upload 201", upload(file), "POST", "/patient/upload-attachment", 201, attachmentReply,
+              "https://files.example/x.PNG image");
+    answerRow("upload error envelope", upload(file), "POST", "/patient/upload-attachment", 200, errorEnvelope, "null");
+    answerRow("upload attachment a text", upload(file), "POST", "/patient/upload-attachment", 200,
+              R"({"status":"success","attachment":"x.png"})", "null");
+    answerRow("upload 500", upload(file), "POST", "/patient/upload-attachment", 500, attachmentReply, "null");
+    answerRow("upload not json", upload(file), "POST", "/patient/upload-attachment", 200, html, "null", "text/html");
+    answerRow("upload missing file", upload(QDir(scratchDir().path()).filePath("gone.png")), "POST",
+              "/patient/upload-attachment", 200, attachmentReply, "null");
+    answerRow("upload no headers in time", upload(file), "POST", "/patient/upload-attachment", 200, attachmentReply,
+              "null", "application/json", lateMs);
+}
+
+void ApiHistoryTest::answers()
+{
+    checkAnswer();
+}
+
+// The POST is tried first; anything short of a history list falls back to the GET.
+void ApiHistoryTest::historyFallback_data()
+{
+    QTest::addColumn<int>("postStatus");
+    QTest::addColumn<QByteArray>("postBody");
+    QTest::addColumn<int>("postDelay");
+    QTest::addColumn<int>("getStatus");
+    QTest::addColumn<QByteArray>("getBody");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("getAsked");
+    QTest::addColumn<QString>("logLine");
+
+    const QByteArray one = historyReply(QJsonArray{visit});
+    const QByteArray two = historyReply(QJsonArray{visit, visit});
+    QTest::newRow("post answers") << 200 << one << 0 << 200 << two << "1" << false << QString();
+    QTest::newRow("post 404") << 404 << errorEnvelope << 0 << 200 << two << "2" << true << QString();
+    QTest::newRow("post history null") << 200 << historyReply(QJsonValue::Null) << 0 << 200 << two << "2" << true
+                                       << QString();
+    QTest::newRow("post error envelope") << 200 << errorEnvelope << 0 << 200 << two << "2" << true << QString();
+    QTest::newRow("post entry a text") << 200 << historyReply(QJsonArray{"visit"}) << 0 << 200 << two << "2" << true
+                                       << "ApiService.getPatientHistory POST error: history[0]: expected an object";
+    QTest::newRow("post time-out") << 200 << one << lateMs << 200 << two << "2" << true
+                                   << "ApiService.getPatientHistory POST error: The server did not answer within 8 seconds.";
+    QTest::newRow("both fail") << 500 << one << 0 << 200 << errorEnvelope << "null" << true << QString();
+    QTest::newRow("get not json") << 404 << one << 0 << 200 << html << "null" << true << QString();
+    QTest::newRow("get entry a number") << 404 << one << 0 << 200 << historyReply(QJsonArray{1}) << "null" << true
+                                        << "ApiService.getPatientHistory GET error: history[0]: expected an object";
+}
+
+void ApiHistoryTest::historyFallback()
+{
+    QFETCH(int, postStatus);
+    QFETCH(QByteArray, postBody);
+    QFETCH(int, postDelay);
+    QFETCH(int, getStatus);
+    QFETCH(QByteArray, getBody);
+    QFETCH(QString, expected);
+    QFETCH(bool, getAsked);
+    QFETCH(QString, logLine);
+
+    TestServer &server = sharedServer();
+    server.clear();
+    ApiTestScope scope(server, postDelay > 0 ? 0.02 : 1.0);
+    LogCapture log;
+    server.on("POST", "/patient/history", reply(postStatus, postBody, "application/json", postDelay));
+    server.on("GET", "/patient-history", reply(getStatus, getBody, getBody == html ? "text/html" : "application/json"));
+
+    const auto history = QCoro::waitFor(ApiService::getPatientHistory("p_17"));
+    QCOMPARE(history ? QString::number(history->size()) : QString("null"), expected);
+    if (history)
+        QCOMPARE(history->constFirst().value("notes").toString(), QString("Rest"));
+    QCOMPARE(server.count("GET", "/patient-history"), getAsked ? 1 : 0);
+    if (getAsked)
+        QCOMPARE(server.last("GET", "/patient-history")->target, QString("/api/app/patient-history?patient_id=p_17"));
+    if (!logLine.isEmpty())
+        QVERIFY2(log.contains(logLine), qPrintable(log.lines().join('\n')));
+}
+
+void ApiHistoryTest::uploadParts_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("visitId");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("sentFileName");
+
+    QTest::newRow("consultation") << "knee.jpg" << "Consultation Upload" << "31"
+                                  << QStringList{"patient_id", "title", "visit_id", "file"} << "knee.jpg";
+    QTest::newRow("profile, no visit") << "report.pdf" << "Profile Upload" << QString()
+                                       << QStringList{"patient_id", "title", "file"} << "report.pdf";
+    QTest::newRow("empty title") << "x-ray 2.png" << QString() << QString() << QStringList{"patient_id", "file"}
+                                 << "x-ray 2.png";
+    QTest::newRow("quote in the name") << "a\"b.txt" << "T" << QString() << QStringList{"patient_id", "title", "file"}
+                                       << "a%22b.txt";
+}
+
+void ApiHistoryTest::uploadParts()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, title);
+    QFETCH(QString, visitId);
+    QFETCH(QStringList, names);
+    QFETCH(QString, sentFileName);
+
+    TestServer &server = sharedServer();
+    server.clear();
+    ApiTestScope scope(server);
+    ApiService::setCookie(QString("sid=abc"));
+    ApiService::setToken(QString("tok-1"));
+    server.on("POST", "/patient/upload-attachment", reply(200, attachmentReply));
+    const QByteArray data("binary\0data\r\n--edge", 19);
+    const QString path = writeFile(fileName, data);
+
+    const auto answer = QCoro::waitFor(ApiService::uploadPatientAttachment(
+        "15", path, title, visitId.isEmpty() ? std::nullopt : std::optional<QString>(visitId)));
+    QVERIFY(answer);
+
+    const auto sent = server.last("POST", "/patient/upload-attachment");
+    QVERIFY(sent);
+    QVERIFY(sent->headers.value("content-type").startsWith("multipart/form-data; boundary="));
+    QCOMPARE(sent->headers.value("accept"), QString("application/json"));
+    QCOMPARE(sent->headers.value("cookie"), QString("sid=abc"));
+    QCOMPARE(sent->headers.value("authorization"), QString("Bearer tok-1"));
+    QStringList sentNames;
+    for (const auto &part : sent->parts)
+        sentNames << part.name;
+    QCOMPARE(sentNames, names);
+    QCOMPARE(sent->parts.at(0).data, QByteArray("15"));
+    if (!title.isEmpty())
+        QCOMPARE(sent->parts.at(1).data, title.toUtf8());
+    if (!visitId.isEmpty())
+        QCOMPARE(sent->parts.at(2).data, visitId.toUtf8());
+    const auto &filePart = sent->parts.constLast();
+    QCOMPARE(filePart.fileName, sentFileName);
+    QCOMPARE(filePart.contentType, QString("application/octet-stream"));
+    QCOMPARE(filePart.data, data);
+}
+
+// Headers in time but a body that never completes: the upload gives up 60 s (scaled) after
+// the headers.
+void ApiHistoryTest::uploadBodyTimeOut()
+{
+    QTcpServer stall;
+    QVERIFY(stall.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket *> sockets;
+    connect(&stall, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *socket = stall.nextPendingConnection();
+        sockets << socket;
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            socket->readAll();
+            if (socket->property("answered").toBool())
+                return;
+            socket->setProperty("answered", true);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 400\r\n\r\n{\"status\":");
+        });
+    });
+    TestServer &server = sharedServer();
+    ApiTestScope scope(server, 0.01); // 30 s -> 300 ms, 60 s -> 600 ms
+    ApiService::setBaseUrl(QString("http://127.0.0.1:%1/api/app").arg(stall.serverPort()));
+    LogCapture log;
+    const QString path = writeFile("stall.bin", "x");
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto answer = QCoro::waitFor(ApiService::uploadPatientAttachment("15", path, "T"));
+    QVERIFY(!answer);
+    QVERIFY2(clock.elapsed() >= 550, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(log.contains("Upload attachment error: The server did not answer within 60 seconds."));
+    qDeleteAll(sockets);
+}
+
+void ApiHistoryTest::lateUploadReplyStillSetsCookie()
+{
+    TestServer &server = sharedServer();
+    server.clear();
+    ApiTestScope scope(server, 0.02);
+    TestServer::Reply late = reply(200, attachmentReply, "application/json", lateMs);
+    late.headers.append(std::pair<QByteArray, QByteArray>("Set-Cookie", "sid=late; Path=/; HttpOnly"));
+    server.on("POST", "/patient/upload-attachment", late);
+    const QString path = writeFile("late.png", "x");
+
+    QVERIFY(!QCoro::waitFor(ApiService::uploadPatientAttachment("15", path, "T")));
+    QCOMPARE(ApiService::cookie(), std::nullopt);
+    QVERIFY(waitUntil([] { return ApiService::cookie() == std::optional<QString>("sid=late"); }, 5000));
+}
+
+QTEST_GUILESS_MAIN(ApiHistoryTest)
+#include "test_api_history.moc"

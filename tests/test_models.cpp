@@ -1,0 +1,767 @@
+#include "models/JsonRead.h"
+#include "models/Models.h"
+#include "models/OrderedJson.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+
+// JSON written as code: the preprocessor turns it into a string literal.
+#define JSON_TEXT(...) #__VA_ARGS__
+
+namespace {
+
+// Any JSON value from its text, scalars included.
+QJsonValue js(const QByteArray &text)
+{
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + text + "]", &err);
+    if (err.error != QJsonParseError::NoError)
+        qFatal("bad JSON in test: %s", text.constData());
+    return doc.array().at(0);
+}
+
+QJsonObject obj(const QByteArray &text)
+{
+    return js(text).toObject();
+}
+
+// The base entry with the patch applied; a patch value "<absent>" removes the key.
+// Keys may name a nested object with a dot ("patient.mobile").
+QJsonObject patched(QJsonObject base, const QByteArray &patch)
+{
+    const QJsonObject p = obj(patch);
+    for (auto it = p.begin(); it != p.end(); ++it) {
+        const QStringList path = it.key().split(QLatin1Char('.'));
+        const bool remove = it.value() == QJsonValue(QStringLiteral("<absent>"));
+        if (path.size() == 1) {
+            if (remove)
+                base.remove(path[0]);
+            else
+                base.insert(path[0], it.value());
+        } else {
+            QJsonObject inner = base.value(path[0]).toObject();
+            if (remove)
+                inner.remove(path[1]);
+            else
+                inner.insert(path[1], it.value());
+            base.insert(path[0], inner);
+        }
+    }
+    return base;
+}
+
+const QByteArray listPatient = JSON_TEXT({"id": 7, "uhid": "TARQ-24-05-001", "name": "Asha Rao", "age": 34,
+    "gender": "Female", "mobile": "9876543210", "address": "12 Lake Road", "registeredOn": "2024-05-01 10:30:00",
+    "totalVisits": 3, "duesAmount": 250.5});
+const QByteArray queueEntry = JSON_TEXT({"patient": {"id": 7, "uhid": "TARQ-24-05-001", "name": "Asha Rao",
+    "mobile": "9876543210"}, "id": 41, "tokenNumber": "#101", "branchId": 2,
+    "appointmentTime": "2024-05-01T09:05:00", "status": "pending", "isEmergency": false, "doctorName": "Dr. Mehta"});
+const QByteArray orderEntry = JSON_TEXT({"patient": {"id": 7, "uhid": "TARQ-24-05-001", "name": "Asha Rao",
+    "mobile": "9876543210", "totalVisits": 9, "duesAmount": 300}, "medicines": [{"name": "Arnica 30 CH",
+    "potency": "30 CH", "dose": "4 Drops TDS", "days": 7, "price": 20}], "id": 90, "prescriptionNumber": "RX-90",
+    "date": "2024-05-01 11:00:00", "totalAmount": 140, "status": "pending"});
+const QByteArray courierOrder = JSON_TEXT({"id": 5, "prescription_number": "RX-5", "date_formatted": "01 May 2024",
+    "patient": {"name": "Asha Rao", "mobile": "9876543210"}, "shipping_address": "12 Lake Road",
+    "payment_status": "paid", "total_amount": "450.00", "payment_mode": "UPI", "dispatch_status": "pending",
+    "courier_partner": "", "tracking_number": "", "courier_notes": "", "medicines_count": 2,
+    "medicines": [{"medicine_name": "Arnica", "potency": "30 CH", "dosage": "4 drops", "days": "7",
+    "price_per_day": 20}]});
+const QByteArray attachment = JSON_TEXT({"id": 3, "title": "X-ray", "file_url": "https://files.example/a/report",
+    "file_path": null, "file_type": "application/pdf", "file_size": "2048", "uploaded_by": "reception",
+    "visit_id": 41, "created_at": "2024-05-01 10:00:00", "created_at_formatted": "01 May 2024"});
+
+QJsonObject baseFor(const QString &reader)
+{
+    if (reader == QLatin1String("patients")) return obj(listPatient);
+    if (reader == QLatin1String("queue")) return obj(queueEntry);
+    if (reader == QLatin1String("orders")) return obj(orderEntry);
+    if (reader == QLatin1String("branches")) return obj(JSON_TEXT({"id": 2, "name": "North Branch", "address": "Baner"}));
+    if (reader == QLatin1String("courier")) return obj(courierOrder);
+    if (reader == QLatin1String("attachments")) return obj(attachment);
+    if (reader == QLatin1String("slip"))
+        return obj(JSON_TEXT({"shipping_slip": {"prescription_number": "RX-5", "date": "01 May 2024",
+            "recipient": {"name": "Asha", "mobile": "98", "address": "Lake Road"},
+            "payment": {"status": "paid", "mode": "UPI", "total_amount_formatted": "₹450.00"},
+            "sender": {"clinic_name": "Clinic", "branch": "Central", "helpline": "+91 20 1234"}}}));
+    qFatal("unknown reader");
+}
+
+// Reads one entry as the sole (or a later) element of its reply list.
+bool readable(const QString &reader, const QJsonObject &entry)
+{
+    const QJsonArray list{baseFor(reader), entry};
+    if (reader == QLatin1String("patients")) return Patient::listFromJson(list).has_value();
+    if (reader == QLatin1String("queue")) return Appointment::listFromJson(list).has_value();
+    if (reader == QLatin1String("orders")) return Prescription::listFromJson(list).has_value();
+    if (reader == QLatin1String("branches")) return Branch::listFromJson(list).has_value();
+    if (reader == QLatin1String("attachments")) return PatientAttachment::listFromJson(list).has_value();
+    if (reader == QLatin1String("courier"))
+        return CourierDashboardResponse::fromJson(QJsonObject{{QStringLiteral("orders"), list}}).has_value();
+    if (reader == QLatin1String("slip")) return ShippingSlip::fromJson(entry).has_value();
+    qFatal("unknown reader");
+}
+
+bool isAboutNow(const QDateTime &dt)
+{
+    return dt.isValid() && qAbs(dt.secsTo(QDateTime::currentDateTime())) < 5;
+}
+
+} // namespace
+
+class ModelsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    // One value of the wrong type anywhere in an entry makes the whole reply unreadable;
+    // what the rules allow does not.
+    void typeStrictness_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<QByteArray>("patch");
+        QTest::addColumn<bool>("ok");
+        auto row = [](const char *name, const char *reader, const char *patch, bool ok) {
+            QTest::newRow(name) << QString::fromLatin1(reader) << QByteArray(patch) << ok;
+        };
+        row("patient as given", "patients", "{}", true);
+        row("patient mobile number", "patients", JSON_TEXT({"mobile": 9876543210}), false);
+        row("patient without uhid", "patients", JSON_TEXT({"uhid": "<absent>"}), false);
+        row("patient null name", "patients", JSON_TEXT({"name": null}), false);
+        row("patient without mobile", "patients", JSON_TEXT({"mobile": "<absent>"}), false);
+        row("patient age text", "patients", JSON_TEXT({"age": "34"}), false);
+        row("patient age fraction", "patients", JSON_TEXT({"age": 34.5}), false);
+        row("patient age 34.0 is an integer", "patients", JSON_TEXT({"age": 34.0}), true);
+        row("patient age beyond int", "patients", JSON_TEXT({"age": 1e12}), false);
+        row("patient gender number", "patients", JSON_TEXT({"gender": 1}), false);
+        row("patient address null", "patients", JSON_TEXT({"address": null}), true);
+        row("patient visits text", "patients", JSON_TEXT({"totalVisits": "3"}), false);
+        row("patient registeredOn number", "patients", JSON_TEXT({"registeredOn": 1714550000}), false);
+        row("patient registeredOn junk text", "patients", JSON_TEXT({"registeredOn": "soon"}), true);
+        row("patient dues text", "patients", JSON_TEXT({"duesAmount": "12.5"}), true);
+        row("patient dues object", "patients", JSON_TEXT({"duesAmount": {}}), true);
+        row("patient id object", "patients", JSON_TEXT({"id": {"a": 1}}), true);
+
+        row("queue patient without uhid", "queue", JSON_TEXT({"patient.uhid": "<absent>"}), true);
+        row("queue patient mobile number", "queue", JSON_TEXT({"patient.mobile": 98}), false);
+        row("queue emergency 1", "queue", JSON_TEXT({"isEmergency": 1}), false);
+        row("queue emergency text", "queue", JSON_TEXT({"isEmergency": "true"}), false);
+        row("queue emergency null", "queue", JSON_TEXT({"isEmergency": null}), true);
+        row("queue without patient", "queue", JSON_TEXT({"patient": "<absent>"}), false);
+        row("queue patient null", "queue", JSON_TEXT({"patient": null}), false);
+        row("queue patient text", "queue", JSON_TEXT({"patient": "Asha"}), false);
+        row("queue without token", "queue", JSON_TEXT({"tokenNumber": "<absent>"}), false);
+        row("queue token number", "queue", JSON_TEXT({"tokenNumber": 101}), false);
+        row("queue without status", "queue", JSON_TEXT({"status": "<absent>"}), false);
+        row("queue doctor number", "queue", JSON_TEXT({"doctorName": 3}), false);
+        row("queue branchId object", "queue", JSON_TEXT({"branchId": {"id": 2}}), true);
+        row("queue time number", "queue", JSON_TEXT({"appointmentTime": 9}), false);
+
+        row("order medicine days text", "orders", JSON_TEXT({"medicines": [{"name": "Arnica", "days": "7"}]}), false);
+        row("order medicine price text", "orders", JSON_TEXT({"medicines": [{"name": "Arnica", "price": "20"}]}), true);
+        row("order medicine without name", "orders", JSON_TEXT({"medicines": [{"days": 7}]}), false);
+        row("order medicine not an object", "orders", JSON_TEXT({"medicines": ["Arnica"]}), false);
+        row("order without medicines", "orders", JSON_TEXT({"medicines": "<absent>"}), false);
+        row("order medicines null", "orders", JSON_TEXT({"medicines": null}), false);
+        row("order medicines object", "orders", JSON_TEXT({"medicines": {}}), false);
+        row("order without number", "orders", JSON_TEXT({"prescriptionNumber": "<absent>"}), false);
+        row("order patient visits text", "orders", JSON_TEXT({"patient.totalVisits": "x"}), true);
+        row("order degree number", "orders", JSON_TEXT({"doctorDegree": 5}), false);
+        row("order regNo null", "orders", JSON_TEXT({"doctorRegNo": null}), true);
+        row("order clinic name number", "orders", JSON_TEXT({"clinic_name": 5}), true);
+        row("order symptoms text", "orders", JSON_TEXT({"symptoms": "fever"}), false);
+        row("order symptoms mixed", "orders", JSON_TEXT({"symptoms": ["fever", 2, null]}), true);
+        row("order notes number", "orders", JSON_TEXT({"notes": 1}), false);
+        row("order online 1", "orders", JSON_TEXT({"isOnlineOrder": 1}), false);
+        row("order shipping number", "orders", JSON_TEXT({"shippingAddress": 5}), false);
+        row("order payment mode number", "orders", JSON_TEXT({"paymentMode": 5}), true);
+        row("order amountPaid junk", "orders", JSON_TEXT({"amountPaid": "junk", "amountDue": [1]}), true);
+        row("order days dispensed junk", "orders", JSON_TEXT({"daysDispensed": [1]}), true);
+        row("order proforma text", "orders", JSON_TEXT({"proforma": "x"}), true);
+        row("order date object", "orders", JSON_TEXT({"date": {}}), false);
+
+        row("branch as given", "branches", "{}", true);
+        row("branch without name", "branches", JSON_TEXT({"name": "<absent>"}), false);
+        row("branch address number", "branches", JSON_TEXT({"address": 5}), false);
+        row("branch without id", "branches", JSON_TEXT({"id": "<absent>"}), true);
+
+        row("courier order as given", "courier", "{}", true);
+        row("courier patient null", "courier", JSON_TEXT({"patient": null}), true);
+        row("courier patient text", "courier", JSON_TEXT({"patient": "Asha"}), false);
+        row("courier patient name number", "courier", JSON_TEXT({"patient.name": 1}), false);
+        row("courier number as number", "courier", JSON_TEXT({"prescription_number": 5}), false);
+        row("courier id number", "courier", JSON_TEXT({"id": 12}), true);
+        row("courier medicine name number", "courier", JSON_TEXT({"medicines": [{"medicine_name": 1}]}), false);
+        row("courier medicine not an object", "courier", JSON_TEXT({"medicines": [1]}), false);
+        row("courier medicines object", "courier", JSON_TEXT({"medicines": {}}), false);
+        row("courier medicine days junk", "courier", JSON_TEXT({"medicines": [{"days": "x", "price_per_day": true}]}), true);
+        row("courier count junk", "courier", JSON_TEXT({"medicines_count": "many"}), true);
+        row("courier notes number", "courier", JSON_TEXT({"courier_notes": 0}), false);
+
+        row("attachment as given", "attachments", "{}", true);
+        row("attachment url number", "attachments", JSON_TEXT({"file_url": 5}), false);
+        row("attachment title number", "attachments", JSON_TEXT({"title": 5}), false);
+        row("attachment path number", "attachments", JSON_TEXT({"file_path": 5}), false);
+        row("attachment type number", "attachments", JSON_TEXT({"file_type": 5}), false);
+        row("attachment size junk", "attachments", JSON_TEXT({"file_size": "big"}), true);
+        row("attachment ids any", "attachments", JSON_TEXT({"id": [1], "visit_id": {}}), true);
+        row("attachment uploader number", "attachments", JSON_TEXT({"uploaded_by": 5}), false);
+
+        row("slip as given", "slip", "{}", true);
+        row("slip missing parts", "slip", JSON_TEXT({"shipping_slip.recipient": "<absent>", "shipping_slip.sender": null}), true);
+        row("slip recipient text", "slip", JSON_TEXT({"shipping_slip.recipient": "Asha"}), false);
+        row("slip payment array", "slip", JSON_TEXT({"shipping_slip.payment": []}), false);
+        row("slip number as number", "slip", JSON_TEXT({"shipping_slip.prescription_number": 5}), false);
+        row("slip itself a text", "slip", JSON_TEXT({"shipping_slip": "x"}), false);
+    }
+
+    void typeStrictness()
+    {
+        QFETCH(QString, reader);
+        QFETCH(QByteArray, patch);
+        QFETCH(bool, ok);
+        QCOMPARE(readable(reader, patched(baseFor(reader), patch)), ok);
+    }
+
+    // The list itself must be an array of objects.
+    void listShapes_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::newRow("null") << QByteArray("null");
+        QTest::newRow("object") << QByteArray("{}");
+        QTest::newRow("text") << QByteArray(JSON_TEXT("[]"));
+        QTest::newRow("entry a number") << QByteArray("[1]");
+        QTest::newRow("entry null") << QByteArray("[null]");
+    }
+
+    void listShapes()
+    {
+        QFETCH(QByteArray, list);
+        const QJsonValue v = js(list);
+        QList<PatientPtr> shared;
+        QVERIFY(!Patient::listFromJson(v));
+        QVERIFY(!Appointment::listFromJson(v, &shared));
+        QVERIFY(!Prescription::listFromJson(v, &shared));
+        QVERIFY(!Branch::listFromJson(v));
+        QVERIFY(!PatientAttachment::listFromJson(v));
+        QVERIFY(shared.isEmpty());
+        QVERIFY(Patient::listFromJson(js("[]")).value().isEmpty());
+    }
+
+    void unreadableListReportsWhy()
+    {
+        QString error;
+        QVERIFY(!Patient::listFromJson(QJsonArray{patched(obj(listPatient), JSON_TEXT({"mobile": 98}))}, &error));
+        QVERIFY2(error.contains(QLatin1String("\"mobile\"")), qPrintable(error));
+    }
+
+    void patientFromList()
+    {
+        const auto list = Patient::listFromJson(QJsonArray{obj(listPatient)});
+        QVERIFY(list);
+        QCOMPARE(list->size(), 1);
+        const Patient &p = *list->first();
+        QCOMPARE(p.id, QStringLiteral("7"));
+        QCOMPARE(p.uhid, QStringLiteral("TARQ-24-05-001"));
+        QCOMPARE(p.name, QStringLiteral("Asha Rao"));
+        QCOMPARE(p.age, 34);
+        QCOMPARE(p.gender, QStringLiteral("Female"));
+        QCOMPARE(p.mobile, QStringLiteral("9876543210"));
+        QCOMPARE(p.address, QStringLiteral("12 Lake Road"));
+        QCOMPARE(p.registeredOn, QDateTime(QDate(2024, 5, 1), QTime(10, 30), Qt::LocalTime));
+        QCOMPARE(p.totalVisits, 3);
+        QCOMPARE(p.duesAmount, 250.5);
+    }
+
+    void patientDefaults_data()
+    {
+        QTest::addColumn<int>("context");
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("list") << int(Patient::Context::PatientList) << QByteArray(JSON_TEXT({"uhid": "U", "name": "N", "mobile": "M"}));
+        QTest::newRow("queue") << int(Patient::Context::QueueEntry) << QByteArray("{}");
+        QTest::newRow("order") << int(Patient::Context::OrderEntry) << QByteArray("{}");
+        QTest::newRow("nulls") << int(Patient::Context::QueueEntry)
+                               << QByteArray(JSON_TEXT({"id": null, "age": null, "gender": null, "address": null,
+                                   "registeredOn": null, "totalVisits": null, "duesAmount": null}));
+    }
+
+    void patientDefaults()
+    {
+        QFETCH(int, context);
+        QFETCH(QByteArray, json);
+        const auto p = Patient::fromJson(obj(json), Patient::Context(context));
+        QVERIFY(p);
+        QCOMPARE((*p)->id, QStringLiteral("null"));
+        QCOMPARE((*p)->age, 30);
+        QCOMPARE((*p)->gender, QStringLiteral("Female"));
+        QCOMPARE((*p)->address, ClinicDefaults::cityAddress());
+        QVERIFY(isAboutNow((*p)->registeredOn));
+        QCOMPARE((*p)->totalVisits, 1);
+        QCOMPARE((*p)->duesAmount, 0.0);
+        if (Patient::Context(context) != Patient::Context::PatientList)
+            QVERIFY((*p)->uhid.isEmpty() && (*p)->name.isEmpty() && (*p)->mobile.isEmpty());
+    }
+
+    // "duesAmount", else "dues_amount", else "dues", else "due_amount": the first that is
+    // not null, read as a decimal from any value.
+    void duesKeyOrder_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<double>("dues");
+        QTest::newRow("none") << QByteArray("{}") << 0.0;
+        QTest::newRow("null then 120") << QByteArray(JSON_TEXT({"duesAmount": null, "dues_amount": 120})) << 120.0;
+        QTest::newRow("first wins") << QByteArray(JSON_TEXT({"duesAmount": 50, "dues_amount": 120, "dues": 9})) << 50.0;
+        QTest::newRow("third") << QByteArray(JSON_TEXT({"dues_amount": null, "dues": "45.5", "due_amount": 7})) << 45.5;
+        QTest::newRow("fourth") << QByteArray(JSON_TEXT({"duesAmount": null, "dues": null, "due_amount": "12"})) << 12.0;
+        QTest::newRow("junk is 0, no fallback") << QByteArray(JSON_TEXT({"duesAmount": "abc", "dues": 9})) << 0.0;
+        QTest::newRow("boolean is 0") << QByteArray(JSON_TEXT({"duesAmount": true})) << 0.0;
+        QTest::newRow("padded text") << QByteArray(JSON_TEXT({"duesAmount": " 99.5 "})) << 99.5;
+        QTest::newRow("NaN text is 0") << QByteArray(JSON_TEXT({"duesAmount": "NaN"})) << 0.0;
+        QTest::newRow("Infinity text is 0") << QByteArray(JSON_TEXT({"duesAmount": "Infinity"})) << 0.0;
+    }
+
+    void duesKeyOrder()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(double, dues);
+        for (auto context : {Patient::Context::QueueEntry, Patient::Context::PatientList}) {
+            const QJsonObject entry = patched(obj(JSON_TEXT({"uhid": "U", "name": "N", "mobile": "M"})), json);
+            const auto p = Patient::fromJson(entry, context);
+            QVERIFY(p);
+            QCOMPARE((*p)->duesAmount, dues);
+        }
+    }
+
+    void orderPatientCarriesOneVisitAndNoDues()
+    {
+        const auto orders = Prescription::listFromJson(QJsonArray{obj(orderEntry)});
+        QVERIFY(orders);
+        QCOMPARE(orders->first()->patient->totalVisits, 1);
+        QCOMPARE(orders->first()->patient->duesAmount, 0.0);
+    }
+
+    void appointmentFields()
+    {
+        const auto list = Appointment::listFromJson(QJsonArray{obj(queueEntry)});
+        QVERIFY(list);
+        const Appointment &a = *list->first();
+        QCOMPARE(a.id, QStringLiteral("41"));
+        QCOMPARE(a.tokenNumber, QStringLiteral("#101"));
+        QCOMPARE(a.patient->id, QStringLiteral("7"));
+        QCOMPARE(a.patient->totalVisits, 1);
+        QCOMPARE(a.appointmentTime, QDateTime(QDate(2024, 5, 1), QTime(9, 5), Qt::LocalTime));
+        QCOMPARE(a.status, QStringLiteral("pending"));
+        QVERIFY(a.isPending());
+        QVERIFY(!a.isEmergency);
+        QCOMPARE(a.doctorName, QStringLiteral("Dr. Mehta"));
+
+        const auto bare = Appointment::fromJson(obj(JSON_TEXT({"patient": {}, "tokenNumber": "#7", "status": "Pending"})));
+        QVERIFY(bare);
+        QCOMPARE((*bare)->id, QStringLiteral("null"));
+        QVERIFY(isAboutNow((*bare)->appointmentTime));
+        QVERIFY(!(*bare)->isPending()); // exact comparison
+        QVERIFY((*bare)->doctorName.isEmpty());
+    }
+
+    void prescriptionFields()
+    {
+        const QJsonObject entry = patched(obj(orderEntry), JSON_TEXT({"doctorDegree": "BHMS", "clinic_name": null,
+            "clinicName": 12, "symptoms": ["fever", 2], "notes": "n", "advice": "a", "isOnlineOrder": true,
+            "shippingAddress": "Lake Road", "paymentMode": "Cash", "daysDispensed": "10",
+            "proforma": {"chief_complaint": "cough"}}));
+        const auto p = Prescription::fromJson(entry);
+        QVERIFY(p);
+        const Prescription &rx = **p;
+        QCOMPARE(rx.id, QStringLiteral("90"));
+        QCOMPARE(rx.prescriptionNumber, QStringLiteral("RX-90"));
+        QCOMPARE(rx.doctorName, ClinicDefaults::doctorName());
+        QCOMPARE(rx.doctorDegree.value_or("-"), QStringLiteral("BHMS"));
+        QVERIFY(!rx.doctorRegNo);
+        QCOMPARE(rx.clinicName.value_or("-"), QStringLiteral("12"));
+        QCOMPARE(rx.date, QDateTime(QDate(2024, 5, 1), QTime(11, 0), Qt::LocalTime));
+        QCOMPARE(rx.symptoms, QStringList({QStringLiteral("fever"), QStringLiteral("2")}));
+        QCOMPARE(rx.totalAmount, 140.0);
+        QCOMPARE(rx.status, QStringLiteral("pending"));
+        QVERIFY(rx.isOnlineOrder);
+        QCOMPARE(rx.shippingAddress.value_or("-"), QStringLiteral("Lake Road"));
+        QCOMPARE(rx.paymentMode.value_or("-"), QStringLiteral("Cash"));
+        QCOMPARE(rx.daysDispensed, 10);
+        QCOMPARE(rx.proforma.value().value(QStringLiteral("chief_complaint")).toString(), QStringLiteral("cough"));
+        QCOMPARE(rx.medicines.size(), 1);
+        const PrescribedMedicine &m = rx.medicines.first();
+        QCOMPARE(m.name, QStringLiteral("Arnica 30 CH"));
+        QCOMPARE(m.potency, QStringLiteral("30 CH"));
+        QCOMPARE(m.dose, QStringLiteral("4 Drops TDS"));
+        QCOMPARE(m.days, 7);
+        QCOMPARE(m.price, 20.0);
+    }
+
+    void prescriptionDefaults()
+    {
+        const auto p = Prescription::fromJson(obj(JSON_TEXT({"patient": {}, "medicines": [], "prescriptionNumber": "R"})));
+        QVERIFY(p);
+        QCOMPARE((*p)->id, QStringLiteral("null"));
+        QVERIFY(isAboutNow((*p)->date));
+        QVERIFY((*p)->symptoms.isEmpty() && (*p)->notes.isEmpty() && (*p)->advice.isEmpty());
+        QCOMPARE((*p)->totalAmount, 0.0);
+        QCOMPARE((*p)->status, QStringLiteral("pending"));
+        QVERIFY(!(*p)->clinicName);
+        QVERIFY(!(*p)->paymentMode);
+        QCOMPARE((*p)->daysDispensed, 0);
+        QVERIFY(!(*p)->proforma);
+    }
+
+    void prescriptionValues_data()
+    {
+        QTest::addColumn<QByteArray>("patch");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("total text") << QByteArray(JSON_TEXT({"totalAmount": "140.50"})) << "total" << QVariant(140.5);
+        QTest::newRow("total junk") << QByteArray(JSON_TEXT({"totalAmount": "a lot"})) << "total" << QVariant(0.0);
+        QTest::newRow("total missing") << QByteArray(JSON_TEXT({"totalAmount": "<absent>"})) << "total" << QVariant(0.0);
+        QTest::newRow("days dispensed number") << QByteArray(JSON_TEXT({"daysDispensed": 7})) << "days" << QVariant(7);
+        QTest::newRow("days dispensed junk") << QByteArray(JSON_TEXT({"daysDispensed": "7 days"})) << "days" << QVariant(0);
+        QTest::newRow("days dispensed fraction") << QByteArray(JSON_TEXT({"daysDispensed": 7.5})) << "days" << QVariant(0);
+        QTest::newRow("clinic_name first") << QByteArray(JSON_TEXT({"clinic_name": "A", "clinicName": "B"})) << "clinic" << QVariant("A");
+        QTest::newRow("clinicName fallback") << QByteArray(JSON_TEXT({"clinic_name": null, "clinicName": "B"})) << "clinic" << QVariant("B");
+        QTest::newRow("proforma array") << QByteArray(JSON_TEXT({"proforma": [1]})) << "proforma" << QVariant(false);
+        QTest::newRow("proforma text") << QByteArray(JSON_TEXT({"proforma": "x"})) << "proforma" << QVariant(false);
+        QTest::newRow("proforma object") << QByteArray(JSON_TEXT({"proforma": {}})) << "proforma" << QVariant(true);
+        QTest::newRow("price text") << QByteArray(JSON_TEXT({"medicines": [{"name": "A", "price": "20"}]})) << "price" << QVariant(20.0);
+        QTest::newRow("price junk") << QByteArray(JSON_TEXT({"medicines": [{"name": "A", "price": "twenty"}]})) << "price" << QVariant(15.0);
+        QTest::newRow("price missing") << QByteArray(JSON_TEXT({"medicines": [{"name": "A"}]})) << "price" << QVariant(15.0);
+        QTest::newRow("medicine days missing") << QByteArray(JSON_TEXT({"medicines": [{"name": "A"}]})) << "mdays" << QVariant(5);
+    }
+
+    void prescriptionValues()
+    {
+        QFETCH(QByteArray, patch);
+        QFETCH(QString, field);
+        QFETCH(QVariant, expected);
+        const auto p = Prescription::fromJson(patched(obj(orderEntry), patch));
+        QVERIFY(p);
+        const Prescription &rx = **p;
+        if (field == QLatin1String("total")) QCOMPARE(rx.totalAmount, expected.toDouble());
+        else if (field == QLatin1String("days")) QCOMPARE(rx.daysDispensed, expected.toInt());
+        else if (field == QLatin1String("clinic")) QCOMPARE(rx.clinicName.value_or(QString()), expected.toString());
+        else if (field == QLatin1String("proforma")) QCOMPARE(rx.proforma.has_value(), expected.toBool());
+        else if (field == QLatin1String("price")) QCOMPARE(rx.medicines.first().price, expected.toDouble());
+        else if (field == QLatin1String("mdays")) QCOMPARE(rx.medicines.first().days, expected.toInt());
+        else QFAIL("unknown field");
+    }
+
+    void dateTimes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected"); // invalid: the time of reading
+        const QDate may1(2024, 5, 1);
+        QTest::newRow("date") << "2024-05-01" << QDateTime(may1, QTime(0, 0), Qt::LocalTime);
+        QTest::newRow("space") << "2024-05-01 10:30:00" << QDateTime(may1, QTime(10, 30), Qt::LocalTime);
+        QTest::newRow("T, no seconds") << "2024-05-01T10:30" << QDateTime(may1, QTime(10, 30), Qt::LocalTime);
+        QTest::newRow("fraction") << "2024-05-01T10:30:05.250123" << QDateTime(may1, QTime(10, 30, 5, 250), Qt::LocalTime);
+        QTest::newRow("Z") << "2024-05-01T10:30:00Z" << QDateTime(may1, QTime(10, 30), Qt::UTC);
+        QTest::newRow("Z fraction") << "2024-05-01T10:30:00.000000Z" << QDateTime(may1, QTime(10, 30), Qt::UTC);
+        QTest::newRow("offset") << "2024-05-01T10:30:00+05:30" << QDateTime(may1, QTime(5, 0), Qt::UTC);
+        QTest::newRow("negative offset") << "2024-05-01 23:30:00-0100" << QDateTime(QDate(2024, 5, 2), QTime(0, 30), Qt::UTC);
+        QTest::newRow("empty") << "" << QDateTime();
+        QTest::newRow("junk") << "yesterday" << QDateTime();
+        QTest::newRow("month 13") << "2024-13-01" << QDateTime();
+        QTest::newRow("30 February") << "2024-02-30" << QDateTime();
+        QTest::newRow("hour 25") << "2024-05-01 25:00:00" << QDateTime();
+        QTest::newRow("trailing junk") << "2024-05-01 10:30:00 tomorrow" << QDateTime();
+        QTest::newRow("day first") << "01-05-2024" << QDateTime();
+    }
+
+    void dateTimes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        const QDateTime read = JsonRead::dateTime(QJsonObject{{QStringLiteral("t"), text}}, QStringLiteral("t"));
+        if (expected.isValid()) {
+            QCOMPARE(read, expected);
+            QCOMPARE(read.timeSpec(), expected.timeSpec());
+        } else {
+            QVERIFY(isAboutNow(read));
+            QCOMPARE(read.timeSpec(), Qt::LocalTime);
+        }
+    }
+
+    // The queue and order readers update the shared patient list, in reply order, and only
+    // when the whole reply was readable.
+    void sharedPatientsMerge()
+    {
+        auto held = std::make_shared<Patient>(Patient{.id = QStringLiteral("7"), .name = QStringLiteral("Old")});
+        auto other = std::make_shared<Patient>(Patient{.id = QStringLiteral("8"), .name = QStringLiteral("Other")});
+        QList<PatientPtr> shared{held, other};
+        const QJsonObject second = patched(obj(queueEntry), JSON_TEXT({"patient.id": 9, "patient.name": "New"}));
+        const auto queue = Appointment::listFromJson(QJsonArray{obj(queueEntry), second}, &shared);
+        QVERIFY(queue);
+        QCOMPARE(shared.size(), 3);
+        QVERIFY(shared[0] == queue->at(0)->patient); // replaced in place by the record the entry holds
+        QCOMPARE(shared[0]->name, QStringLiteral("Asha Rao"));
+        QVERIFY(shared[1] == other);
+        QCOMPARE(shared[2]->id, QStringLiteral("9"));
+        QCOMPARE(held->name, QStringLiteral("Old")); // the old record is not changed
+
+        const QList<PatientPtr> before = shared;
+        const QJsonObject broken = patched(obj(queueEntry), JSON_TEXT({"tokenNumber": "<absent>", "patient.id": 10}));
+        QVERIFY(!Appointment::listFromJson(QJsonArray{second, obj(queueEntry), broken}, &shared));
+        QVERIFY(shared == before);
+
+        const auto orders = Prescription::listFromJson(QJsonArray{obj(orderEntry)}, &shared);
+        QVERIFY(orders);
+        QCOMPARE(shared.size(), 3);
+        QVERIFY(shared[0] == orders->first()->patient);
+        QCOMPARE(shared[0]->duesAmount, 0.0);
+        QVERIFY(!Prescription::listFromJson(QJsonArray{obj(orderEntry), QJsonValue(1)}, &shared));
+        QVERIFY(shared[0] == orders->first()->patient);
+    }
+
+    void hasSameIdComparesIds()
+    {
+        auto a = std::make_shared<Patient>(Patient{.id = QStringLiteral("7")});
+        auto b = std::make_shared<Patient>(Patient{.id = QStringLiteral("7"), .name = QStringLiteral("x")});
+        auto c = std::make_shared<Patient>(Patient{.id = QStringLiteral("8")});
+        QVERIFY(hasSameId(a, b));
+        QVERIFY(!hasSameId(a, c));
+        QVERIFY(!hasSameId(a, PatientPtr()));
+    }
+
+    void branches()
+    {
+        const auto list = Branch::listFromJson(js(JSON_TEXT([{"id": 2, "name": "North", "address": "Baner"},
+            {"name": "South", "address": null}])));
+        QVERIFY(list);
+        QCOMPARE(list->at(0)->id, QStringLiteral("2"));
+        QCOMPARE(list->at(0)->address, QStringLiteral("Baner"));
+        QCOMPARE(list->at(1)->id, QStringLiteral("null"));
+        QCOMPARE(list->at(1)->address, ClinicDefaults::cityAddress());
+
+        const BranchPtr def = Branch::builtInDefault();
+        QCOMPARE(def->id, QStringLiteral("1"));
+        QCOMPARE(def->name, QStringLiteral("Fernwick Clinic"));
+        QCOMPARE(def->address, ClinicDefaults::cityAddress());
+
+        // The saved preference keeps "id", "name", "address" in this order and reads back.
+        const Branch b{QStringLiteral("2"), QStringLiteral("North \"A\""), QStringLiteral("Baner, Pune")};
+        QCOMPARE(b.toJsonText(), QByteArray(JSON_TEXT({"id":"2","name":"North \"A\"","address":"Baner, Pune"})));
+        const auto back = Branch::fromPreferenceJson(QJsonDocument::fromJson(b.toJsonText()).object());
+        QVERIFY(back);
+        QCOMPARE((*back)->id, b.id);
+        QCOMPARE((*back)->name, b.name);
+        QCOMPARE((*back)->address, b.address);
+        QCOMPARE(b.toJson(), QJsonDocument::fromJson(b.toJsonText()).object());
+    }
+
+    void savedBranch_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("number id") << QByteArray(JSON_TEXT({"id": 3, "name": "N", "address": "A"})) << true << "3" << "N";
+        QTest::newRow("empty") << QByteArray("{}") << true << "1" << "";
+        QTest::newRow("null id") << QByteArray(JSON_TEXT({"id": null, "name": null})) << true << "1" << "";
+        QTest::newRow("name number") << QByteArray(JSON_TEXT({"name": 5})) << false << "" << "";
+        QTest::newRow("address array") << QByteArray(JSON_TEXT({"address": []})) << false << "" << "";
+        QTest::newRow("not an object") << QByteArray(JSON_TEXT("North")) << false << "" << "";
+    }
+
+    void savedBranch()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, ok);
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        const auto b = Branch::fromPreferenceJson(js(json));
+        QCOMPARE(b.has_value(), ok);
+        if (ok) {
+            QCOMPARE((*b)->id, id);
+            QCOMPARE((*b)->name, name);
+        }
+    }
+
+    void medicineSentBack()
+    {
+        const PrescribedMedicine m{QStringLiteral("Arnica 200 CH"), QStringLiteral("200 CH"), QStringLiteral("4 Drops TDS"), 7, 20.5};
+        const QJsonObject o = m.toJson();
+        QCOMPARE(o.keys(), QStringList({"days", "dosage", "dose", "name", "potency", "price"}));
+        QCOMPARE(o.value("name").toString(), m.name);
+        QCOMPARE(o.value("potency").toString(), m.potency);
+        QCOMPARE(o.value("dose").toString(), m.dose);
+        QCOMPARE(o.value("dosage").toString(), m.dose);
+        QCOMPARE(o.value("days").toInt(), 7);
+        QCOMPARE(o.value("price").toDouble(), 20.5);
+    }
+
+    void courierPage()
+    {
+        QJsonObject reply = obj(JSON_TEXT({"status": "success",
+            "stats": {"pending_count": "3", "dispatched_count": 3.5, "delivered_count": "3.5", "pending_cod_amount": "1200.5"},
+            "pagination": {"current_page": 2, "last_page": "4", "per_page": 15, "total": 47}}));
+        reply.insert(QStringLiteral("orders"), QJsonArray{obj(courierOrder), obj(JSON_TEXT({"patient": null}))});
+        const auto page = CourierDashboardResponse::fromJson(reply);
+        QVERIFY(page);
+        QCOMPARE(page->stats.pendingCount, 3);
+        QCOMPARE(page->stats.dispatchedCount, 0);
+        QCOMPARE(page->stats.deliveredCount, 0);
+        QCOMPARE(page->stats.pendingCodAmount, 1200.5);
+        QCOMPARE(page->pagination.lastPage, 4);
+        QCOMPARE(page->pagination.total, 47);
+        QCOMPARE(page->orders.size(), 2);
+        const CourierOrder &o = *page->orders[0];
+        QCOMPARE(o.id, QStringLiteral("5"));
+        QCOMPARE(o.prescriptionNumber, QStringLiteral("RX-5"));
+        QCOMPARE(o.dateFormatted, QStringLiteral("01 May 2024"));
+        QCOMPARE(o.patientName, QStringLiteral("Asha Rao"));
+        QCOMPARE(o.patientMobile, QStringLiteral("9876543210"));
+        QCOMPARE(o.shippingAddress, QStringLiteral("12 Lake Road"));
+        QCOMPARE(o.paymentStatus, QStringLiteral("paid"));
+        QCOMPARE(o.totalAmount, 450.0);
+        QCOMPARE(o.paymentMode, QStringLiteral("UPI"));
+        QCOMPARE(o.dispatchStatus, QStringLiteral("pending"));
+        QCOMPARE(o.medicinesCount, 2);
+        const CourierOrder &bare = *page->orders[1];
+        QVERIFY(bare.id.isEmpty() && bare.patientName.isEmpty() && bare.patientMobile.isEmpty());
+        QCOMPARE(bare.totalAmount, 0.0);
+    }
+
+    void courierPageDefaults()
+    {
+        const auto page = CourierDashboardResponse::fromJson(obj(JSON_TEXT({"status": "success"})));
+        QVERIFY(page);
+        QCOMPARE(page->stats.pendingCount, 0);
+        QCOMPARE(page->stats.pendingCodAmount, 0.0);
+        QCOMPARE(page->pagination.lastPage, 1);
+        QCOMPARE(page->pagination.total, 0);
+        QVERIFY(page->orders.isEmpty());
+        QVERIFY(CourierDashboardResponse::fromJson(obj(JSON_TEXT({"stats": null, "orders": null, "pagination": null}))));
+        QVERIFY(!CourierDashboardResponse::fromJson(obj(JSON_TEXT({"stats": [1]}))));
+        QVERIFY(!CourierDashboardResponse::fromJson(obj(JSON_TEXT({"orders": {}}))));
+        QVERIFY(!CourierDashboardResponse::fromJson(obj(JSON_TEXT({"pagination": "1"}))));
+        QVERIFY(!CourierDashboardResponse::fromJson(js("[]")));
+    }
+
+    void shippingSlip()
+    {
+        const auto slip = ShippingSlip::fromJson(baseFor(QStringLiteral("slip")));
+        QVERIFY(slip);
+        QCOMPARE(slip->prescriptionNumber, QStringLiteral("RX-5"));
+        QCOMPARE(slip->date, QStringLiteral("01 May 2024"));
+        QCOMPARE(slip->recipientName, QStringLiteral("Asha"));
+        QCOMPARE(slip->recipientMobile, QStringLiteral("98"));
+        QCOMPARE(slip->recipientAddress, QStringLiteral("Lake Road"));
+        QCOMPARE(slip->paymentStatus, QStringLiteral("paid"));
+        QCOMPARE(slip->totalAmountFormatted, QStringLiteral("₹450.00"));
+        QCOMPARE(slip->clinicName, QStringLiteral("Clinic"));
+        QCOMPARE(slip->branch, QStringLiteral("Central"));
+        QCOMPARE(slip->helpline, QStringLiteral("+91 20 1234"));
+
+        const auto empty = ShippingSlip::fromJson(obj(JSON_TEXT({"status": "success"})));
+        QVERIFY(empty);
+        QVERIFY(empty->prescriptionNumber.isEmpty() && empty->recipientName.isEmpty() && empty->helpline.isEmpty());
+    }
+
+    void attachmentIsImage_data()
+    {
+        QTest::addColumn<QByteArray>("patch");
+        QTest::addColumn<bool>("image");
+        QTest::newRow("pdf") << QByteArray(JSON_TEXT({"file_url": "https://f/a/report.pdf"})) << false;
+        QTest::newRow("PNG in capitals") << QByteArray(JSON_TEXT({"is_image": false, "file_url": "https://f/a/SCAN.PNG"})) << true;
+        QTest::newRow("jpeg") << QByteArray(JSON_TEXT({"file_url": "x.jpeg"})) << true;
+        QTest::newRow("webp") << QByteArray(JSON_TEXT({"file_url": "x.webp"})) << true;
+        QTest::newRow("gif") << QByteArray(JSON_TEXT({"file_url": "x.gif"})) << true;
+        QTest::newRow("jpg with query") << QByteArray(JSON_TEXT({"file_url": "x.jpg?v=1"})) << false;
+        QTest::newRow("no extension, image type") << QByteArray(JSON_TEXT({"file_type": "image/jpeg"})) << true;
+        QTest::newRow("type in capitals") << QByteArray(JSON_TEXT({"file_type": "IMAGE/PNG"})) << true;
+        QTest::newRow("flag true") << QByteArray(JSON_TEXT({"is_image": true})) << true;
+        QTest::newRow("flag text true") << QByteArray(JSON_TEXT({"is_image": "true"})) << true;
+        QTest::newRow("flag 1") << QByteArray(JSON_TEXT({"is_image": 1})) << true;
+        QTest::newRow("flag 0") << QByteArray(JSON_TEXT({"is_image": 0})) << false;
+        QTest::newRow("flag text 1") << QByteArray(JSON_TEXT({"is_image": "1"})) << false;
+        QTest::newRow("nothing") << QByteArray(JSON_TEXT({"file_url": "<absent>", "file_type": "<absent>"})) << false;
+    }
+
+    void attachmentIsImage()
+    {
+        QFETCH(QByteArray, patch);
+        QFETCH(bool, image);
+        const auto a = PatientAttachment::fromJson(patched(obj(attachment), patch));
+        QVERIFY(a);
+        QCOMPARE((*a)->isImage, image);
+    }
+
+    void attachmentUrl()
+    {
+        const auto list = PatientAttachment::listFromJson(js(JSON_TEXT([{"file_url": "https://f/x.png"}, {}])));
+        QVERIFY(list);
+        QCOMPARE(list->at(0)->fileUrl, QStringLiteral("https://f/x.png"));
+        QVERIFY(list->at(0)->isImage);
+        QVERIFY(list->at(1)->fileUrl.isEmpty());
+        QVERIFY(!list->at(1)->isImage);
+    }
+
+    // The text form rule behind id text and the "from any" readers.
+    void textForms_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("integer"); // integerFromAny with default -1
+        QTest::newRow("integer") << QByteArray("12") << "12" << 12;
+        QTest::newRow("integral real") << QByteArray("12.0") << "12" << 12;
+        QTest::newRow("fraction") << QByteArray("12.5") << "12.5" << -1;
+        QTest::newRow("big integer") << QByteArray("9007199254740993") << "9007199254740993" << -1;
+        QTest::newRow("text") << QByteArray(JSON_TEXT(" 7 ")) << " 7 " << 7;
+        QTest::newRow("signed text") << QByteArray(JSON_TEXT("-7")) << "-7" << -7;
+        QTest::newRow("hex text") << QByteArray(JSON_TEXT("0x10")) << "0x10" << -1;
+        QTest::newRow("true") << QByteArray("true") << "true" << -1;
+        QTest::newRow("null") << QByteArray("null") << "null" << -1;
+        QTest::newRow("array") << QByteArray("[1, \"a\"]") << "[1,\"a\"]" << -1;
+    }
+
+    void textForms()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, text);
+        QFETCH(int, integer);
+        QCOMPARE(JsonRead::textForm(js(json)), text);
+        QCOMPARE(JsonRead::integerFromAny(js(json), -1), integer);
+    }
+
+    // Whatever the top-level value, every reader answers a value and nothing is thrown.
+    void oddTopLevelValues_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        for (const char *v : {"null", "0", "\"x\"", "true", "[]", "{}", "[[]]", "[{}]", "{\"orders\": [{}]}"})
+            QTest::newRow(v) << QByteArray(v);
+    }
+
+    void oddTopLevelValues()
+    {
+        QFETCH(QByteArray, json);
+        const QJsonValue v = js(json);
+        QList<PatientPtr> shared;
+        (void)Patient::listFromJson(v);
+        (void)Patient::fromJson(v, Patient::Context::OrderEntry);
+        (void)Appointment::listFromJson(v, &shared);
+        (void)Prescription::listFromJson(v, &shared);
+        (void)Branch::listFromJson(v);
+        (void)Branch::fromPreferenceJson(v);
+        (void)PatientAttachment::listFromJson(v);
+        (void)CourierStats::fromJson(v);
+        (void)PaginationData::fromJson(v);
+        (void)OrderMedicine::fromJson(v);
+        (void)CourierOrder::fromJson(v);
+        const auto page = CourierDashboardResponse::fromJson(v);
+        const auto slip = ShippingSlip::fromJson(v);
+        QCOMPARE(page.has_value(), v.isObject());
+        QCOMPARE(slip.has_value(), v.isObject());
+    }
+
+    void orderedJson()
+    {
+        QCOMPARE(OrderedJson::object({{"b", 1}, {"a", QJsonValue()}, {"é", "\n"}}), QByteArray("{\"b\":1,\"a\":null,\"é\":\"\\n\"}"));
+    }
+};
+
+QTEST_GUILESS_MAIN(ModelsTest)
+#include "test_models.moc"
