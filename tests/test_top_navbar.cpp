@@ -329,52 +329,53 @@ private slots:
         screenshot(root, QStringLiteral("quick-access-") + role);
     }
 
+    // Every entry after the first, in order: the screen it pushes and that screen's title.
     void panelTargetsOpenTheirScreens_data()
     {
         QTest::addColumn<QString>("role");
-        QTest::addColumn<int>("item");
-        QTest::addColumn<QString>("screen");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("today's patients") << "doctor" << 1 << "TodaysAppointmentsScreen" << "Branch Appointments";
-        QTest::newRow("patient history") << "doctor" << 2 << "PatientHistoryScreen" << "Patient History";
-        QTest::newRow("diagnose") << "doctor" << 3 << "DiagnoseScreen" << "Diagnose";
-        QTest::newRow("my prescriptions") << "doctor" << 4 << "MyPrescriptionsScreen" << "My Prescriptions";
-        QTest::newRow("doctor reports") << "doctor" << 5 << "DatewiseReportsScreen" << "Clinical Consultation Analytics";
-        QTest::newRow("doctor closing") << "doctor" << 6 << "DailyClosingScreen" << "Daily Closing";
-        QTest::newRow("appointments") << "reception" << 1 << "TodaysAppointmentsScreen" << "Branch Appointments";
-        QTest::newRow("queue") << "reception" << 2 << "LiveQueueScreen" << "Live Token Queue";
-        QTest::newRow("patients") << "reception" << 3 << "PatientsListScreen" << "Patients Directory";
-        QTest::newRow("live rx") << "pharmacy" << 1 << "LivePrescriptionsScreen" << "Live Prescriptions";
-        QTest::newRow("dispensed") << "pharmacy" << 2 << "DispensedTodayScreen" << "Dispensed Today";
-        QTest::newRow("all rx") << "pharmacy" << 3 << "AllPrescriptionsScreen" << "All Prescriptions";
-        QTest::newRow("dues") << "pharmacy" << 4 << "OutstandingDuesScreen" << "Outstanding Dues";
-        QTest::newRow("pharmacy reports") << "pharmacy" << 5 << "PharmacyDatewiseReportsScreen" << "Datewise Report";
-        QTest::newRow("pharmacy closing") << "pharmacy" << 6 << "DailyClosingScreen" << "Daily Closing";
-        QTest::newRow("advanced") << "admin" << 1 << "AdvancedReportsScreen" << "Admin Advanced Analytics & Reports";
-        QTest::newRow("closings") << "admin" << 2 << "DailyClosingReportsScreen" << "Daily Closing Reports";
-        QTest::newRow("branches") << "admin" << 3 << "ManageBranchesScreen" << "Manage Clinic Branches";
-        QTest::newRow("staff") << "admin" << 4 << "ManageStaffScreen" << "Manage Staff & Doctors";
-        QTest::newRow("symptoms") << "admin" << 5 << "ManageSymptomsScreen" << "Symptoms Master Directory";
+        QTest::addColumn<QStringList>("screens");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("doctor") << "doctor"
+                                << QStringList{"TodaysAppointmentsScreen", "PatientHistoryScreen", "DiagnoseScreen",
+                                               "MyPrescriptionsScreen", "DatewiseReportsScreen", "DailyClosingScreen"}
+                                << QStringList{"Branch Appointments", "Patient History", "Diagnose", "My Prescriptions",
+                                               "Clinical Consultation Analytics", "Daily Closing"};
+        QTest::newRow("reception") << "reception"
+                                   << QStringList{"TodaysAppointmentsScreen", "LiveQueueScreen", "PatientsListScreen"}
+                                   << QStringList{"Branch Appointments", "Live Token Queue", "Patients Directory"};
+        QTest::newRow("pharmacy") << "pharmacy"
+                                  << QStringList{"LivePrescriptionsScreen", "DispensedTodayScreen", "AllPrescriptionsScreen",
+                                                 "OutstandingDuesScreen", "PharmacyDatewiseReportsScreen", "DailyClosingScreen"}
+                                  << QStringList{"Live Prescriptions", "Dispensed Today", "All Prescriptions", "Outstanding Dues",
+                                                 "Datewise Report", "Daily Closing"};
+        QTest::newRow("admin") << "admin"
+                               << QStringList{"AdvancedReportsScreen", "DailyClosingReportsScreen", "ManageBranchesScreen",
+                                              "ManageStaffScreen", "ManageSymptomsScreen"}
+                               << QStringList{"Admin Advanced Analytics & Reports", "Daily Closing Reports",
+                                              "Manage Clinic Branches", "Manage Staff & Doctors", "Symptoms Master Directory"};
     }
     void panelTargetsOpenTheirScreens()
     {
         QFETCH(QString, role);
-        QFETCH(int, item);
-        QFETCH(QString, screen);
-        QFETCH(QString, title);
+        QFETCH(QStringList, screens);
+        QFETCH(QStringList, titles);
         Server server;
         App app(server);
         QVERIFY(signedIn(app, role));
         PlaceholderPage *from = page(app, {.title = QStringLiteral("Probe"), .showMenu = true}, true);
-        QWidget *panel = openPanelFrom(app, from->navbar());
-        QVERIFY(panel);
-        QTest::mouseClick(find(panel, QStringLiteral("panelItem%1").arg(item)), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return app.ctx()->overlays()->count() == 0; }));
-        QCOMPARE(app.nav()->depth(), 2);
-        auto *opened = qobject_cast<PlaceholderPage *>(app.top());
-        QVERIFY(opened);
-        QCOMPARE(opened->objectName(), screen);
-        QCOMPARE(opened->title(), title);
+        for (int i = 0; i < screens.size(); ++i) {
+            QWidget *panel = openPanelFrom(app, from->navbar());
+            QVERIFY(panel);
+            QTest::mouseClick(find(panel, QStringLiteral("panelItem%1").arg(i + 1)), Qt::LeftButton);
+            QVERIFY(waitUntil([&] { return app.ctx()->overlays()->count() == 0; }));
+            QCOMPARE(app.nav()->depth(), 2);
+            auto *opened = qobject_cast<PlaceholderPage *>(app.top());
+            QVERIFY(opened);
+            QCOMPARE(opened->objectName(), screens[i]);
+            QCOMPARE(opened->title(), titles[i]);
+            app.nav()->pop();
+            QCOMPARE(app.top(), from);
+        }
     }
 
     void firstItemReRootsToAFreshLayout()

@@ -539,6 +539,8 @@ constexpr QRgb paleRed = 0xFFFEF2F2;
 
 QCoro::Task<> logOutFromPanel(QPointer<AppContext> ctx, QPointer<QWidget> panel, QPointer<QPushButton> button)
 {
+    if (!ctx)
+        co_return;
     if (button)
         button->setEnabled(false);
     co_await ctx->clinic()->logout();
