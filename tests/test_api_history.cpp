@@ -183,7 +183,7 @@ void ApiHistoryTest::historyFallback_data()
     QTest::newRow("post error envelope") << 200 << errorEnvelope << 0 << 200 << two << "2" << true << QString();
     QTest::newRow("post entry a text") << 200 << historyReply(QJsonArray{"visit"}) << 0 << 200 << two << "2" << true
                                        << "ApiService.getPatientHistory POST error: history[0]: expected an object";
-    QTest::newRow("post time-out") << 200 << one << lateMs << 200 << two << "2" << true
+    QTest::newRow("post time-out") << 200 << one << 2500 << 200 << two << "2" << true
                                    << "ApiService.getPatientHistory POST error: The server did not answer within 8 seconds.";
     QTest::newRow("both fail") << 500 << one << 0 << 200 << errorEnvelope << "null" << true << QString();
     QTest::newRow("get not json") << 404 << one << 0 << 200 << html << "null" << true << QString();
@@ -204,7 +204,9 @@ void ApiHistoryTest::historyFallback()
 
     TestServer &server = sharedServer();
     server.clear();
-    ApiTestScope scope(server, postDelay > 0 ? 0.02 : 1.0);
+    // With a delayed POST the limits are cut to a tenth: the POST gives up after 800 ms, and
+    // the fallback still has 600 ms, room enough on a loaded machine.
+    ApiTestScope scope(server, postDelay > 0 ? 0.1 : 1.0);
     LogCapture log;
     server.on("POST", "/patient/history", reply(postStatus, postBody, "application/json", postDelay));
     server.on("GET", "/patient-history", reply(getStatus, getBody, getBody == html ? "text/html" : "application/json"));
@@ -299,7 +301,7 @@ void ApiHistoryTest::uploadBodyTimeOut()
         });
     });
     TestServer &server = sharedServer();
-    ApiTestScope scope(server, 0.01); // 30 s -> 300 ms, 60 s -> 600 ms
+    ApiTestScope scope(server, 0.03); // 30 s -> 900 ms, 60 s -> 1800 ms
     ApiService::setBaseUrl(QString("http://127.0.0.1:%1/api/app").arg(stall.serverPort()));
     LogCapture log;
     const QString path = writeFile("stall.bin", "x");
@@ -308,7 +310,7 @@ void ApiHistoryTest::uploadBodyTimeOut()
     clock.start();
     const auto answer = QCoro::waitFor(ApiService::uploadPatientAttachment("15", path, "T"));
     QVERIFY(!answer);
-    QVERIFY2(clock.elapsed() >= 550, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= 1750, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(log.contains("Upload attachment error: The server did not answer within 60 seconds."));
     qDeleteAll(sockets);
 }

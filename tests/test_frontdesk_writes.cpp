@@ -53,7 +53,10 @@ class FrontDeskWritesTest : public QObject
     {
         const QJsonArray people = patients(std::max(held, queued));
         f.serveBranches({Json::branch(1, "Main"), Json::branch(2, "East")});
-        f.serveRefresh(QJsonArray(people.begin(), people.begin() + held), queueOf(people, queued), orders,
+        QJsonArray listed;
+        for (int i = 0; i < held; ++i)
+            listed.append(people.at(i));
+        f.serveRefresh(listed, queueOf(people, queued), orders,
                        {{"total_patients", 500}, {"todays_visits", 20}, {"waiting_in_queue", 0},
                         {"consulted_today", 4}, {"cash_collection", 1000}, {"online_collection", 200}},
                        staff);

@@ -17,7 +17,7 @@ const QString savedToken = "tok-saved";
 
 // The provider's fixture with the keychain as ApiService's credential store.
 struct SessionFixture : ClinicFixture {
-    SessionFixture()
+    explicit SessionFixture(std::chrono::milliseconds refresh = std::chrono::hours(1)) : ClinicFixture(refresh)
     {
         ApiService::setCredentialStore(&keychain);
         wipe();

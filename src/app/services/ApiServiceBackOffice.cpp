@@ -207,12 +207,11 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::getPrescriptionDetails(const
 {
     const QString path = QStringLiteral("/courier/prescription-details?prescription_id=") + uri(prescriptionId);
     auto guard = guardedWith<Map>(QStringLiteral("getPrescriptionDetails"), 10s,
-                                        errorLine(QStringLiteral("getPrescriptionDetails")),
-                                        [path]() -> QCoro::Task<Map> {
-                                            auto request = get(path);
-                                            const ApiReply reply = co_await std::move(request);
-                                            co_return successObjectOrThrow(reply);
-                                        });
+                                  errorLine(QStringLiteral("getPrescriptionDetails")), [path]() -> QCoro::Task<Map> {
+                                      auto request = get(path);
+                                      const ApiReply reply = co_await std::move(request);
+                                      co_return successObjectOrThrow(reply);
+                                  });
     co_return co_await std::move(guard);
 }
 
@@ -400,14 +399,14 @@ QCoro::Task<bool> ApiService::deleteSymptom(const QString &id)
 
 QCoro::Task<std::optional<QJsonObject>> ApiService::getWhatsAppStatus()
 {
-    auto guard = guardedWith<Map>(QStringLiteral("getWhatsAppStatus"), 15s, errorLine(QStringLiteral("getWhatsAppStatus")),
-                                        []() -> QCoro::Task<Map> {
-                                            auto request = get(QStringLiteral("/admin/whatsapp/status"));
-                                            const ApiReply reply = co_await std::move(request);
-                                            if (reply.status == 200 && !jsonValue(reply).isObject())
-                                                throw ApiError(QStringLiteral("The status reply is not a JSON object."));
-                                            co_return acceptedRead(reply);
-                                        });
+    auto guard = guardedWith<Map>(
+        QStringLiteral("getWhatsAppStatus"), 15s, errorLine(QStringLiteral("getWhatsAppStatus")), []() -> QCoro::Task<Map> {
+            auto request = get(QStringLiteral("/admin/whatsapp/status"));
+            const ApiReply reply = co_await std::move(request);
+            if (reply.status == 200 && !jsonValue(reply).isObject())
+                throw ApiError(QStringLiteral("The status reply is not a JSON object."));
+            co_return acceptedRead(reply);
+        });
     co_return co_await std::move(guard);
 }
 
