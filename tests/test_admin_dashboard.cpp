@@ -131,7 +131,8 @@ struct Office
         }
     }
 
-    ClinicFixture fx;
+    // Generous time-outs: nothing here waits for one, and sanitizer builds are slow.
+    ClinicFixture fx{std::chrono::hours(1), std::chrono::seconds(4), 0.5};
     QWidget window;
     Navigator *nav = nullptr;
     OverlayHost *overlays = nullptr;

@@ -216,7 +216,8 @@ struct Desk
         }
     }
 
-    ClinicFixture fx;
+    // Generous time-outs: nothing here waits for one, and sanitizer builds are slow.
+    ClinicFixture fx{std::chrono::hours(1), std::chrono::seconds(4), 0.5};
     std::shared_ptr<ServerData> data;
     QWidget window;
     Navigator *nav = nullptr;

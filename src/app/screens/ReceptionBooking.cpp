@@ -197,8 +197,12 @@ QCoro::Task<> ReceptionDashboardView::pickBookingDate()
     if (!overlays)
         co_return;
     QPointer<ReceptionDashboardView> self(this);
-    const std::optional<QDate> picked = co_await Pickers::pickDate(
-        overlays, bookingDateValue.date(), firstBookingDate(), lastBookingDate(QDate::currentDate()), pickerTheme());
+    const QDate initial = bookingDateValue.date();
+    const QDate first = firstBookingDate();
+    const QDate last = lastBookingDate(QDate::currentDate());
+    const PickerStyle style = pickerTheme();
+    auto picking = Pickers::pickDate(overlays, initial, first, last, style);
+    const std::optional<QDate> picked = co_await std::move(picking);
     if (!self || !picked)
         co_return;
     bookingDateValue = QDateTime(*picked, QTime(0, 0));
@@ -211,8 +215,10 @@ QCoro::Task<> ReceptionDashboardView::pickBookingTime()
     if (!overlays)
         co_return;
     QPointer<ReceptionDashboardView> self(this);
-    const std::optional<QTime> picked =
-        co_await Pickers::pickTime(overlays, bookingTimeValue.value_or(QTime::currentTime()), pickerTheme());
+    const QTime initial = bookingTimeValue.value_or(QTime::currentTime());
+    const PickerStyle style = pickerTheme();
+    auto picking = Pickers::pickTime(overlays, initial, style);
+    const std::optional<QTime> picked = co_await std::move(picking);
     if (!self || !picked)
         co_return;
     bookingTimeValue = *picked;
@@ -258,7 +264,9 @@ QCoro::Task<> ReceptionDashboardView::bookAppointment()
     QPointer<ReceptionDashboardView> self(this);
     bool booked = false;
     try {
-        booked = co_await c->bookAppointment(patient->id, asEmergency, doctor);
+        const QString patientId = patient->id;
+        auto bookingTask = c->bookAppointment(patientId, asEmergency, doctor);
+        booked = co_await std::move(bookingTask);
     } catch (...) {
         booked = false;
     }

@@ -335,7 +335,9 @@ QCoro::Task<> ReceptionDashboardView::search()
     std::optional<QList<PatientPtr>> answer;
     bool failed = false;
     try {
-        answer = co_await ApiService::getPatients(text);
+        // Tasks and their arguments are named: GCC 12 mishandles temporaries in co_await.
+        auto reading = ApiService::getPatients(text);
+        answer = co_await std::move(reading);
     } catch (...) {
         failed = true;
     }
@@ -418,8 +420,9 @@ QCoro::Task<> ReceptionDashboardView::registerPatient()
     QPointer<ReceptionDashboardView> self(this);
     PatientPtr patient;
     try {
-        patient = co_await clinic()->registerPatientOnly(name, mobile, age, gender, address,
-                                                         uhid.isEmpty() ? std::nullopt : std::optional<QString>(uhid));
+        const std::optional<QString> customUhid = uhid.isEmpty() ? std::nullopt : std::optional<QString>(uhid);
+        auto registration = clinic()->registerPatientOnly(name, mobile, age, gender, address, customUhid);
+        patient = co_await std::move(registration);
     } catch (...) {
         patient.reset();
     }
@@ -436,7 +439,8 @@ QCoro::Task<> ReceptionDashboardView::registerPatient()
         auto *dialog = new AlertDialog(QStringLiteral("Patient registered successfully."), QStringLiteral("UHID: ") + patient->uhid);
         dialog->setObjectName(QStringLiteral("registeredDialog"));
         dialog->addAction(AlertDialog::filledButton(QStringLiteral("OK"), QColor::fromRgba(blue)), true);
-        std::optional<bool> closed = co_await overlays->showDialog<bool>(dialog, /*barrierDismissible=*/false);
+        auto confirmation = overlays->showDialog<bool>(dialog, /*barrierDismissible=*/false);
+        const std::optional<bool> closed = co_await std::move(confirmation);
         Q_UNUSED(closed);
         if (!self)
             co_return;
