@@ -2,6 +2,11 @@
 #include "host/AppDelegate.h"
 #include "host/MainWindow.h"
 #include "engine/EngineViewController.h"
+#include "AppContext.h"
+#include "SorvaneHubApp.h"
+#include "services/MicrophonePermissionService.h"
+
+#include <QCoroTask>
 
 #include <QApplication>
 #include <QDir>
@@ -28,6 +33,13 @@ private slots:
         QVERIFY(window.engineViewController()->rootView());
         QCOMPARE(window.engineViewController()->rootView()->objectName(), QStringLiteral("appRoot"));
         QCOMPARE(window.engineViewController()->pluginRegistry()->names().size(), 11);
+
+        // The app reaches the host's permissions channel through its context.
+        auto *root = qobject_cast<SorvaneHubApp *>(window.engineViewController()->rootView());
+        QVERIFY(root);
+        QVERIFY(root->context()->messenger());
+        const QVariantMap details = QCoro::waitFor(root->context()->microphonePermissions()->checkDetailedPermissions());
+        QVERIFY(details.contains("microphoneRaw") && details.contains("speechRaw"));
 
         // Closing the only window ends the event loop with status 0.
         QTimer::singleShot(50, &window, [&window] { window.close(); });

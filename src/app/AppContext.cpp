@@ -1,6 +1,7 @@
 #include "AppContext.h"
 
 #include "providers/ClinicProvider.h"
+#include "services/MicrophonePermissionService.h"
 #include "toolkit/Navigator.h"
 
 AppContext::AppContext(PluginRegistry *plugins, QObject *parent) : QObject(parent), registry(plugins) {}
@@ -18,4 +19,17 @@ ClinicProvider *AppContext::clinic()
     if (!provider)
         provider = new ClinicProvider(registry);
     return provider;
+}
+
+void AppContext::setMessenger(BinaryMessenger *m)
+{
+    engineMessenger = m;
+    micPermissions.reset();
+}
+
+MicrophonePermissionService *AppContext::microphonePermissions()
+{
+    if (!micPermissions)
+        micPermissions = std::make_unique<MicrophonePermissionService>(engineMessenger);
+    return micPermissions.get();
 }

@@ -4,11 +4,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 #include "toolkit/Navigator.h"
 #include "toolkit/OverlayHost.h"
 #include "toolkit/SnackBarHost.h"
 
+class BinaryMessenger;
 class ClinicProvider;
+class MicrophonePermissionService;
 class PluginRegistry;
 
 // What a screen is given when it is created: the shared state and the hosts
@@ -36,6 +40,11 @@ public:
     // The window's snack bars and toasts.
     SnackBarHost *snackBars() const { return snackBarHost; }
     void setSnackBars(SnackBarHost *h) { snackBarHost = h; }
+    // The engine's messenger to the host (null in tests that have no host).
+    BinaryMessenger *messenger() const { return engineMessenger; }
+    void setMessenger(BinaryMessenger *m);
+    // Asks the host about microphone and speech-recognition rights.
+    MicrophonePermissionService *microphonePermissions();
 
 private:
     PluginRegistry *registry = nullptr;
@@ -44,4 +53,6 @@ private:
     QPointer<QWidget> windowWidget;
     QPointer<OverlayHost> overlayHost;
     QPointer<SnackBarHost> snackBarHost;
+    BinaryMessenger *engineMessenger = nullptr;
+    std::unique_ptr<MicrophonePermissionService> micPermissions;
 };

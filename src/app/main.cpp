@@ -1,5 +1,7 @@
 #include "SorvaneHubApp.h"
 
+#include "AppContext.h"
+
 #include "engine/EngineViewController.h"
 #include "platform/PlatformPlugins.h"
 #include "platform/WindowManager.h"
@@ -17,6 +19,7 @@ extern "C" Q_DECL_EXPORT int halvenor_app_main(EngineViewController *engine)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     auto *root = new SorvaneHubApp(engine->pluginRegistry());
+    root->context()->setMessenger(engine->messenger());
     engine->setRootView(root);
     if (auto *wm = engine->pluginRegistry()->get<WindowManager>(PluginNames::windowManager))
         wm->setTitle(SorvaneHubApp::title);

@@ -1,0 +1,187 @@
+// The main road through the real ApiService against the demo server: reception
+// registers and books, the doctor calls the patient in and saves the consultation, the
+// pharmacy dispenses, and the day's statistics and closing follow.
+#include "DevServerProcess.h"
+#include "models/Appointment.h"
+#include "models/Branch.h"
+#include "models/Patient.h"
+#include "models/Prescription.h"
+#include "services/ApiService.h"
+#include "services/CredentialStore.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QtTest>
+
+#include <memory>
+
+class DevServerE2ETest : public QObject {
+    Q_OBJECT
+
+private:
+    DevServer server_;
+    MemoryCredentialStore store_;
+
+    void signInAs(const QString &role)
+    {
+        ApiService::clearSession();
+        const auto reply = QCoro::waitFor(ApiService::login(role + "@sorvane.test", "demo-" + role));
+        QVERIFY(reply);
+        QCOMPARE(reply->value("status").toString(), QStringLiteral("success"));
+        QCOMPARE(reply->value("user").toObject().value("role").toString(), role);
+        QVERIFY(ApiService::token().has_value());
+        QVERIFY(ApiService::cookie().value_or(QString()).startsWith("halvenor_session="));
+    }
+
+    QJsonObject stats()
+    {
+        const auto s = QCoro::waitFor(ApiService::getStats("1"));
+        return s.value_or(QJsonObject());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ApiService::setCredentialStore(&store_);
+        QVERIFY2(server_.start(), "the devserver did not start");
+        ApiService::setBaseUrl(server_.base);
+    }
+
+    void cleanupTestCase()
+    {
+        ApiService::clearSession();
+        ApiService::network()->clearConnectionCache();
+        QVERIFY2(server_.stop(), "the devserver did not end cleanly");
+        ApiService::setCredentialStore(nullptr);
+    }
+
+    void sessionIsRefusedWithoutCredentials()
+    {
+        ApiService::clearSession();
+        QVERIFY(!QCoro::waitFor(ApiService::verifySession()));
+        QVERIFY(!QCoro::waitFor(ApiService::getBranches()).has_value());
+        const auto wrong = QCoro::waitFor(ApiService::login("doctor@sorvane.test", "not-the-password"));
+        QVERIFY(wrong);
+        QCOMPARE(wrong->value("status").toString(), QStringLiteral("error"));
+        QVERIFY(!wrong->value("message").toString().isEmpty());
+        QVERIFY(!ApiService::token().has_value());
+        signInAs("doctor");
+        QVERIFY(QCoro::waitFor(ApiService::verifySession()));
+        const auto branches = QCoro::waitFor(ApiService::getBranches());
+        QVERIFY(branches);
+        QCOMPARE(branches->size(), 2);
+        QCOMPARE(branches->first()->name, QStringLiteral("Fernwick Clinic"));
+    }
+
+    void mainRoad()
+    {
+        // Reception: register, find, book.
+        signInAs("reception");
+        const QJsonObject before = stats();
+        QVERIFY(!before.isEmpty());
+        const auto registered = QCoro::waitFor(ApiService::registerPatient("Farah Qureshi", "9000012345", 41, "Female",
+                                                                           "7, Sector 40, Gurugram", false, "1", std::nullopt, true));
+        QVERIFY(registered);
+        QCOMPARE(registered->value("status").toString(), QStringLiteral("success"));
+        const auto found = QCoro::waitFor(ApiService::getPatients("9000012345"));
+        QVERIFY(found);
+        QCOMPARE(found->size(), 1);
+        const PatientPtr patient = found->first();
+        QVERIFY(!patient->uhid.isEmpty());
+        const auto booked = QCoro::waitFor(ApiService::bookAppointment(patient->id, "1", false));
+        QVERIFY(booked);
+        QCOMPARE(booked->value("status").toString(), QStringLiteral("success"));
+        QCOMPARE(stats().value("todays_visits").toInt(), before.value("todays_visits").toInt() + 1);
+        QCOMPARE(stats().value("waiting_in_queue").toInt(), before.value("waiting_in_queue").toInt() + 1);
+
+        // Doctor: the token waits in the queue; call the patient in and prescribe.
+        signInAs("doctor");
+        QList<PatientPtr> shared;
+        auto queue = QCoro::waitFor(ApiService::getQueue("1", shared));
+        QVERIFY(queue);
+        AppointmentPtr visit;
+        for (const AppointmentPtr &a : *queue)
+            if (a->patient->id == patient->id)
+                visit = a;
+        QVERIFY(visit);
+        QCOMPARE(visit->status, QStringLiteral("pending"));
+        QCOMPARE(visit->tokenNumber, booked->value("token_number").toString());
+        QVERIFY(std::any_of(shared.begin(), shared.end(), [&](const PatientPtr &p) { return p->id == patient->id; }));
+
+        const auto approved = QCoro::waitFor(ApiService::approveAppointment(visit->id, "2"));
+        QVERIFY(approved);
+        QCOMPARE(approved->value("status").toString(), QStringLiteral("success"));
+        queue = QCoro::waitFor(ApiService::getQueue("1", shared));
+        QVERIFY(queue);
+        for (const AppointmentPtr &a : *queue)
+            if (a->id == visit->id)
+                QCOMPARE(a->status, QStringLiteral("approved"));
+
+        PrescribedMedicine bryonia{"Bryonia Alba 30 CH", "30 CH", "4 pills thrice daily", 7, 20.0};
+        PrescribedMedicine arnica{"Arnica Montana", "200 CH", "2 drops", 10, 15.5};
+        const ApiBody caseRecord{{"diagnosis", "Acute cough"}, {"unit", "Unit 1"}, {"symptoms", QJsonArray{"Cough", "Fever"}}};
+        QVERIFY(QCoro::waitFor(ApiService::saveConsultation(visit->id, "Rest", "Warm water", {bryonia, arnica}, caseRecord, 295.0)));
+        QCOMPARE(stats().value("consulted_today").toInt(), before.value("consulted_today").toInt() + 1);
+
+        // Pharmacy: the pending order is there; dispense it for cash.
+        signInAs("pharmacy");
+        auto orders = QCoro::waitFor(ApiService::getOrders("1", shared));
+        QVERIFY(orders);
+        PrescriptionPtr order;
+        for (const PrescriptionPtr &o : *orders)
+            if (o->patient->id == patient->id)
+                order = o;
+        QVERIFY(order);
+        QVERIFY(order->isPending());
+        QCOMPARE(order->totalAmount, 295.0);
+        QCOMPARE(order->medicines.size(), 2);
+        QCOMPARE(order->medicines.at(1).days, 10);
+        QCOMPARE(order->symptoms, (QStringList{"Cough", "Fever"}));
+        QCOMPARE(order->doctorName, QStringLiteral("Dr. Orvin Taskel"));
+
+        const auto dispensed = QCoro::waitFor(ApiService::dispenseOrder(order->id, "Cash", 295.0, 295.0, 10));
+        QVERIFY(dispensed);
+        QCOMPARE(dispensed->value("status").toString(), QStringLiteral("success"));
+        const QJsonObject after = stats();
+        QCOMPARE(after.value("cash_collection").toDouble(), before.value("cash_collection").toDouble() + 295.0);
+        QCOMPARE(after.value("pending_orders").toInt(), before.value("pending_orders").toInt());
+        orders = QCoro::waitFor(ApiService::getOrders("1", shared));
+        QVERIFY(orders);
+        for (const PrescriptionPtr &o : *orders)
+            if (o->id == order->id)
+                QCOMPARE(o->status, QStringLiteral("dispensed"));
+
+        // The visit shows in the history and in today's closing.
+        const auto history = QCoro::waitFor(ApiService::getPatientHistory(patient->id));
+        QVERIFY(history);
+        QCOMPARE(history->size(), 1);
+        QCOMPARE(history->first().value("notes").toString(), QStringLiteral("Rest"));
+        const auto closing = QCoro::waitFor(ApiService::getDailyClosing("1", QDate::currentDate().toString("yyyy-MM-dd")));
+        QVERIFY(closing);
+        bool listed = false;
+        for (const QJsonValue &v : closing->value("dispensings").toArray())
+            listed = listed || v.toObject().value("rx_number").toString() == order->prescriptionNumber;
+        QVERIFY(listed);
+    }
+
+    void duesCollectionLowersTheDues()
+    {
+        signInAs("reception");
+        const auto all = QCoro::waitFor(ApiService::getPatients(""));
+        QVERIFY(all);
+        PatientPtr owing;
+        for (const PatientPtr &p : *all)
+            if (p->duesAmount >= 100)
+                owing = p;
+        QVERIFY(owing);
+        const auto reply = QCoro::waitFor(ApiService::collectDue(owing->id, "UPI / QR", "1", 40.0));
+        QVERIFY(reply);
+        QCOMPARE(reply->value("status").toString(), QStringLiteral("success"));
+        const auto again = QCoro::waitFor(ApiService::getPatients(owing->mobile));
+        QVERIFY(again && !again->isEmpty());
+        QCOMPARE(again->first()->duesAmount, owing->duesAmount - 40.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(DevServerE2ETest)
+#include "test_devserver_e2e.moc"

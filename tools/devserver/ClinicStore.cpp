@@ -1,0 +1,471 @@
+#include "ClinicStore.h"
+
+#include "Json.h"
+#include "Sessions.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+struct TableName {
+    const char *key;
+    ClinicStore::Table ClinicStore::*table;
+};
+
+const TableName tableNames[] = {
+    {"branches", &ClinicStore::branches},         {"users", &ClinicStore::users},
+    {"patients", &ClinicStore::patients},         {"appointments", &ClinicStore::appointments},
+    {"prescriptions", &ClinicStore::prescriptions}, {"dispensings", &ClinicStore::dispensings},
+    {"due_logs", &ClinicStore::dueLogs},          {"closings", &ClinicStore::closings},
+    {"symptoms", &ClinicStore::symptoms},         {"attachments", &ClinicStore::attachments},
+    {"outbox", &ClinicStore::outbox},
+};
+
+qint64 idOf(const QJsonObject &o, const char *key = "id")
+{
+    return Json::id(o.value(QLatin1String(key))).value_or(0);
+}
+
+QJsonValue textOrNull(const QString &s)
+{
+    return s.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(s);
+}
+
+}  // namespace
+
+bool ClinicStore::load(const QString &path, QString *error)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &parseError);
+    if (!doc.isObject()) {
+        *error = QStringLiteral("%1 is not a JSON object: %2").arg(path, parseError.errorString());
+        return false;
+    }
+    const QJsonObject root = Json::resolveRelativeDates(doc.object(), QDate::currentDate()).toObject();
+    for (const TableName &t : tableNames) {
+        Table &table = this->*t.table;
+        table.clear();
+        for (const QJsonValue &v : root.value(QLatin1String(t.key)).toArray()) {
+            if (!v.isObject() || !Json::id(v.toObject().value(QLatin1String("id")))) {
+                *error = QStringLiteral("%1: every entry of \"%2\" needs an integral \"id\"").arg(path, t.key);
+                return false;
+            }
+            table.push_back(v.toObject());
+        }
+    }
+    whatsapp = root.value(QLatin1String("whatsapp")).toObject();
+    for (QJsonObject &u : users) {
+        if (u.contains(QLatin1String("password"))) {
+            const auto digest = Passwords::make(u.take(QLatin1String("password")).toString());
+            u.insert(QLatin1String("password_salt"), digest.salt);
+            u.insert(QLatin1String("password_hash"), digest.hash);
+        }
+    }
+    return true;
+}
+
+bool ClinicStore::save(const QString &path, QString *error) const
+{
+    QJsonObject root{{"version", 1}, {"whatsapp", whatsapp}};
+    for (const TableName &t : tableNames) {
+        QJsonArray a;
+        for (const QJsonObject &o : this->*t.table)
+            a.append(o);
+        root.insert(QLatin1String(t.key), a);
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(root).toJson()) < 0 || !f.commit()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+QJsonObject *ClinicStore::find(Table &table, qint64 id)
+{
+    for (QJsonObject &o : table)
+        if (idOf(o) == id)
+            return &o;
+    return nullptr;
+}
+
+const QJsonObject *ClinicStore::find(const Table &table, qint64 id)
+{
+    for (const QJsonObject &o : table)
+        if (idOf(o) == id)
+            return &o;
+    return nullptr;
+}
+
+qint64 ClinicStore::nextId(const Table &table)
+{
+    qint64 top = 0;
+    for (const QJsonObject &o : table)
+        top = std::max(top, idOf(o));
+    return top + 1;
+}
+
+QJsonObject *ClinicStore::userByEmail(const QString &email)
+{
+    const QString wanted = email.trimmed().toLower();
+    for (QJsonObject &u : users)
+        if (u.value(QLatin1String("email")).toString().trimmed().toLower() == wanted)
+            return &u;
+    return nullptr;
+}
+
+QString ClinicStore::userName(qint64 id) const
+{
+    const QJsonObject *u = find(users, id);
+    return u ? u->value(QLatin1String("name")).toString() : QString();
+}
+
+QString ClinicStore::branchName(qint64 id) const
+{
+    const QJsonObject *b = find(branches, id);
+    return b ? b->value(QLatin1String("name")).toString() : QString();
+}
+
+QString ClinicStore::doctorName(qint64 doctorId) const
+{
+    return doctorId ? userName(doctorId) : QString();
+}
+
+QString ClinicStore::nextUhid() const
+{
+    const QDate today = QDate::currentDate();
+    const QString prefix = QStringLiteral("TARQ-%1-%2-").arg(today.toString(QStringLiteral("yy")), today.toString(QStringLiteral("MM")));
+    for (qint64 n = 101 + qint64(patients.size());; ++n) {
+        const QString uhid = prefix + QString::number(n);
+        bool taken = false;
+        for (const QJsonObject &p : patients)
+            taken = taken || p.value(QLatin1String("uhid")).toString().compare(uhid, Qt::CaseInsensitive) == 0;
+        if (!taken)
+            return uhid;
+    }
+}
+
+QString ClinicStore::nextToken(qint64 branchId, const QDate &day) const
+{
+    int top = 100;
+    for (const QJsonObject &a : appointments) {
+        if (idOf(a, "branch_id") != branchId || Json::day(a.value(QLatin1String("time")).toString()) != day)
+            continue;
+        top = std::max(top, a.value(QLatin1String("token_number")).toString().mid(1).toInt());
+    }
+    return QLatin1Char('#') + QString::number(top + 1);
+}
+
+int ClinicStore::visitsOf(qint64 patientId) const
+{
+    int n = 0;
+    for (const QJsonObject &a : appointments)
+        n += idOf(a, "patient_id") == patientId ? 1 : 0;
+    return std::max(1, n);
+}
+
+QJsonObject ClinicStore::branchWire(const QJsonObject &b) const
+{
+    return {{"id", idOf(b)}, {"name", b.value(QLatin1String("name")).toString()},
+            {"address", b.value(QLatin1String("address")).toString()}};
+}
+
+QJsonObject ClinicStore::branchMasterWire(const QJsonObject &b) const
+{
+    const qint64 id = idOf(b);
+    int visits = 0;
+    for (const QJsonObject &a : appointments)
+        visits += idOf(a, "branch_id") == id ? 1 : 0;
+    QJsonObject w = branchWire(b);
+    w.insert(QLatin1String("status"), b.value(QLatin1String("status")).toString(QStringLiteral("active")));
+    w.insert(QLatin1String("phone"), b.value(QLatin1String("phone")).toString());
+    w.insert(QLatin1String("created_at"), b.value(QLatin1String("created_at")).toString());
+    w.insert(QLatin1String("visits_count"), visits);
+    return w;
+}
+
+QJsonObject ClinicStore::userWire(const QJsonObject &u) const
+{
+    QJsonArray branchList;
+    qint64 firstBranch = 0;
+    for (const QJsonValue &v : u.value(QLatin1String("branches")).toArray()) {
+        const qint64 id = Json::id(v).value_or(0);
+        if (!firstBranch)
+            firstBranch = id;
+        branchList.append(QJsonObject{{"id", id}, {"name", branchName(id)}});
+    }
+    QJsonObject w{{"id", idOf(u)},
+                  {"name", u.value(QLatin1String("name")).toString()},
+                  {"email", u.value(QLatin1String("email")).toString()},
+                  {"mobile", u.value(QLatin1String("mobile")).toString()},
+                  {"role", u.value(QLatin1String("role")).toString()},
+                  {"status", u.value(QLatin1String("status")).toString(QStringLiteral("active"))},
+                  {"branches", branchList},
+                  {"branch_id", firstBranch ? QJsonValue(firstBranch) : QJsonValue(QJsonValue::Null)},
+                  {"branch_name", branchName(firstBranch)}};
+    for (const char *key : {"qualification", "registration_number"})
+        if (u.contains(QLatin1String(key)))
+            w.insert(QLatin1String(key), u.value(QLatin1String(key)).toString());
+    return w;
+}
+
+QJsonObject ClinicStore::patientWire(const QJsonObject &p) const
+{
+    return {{"id", idOf(p)},
+            {"uhid", p.value(QLatin1String("uhid")).toString()},
+            {"name", p.value(QLatin1String("name")).toString()},
+            {"age", p.value(QLatin1String("age")).toInt(30)},
+            {"gender", p.value(QLatin1String("gender")).toString(QStringLiteral("Female"))},
+            {"mobile", p.value(QLatin1String("mobile")).toString()},
+            {"address", p.value(QLatin1String("address")).toString()},
+            {"registeredOn", p.value(QLatin1String("registered_on")).toString()},
+            {"totalVisits", visitsOf(idOf(p))},
+            {"duesAmount", round2(p.value(QLatin1String("dues")).toDouble())}};
+}
+
+QJsonObject ClinicStore::appointmentWire(const QJsonObject &a) const
+{
+    const QJsonObject *p = find(patients, idOf(a, "patient_id"));
+    return {{"id", idOf(a)},
+            {"patient", p ? patientWire(*p) : QJsonObject{{"id", idOf(a, "patient_id")}}},
+            {"tokenNumber", a.value(QLatin1String("token_number")).toString()},
+            {"branchId", idOf(a, "branch_id")},
+            {"appointmentTime", a.value(QLatin1String("time")).toString()},
+            {"status", a.value(QLatin1String("status")).toString()},
+            {"isEmergency", a.value(QLatin1String("is_emergency")).toBool()},
+            {"doctorName", doctorName(idOf(a, "doctor_id"))}};
+}
+
+QJsonObject ClinicStore::orderWire(const QJsonObject &rx) const
+{
+    const QJsonObject *p = find(patients, idOf(rx, "patient_id"));
+    const QJsonObject *doctor = find(users, idOf(rx, "doctor_id"));
+    QJsonArray medicines;
+    for (const QJsonValue &v : rx.value(QLatin1String("medicines")).toArray()) {
+        const QJsonObject m = v.toObject();
+        medicines.append(QJsonObject{{"name", m.value(QLatin1String("name")).toString()},
+                                     {"potency", m.value(QLatin1String("potency")).toString()},
+                                     {"dose", m.value(QLatin1String("dose")).toString()},
+                                     {"dosage", m.value(QLatin1String("dose")).toString()},
+                                     {"days", m.value(QLatin1String("days")).toInt(5)},
+                                     {"price", m.value(QLatin1String("price")).toDouble(15)}});
+    }
+    QJsonArray symptomList;
+    for (const QJsonValue &v : rx.value(QLatin1String("symptoms")).toArray())
+        symptomList.append(Json::text(v));
+    const QJsonValue proforma = rx.value(QLatin1String("proforma"));
+    return {{"id", idOf(rx)},
+            {"patient", p ? patientWire(*p) : QJsonObject{{"id", idOf(rx, "patient_id")}}},
+            {"medicines", medicines},
+            {"prescriptionNumber", rx.value(QLatin1String("number")).toString()},
+            {"doctorName", doctor ? doctor->value(QLatin1String("name")).toString() : QStringLiteral("Dr. Orvin Taskel")},
+            {"doctorDegree", doctor ? textOrNull(doctor->value(QLatin1String("qualification")).toString()) : QJsonValue()},
+            {"doctorRegNo", doctor ? textOrNull(doctor->value(QLatin1String("registration_number")).toString()) : QJsonValue()},
+            {"clinic_name", branchName(idOf(rx, "branch_id"))},
+            {"date", rx.value(QLatin1String("date")).toString()},
+            {"symptoms", symptomList},
+            {"notes", rx.value(QLatin1String("notes")).toString()},
+            {"advice", rx.value(QLatin1String("advice")).toString()},
+            {"totalAmount", round2(rx.value(QLatin1String("total_amount")).toDouble())},
+            {"status", rx.value(QLatin1String("status")).toString(QStringLiteral("pending"))},
+            {"isOnlineOrder", rx.value(QLatin1String("is_online_order")).toBool()},
+            {"shippingAddress", textOrNull(rx.value(QLatin1String("shipping_address")).toString())},
+            {"paymentMode", textOrNull(rx.value(QLatin1String("payment_mode")).toString())},
+            {"amountPaid", round2(rx.value(QLatin1String("amount_paid")).toDouble())},
+            {"amountDue", round2(rx.value(QLatin1String("amount_due")).toDouble())},
+            {"daysDispensed", rx.value(QLatin1String("days_dispensed")).toInt()},
+            {"proforma", proforma.isObject() ? proforma : QJsonValue(QJsonValue::Null)}};
+}
+
+QJsonObject ClinicStore::historyEntry(const QJsonObject &rx) const
+{
+    const QDateTime when = Json::parse(rx.value(QLatin1String("date")).toString());
+    QJsonArray list;
+    QStringList names;
+    for (const QJsonValue &v : rx.value(QLatin1String("medicines")).toArray()) {
+        const QJsonObject m = v.toObject();
+        names << m.value(QLatin1String("name")).toString();
+        list.append(QJsonObject{{"name", m.value(QLatin1String("name")).toString()},
+                                {"potency", m.value(QLatin1String("potency")).toString()},
+                                {"dose", m.value(QLatin1String("dose")).toString()},
+                                {"days", m.value(QLatin1String("days")).toInt(5)}});
+    }
+    const QJsonValue proforma = rx.value(QLatin1String("proforma"));
+    const QJsonObject order = orderWire(rx);
+    QJsonObject e{{"id", idOf(rx)},
+                  {"prescription_number", rx.value(QLatin1String("number")).toString()},
+                  {"date", rx.value(QLatin1String("date")).toString()},
+                  {"formatted_date", Json::dayMonthYearTime(when)},
+                  {"day", when.toString(QStringLiteral("dd"))},
+                  {"month", Json::dayMonthYear(when).mid(3, 3)},
+                  {"time", Json::clock(when)},
+                  {"doctor", order.value(QLatin1String("doctorName"))},
+                  {"branch", branchName(idOf(rx, "branch_id"))},
+                  {"notes", rx.value(QLatin1String("notes")).toString()},
+                  {"advice", rx.value(QLatin1String("advice")).toString()},
+                  {"symptoms", order.value(QLatin1String("symptoms"))},
+                  {"medicines_list", list},
+                  {"medicines", names.join(QStringLiteral(", "))},
+                  {"status", rx.value(QLatin1String("status")).toString()}};
+    if (proforma.isObject())
+        e.insert(QLatin1String("proforma"), proforma);
+    return e;
+}
+
+QJsonObject ClinicStore::courierOrderWire(const QJsonObject &rx) const
+{
+    const QJsonObject *p = find(patients, idOf(rx, "patient_id"));
+    QJsonArray medicines;
+    for (const QJsonValue &v : rx.value(QLatin1String("medicines")).toArray()) {
+        const QJsonObject m = v.toObject();
+        medicines.append(QJsonObject{{"medicine_name", m.value(QLatin1String("name")).toString()},
+                                     {"potency", m.value(QLatin1String("potency")).toString()},
+                                     {"dosage", m.value(QLatin1String("dose")).toString()},
+                                     {"days", m.value(QLatin1String("days")).toInt(5)},
+                                     {"price_per_day", m.value(QLatin1String("price")).toDouble(15)}});
+    }
+    return {{"id", idOf(rx)},
+            {"prescription_number", rx.value(QLatin1String("number")).toString()},
+            {"date_formatted", Json::dayMonthYearTime(Json::parse(rx.value(QLatin1String("date")).toString()))},
+            {"patient", p ? QJsonObject{{"name", p->value(QLatin1String("name")).toString()},
+                                        {"mobile", p->value(QLatin1String("mobile")).toString()}}
+                          : QJsonValue(QJsonValue::Null)},
+            {"shipping_address", rx.value(QLatin1String("shipping_address")).toString()},
+            {"payment_status", rx.value(QLatin1String("payment_status")).toString(QStringLiteral("unpaid"))},
+            {"total_amount", round2(rx.value(QLatin1String("total_amount")).toDouble())},
+            {"payment_mode", rx.value(QLatin1String("payment_mode")).toString(QStringLiteral("COD"))},
+            {"dispatch_status", rx.value(QLatin1String("dispatch_status")).toString(QStringLiteral("pending"))},
+            {"courier_partner", rx.value(QLatin1String("courier_partner")).toString()},
+            {"tracking_number", rx.value(QLatin1String("tracking_number")).toString()},
+            {"courier_notes", rx.value(QLatin1String("courier_notes")).toString()},
+            {"medicines_count", medicines.size()},
+            {"medicines", medicines}};
+}
+
+QJsonObject ClinicStore::attachmentWire(const QJsonObject &a, const QString &origin) const
+{
+    const QString type = a.value(QLatin1String("file_type")).toString();
+    const QDateTime created = Json::parse(a.value(QLatin1String("created_at")).toString());
+    const QString name = a.value(QLatin1String("file_name")).toString();
+    return {{"id", idOf(a)},
+            {"title", a.value(QLatin1String("title")).toString()},
+            {"file_url", origin + QStringLiteral("/api/app/files/") + a.value(QLatin1String("key")).toString() +
+                             QLatin1Char('/') + name},
+            {"file_path", QStringLiteral("attachments/") + name},
+            {"file_type", type},
+            {"file_size", a.value(QLatin1String("file_size")).toInt()},
+            {"uploaded_by", userName(idOf(a, "uploaded_by"))},
+            {"visit_id", a.value(QLatin1String("visit_id"))},
+            {"is_image", type.startsWith(QLatin1String("image/"))},
+            {"created_at", a.value(QLatin1String("created_at")).toString()},
+            {"created_at_formatted", Json::dayMonthYearTime(created)}};
+}
+
+QJsonObject ClinicStore::closingWire(const QJsonObject &c) const
+{
+    const QDate day = Json::parseDay(c.value(QLatin1String("date")).toString());
+    return {{"id", idOf(c)},
+            {"branch_id", idOf(c, "branch_id")},
+            {"branch_name", branchName(idOf(c, "branch_id"))},
+            {"report_date", c.value(QLatin1String("date")).toString()},
+            {"formatted_report_date", Json::dayMonthYear(day.startOfDay())},
+            {"closed_by_name", userName(idOf(c, "closed_by"))},
+            {"approved_by_name", userName(idOf(c, "approved_by"))},
+            {"admin_notes", c.value(QLatin1String("admin_notes")).toString()},
+            {"cash_collection", round2(c.value(QLatin1String("cash")).toDouble())},
+            {"online_collection", round2(c.value(QLatin1String("online")).toDouble())},
+            {"due_generated", round2(c.value(QLatin1String("due_generated")).toDouble())},
+            {"due_collected", round2(c.value(QLatin1String("due_collected")).toDouble())},
+            {"total_amount", round2(c.value(QLatin1String("total")).toDouble())},
+            {"status", c.value(QLatin1String("status")).toString()},
+            {"submitted_at", c.value(QLatin1String("submitted_at")).toString()}};
+}
+
+bool ClinicStore::isCash(const QString &mode)
+{
+    return mode.trimmed().compare(QLatin1String("cash"), Qt::CaseInsensitive) == 0;
+}
+
+double ClinicStore::round2(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+
+ClinicStore::Takings ClinicStore::takings(qint64 branchId, const QDate &from, const QDate &to) const
+{
+    Takings t;
+    const auto inRange = [&](const QJsonObject &o) {
+        const QDate d = Json::day(o.value(QLatin1String("time")).toString());
+        return (!branchId || idOf(o, "branch_id") == branchId) && d >= from && d <= to;
+    };
+    const auto byMethod = [&](const QString &mode, double amount) {
+        const QString m = mode.toLower();
+        if (isCash(m))
+            t.cash += amount;
+        else if (m.contains(QLatin1String("upi")))
+            t.upi += amount;
+        else if (m.contains(QLatin1String("card")))
+            t.card += amount;
+    };
+    for (const QJsonObject &d : dispensings) {
+        if (!inRange(d))
+            continue;
+        const QJsonObject *rx = find(prescriptions, idOf(d, "prescription_id"));
+        const QJsonObject *p = rx ? find(patients, idOf(*rx, "patient_id")) : nullptr;
+        const QString mode = d.value(QLatin1String("payment_mode")).toString();
+        const double charged = d.value(QLatin1String("charged")).toDouble();
+        const double paid = d.value(QLatin1String("paid")).toDouble();
+        const double due = d.value(QLatin1String("due")).toDouble();
+        (isCash(mode) ? t.cashDispensed : t.onlineDispensed) += paid;
+        t.billed += charged;
+        t.dueGenerated += due;
+        byMethod(mode, paid);
+        const QString time = d.value(QLatin1String("time")).toString();
+        const QString rxNumber = rx ? rx->value(QLatin1String("number")).toString() : QString();
+        const QString name = p ? p->value(QLatin1String("name")).toString() : QString();
+        const QString mobile = p ? p->value(QLatin1String("mobile")).toString() : QString();
+        t.dispensings.append(QJsonObject{{"rx_number", rxNumber},
+                                         {"patient_name", name},
+                                         {"patient_mobile", mobile},
+                                         {"time", Json::clock(Json::parse(time))},
+                                         {"payment_mode", mode},
+                                         {"bill_amount", round2(charged)},
+                                         {"amount_paid", round2(paid)},
+                                         {"due_added", round2(due)}});
+        t.pharmacyRows.append(QJsonObject{{"date", time},
+                                          {"rx_number", rxNumber},
+                                          {"patient_name", name},
+                                          {"patient_mobile", mobile},
+                                          {"payment_mode", mode},
+                                          {"charged", round2(charged)},
+                                          {"paid", round2(paid)},
+                                          {"due", round2(due)}});
+    }
+    for (const QJsonObject &l : dueLogs) {
+        if (!inRange(l))
+            continue;
+        const QJsonObject *p = find(patients, idOf(l, "patient_id"));
+        const QString mode = l.value(QLatin1String("payment_mode")).toString();
+        const double amount = l.value(QLatin1String("amount")).toDouble();
+        (isCash(mode) ? t.cashDues : t.onlineDues) += amount;
+        t.dueCollected += amount;
+        byMethod(mode, amount);
+        t.dueLogs.append(QJsonObject{{"time", Json::clock(Json::parse(l.value(QLatin1String("time")).toString()))},
+                                     {"patient_name", p ? p->value(QLatin1String("name")).toString() : QString()},
+                                     {"patient_mobile", p ? p->value(QLatin1String("mobile")).toString() : QString()},
+                                     {"collected_by", userName(idOf(l, "collected_by"))},
+                                     {"payment_mode", mode},
+                                     {"notes", l.value(QLatin1String("notes")).toString(QStringLiteral("-"))},
+                                     {"amount_collected", round2(amount)}});
+    }
+    return t;
+}

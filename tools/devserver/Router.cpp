@@ -1,0 +1,152 @@
+#include "Router.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace {
+
+void writeJson(httplib::Response &res, int status, const QJsonObject &body)
+{
+    res.status = status;
+    res.set_content(QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json; charset=utf-8");
+}
+
+bool startsWithNoCase(const std::string &s, const char *prefix)
+{
+    return QString::fromStdString(s).trimmed().startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
+QString Call::query(const char *name) const
+{
+    return req.has_param(name) ? QString::fromStdString(req.get_param_value(name)) : QString();
+}
+
+QString Call::pathArg(int index) const
+{
+    return index < int(req.matches.size()) ? QString::fromStdString(req.matches[index].str()) : QString();
+}
+
+QString Call::origin() const
+{
+    static const QRegularExpression safeHost(QStringLiteral("^[A-Za-z0-9.\\-]+(:\\d{1,5})?$|^\\[[0-9A-Fa-f:]+\\](:\\d{1,5})?$"));
+    QString host = QString::fromStdString(req.get_header_value("Host"));
+    if (!safeHost.match(host).hasMatch())
+        host = QStringLiteral("127.0.0.1");
+    return (tls ? QStringLiteral("https://") : QStringLiteral("http://")) + host;
+}
+
+void Call::ok(QJsonObject data, int status)
+{
+    data.insert(QLatin1String("status"), QStringLiteral("success"));
+    writeJson(res, status, data);
+}
+
+void Call::fail(int status, const QString &message)
+{
+    writeJson(res, status, QJsonObject{{"status", "error"}, {"message", message}});
+}
+
+bool Call::isAdmin() const
+{
+    return user.value(QLatin1String("role")).toString().trimmed().toLower() == QLatin1String("admin");
+}
+
+Router::Router(httplib::Server &server, ClinicStore &store, Options options)
+    : server_(server), store_(store), options_(std::move(options))
+{
+    // Replies that no route wrote (unknown paths, oversized or unreadable requests).
+    server_.set_error_handler([](const httplib::Request &, httplib::Response &res) {
+        if (!res.body.empty())
+            return;
+        const char *message = res.status == 404   ? "Not found."
+                              : res.status == 413 ? "The request is too large."
+                                                  : "The request could not be handled.";
+        writeJson(res, res.status, QJsonObject{{"status", "error"}, {"message", message}});
+    });
+}
+
+void Router::get(const std::string &path, Access access, Handler handler)
+{
+    server_.Get(prefix + path, wrap(access, false, std::move(handler)));
+}
+
+void Router::post(const std::string &path, Access access, Handler handler)
+{
+    server_.Post(prefix + path, wrap(access, true, std::move(handler)));
+}
+
+void Router::put(const std::string &path, Access access, Handler handler)
+{
+    server_.Put(prefix + path, wrap(access, true, std::move(handler)));
+}
+
+void Router::del(const std::string &path, Access access, Handler handler)
+{
+    server_.Delete(prefix + path, wrap(access, true, std::move(handler)));
+}
+
+void Router::raw(const std::string &path, RawHandler handler)
+{
+    server_.Get(prefix + path, [this, handler = std::move(handler)](const httplib::Request &req, httplib::Response &res) {
+        std::lock_guard lock(mutex_);
+        handler(req, res, store_);
+    });
+}
+
+httplib::Server::Handler Router::wrap(Access access, bool write, Handler handler)
+{
+    return [this, access, write, handler](const httplib::Request &req, httplib::Response &res) {
+        std::lock_guard lock(mutex_);
+        Call call{req, res, store_, sessions_, {}, {}, 0, options_.tls};
+        try {
+            if (access != Access::Public) {
+                const auto userId = sessions_.userFor(req.get_header_value("Cookie"), req.get_header_value("Authorization"));
+                const QJsonObject *user = userId ? ClinicStore::find(store_.users, *userId) : nullptr;
+                if (!user || user->value(QLatin1String("status")).toString(QStringLiteral("active")) != QLatin1String("active")) {
+                    call.fail(401, QStringLiteral("Unauthenticated. Please sign in."));
+                    return;
+                }
+                call.user = *user;
+                call.userId = *userId;
+                if (access == Access::Admin && !call.isAdmin()) {
+                    call.fail(403, QStringLiteral("Only an administrator may do this."));
+                    return;
+                }
+            }
+            if (startsWithNoCase(req.get_header_value("Content-Type"), "application/json")) {
+                if (!QString::fromStdString(req.body).trimmed().isEmpty()) {
+                    QJsonParseError error;
+                    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(req.body), &error);
+                    if (!doc.isObject()) {
+                        call.fail(400, QStringLiteral("The request body is not a JSON object."));
+                        return;
+                    }
+                    call.body = doc.object();
+                }
+            } else if (req.is_multipart_form_data()) {
+                for (const auto &[name, part] : req.files)
+                    if (part.filename.empty())
+                        call.body.insert(QString::fromStdString(name), QString::fromStdString(part.content));
+            } else {
+                for (const auto &[name, value] : req.params)
+                    if (!call.body.contains(QString::fromStdString(name)))
+                        call.body.insert(QString::fromStdString(name), QString::fromStdString(value));
+            }
+            handler(call);
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "devserver: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(), e.what());
+            call.fail(500, QStringLiteral("Internal server error."));
+        }
+        if (write && res.status < 400 && !options_.statePath.isEmpty()) {
+            QString error;
+            if (!store_.save(options_.statePath, &error))
+                std::fprintf(stderr, "devserver: %s\n", qPrintable(error));
+        }
+        if (options_.verbose)
+            std::fprintf(stderr, "devserver: %s %s %d\n", req.method.c_str(), req.path.c_str(), res.status);
+    };
+}
