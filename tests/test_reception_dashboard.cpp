@@ -410,8 +410,31 @@ private slots:
     void layoutFollowsWidth()
     {
         Desk wide;
+        const QJsonObject p = Json::patient("1", "Asha", "9000000001");
+        for (int i = 0; i < 12; ++i)
+            wide.data->queue.append(Json::appointment(QString::number(40 + i), "#" + QString::number(101 + i), p));
         wide.open();
         QVERIFY(wide.view->isWide());
+        // A long queue beside them does not stretch the search and booking cards, also
+        // after the taller registration form has come and gone.
+        wide.search("9123456780");
+        QVERIFY(waitUntil([&] { return wide.searchDone(); }));
+        wide.field("nameField")->setText("Meera");
+        wide.field("ageField")->setText("30");
+        QTest::mouseClick(wide.button("registerButton"), Qt::LeftButton);
+        QVERIFY(wide.confirmRegistration());
+        QTest::mouseClick(wide.button("bookButton"), Qt::LeftButton);
+        QVERIFY(wide.toastShown("Appointment Booked! 🎉"));
+        QApplication::processEvents();
+        for (const char *name : {"searchCard", "bookingCard"}) {
+            QWidget *card = wide.child(name);
+            auto natural = [card] {
+                return card->hasHeightForWidth() ? card->heightForWidth(card->width()) : card->sizeHint().height();
+            };
+            waitUntil([&] { return qAbs(card->height() - natural()) <= 2; }, 300);
+            QVERIFY2(qAbs(card->height() - natural()) <= 2,
+                     qPrintable(QString("%1: %2 for %3").arg(name).arg(card->height()).arg(natural())));
+        }
         Desk narrow(QSize(420, 800));
         narrow.open();
         QVERIFY(!narrow.view->isWide());

@@ -182,11 +182,12 @@ void ReceptionDashboardView::arrange(bool wideLayout)
         columns->setSpacing(16);
         auto *left = new QVBoxLayout;
         left->setSpacing(16);
-        left->addWidget(searchCard);
-        left->addWidget(bookingCard);
+        // Top-aligned: a tall queue must not stretch the cards beside it.
+        left->addWidget(searchCard, 0, Qt::AlignTop);
+        left->addWidget(bookingCard, 0, Qt::AlignTop);
         left->addStretch(1);
         auto *right = new QVBoxLayout;
-        right->addWidget(queueCard);
+        right->addWidget(queueCard, 0, Qt::AlignTop);
         right->addStretch(1);
         columns->addLayout(left, 1);
         columns->addLayout(right, 1);
