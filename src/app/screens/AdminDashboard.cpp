@@ -382,8 +382,9 @@ void AdminDashboardView::updateBranchRows()
         statusLine->setContentsMargins(0, 0, 0, 0);
         QLabel *pill = label(statusCell, QStringLiteral("Active"), 11, 700, 0xFF2E7D32);
         pill->setObjectName(QStringLiteral("branchStatus"));
-        pill->setStyleSheet(QStringLiteral("color: #2E7D32; background: #E8F5E9; border-radius: 9px; padding: 2px 10px;"));
-        statusLine->addWidget(pill);
+        pill->setStyleSheet(QStringLiteral("color: #2E7D32; background: #E8F5E9; border-radius: 10px; padding: 0 10px;"));
+        pill->setFixedHeight(20);
+        statusLine->addWidget(pill, 0, Qt::AlignVCenter);
         statusLine->addStretch(1);
         QWidget *cells[] = {r.name, r.visits, r.collection, statusCell};
         for (int i = 0; i < 4; ++i) {

@@ -39,7 +39,9 @@ QLabel *iconLabel(QWidget *parent, const QString &name, QRgb color, int size)
 
 QLabel *formLabel(QWidget *parent, const QString &text)
 {
-    return makeLabel(parent, text, 11, 700, grey);
+    QLabel *label = makeLabel(parent, text, 11, 700, grey);
+    label->setWordWrap(true);
+    return label;
 }
 
 QLineEdit *formField(QWidget *parent, const QString &hint, bool isNumber)
