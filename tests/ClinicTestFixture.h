@@ -101,10 +101,11 @@ inline TestServer::Reply ok(const QString &key, const QJsonValue &value)
 
 } // namespace Json
 
-// Everything one test needs. The time scale shortens every ApiService time-out (4 s -> 200 ms).
+// Everything one test needs. ApiService keeps its real time-outs (a loaded test machine must not
+// turn a slow reply into a failure); a test of a time-out shortens them with shortTimeouts().
 struct ClinicFixture {
     explicit ClinicFixture(std::chrono::milliseconds refresh = std::chrono::hours(1),
-                           std::chrono::milliseconds popup = std::chrono::seconds(4), double timeScale = 0.05)
+                           std::chrono::milliseconds popup = std::chrono::seconds(4), double timeScale = 1.0)
         : scope(server, timeScale)
     {
         audio = std::make_shared<CountingAudioPlayer>();
@@ -153,6 +154,8 @@ struct ClinicFixture {
         return QCoro::waitFor(clinic->login(user.value("email").toString(), "secret", tab));
     }
     void refresh() { QCoro::waitFor(clinic->refreshActiveData()); }
+    // From here on every operation time-out is scaled (0.05: 4 s -> 200 ms).
+    static void shortTimeouts(double scale = 0.05) { ApiService::setTimeScale(scale); }
     int notifies() const { return int(spy->count()); }
     void resetNotifies() { spy->clear(); }
 

@@ -227,7 +227,7 @@ private slots:
         QTest::newRow("server error") << TestServer::Reply{500, R"({"status":"error"})"};
         QTest::newRow("error envelope") << TestServer::json(QJsonObject{{"status", "error"}, {"message", "no"}});
         QTest::newRow("not json") << TestServer::Reply{200, "<html>oops</html>", "text/html"};
-        QTest::newRow("time-out") << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 400};
+        QTest::newRow("time-out") << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 1000};
     }
 
     void failedReadsKeepWhatWasHeld()
@@ -245,6 +245,8 @@ private slots:
 
         for (const char *path : {"/admin/users", "/stats", "/patients", "/queue", "/orders"})
             f.server.on("GET", path, reply);
+        if (reply.delayMs)
+            f.shortTimeouts();
         f.resetNotifies();
         f.refresh();
         QCOMPARE(f.clinic->patients(), patients);
@@ -441,10 +443,11 @@ private slots:
         ClinicFixture f(40ms);
         signInWithQueue(f, "reception", {});
         f.clinic->dispose();
-        QTest::qWait(80);
-        const int requests = int(f.server.requests().size());
-        QTest::qWait(200);
-        QCOMPARE(int(f.server.requests().size()), requests);
+        // A refresh under way may still finish its reads; no new one starts.
+        QTest::qWait(60);
+        const int started = f.server.count("GET", "/admin/users");
+        QTest::qWait(300);
+        QCOMPARE(f.server.count("GET", "/admin/users"), started);
     }
 };
 

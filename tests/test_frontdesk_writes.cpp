@@ -37,7 +37,7 @@ void failureRows()
     QTest::addColumn<TestServer::Reply>("reply");
     QTest::newRow("error envelope") << TestServer::json(QJsonObject{{"status", "error"}, {"message", "Duplicate"}});
     QTest::newRow("server error") << TestServer::Reply{500, R"({"status":"error"})"};
-    QTest::newRow("no reply in time") << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 1000};
+    QTest::newRow("no reply in time") << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 2000};
 }
 
 } // namespace
@@ -161,6 +161,8 @@ private slots:
         const auto patientsBefore = f.clinic->patients();
         const auto queueBefore = f.clinic->appointments();
         f.server.on("POST", "/patients/register", reply);
+        if (reply.delayMs)
+            f.shortTimeouts();
         QVERIFY(!QCoro::waitFor(f.clinic->registerPatientAndAppointment("Asha", "9876543210", 31, "Female", "Lane 4", false)));
         QCOMPARE(f.clinic->patients(), patientsBefore);
         QCOMPARE(f.clinic->appointments(), queueBefore);
@@ -472,7 +474,7 @@ private slots:
         QTest::addColumn<TestServer::Reply>("reply");
         QTest::newRow("refused") << TestServer::json(QJsonObject{{"status", "error"}, {"message", "Invalid"}}, 422);
         QTest::newRow("server error") << TestServer::Reply{500, R"({"status":"error"})"};
-        QTest::newRow("no reply in time") << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 800};
+        QTest::newRow("no reply in time") << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 1500};
     }
 
     void prescriptionNotSaved()
@@ -481,6 +483,8 @@ private slots:
         ClinicFixture f;
         prepare(f, "doctor", 3, 3);
         f.server.on("POST", "/consultation/save", reply);
+        if (reply.delayMs)
+            f.shortTimeouts();
         const AppointmentPtr entry = f.clinic->appointments().at(0);
         const auto before = f.clinic->prescriptions();
         const bool saved = QCoro::waitFor(

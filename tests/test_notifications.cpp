@@ -22,7 +22,7 @@ NotificationItemPtr item(const QString &title)
 class NotificationsTest : public QObject
 {
     Q_OBJECT
-    static constexpr auto life = 300ms;
+    static constexpr auto life = 600ms;
 
 private slots:
     void popupClearsItselfAfterItsLife()
@@ -44,15 +44,13 @@ private slots:
         ClinicFixture f(1h, life);
         auto a = item("A");
         auto b = item("B");
-        QElapsedTimer clock;
-        clock.start();
         f.clinic->triggerPopupNotification(a);
-        QTest::qWait(120);
+        QTest::qWait(300);
         QElapsedTimer sinceB;
         sinceB.start();
         f.clinic->triggerPopupNotification(b);
-        // A's timer fires meanwhile and leaves B alone.
-        QTest::qWait(int(life.count()) - 120 + 60);
+        // A's timer fires meanwhile (at 600 ms) and leaves B alone (due at 900 ms).
+        QTest::qWait(400);
         QCOMPARE(f.clinic->popupNotification(), b);
         QVERIFY(waitUntil([&] { return !f.clinic->popupNotification(); }, 2000));
         QVERIFY(sinceB.elapsed() >= life.count());
@@ -67,9 +65,9 @@ private slots:
         f.clinic->triggerPopupNotification(a);
         f.clinic->closePopupNotification();
         QVERIFY(!f.clinic->popupNotification());
-        QTest::qWait(100);
+        QTest::qWait(300);
         f.clinic->triggerPopupNotification(b);
-        QTest::qWait(int(life.count()) - 100 + 60);
+        QTest::qWait(400); // past A's time, before B's
         QCOMPARE(f.clinic->popupNotification(), b);
         QCOMPARE(f.notifies(), 3); // A, close, B
     }
@@ -80,9 +78,9 @@ private slots:
         auto a = item("Same");
         auto twin = item("Same");
         f.clinic->triggerPopupNotification(a);
-        QTest::qWait(150);
+        QTest::qWait(300);
         f.clinic->triggerPopupNotification(twin);
-        QTest::qWait(int(life.count()) - 150 + 60);
+        QTest::qWait(400);
         QCOMPARE(f.clinic->popupNotification(), twin);
     }
 

@@ -153,7 +153,7 @@ private slots:
         QTest::newRow("html error page") << "a@b.c" << "secret" << TestServer::Reply{500, "<html>down</html>", "text/html"}
                                          << "";
         QTest::newRow("no reply in time")
-            << "a@b.c" << "secret" << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 900} << "";
+            << "a@b.c" << "secret" << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 1500} << "";
     }
 
     void signInFailures()
@@ -165,6 +165,8 @@ private slots:
 
         SessionFixture f;
         f.server.on("POST", "/login", reply);
+        if (reply.delayMs)
+            f.shortTimeouts(); // 10 s -> 500 ms
         const bool ok = QCoro::waitFor(f.clinic->login(email, password, "doctor"));
         QVERIFY(!ok);
         QVERIFY(!f.clinic->isLoading());
@@ -283,9 +285,10 @@ private slots:
             f.server.on("GET", "/init", TestServer::json(QJsonObject{{"status", "error"}}, setup.toInt()));
         else if (setup == "status error")
             f.server.on("GET", "/init", TestServer::json(QJsonObject{{"status", "error"}, {"message", "expired"}}));
-        else if (setup == "time-out")
-            f.server.on("GET", "/init", TestServer::Reply{200, QJsonDocument(branches).toJson(), "application/json", {}, 700});
-        else if (setup == "gateway page")
+        else if (setup == "time-out") {
+            f.server.on("GET", "/init", TestServer::Reply{200, QJsonDocument(branches).toJson(), "application/json", {}, 1200});
+            f.shortTimeouts(); // 6 s -> 300 ms
+        } else if (setup == "gateway page")
             f.server.on("GET", "/init", TestServer::Reply{502, "<html>Bad Gateway</html>", "text/html"});
         else
             f.server.on("GET", "/init", TestServer::json(branches));
@@ -371,6 +374,28 @@ private slots:
         QVERIFY(log.contains("ClinicProvider.tryAutoLogin error: "));
     }
 
+    void storeFailuresAreLoggedOnly()
+    {
+        LogCapture log;
+        SessionFixture f;
+        FailingCredentialStore failing;
+        f.saveSession(Json::user(7, "doctor"), false);
+        ApiService::setCredentialStore(&failing);
+        QVERIFY(!f.restore());
+        QVERIFY(log.contains("ClinicProvider.tryAutoLogin error: " + FailingCredentialStore::errorText));
+
+        // Signed in with a store that fails, the log-out still ends the session in memory.
+        f.serveBranches(twoBranches);
+        f.serveRefresh({});
+        QVERIFY(f.signIn(Json::user(4, "doctor"), "doctor"));
+        QCoro::waitFor(f.clinic->logout());
+        QVERIFY(!f.clinic->currentUser());
+        QVERIFY(!ApiService::token());
+        QVERIFY(!f.prefs->contains(ClinicProvider::userDataKey));
+        QVERIFY(log.contains("ClinicProvider.logout error: " + FailingCredentialStore::errorText));
+        ApiService::setCredentialStore(&f.keychain);
+    }
+
     void logOutClearsTheSession()
     {
         SessionFixture f(40ms);
@@ -392,9 +417,9 @@ private slots:
             QVERIFY(!f.prefs->contains(key));
         // What was loaded stays in memory; the ticks go idle.
         QCOMPARE(f.clinic->patients().size(), 1);
-        const int requests = int(f.server.requests().size());
-        QTest::qWait(200);
-        QCOMPARE(int(f.server.requests().size()), requests);
+        const int started = f.server.count("GET", "/admin/users");
+        QTest::qWait(300);
+        QCOMPARE(f.server.count("GET", "/admin/users"), started);
     }
 
     void switchBranch()
