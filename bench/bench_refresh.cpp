@@ -1,9 +1,10 @@
 // One refreshActiveData against the local test server, at two sizes:
 //   small: 1,000 patients, 100 queue entries, 100 orders
 //   large: 10,000 patients, 1,000 queue entries, 1,000 orders
-// It reports the client's own time from reply bytes to the notify (decoding, merging and
-// the notify; the time the five requests spend on the wire and in the server is left out),
-// the whole refresh, and the process's peak memory.
+// It reports the client's own time for the refresh, measured as the UI thread's CPU time
+// (sending the five requests, reading the replies, decoding, merging and the notify; the
+// time spent waiting for the server thread and the wire is left out), the whole refresh as
+// wall time, and the process's peak memory (VmHWM, the test server's copies included).
 //
 // Run:  cmake --build build/dev --target bench_refresh && build/dev/bin/bench_refresh [runs]
 // (use a Release build for figures worth comparing).
@@ -23,14 +24,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <mutex>
+#include <ctime>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
@@ -72,6 +71,15 @@ double peakMb()
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     return -1;
 }
+// CPU time of the calling (UI) thread: what the client itself spends, without the time it
+// waits for the server or the wire.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 void resetPeak()
 {
     QFile f("/proc/self/clear_refs");
@@ -87,7 +95,7 @@ struct Result {
 Result measure(const Size &size, int runs)
 {
     TestServer server;
-    ApiTestScope scope(server);
+    ApiTestScope scope(server, 10.0); // no time-out cuts a large read short
 
     QJsonArray patients, queue, orders;
     for (int i = 1; i <= size.patients; ++i)
@@ -127,22 +135,17 @@ Result measure(const Size &size, int runs)
         {"/orders", envelope("orders", orders)},
     };
     Result result;
-    std::mutex lock;
-    std::vector<Clock::time_point> received; // when the server had each request
     for (const auto &[path, body] : bodies) {
         result.bytes += body.size();
-        TestServer::Reply reply{200, body};
-        server.on("GET", path, [&, reply](const TestServer::Request &) {
-            std::lock_guard<std::mutex> guard(lock);
-            received.push_back(Clock::now());
-            return reply;
-        });
+        // With a charset the test server sends the bytes as they are; bare "application/json"
+        // would be brotli-compressed on its thread, which measures the server, not the client.
+        server.on("GET", path, TestServer::Reply{200, body, "application/json; charset=utf-8"});
     }
-    server.on("GET", "/init", TestServer::json(QJsonObject{{"status", "success"}, {"branches", QJsonArray{
-        QJsonObject{{"id", 1}, {"name", "Main"}, {"address", "Pune"}}}}}));
-    server.on("POST", "/login", TestServer::json(QJsonObject{{"status", "success"}, {"token", "t"},
+    server.on("GET", "/init", TestServer::json(QJsonObject{
+        {"status", "success"}, {"branches", QJsonArray{QJsonObject{{"id", 1}, {"name", "Main"}, {"address", "Pune"}}}}}));
+    server.on("POST", "/login", TestServer::json(QJsonObject{
+        {"status", "success"}, {"token", "t"},
         {"user", QJsonObject{{"id", 1}, {"email", "r@clinic.test"}, {"role", "reception"}, {"branch_id", 1}}}}));
-
     QTemporaryDir dir;
     PluginRegistry plugins;
     plugins.registerPlugin(PluginNames::preferences, std::make_shared<JsonFilePreferencesStore>(dir.filePath("p.json")));
@@ -152,35 +155,19 @@ Result measure(const Size &size, int runs)
         return result;
     }
 
-    std::vector<Clock::time_point> finished; // when each reply's last byte had arrived
-    QObject context; // ends the connection to the process-wide manager with this run
-    QObject::connect(ApiService::network(), &QNetworkAccessManager::finished, &context, [&](QNetworkReply *) {
-        finished.push_back(Clock::now());
-    });
-    Clock::time_point notified;
-    QObject::connect(&clinic, &ClinicProvider::changed, [&] { notified = Clock::now(); });
-
     std::vector<double> client, total;
     resetPeak();
     for (int run = 0; run < runs; ++run) {
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            received.clear();
-        }
-        finished.clear();
+        const double cpuStart = threadCpuMs();
         const auto start = Clock::now();
         QCoro::waitFor(clinic.refreshActiveData());
-        std::lock_guard<std::mutex> guard(lock);
-        if (received.size() != 5 || finished.size() != 5 || int(clinic.patients().size()) < size.patients) {
-            std::fprintf(stderr, "refresh did not read everything (%zu/%zu)\n", received.size(), finished.size());
+        total.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        client.push_back(threadCpuMs() - cpuStart);
+        if (int(clinic.patients().size()) < size.patients || int(clinic.appointments().size()) != size.queue
+            || int(clinic.prescriptions().size()) != size.orders) {
+            std::fprintf(stderr, "refresh did not read everything: %d patients, %d queue, %d orders\n", int(clinic.patients().size()), int(clinic.appointments().size()), int(clinic.prescriptions().size()));
             return result;
         }
-        std::chrono::duration<double, std::milli> ownTime{0};
-        for (int i = 0; i < 4; ++i)
-            ownTime += received[i + 1] - finished[i];
-        ownTime += notified - finished[4];
-        client.push_back(ownTime.count());
-        total.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     std::sort(client.begin(), client.end());
     std::sort(total.begin(), total.end());
@@ -195,7 +182,8 @@ Result measure(const Size &size, int runs)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
     const Size sizes[] = {{"small", 1000, 100, 100}, {"large", 10000, 1000, 1000}};

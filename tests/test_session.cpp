@@ -371,6 +371,28 @@ private slots:
         QVERIFY(log.contains("ClinicProvider.tryAutoLogin error: "));
     }
 
+    void storeFailuresAreLoggedOnly()
+    {
+        LogCapture log;
+        SessionFixture f;
+        FailingCredentialStore failing;
+        f.saveSession(Json::user(7, "doctor"), false);
+        ApiService::setCredentialStore(&failing);
+        QVERIFY(!f.restore());
+        QVERIFY(log.contains("ClinicProvider.tryAutoLogin error: " + FailingCredentialStore::errorText));
+
+        // Signed in with a store that fails, the log-out still ends the session in memory.
+        f.serveBranches(twoBranches);
+        f.serveRefresh({});
+        QVERIFY(f.signIn(Json::user(4, "doctor"), "doctor"));
+        QCoro::waitFor(f.clinic->logout());
+        QVERIFY(!f.clinic->currentUser());
+        QVERIFY(!ApiService::token());
+        QVERIFY(!f.prefs->contains(ClinicProvider::userDataKey));
+        QVERIFY(log.contains("ClinicProvider.logout error: " + FailingCredentialStore::errorText));
+        ApiService::setCredentialStore(&f.keychain);
+    }
+
     void logOutClearsTheSession()
     {
         SessionFixture f(40ms);

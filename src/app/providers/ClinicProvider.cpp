@@ -54,6 +54,27 @@ std::optional<double> jsonNumber(const QJsonValue &v)
     return v.toDouble();
 }
 
+// Removes the saved cookie and token, each awaited; a store failure throws StoreError.
+QCoro::Task<> removeSavedCredentials(CredentialStore *store)
+{
+    const QStringList keys{ApiService::cookieKey, ApiService::tokenKey};
+    for (const QString &key : keys) {
+        auto removal = store->remove(key);
+        const CredentialStore::Result result = co_await std::move(removal);
+        if (!result.ok)
+            throw StoreError(result.error);
+    }
+}
+
+QCoro::Task<std::optional<QString>> readSavedCredential(CredentialStore *store, QString key)
+{
+    auto reading = store->read(key);
+    const CredentialStore::Result result = co_await std::move(reading);
+    if (!result.ok)
+        throw StoreError(result.error);
+    co_return result.value;
+}
+
 const QString pending = QStringLiteral("pending");
 const QString approved = QStringLiteral("approved");
 const QString titleEmergencyWaiting = QStringLiteral("🚨 Emergency Patient Waiting");
@@ -170,13 +191,15 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
     auto stale = [&self, epoch] { return !self || epoch != self->branchEpoch; };
 
     try {
-        auto users = co_await ApiService::listUsers();
+        auto usersTask = ApiService::listUsers();
+        auto users = co_await std::move(usersTask);
         if (stale())
             co_return;
         if (users)
             s.staffMaster = *users;
 
-        auto stats = co_await ApiService::getStats(s.activeBranch->id);
+        auto statsTask = ApiService::getStats(s.activeBranch->id);
+        auto stats = co_await std::move(statsTask);
         if (stale())
             co_return;
         if (stats) {
@@ -184,7 +207,8 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
             applyStats(*stats);
         }
 
-        auto patients = co_await ApiService::getPatients(QString());
+        auto patientsTask = ApiService::getPatients(QString());
+        auto patients = co_await std::move(patientsTask);
         if (stale())
             co_return;
         if (patients) {
@@ -197,7 +221,8 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
             // replayed on the held list only when the reply is still current.
             QList<PatientPtr> merged = s.patients;
             const QList<PatientPtr> before = merged;
-            auto queue = co_await ApiService::getQueue(s.activeBranch->id, merged);
+            auto queueTask = ApiService::getQueue(s.activeBranch->id, merged);
+            auto queue = co_await std::move(queueTask);
             if (stale())
                 co_return;
             if (queue) {
@@ -211,7 +236,8 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
         {
             QList<PatientPtr> merged = s.patients;
             const QList<PatientPtr> before = merged;
-            auto orders = co_await ApiService::getOrders(s.activeBranch->id, merged);
+            auto ordersTask = ApiService::getOrders(s.activeBranch->id, merged);
+            auto orders = co_await std::move(ordersTask);
             if (stale())
                 co_return;
             if (orders) {
@@ -379,7 +405,8 @@ QCoro::Task<bool> ClinicProvider::login(QString email, QString password, QString
         if (email.toLower().trimmed().isEmpty() || password.trimmed().isEmpty()) {
             s.loginMessage = QStringLiteral("Email and password are required.");
         } else {
-            const auto reply = co_await ApiService::login(email, password);
+            auto replyTask = ApiService::login(email, password);
+            const auto reply = co_await std::move(replyTask);
             if (!self)
                 co_return false;
             const bool accepted = reply && reply->value(QStringLiteral("status")) == QJsonValue(QStringLiteral("success"));
@@ -390,24 +417,28 @@ QCoro::Task<bool> ClinicProvider::login(QString email, QString password, QString
                 if (!role.isEmpty() && role.toLower() != accountRole) {
                     s.loginMessage = QStringLiteral("Please choose the right option. This account belongs to ")
                                      + accountRole + QLatin1Char('.');
-                    co_await discardCredentials();
+                    auto discard = discardCredentials();
+                    co_await std::move(discard);
                     if (!self)
                         co_return false;
                 } else {
                     s.currentUser = user;
                     s.currentRole = accountRole;
                     if (s.branches.isEmpty()) {
-                        auto branches = co_await ApiService::getBranches();
+                        auto branchesTask = ApiService::getBranches();
+                        auto branches = co_await std::move(branchesTask);
                         if (!self)
                             co_return false;
                         if (branches && !branches->isEmpty())
                             s.branches = *branches;
                     }
                     setActiveBranch(branchForUser(user));
-                    co_await refreshActiveData();
+                    auto refresh = refreshActiveData();
+                    co_await std::move(refresh);
                     if (!self)
                         co_return false;
-                    co_await saveSessionToPrefs();
+                    auto save = saveSessionToPrefs();
+                    co_await std::move(save);
                     if (!self)
                         co_return false;
                     result = true;
@@ -419,8 +450,10 @@ QCoro::Task<bool> ClinicProvider::login(QString email, QString password, QString
                     if (m.isString() && !m.toString().isEmpty())
                         message = m.toString();
                 }
-                if (accepted) // accepted without a user: not a session this client can use
-                    co_await discardCredentials();
+                if (accepted) { // accepted without a user: not a session this client can use
+                    auto discard = discardCredentials();
+                    co_await std::move(discard);
+                }
                 if (!self)
                     co_return false;
                 s.loginMessage = message;
@@ -458,8 +491,12 @@ QCoro::Task<> ClinicProvider::discardCredentials()
 {
     ApiService::clearSession();
     if (CredentialStore *store = ApiService::credentialStore()) {
-        co_await store->remove(ApiService::cookieKey);
-        co_await store->remove(ApiService::tokenKey);
+        try {
+            auto removal = removeSavedCredentials(store);
+            co_await std::move(removal);
+        } catch (const std::exception &) {
+            // ApiService has logged the store's failure; nothing is held in memory any more.
+        }
     }
 }
 
@@ -474,19 +511,14 @@ QCoro::Task<bool> ClinicProvider::tryAutoLogin()
         CredentialStore *store = ApiService::credentialStore();
         if (!store)
             throw StoreError(QStringLiteral("no credential store"));
-        auto check = [](const CredentialStore::Result &r) {
-            if (!r.ok)
-                throw StoreError(r.error);
-            return r;
-        };
 
         const QVariant launched = prefs->value(hasLaunchedBeforeKey);
         if (!(launched.typeId() == QMetaType::Bool && launched.toBool())) {
             log(QStringLiteral("ClinicProvider.tryAutoLogin: First launch detected. Clearing stale data."));
             if (!prefs->clear())
                 throw StoreError(QStringLiteral("could not clear the preferences"));
-            check(co_await store->remove(ApiService::cookieKey));
-            check(co_await store->remove(ApiService::tokenKey));
+            auto removal = removeSavedCredentials(store);
+            co_await std::move(removal);
             if (!self)
                 co_return false;
             if (!prefs->setValue(hasLaunchedBeforeKey, true))
@@ -494,8 +526,10 @@ QCoro::Task<bool> ClinicProvider::tryAutoLogin()
             co_return false;
         }
 
-        const std::optional<QString> cookie = check(co_await store->read(ApiService::cookieKey)).value;
-        const std::optional<QString> token = check(co_await store->read(ApiService::tokenKey)).value;
+        auto cookieRead = readSavedCredential(store, ApiService::cookieKey);
+        const std::optional<QString> cookie = co_await std::move(cookieRead);
+        auto tokenRead = readSavedCredential(store, ApiService::tokenKey);
+        const std::optional<QString> token = co_await std::move(tokenRead);
         if (!self)
             co_return false;
         const bool hasCookie = cookie && !cookie->isEmpty();
@@ -515,13 +549,14 @@ QCoro::Task<bool> ClinicProvider::tryAutoLogin()
         if (hasToken)
             ApiService::setToken(token);
 
-        const ApiService::SessionCheck verdict = co_await ApiService::checkSession();
+        auto verdictTask = ApiService::checkSession();
+        const ApiService::SessionCheck verdict = co_await std::move(verdictTask);
         if (!self)
             co_return false;
         if (verdict == ApiService::SessionCheck::Refused) {
             log(QStringLiteral("ClinicProvider.tryAutoLogin: Server rejected session. Clearing saved data."));
-            check(co_await store->remove(ApiService::cookieKey));
-            check(co_await store->remove(ApiService::tokenKey));
+            auto removal = removeSavedCredentials(store);
+            co_await std::move(removal);
             if (!self)
                 co_return false;
             for (const QString &key : {userDataKey, currentRoleKey, activeBranchKey})
@@ -568,7 +603,8 @@ QCoro::Task<bool> ClinicProvider::tryAutoLogin()
         log(QStringLiteral("ClinicProvider.tryAutoLogin: Session verified for ")
             + JsonRead::textForm(user.value(QStringLiteral("email"))) + QStringLiteral(" with role ") + role);
 
-        auto branches = co_await ApiService::getBranches();
+        auto branchesTask = ApiService::getBranches();
+        auto branches = co_await std::move(branchesTask);
         if (!self)
             co_return false;
         if (branches && !branches->isEmpty())
@@ -582,7 +618,8 @@ QCoro::Task<bool> ClinicProvider::tryAutoLogin()
                 setActiveBranch(branchForUser(user));
         }
 
-        co_await refreshActiveData();
+        auto refresh = refreshActiveData();
+        co_await std::move(refresh);
         if (!self)
             co_return false;
         notify();
@@ -610,11 +647,8 @@ QCoro::Task<> ClinicProvider::logout()
             if (!prefs->remove(key))
                 throw StoreError(QStringLiteral("could not write the preferences"));
         if (CredentialStore *store = ApiService::credentialStore()) {
-            for (const QString &key : {ApiService::cookieKey, ApiService::tokenKey}) {
-                const CredentialStore::Result r = co_await store->remove(key);
-                if (!r.ok)
-                    throw StoreError(r.error);
-            }
+            auto removal = removeSavedCredentials(store);
+            co_await std::move(removal);
         }
     } catch (const std::exception &e) {
         log(QStringLiteral("ClinicProvider.logout error: ") + errorText(e));
@@ -737,7 +771,8 @@ QCoro::Task<> ClinicProvider::playAlertSoundTask()
     QPointer<ClinicProvider> self(this);
     QString path;
     try {
-        path = co_await getLocalAssetPath();
+        auto pathTask = getLocalAssetPath();
+        path = co_await std::move(pathTask);
     } catch (...) {
         co_return; // already logged; only this alert stays silent
     }

@@ -21,7 +21,11 @@ bool hasSuccessStatus(const std::optional<QJsonObject> &reply)
 
 // ---- Courier desk ----
 
-QCoro::Task<> ClinicProvider::fetchCourierDashboard() { co_await fetchCourierDashboard(CourierQuery{}); }
+QCoro::Task<> ClinicProvider::fetchCourierDashboard()
+{
+    auto reload = fetchCourierDashboard(CourierQuery{});
+    co_await std::move(reload);
+}
 
 QCoro::Task<> ClinicProvider::fetchCourierDashboard(CourierQuery query)
 {
@@ -40,7 +44,8 @@ QCoro::Task<> ClinicProvider::fetchCourierDashboard(CourierQuery query)
         request.date = query.date.value_or(QString());
         request.search = query.search.value_or(QString());
         request.page = query.page;
-        page = co_await ApiService::getCourierDashboard(request);
+        auto pageTask = ApiService::getCourierDashboard(request);
+        page = co_await std::move(pageTask);
     } catch (const std::exception &e) {
         error = errorText(e);
     }
@@ -61,23 +66,28 @@ QCoro::Task<> ClinicProvider::fetchCourierDashboard(CourierQuery query)
 
 QCoro::Task<std::optional<ShippingSlip>> ClinicProvider::fetchShippingSlip(QString prescriptionId)
 {
-    co_return co_await ApiService::getShippingSlip(prescriptionId);
+    auto slip = ApiService::getShippingSlip(prescriptionId);
+    co_return co_await std::move(slip);
 }
 
 QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::fetchPrescriptionDetails(QString prescriptionId)
 {
-    co_return co_await ApiService::getPrescriptionDetails(prescriptionId);
+    auto details = ApiService::getPrescriptionDetails(prescriptionId);
+    co_return co_await std::move(details);
 }
 
 QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::updateCourierStatus(QString prescriptionId,
                                                                                     CourierUpdate update)
 {
     QPointer<ClinicProvider> self(this);
-    auto reply = co_await ApiService::updateCourierStatus(prescriptionId, update.courierNotes, update.courierPartner,
+    auto replyTask = ApiService::updateCourierStatus(prescriptionId, update.courierNotes, update.courierPartner,
                                                           update.dispatchStatus, update.paymentMode,
                                                           update.paymentStatus, update.trackingNumber);
-    if (self && hasSuccessStatus(reply))
-        co_await fetchCourierDashboard();
+    auto reply = co_await std::move(replyTask);
+    if (self && hasSuccessStatus(reply)) {
+        auto reload = fetchCourierDashboard();
+        co_await std::move(reload);
+    }
     co_return reply;
 }
 
@@ -96,7 +106,8 @@ QCoro::Task<> ClinicProvider::fetchDailyClosing(QString date, std::optional<QStr
     const quint64 seq = ++closingFetchSeq;
     s.dailyClosing.reset();
     notify();
-    auto reply = co_await ApiService::getDailyClosing(branchId.value_or(s.activeBranch->id), date);
+    auto replyTask = ApiService::getDailyClosing(branchId.value_or(s.activeBranch->id), date);
+    auto reply = co_await std::move(replyTask);
     if (!self || seq != closingFetchSeq || !reply)
         co_return;
     s.dailyClosing = std::move(reply);
@@ -109,7 +120,8 @@ QCoro::Task<> ClinicProvider::fetchAdminClosingReports(std::optional<QString> br
     const quint64 seq = ++closingListSeq;
     s.adminClosingReports = {};
     notify();
-    const auto reply = co_await ApiService::listDailyClosings(branchId, date);
+    auto replyTask = ApiService::listDailyClosings(branchId, date);
+    const auto reply = co_await std::move(replyTask);
     if (!self || seq != closingListSeq || !hasSuccessStatus(reply))
         co_return;
     const QJsonValue reports = reply->value(QStringLiteral("reports"));
@@ -139,9 +151,12 @@ QCoro::Task<bool> ClinicProvider::submitDailyClosing(QString date)
         co_return false;
     }
     const QString branchId = s.activeBranch->id;
-    const bool ok = co_await ApiService::submitDailyClosing(branchId, date, *closer);
-    if (ok && self)
-        co_await fetchDailyClosing(date, branchId);
+    auto okTask = ApiService::submitDailyClosing(branchId, date, *closer);
+    const bool ok = co_await std::move(okTask);
+    if (ok && self) {
+        auto reload = fetchDailyClosing(date, branchId);
+        co_await std::move(reload);
+    }
     co_return ok;
 }
 
@@ -154,18 +169,24 @@ QCoro::Task<bool> ClinicProvider::approveDailyClosing(QString closingId, QString
         log(QStringLiteral("ClinicProvider.approveDailyClosing: No signed-in user id; nothing sent."));
         co_return false;
     }
-    const bool ok = co_await ApiService::approveDailyClosing(closingId, *approver, adminNotes);
-    if (ok && self)
-        co_await fetchDailyClosing(date, branchId);
+    auto okTask = ApiService::approveDailyClosing(closingId, *approver, adminNotes);
+    const bool ok = co_await std::move(okTask);
+    if (ok && self) {
+        auto reload = fetchDailyClosing(date, branchId);
+        co_await std::move(reload);
+    }
     co_return ok;
 }
 
 QCoro::Task<bool> ClinicProvider::resetDailyClosing(QString closingId, QString date, std::optional<QString> branchId)
 {
     QPointer<ClinicProvider> self(this);
-    const bool ok = co_await ApiService::resetDailyClosing(closingId);
-    if (ok && self)
-        co_await fetchDailyClosing(date, branchId);
+    auto okTask = ApiService::resetDailyClosing(closingId);
+    const bool ok = co_await std::move(okTask);
+    if (ok && self) {
+        auto reload = fetchDailyClosing(date, branchId);
+        co_await std::move(reload);
+    }
     co_return ok;
 }
 
@@ -174,7 +195,8 @@ QCoro::Task<bool> ClinicProvider::resetDailyClosing(QString closingId, QString d
 QCoro::Task<> ClinicProvider::fetchBranchMaster()
 {
     QPointer<ClinicProvider> self(this);
-    auto list = co_await ApiService::listBranches();
+    auto listTask = ApiService::listBranches();
+    auto list = co_await std::move(listTask);
     if (!self || !list)
         co_return;
     s.branchMaster = std::move(*list);
@@ -184,7 +206,8 @@ QCoro::Task<> ClinicProvider::fetchBranchMaster()
 QCoro::Task<> ClinicProvider::fetchStaffMaster()
 {
     QPointer<ClinicProvider> self(this);
-    auto list = co_await ApiService::listUsers();
+    auto listTask = ApiService::listUsers();
+    auto list = co_await std::move(listTask);
     if (!self || !list)
         co_return;
     s.staffMaster = std::move(*list);
@@ -194,7 +217,8 @@ QCoro::Task<> ClinicProvider::fetchStaffMaster()
 QCoro::Task<> ClinicProvider::fetchSymptomMaster()
 {
     QPointer<ClinicProvider> self(this);
-    auto list = co_await ApiService::listSymptoms();
+    auto listTask = ApiService::listSymptoms();
+    auto list = co_await std::move(listTask);
     if (!self || !list)
         co_return;
     s.symptomMaster = std::move(*list);
@@ -204,27 +228,36 @@ QCoro::Task<> ClinicProvider::fetchSymptomMaster()
 QCoro::Task<bool> ClinicProvider::createBranch(QString name, QString address, QString status)
 {
     QPointer<ClinicProvider> self(this);
-    const bool ok = co_await ApiService::storeBranch(name, address, status);
-    if (ok && self)
-        co_await fetchBranchMaster();
+    auto okTask = ApiService::storeBranch(name, address, status);
+    const bool ok = co_await std::move(okTask);
+    if (ok && self) {
+        auto reload = fetchBranchMaster();
+        co_await std::move(reload);
+    }
     co_return ok;
 }
 
 QCoro::Task<bool> ClinicProvider::updateBranch(QString id, QString name, QString address, QString status)
 {
     QPointer<ClinicProvider> self(this);
-    const bool ok = co_await ApiService::updateBranch(id, name, address, status);
-    if (ok && self)
-        co_await fetchBranchMaster();
+    auto okTask = ApiService::updateBranch(id, name, address, status);
+    const bool ok = co_await std::move(okTask);
+    if (ok && self) {
+        auto reload = fetchBranchMaster();
+        co_await std::move(reload);
+    }
     co_return ok;
 }
 
 QCoro::Task<bool> ClinicProvider::deleteBranch(QString id)
 {
     QPointer<ClinicProvider> self(this);
-    const bool ok = co_await ApiService::deleteBranch(id);
-    if (ok && self)
-        co_await fetchBranchMaster();
+    auto okTask = ApiService::deleteBranch(id);
+    const bool ok = co_await std::move(okTask);
+    if (ok && self) {
+        auto reload = fetchBranchMaster();
+        co_await std::move(reload);
+    }
     co_return ok;
 }
 
@@ -232,9 +265,12 @@ QCoro::Task<bool> ClinicProvider::createStaffUser(QString name, QString email, Q
                                                   QString role, QList<qint64> branches, QString status)
 {
     QPointer<ClinicProvider> self(this);
-    const bool ok = co_await ApiService::storeUser(name, email, mobile, password, role, branches, status);
-    if (ok && self)
-        co_await fetchStaffMaster();
+    auto okTask = ApiService::storeUser(name, email, mobile, password, role, branches, status);
+    const bool ok = co_await std::move(okTask);
+    if (ok && self) {
+        auto reload = fetchStaffMaster();
+        co_await std::move(reload);
+    }
     co_return ok;
 }
 
@@ -243,44 +279,59 @@ QCoro::Task<bool> ClinicProvider::updateStaffUser(QString id, QString name, QStr
                                                   std::optional<QString> password)
 {
     QPointer<ClinicProvider> self(this);
-    const bool ok = co_await ApiService::updateUser(id, name, email, mobile, role, branches, status, password);
-    if (ok && self)
-        co_await fetchStaffMaster();
+    auto okTask = ApiService::updateUser(id, name, email, mobile, role, branches, status, password);
+    const bool ok = co_await std::move(okTask);
+    if (ok && self) {
+        auto reload = fetchStaffMaster();
+        co_await std::move(reload);
+    }
     co_return ok;
 }
 
 QCoro::Task<bool> ClinicProvider::deleteStaffUser(QString id)
 {
     QPointer<ClinicProvider> self(this);
-    const bool ok = co_await ApiService::deleteUser(id);
-    if (ok && self)
-        co_await fetchStaffMaster();
+    auto okTask = ApiService::deleteUser(id);
+    const bool ok = co_await std::move(okTask);
+    if (ok && self) {
+        auto reload = fetchStaffMaster();
+        co_await std::move(reload);
+    }
     co_return ok;
 }
 
 QCoro::Task<bool> ClinicProvider::createSymptom(QString name)
 {
     QPointer<ClinicProvider> self(this);
-    const bool ok = co_await ApiService::storeSymptom(name);
-    if (ok && self)
-        co_await fetchSymptomMaster();
+    auto okTask = ApiService::storeSymptom(name);
+    const bool ok = co_await std::move(okTask);
+    if (ok && self) {
+        auto reload = fetchSymptomMaster();
+        co_await std::move(reload);
+    }
     co_return ok;
 }
 
 QCoro::Task<bool> ClinicProvider::updateSymptom(QString id, QString name)
 {
     QPointer<ClinicProvider> self(this);
-    const bool ok = co_await ApiService::updateSymptom(id, name);
-    if (ok && self)
-        co_await fetchSymptomMaster();
+    auto okTask = ApiService::updateSymptom(id, name);
+    const bool ok = co_await std::move(okTask);
+    if (ok && self) {
+        auto reload = fetchSymptomMaster();
+        co_await std::move(reload);
+    }
     co_return ok;
 }
 
 QCoro::Task<bool> ClinicProvider::deleteSymptom(QString id)
 {
     QPointer<ClinicProvider> self(this);
-    const bool ok = co_await ApiService::deleteSymptom(id);
-    if (ok && self)
-        co_await fetchSymptomMaster();
+    auto okTask = ApiService::deleteSymptom(id);
+    const bool ok = co_await std::move(okTask);
+    if (ok && self) {
+        auto reload = fetchSymptomMaster();
+        co_await std::move(reload);
+    }
     co_return ok;
 }

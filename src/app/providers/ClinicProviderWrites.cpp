@@ -93,8 +93,9 @@ QCoro::Task<bool> ClinicProvider::registerPatientAndAppointment(QString name, QS
     s.waitingInQueue += 1;
     notify();
 
-    const auto reply = co_await ApiService::registerPatient(name, mobile, age, gender, patient->address, isEmergency,
+    auto replyTask = ApiService::registerPatient(name, mobile, age, gender, patient->address, isEmergency,
                                                             s.activeBranch->id);
+    const auto reply = co_await std::move(replyTask);
     if (!self)
         co_return false;
     const bool accepted = isSuccess(reply);
@@ -113,7 +114,8 @@ QCoro::Task<bool> ClinicProvider::registerPatientAndAppointment(QString name, QS
         undoWaiting(1, mark);
         notify();
     }
-    co_await refreshActiveData();
+    auto refresh = refreshActiveData();
+    co_await std::move(refresh);
     co_return accepted;
 }
 
@@ -121,13 +123,15 @@ QCoro::Task<PatientPtr> ClinicProvider::registerPatientOnly(QString name, QStrin
                                                             QString address, std::optional<QString> uhid)
 {
     QPointer<ClinicProvider> self(this);
-    const auto reply = co_await ApiService::registerPatient(name, mobile, age, gender,
+    auto replyTask = ApiService::registerPatient(name, mobile, age, gender,
                                                             address.isEmpty() ? ClinicDefaults::cityAddress() : address,
                                                             false, s.activeBranch->id, uhid, true);
+    const auto reply = co_await std::move(replyTask);
     if (!self || !isSuccess(reply))
         co_return PatientPtr();
 
-    const auto found = co_await ApiService::getPatients(mobile);
+    auto foundTask = ApiService::getPatients(mobile);
+    const auto found = co_await std::move(foundTask);
     if (!self || !found)
         co_return PatientPtr();
     // Only the patient with exactly this number: another one would be booked by mistake.
@@ -184,7 +188,8 @@ QCoro::Task<bool> ClinicProvider::bookAppointment(QString patientId, bool isEmer
     if (!patient)
         log(QStringLiteral("ClinicProvider.bookAppointment: Patient not found in local list for id=") + patientId);
 
-    const auto reply = co_await ApiService::bookAppointment(patientId, branchId, isEmergency, doctorId);
+    auto replyTask = ApiService::bookAppointment(patientId, branchId, isEmergency, doctorId);
+    const auto reply = co_await std::move(replyTask);
     if (!self)
         co_return false;
     const bool booked = isSuccess(reply);
@@ -209,8 +214,10 @@ QCoro::Task<bool> ClinicProvider::bookAppointment(QString patientId, bool isEmer
             addNotification(QStringLiteral("approval"), titleBooked, message);
         notify();
     }
-    if (booked)
-        co_await refreshActiveData();
+    if (booked) {
+        auto refresh = refreshActiveData();
+        co_await std::move(refresh);
+    }
     co_return booked;
 }
 
@@ -255,7 +262,8 @@ QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::approveAppointme
         log(QStringLiteral("ClinicProvider.approveAppointment: Appointment not in the queue for id=") + appointmentId);
     }
 
-    auto reply = co_await ApiService::approveAppointment(appointmentId, *doctorId);
+    auto replyTask = ApiService::approveAppointment(appointmentId, *doctorId);
+    auto reply = co_await std::move(replyTask);
     if (!self)
         co_return reply;
     if (isSuccess(reply)) {
@@ -269,7 +277,8 @@ QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::approveAppointme
             s.waitingInQueue = pendingCount();
         notify();
     }
-    co_await refreshActiveData();
+    auto refresh = refreshActiveData();
+    co_await std::move(refresh);
     co_return reply;
 }
 
@@ -332,8 +341,9 @@ QCoro::Task<bool> ClinicProvider::addNewPrescription(QString advice, Appointment
     s.waitingInQueue = pendingCount();
     notify();
 
-    const bool saved = co_await ApiService::saveConsultation(appointment->id, notes, advice, medicines, caseRecord,
+    auto savedTask = ApiService::saveConsultation(appointment->id, notes, advice, medicines, caseRecord,
                                                              totalAmount);
+    const bool saved = co_await std::move(savedTask);
     if (!self)
         co_return saved;
     if (saved) {
@@ -352,7 +362,8 @@ QCoro::Task<bool> ClinicProvider::addNewPrescription(QString advice, Appointment
             s.waitingInQueue = waitingBefore;
         notify();
     }
-    co_await refreshActiveData();
+    auto refresh = refreshActiveData();
+    co_await std::move(refresh);
     co_return saved;
 }
 
@@ -385,7 +396,8 @@ QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::dispenseOrder(QS
             days = std::max(days, m.days);
     }
 
-    auto reply = co_await ApiService::dispenseOrder(prescriptionId, paymentMode, amountPaid, rx->totalAmount, days);
+    auto replyTask = ApiService::dispenseOrder(prescriptionId, paymentMode, amountPaid, rx->totalAmount, days);
+    auto reply = co_await std::move(replyTask);
     if (!self)
         co_return reply;
     if (isSuccess(reply)) {
@@ -398,7 +410,8 @@ QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::dispenseOrder(QS
         undoAmount(takings, amountPaid, mark);
     }
     notify();
-    co_await refreshActiveData();
+    auto refresh = refreshActiveData();
+    co_await std::move(refresh);
     co_return reply;
 }
 
@@ -417,7 +430,8 @@ QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::collectDues(Pati
     *takings += amount;
     notify();
 
-    auto reply = co_await ApiService::collectDue(patient->id, paymentMode, s.activeBranch->id, amount);
+    auto replyTask = ApiService::collectDue(patient->id, paymentMode, s.activeBranch->id, amount);
+    auto reply = co_await std::move(replyTask);
     if (!self)
         co_return reply;
     if (isSuccess(reply)) {
@@ -430,6 +444,7 @@ QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::collectDues(Pati
         undoAmount(takings, amount, mark);
         notify();
     }
-    co_await refreshActiveData();
+    auto refresh = refreshActiveData();
+    co_await std::move(refresh);
     co_return reply;
 }
