@@ -309,10 +309,10 @@ SplashScreen::SplashScreen(AppContext *ctx_, bool skipAutoLogin, QWidget *parent
     scroll->viewport()->setAutoFillBackground(false);
     canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("splashCanvas"));
-    canvas->setAutoFillBackground(false);
-    canvas->setAttribute(Qt::WA_TranslucentBackground);
     canvas->installEventFilter(this);
     scroll->setWidget(canvas);
+    // The scroll area makes its widget paint a background; the picture below must show.
+    canvas->setAutoFillBackground(false);
 
     buildCard();
     card->hide();

@@ -64,6 +64,47 @@ void paintIcon(QPainter *p, const QString &name, const QRectF &r, const QColor &
 
 bool isCourierRole(const QString &role) { return role == QLatin1String("delivery") || role == QLatin1String("courier"); }
 
+// The branch drop-down: a compact white box with a pin, the branch name cut to fit and an arrow.
+class BranchBox : public QComboBox
+{
+public:
+    explicit BranchBox(QWidget *parent) : QComboBox(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setIconSize(QSize(14, 14));
+        setFont(AppTheme::font(12, 600));
+        setMaximumWidth(branchPickerMaxWidth);
+        setFixedHeight(34);
+        view()->setTextElideMode(Qt::ElideRight);
+        setStyleSheet(QStringLiteral("QComboBox QAbstractItemView { background: white; border: 1px solid %1; "
+                                     "selection-background-color: rgba(16,185,129,0.12); selection-color: %2; "
+                                     "font-size: 12px; outline: none; }")
+                          .arg(AppTheme::css(AppTheme::border), AppTheme::css(AppTheme::textPrimary)));
+    }
+    QSize sizeHint() const override { return {branchPickerMaxWidth, 34}; }
+    QSize minimumSizeHint() const override { return {72, 34}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor edge = QColor::fromRgba(AppTheme::primary);
+        edge.setAlphaF(hasFocus() ? 1.0 : 0.35);
+        p.setPen(QPen(edge, 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        const qreal mid = height() / 2.0;
+        paintIcon(&p, QStringLiteral("location_on"), QRectF(8, mid - 7, 14, 14), QColor::fromRgba(AppTheme::primary));
+        paintIcon(&p, QStringLiteral("expand_more"), QRectF(width() - 22, mid - 8, 16, 16), QColor::fromRgba(AppTheme::primary));
+        p.setFont(font());
+        p.setPen(QColor::fromRgba(AppTheme::textPrimary));
+        const QRectF text(28, 0, width() - 28 - 24, height());
+        p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+                   fontMetrics().elidedText(currentText(), Qt::ElideRight, int(text.width())));
+    }
+};
+
 // The bell with its unread dot on the upper right corner.
 class UnreadDot : public QWidget
 {
@@ -139,21 +180,8 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
         l->addWidget(text);
         l->addStretch(1);
     }
-    branchBox = new QComboBox(branchPicker);
+    branchBox = new BranchBox(branchPicker);
     branchBox->setObjectName(QStringLiteral("branchBox"));
-    branchBox->setCursor(Qt::PointingHandCursor);
-    branchBox->setIconSize(QSize(14, 14));
-    branchBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    branchBox->setMinimumContentsLength(6);
-    branchBox->setStyleSheet(QStringLiteral(
-        "QComboBox { background: white; border: 1px solid rgba(16,185,129,0.35); border-radius: 8px; padding: 0 6px 0 8px; "
-        "font-size: 12px; font-weight: 600; color: %1; min-height: 32px; }"
-        "QComboBox:focus { border: 1px solid %2; }"
-        "QComboBox::drop-down { border: none; width: 18px; }"
-        "QComboBox QAbstractItemView { background: white; border: 1px solid %3; selection-background-color: rgba(16,185,129,0.12); "
-        "selection-color: %1; font-size: 12px; outline: none; }")
-                                 .arg(AppTheme::css(AppTheme::textPrimary), AppTheme::css(AppTheme::primary),
-                                      AppTheme::css(AppTheme::border)));
     // Every choice, the current one too, switches the branch.
     connect(branchBox, &QComboBox::activated, this, [this](int index) {
         ClinicProvider *clinic = ctx->clinic();
@@ -265,7 +293,7 @@ void TopNavbar::refreshBranches()
         const QIcon pin = Icons::icon(QStringLiteral("location_on"), QColor::fromRgba(AppTheme::primary), 14);
         const QFontMetrics fm(AppTheme::font(12, 600));
         // Room for the text beside the pin and the arrow.
-        const int textRoom = branchPickerMaxWidth - 14 - 18 - 26;
+        const int textRoom = branchPickerMaxWidth - 28 - 24;
         for (const BranchPtr &b : list) {
             const QString name = b ? b->name : QString();
             branchBox->addItem(pin, fm.elidedText(name, Qt::ElideRight, textRoom));
@@ -511,6 +539,8 @@ constexpr QRgb paleRed = 0xFFFEF2F2;
 
 QCoro::Task<> logOutFromPanel(QPointer<AppContext> ctx, QPointer<QWidget> panel, QPointer<QPushButton> button)
 {
+    if (!ctx)
+        co_return;
     if (button)
         button->setEnabled(false);
     co_await ctx->clinic()->logout();
