@@ -390,6 +390,8 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     refresh();
 }
 
+QString NotificationsScreen::title() const { return bar->options().title; }
+
 int NotificationsScreen::unreadCount() const
 {
     const auto &all = ctx->clinic()->notifications();
