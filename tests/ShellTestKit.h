@@ -78,7 +78,8 @@ struct Server
     }
 };
 
-// The root view with its own preferences file. `launchedBefore` skips the first-launch clearing;
+// The root view with its own preferences file. Time-outs run at 0.3 of their length: short,
+// yet with room for a loaded sanitizer run. `launchedBefore` skips the first-launch clearing;
 // `savedUser` leaves a saved session behind, as an earlier run would.
 struct App
 {
@@ -90,7 +91,7 @@ struct App
     std::unique_ptr<SorvaneHubApp> root;
 
     explicit App(Server &s, bool launchedBefore = true, std::optional<QJsonObject> savedUser = std::nullopt)
-        : server(s), scope(s.http, 0.05)
+        : server(s), scope(s.http, 0.3)
     {
         Animations::setInstant(true);
         auto store = std::make_shared<JsonFilePreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));

@@ -33,12 +33,12 @@ private slots:
     void restoreSucceedsAndReplacesTheSplash()
     {
         Server server;
-        server.initDelayMs = 200;
+        server.initDelayMs = 600;
         App app(server, true, user(QStringLiteral("doctor")));
         auto *splash = app.topAs<SplashScreen>();
         QVERIFY(splash);
         // While the server is asked, only the background shows.
-        QTest::qWait(80);
+        QTest::qWait(300);
         QVERIFY(app.topAs<SplashScreen>());
         QVERIFY(!splash->isFormShown());
         QVERIFY(waitUntil([&] { return app.topAs<MainLayout>() != nullptr; }, 8000));

@@ -589,7 +589,7 @@ void SplashScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     desktop = width() >= desktopBreakpoint;
-    scaleBackground();
+    scaledBackground = QPixmap(); // scaled again at the next paint
     scroll->setGeometry(rect());
     placeCard();
 }
@@ -603,6 +603,8 @@ bool SplashScreen::eventFilter(QObject *watched, QEvent *event)
 
 void SplashScreen::paintEvent(QPaintEvent *)
 {
+    if (scaledBackground.isNull() && !background.isNull())
+        scaleBackground();
     QPainter p(this);
     if (scaledBackground.isNull())
         p.fillRect(rect(), QColor::fromRgba(AppTheme::primary));
