@@ -29,7 +29,7 @@ struct App
     std::shared_ptr<CountingAudioPlayer> audio = std::make_shared<CountingAudioPlayer>();
     std::unique_ptr<SorvaneHubApp> root;
 
-    explicit App(QSize size = QSize(1280, 800)) : scope(server, 0.05)
+    explicit App(QSize size = QSize(1280, 800)) : scope(server, 1.0)
     {
         Animations::setInstant(true);
         auto prefs = std::make_shared<JsonFilePreferencesStore>(dir.filePath(QStringLiteral("prefs.json")));
@@ -43,7 +43,8 @@ struct App
         root = std::make_unique<SorvaneHubApp>(&plugins);
         root->resize(size);
         root->show();
-        QTest::qWaitForWindowExposed(root.get());
+        if (!QTest::qWaitForWindowExposed(root.get()))
+            qWarning("the window was not exposed");
     }
 
     ~App()
@@ -73,7 +74,7 @@ struct App
     {
         const QJsonObject user = Json::user(7, role);
         TestServer::Reply r = TestServer::json(QJsonObject{{"status", "success"}, {"user", user}, {"token", "tok-1"}});
-        r.headers.append({"Set-Cookie", "sid=abc; Path=/; HttpOnly"});
+        r.headers.append({QByteArray("Set-Cookie"), QByteArray("sid=abc; Path=/; HttpOnly")});
         server.on("POST", "/login", r);
         return QCoro::waitFor(clinic()->login(user.value("email").toString(), QStringLiteral("secret"), role));
     }

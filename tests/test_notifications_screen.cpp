@@ -35,13 +35,21 @@ bool seed(App &app)
     app.refresh(); // the first queue raises nothing
     app.serveRefresh({asha, rohan, meera}, secondQueue());
     app.refresh();
+    const auto accepted = TestServer::json(QJsonObject{{"status", "success"}, {"message", "Done"}});
+    app.server.on("POST", "/queue/approve", accepted);
+    app.server.on("POST", "/dues/collect", accepted);
     QCoro::waitFor(app.clinic()->approveAppointment(QStringLiteral("11")));
     const PatientPtr payer = app.clinic()->patients().value(0);
     if (!payer)
         return false;
     QCoro::waitFor(app.clinic()->collectDues(payer, QStringLiteral("Cash"), 100));
     app.clinic()->closePopupNotification();
-    return app.clinic()->notifications().size() == 4;
+    QStringList types;
+    for (const auto &n : app.clinic()->notifications())
+        types << n->type;
+    if (types != QStringList{"payment", "consultation", "approval", "emergency"})
+        qWarning() << "seeded notifications:" << types;
+    return types.size() == 4;
 }
 
 QPushButton *buttonIn(QWidget *w, const QString &text)

@@ -73,14 +73,15 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
-        const qreal natural = QFontMetricsF(font()).horizontalAdvance(text());
-        const qreal scale = natural > width() && natural > 0 ? width() / natural : 1.0;
         QFont f = font();
-        if (scale < 1.0)
-            f.setPixelSize(qMax(6, int(f.pixelSize() * scale)));
+        const qreal natural = QFontMetricsF(f).horizontalAdvance(text());
+        if (natural > width() && natural > 0)
+            f.setPixelSize(qMax(1, int(f.pixelSize() * width() / natural)));
         p.setFont(f);
         p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(rect(), int(alignment()) | Qt::TextSingleLine, text());
+        // Whatever still does not fit (the smallest sizes round up) is cut with an ellipsis.
+        const QString shown = QFontMetrics(f).elidedText(text(), Qt::ElideRight, width());
+        p.drawText(rect(), int(alignment()) | Qt::TextSingleLine, shown);
     }
 };
 
@@ -661,7 +662,10 @@ QCoro::Task<> GenericDashboard::openWalkIn()
         co_return;
     QPointer<GenericDashboard> self(this);
     AppContext *context = ctx;
-    const std::optional<WalkIn> form = co_await host->showBottomSheet<WalkIn>(new WalkInSheet);
+    // The sheet takes the height its form needs.
+    OverlayHost::Options options = OverlayHost::bottomSheetOptions();
+    options.maxHeightFactor = 0.95;
+    const std::optional<WalkIn> form = co_await host->show<WalkIn>(new WalkInSheet, options);
     if (!form)
         co_return;
     // The provider shows the walk-in at once and takes it back if the server refuses it.

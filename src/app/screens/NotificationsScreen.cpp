@@ -75,11 +75,11 @@ void styleChip(QPushButton *chip, bool selected)
 {
     if (selected)
         chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: 1px solid %1;"
-                                           " border-radius: 16px; padding: 6px 14px; font-size: 12px; font-weight: 700; }")
+                                           " border-radius: 14px; padding: 6px 14px; font-size: 12px; font-weight: 700; }")
                                 .arg(AppTheme::css(AppTheme::primary)));
     else
         chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                           " border-radius: 16px; padding: 6px 14px; font-size: 12px; font-weight: 500; }"
+                                           " border-radius: 14px; padding: 6px 14px; font-size: 12px; font-weight: 500; }"
                                            "QPushButton:hover { border-color: %4; }")
                                 .arg(AppTheme::css(chipGrey), AppTheme::css(AppTheme::textSecondary), AppTheme::css(chipOutline),
                                      AppTheme::css(AppTheme::primary)));
@@ -273,7 +273,7 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     header->setSoftShadow();
     auto *headerColumn = new QVBoxLayout(header);
     const QMargins sm = header->shadowMargins();
-    headerColumn->setContentsMargins(20 + sm.left(), 18 + sm.top(), 20 + sm.right(), 14 + sm.bottom());
+    headerColumn->setContentsMargins(20, 18, 20, 14);
     headerColumn->setSpacing(12);
 
     auto *top = new QHBoxLayout;
@@ -292,7 +292,7 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     pill = new QLabel(header);
     pill->setObjectName(QStringLiteral("unreadPill"));
     pill->setFont(AppTheme::font(11, 700));
-    pill->setStyleSheet(QStringLiteral("color: #FFFFFF; background: %1; border-radius: 10px; padding: 2px 10px;")
+    pill->setStyleSheet(QStringLiteral("color: #FFFFFF; background: %1; border-radius: 9px; padding: 2px 10px;")
                             .arg(AppTheme::css(red)));
     headingRow->addWidget(pill, 0, Qt::AlignVCenter);
     headingRow->addStretch(1);
@@ -354,7 +354,8 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     listWidget->setObjectName(QStringLiteral("notificationsListBody"));
     listWidget->setStyleSheet(QStringLiteral("QWidget#notificationsListBody { background: transparent; }"));
     listLayout = new QVBoxLayout(listWidget);
-    listLayout->setContentsMargins(0, 0, 0, 0);
+    // The cards line up with the header card, whose painted shadow insets it.
+    listLayout->setContentsMargins(sm.left(), 0, sm.right(), sm.bottom());
     listLayout->setSpacing(10);
     listLayout->addStretch(1);
     scroll->setWidget(listWidget);
@@ -388,6 +389,8 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     connect(ctx->clinic(), &ClinicProvider::changed, this, &NotificationsScreen::refresh);
     refresh();
 }
+
+QString NotificationsScreen::title() const { return bar->options().title; }
 
 int NotificationsScreen::unreadCount() const
 {

@@ -92,6 +92,7 @@ public:
     QList<NotificationCard *> visibleCards() const;
 
     TopNavbar *navbar() const { return bar; }
+    QString title() const;
     QAbstractButton *chip(const QString &name) const;
     QPushButton *markAllButton() const { return markAll; }
     QPushButton *clearAllButton() const { return clearAll; }

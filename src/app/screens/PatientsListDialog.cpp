@@ -77,6 +77,18 @@ QLabel *elided(const QString &text, int px, int weight, QRgb color, QWidget *par
     return l;
 }
 
+// A scroll area that asks for all of its content's height; the dialog caps it.
+class FittingScroll : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const int f = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(f, f) : QScrollArea::sizeHint();
+    }
+};
+
 bool onDay(const QDateTime &t, const std::optional<QDate> &day)
 {
     return !day || t.toLocalTime().date() == *day;
@@ -268,11 +280,12 @@ PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title
     setMaximumSize(maxWidth + sm.left() + sm.right(), maxHeight + sm.top() + sm.bottom());
 
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(sm.left() + 1, sm.top() + 1, sm.right() + 1, sm.bottom() + 1);
+    // Inside the outline; the card keeps the room for its shadow itself.
+    column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
 
     const QRgb accent = accentFor(title);
-    auto *header = new QWidget(this);
+    header = new QWidget(this);
     header->setObjectName(QStringLiteral("patientsListHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QStringLiteral("QWidget#patientsListHeader { background: %1; border-top-left-radius: 19px;"
@@ -309,7 +322,7 @@ PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title
     column->addWidget(header);
 
     body = new QStackedWidget(this);
-    scroll = new QScrollArea(body);
+    scroll = new FittingScroll(body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -323,6 +336,8 @@ PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title
     listLayout->setSpacing(10);
     listLayout->addStretch(1);
     scroll->setWidget(listWidget);
+    // The rows settle their heights once styled; the dialog then takes the height they need.
+    listWidget->installEventFilter(this);
     body->addWidget(scroll);
 
     empty = new QWidget(body);
@@ -427,11 +442,18 @@ void PatientsListDialog::rebuild()
 
 QSize PatientsListDialog::sizeHint() const
 {
+    // As tall as the rows need, up to the dialog's largest height.
+    ensurePolished();
     const QMargins sm = shadowMargins();
-    const int header = 68;
-    const int content = rowWidgets.isEmpty() ? 220 : listWidget->sizeHint().height();
-    const int h = qMin(maxHeight, header + content + 2);
-    return QSize(maxWidth + sm.left() + sm.right(), h + sm.top() + sm.bottom());
+    const int h = qMin(CardFrame::sizeHint().height(), maxHeight + sm.top() + sm.bottom());
+    return QSize(maxWidth + sm.left() + sm.right(), h);
+}
+
+bool PatientsListDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == listWidget && event->type() == QEvent::LayoutRequest && layout())
+        layout()->invalidate();
+    return CardFrame::eventFilter(watched, event);
 }
 
 QCoro::Task<> PatientsListDialog::pickDay()

@@ -94,6 +94,11 @@ public:
     QCoro::Task<> pickDay();
 
     QSize sizeHint() const override;
+    // The height is the rows' (see sizeHint), not what the layout would ask for.
+    bool hasHeightForWidth() const override { return false; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
@@ -103,6 +108,7 @@ private:
     AppContext *ctx;
     QString cardTitle;
     std::optional<QDate> day;
+    QWidget *header = nullptr;
     QLabel *subtitleLabel = nullptr;
     QPushButton *calendar = nullptr;
     QStackedWidget *body = nullptr;

@@ -195,7 +195,7 @@ void BriskoToastOverlay::paintEvent(QPaintEvent *)
     // A soft shadow: layers that grow and fade, a little below the card.
     p.setPen(Qt::NoPen);
     for (int i = 8; i >= 1; --i) {
-        p.setBrush(QColor(0, 0, 0, 5));
+        p.setBrush(QColor(0, 0, 0, 4));
         const QRectF r = card.adjusted(-i, -i + 4, i, i + 4).adjusted(2, 2, -2, -2);
         p.drawRoundedRect(r, radius + i, radius + i);
     }
