@@ -186,7 +186,6 @@ AdminDashboardView::AdminDashboardView(AppContext *context, QWidget *parent) : Q
     content->setObjectName(QStringLiteral("adminContent"));
     pageRow->addWidget(content, 0, Qt::AlignHCenter | Qt::AlignTop);
     scroll->setWidget(page);
-    scroll->viewport()->installEventFilter(this);
 
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
@@ -196,6 +195,7 @@ AdminDashboardView::AdminDashboardView(AppContext *context, QWidget *parent) : Q
     buildTodayCollectionChart(column);
     buildQuickLinks(column);
     column->addStretch(1);
+    scroll->viewport()->installEventFilter(this);
 
     connect(ctx->clinic(), &ClinicProvider::changed, this, &AdminDashboardView::refreshView);
     refreshView();
@@ -205,7 +205,9 @@ AdminDashboardView::~AdminDashboardView() = default;
 
 bool AdminDashboardView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == scroll->viewport() && event->type() == QEvent::Resize)
+    // The page's viewport and the stat row's.
+    if (event->type() == QEvent::Resize && qobject_cast<QWidget *>(watched)
+        && (watched == scroll->viewport() || watched->parent() == statRow))
         fitContent();
     return QWidget::eventFilter(watched, event);
 }
@@ -220,10 +222,8 @@ void AdminDashboardView::fitContent()
 {
     content->setFixedWidth(qMin(scroll->viewport()->width(), maxContentWidth));
     // The stat row takes room for its sideways scroll bar only when it needs one.
-    if (auto *row = content->findChild<QScrollArea *>(QStringLiteral("statRow"))) {
-        const bool sideways = row->widget() && row->viewport()->width() < row->widget()->sizeHint().width();
-        row->setFixedHeight(statCardHeight + (sideways ? row->horizontalScrollBar()->sizeHint().height() + 4 : 0));
-    }
+    const bool sideways = statRow->widget() && statRow->viewport()->width() < statRow->widget()->sizeHint().width();
+    statRow->setFixedHeight(statCardHeight + (sideways ? statRow->horizontalScrollBar()->sizeHint().height() + 4 : 0));
 }
 
 AdminDashboardView::Figures AdminDashboardView::figuresOf(const ClinicProvider &c)
@@ -278,6 +278,7 @@ QWidget *AdminDashboardView::buildStatCard(QRgb accent, const QString &icon, QRg
 void AdminDashboardView::buildStatCards(QVBoxLayout *into)
 {
     auto *rowScroll = new QScrollArea(content);
+    statRow = rowScroll;
     rowScroll->setObjectName(QStringLiteral("statRow"));
     rowScroll->setFrameShape(QFrame::NoFrame);
     rowScroll->setWidgetResizable(false);

@@ -99,6 +99,7 @@ private:
     AppContext *ctx;
     QScrollArea *scroll = nullptr;
     QWidget *content = nullptr;
+    QScrollArea *statRow = nullptr;
 
     QLabel *branchesValue = nullptr;
     QLabel *doctorsValue = nullptr;

@@ -125,13 +125,13 @@ ReceptionDashboardView::ReceptionDashboardView(AppContext *context, QWidget *par
     content->setObjectName(QStringLiteral("receptionContent"));
     pageRow->addWidget(content, 0, Qt::AlignHCenter | Qt::AlignTop);
     scroll->setWidget(page);
-    scroll->viewport()->installEventFilter(this);
 
     buildSummaryCard();
     buildQuickSearchCard();
     buildBookAppointmentCard();
     buildAppointmentsCard();
     arrange(true);
+    scroll->viewport()->installEventFilter(this);
 
     connect(clinic(), &ClinicProvider::changed, this, &ReceptionDashboardView::refreshView);
     refreshView();
