@@ -1,7 +1,816 @@
 #include "ClinicProvider.h"
+#include "ClinicProviderPrivate.h"
 
-ClinicProvider::ClinicProvider(PluginRegistry *plugins_, QObject *parent) : QObject(parent), plugins(plugins_) {}
+#include "engine/PluginRegistry.h"
+#include "models/Format.h"
+#include "models/JsonRead.h"
+#include "models/OrderedJson.h"
+#include "platform/AudioPlayer.h"
+#include "platform/DirectoryService.h"
+#include "platform/PlatformPlugins.h"
+#include "platform/PreferencesStore.h"
+#include "services/ApiService.h"
+#include "services/CredentialStore.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QSet>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+Q_LOGGING_CATEGORY(lcClinic, "halvenor.provider")
+
+using namespace ClinicDetail;
+
+namespace {
+
+// A JSON integer within int (Qt reads 12.0 as an integer, so integral numbers count).
+std::optional<int> jsonInt(const QJsonValue &v)
+{
+    if (!v.isDouble())
+        return std::nullopt;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || std::trunc(d) != d || d < std::numeric_limits<int>::min()
+        || d > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(d);
+}
+
+std::optional<double> jsonNumber(const QJsonValue &v)
+{
+    if (!v.isDouble() || !std::isfinite(v.toDouble()))
+        return std::nullopt;
+    return v.toDouble();
+}
+
+// Removes the saved cookie and token, each awaited; a store failure throws StoreError.
+QCoro::Task<> removeSavedCredentials(CredentialStore *store)
+{
+    const QStringList keys{ApiService::cookieKey, ApiService::tokenKey};
+    for (const QString &key : keys) {
+        auto removal = store->remove(key);
+        const CredentialStore::Result result = co_await std::move(removal);
+        if (!result.ok)
+            throw StoreError(result.error);
+    }
+}
+
+QCoro::Task<std::optional<QString>> readSavedCredential(CredentialStore *store, QString key)
+{
+    auto reading = store->read(key);
+    const CredentialStore::Result result = co_await std::move(reading);
+    if (!result.ok)
+        throw StoreError(result.error);
+    co_return result.value;
+}
+
+const QString pending = QStringLiteral("pending");
+const QString approved = QStringLiteral("approved");
+const QString titleEmergencyWaiting = QStringLiteral("🚨 Emergency Patient Waiting");
+
+const QString loginFallbackText = QStringLiteral("Invalid credentials. Server login failed.");
+
+} // namespace
+
+ClinicProvider::ClinicProvider(PluginRegistry *plugins_, std::chrono::milliseconds refreshPeriod_,
+                               std::chrono::milliseconds popupLife_, QObject *parent)
+    : QObject(parent), plugins(plugins_), refreshPeriod(refreshPeriod_), popupLife(popupLife_)
+{
+    s.activeBranch = Branch::builtInDefault();
+    startRefreshTimer();
+}
 
 ClinicProvider::~ClinicProvider() { dispose(); }
 
-void ClinicProvider::dispose() {}
+void ClinicProvider::dispose()
+{
+    if (refreshTimer) {
+        refreshTimer->stop();
+        delete refreshTimer;
+        refreshTimer = nullptr;
+    }
+    disconnect(this, &ClinicProvider::changed, nullptr, nullptr);
+}
+
+void ClinicProvider::notify() { emit changed(); }
+
+void ClinicProvider::startRefreshTimer()
+{
+    refreshTimer = new QTimer(this);
+    refreshTimer->setInterval(refreshPeriod);
+    connect(refreshTimer, &QTimer::timeout, this, [this] { refreshActiveData(); });
+    refreshTimer->start();
+}
+
+PreferencesStore *ClinicProvider::preferences() const
+{
+    return plugins ? plugins->get<PreferencesStore>(PluginNames::preferences) : nullptr;
+}
+
+AudioPlayer *ClinicProvider::audioPlayer() const
+{
+    return plugins ? plugins->get<AudioPlayer>(PluginNames::audioPlayer) : nullptr;
+}
+
+DirectoryService *ClinicProvider::directories() const
+{
+    return plugins ? plugins->get<DirectoryService>(PluginNames::directoryService) : nullptr;
+}
+
+QString ClinicProvider::roleOf(const Map &user)
+{
+    const QJsonValue v = user.value(QStringLiteral("role"));
+    const QString role = JsonRead::isMissing(v) ? QString() : JsonRead::textForm(v).trimmed().toLower();
+    return role.isEmpty() ? QStringLiteral("doctor") : role;
+}
+
+std::optional<QString> ClinicProvider::signedInUserId() const
+{
+    if (!s.currentUser)
+        return std::nullopt;
+    const QJsonValue id = s.currentUser->value(QStringLiteral("id"));
+    if (JsonRead::isMissing(id))
+        return std::nullopt;
+    const QString text = JsonRead::textForm(id);
+    if (text.trimmed().isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+void ClinicProvider::setActiveBranch(const BranchPtr &branch)
+{
+    if (!branch)
+        return;
+    // The held queue belongs to the branch it was read for.
+    if (s.activeBranch && s.activeBranch->id != branch->id)
+        s.appointments = {};
+    s.activeBranch = branch;
+    ++branchEpoch;
+}
+
+void ClinicProvider::rememberPatient(const PatientPtr &patient)
+{
+    if (!patient)
+        return;
+    for (const PatientPtr &held : std::as_const(s.patients))
+        if (held && held->id == patient->id)
+            return;
+    s.patients.prepend(patient);
+}
+
+int ClinicProvider::pendingCount() const
+{
+    return static_cast<int>(std::count_if(s.appointments.cbegin(), s.appointments.cend(),
+                                          [](const AppointmentPtr &a) { return a && a->isPending(); }));
+}
+
+// ---------------------------------------------------------------------------------------
+// Refresh
+
+QCoro::Task<> ClinicProvider::refreshActiveData()
+{
+    QPointer<ClinicProvider> self(this);
+    if (!s.currentUser) {
+        log(QStringLiteral("ClinicProvider.refreshActiveData: Skipping active data refresh because currentUser is null."));
+        co_return;
+    }
+    log(QStringLiteral("ClinicProvider.refreshActiveData: Triggered active data refresh..."));
+    const quint64 epoch = branchEpoch;
+    // A reply to a read started for another branch or before a log-out is dropped.
+    auto stale = [&self, epoch] { return !self || epoch != self->branchEpoch; };
+
+    try {
+        auto usersTask = ApiService::listUsers();
+        auto users = co_await std::move(usersTask);
+        if (stale())
+            co_return;
+        if (users)
+            s.staffMaster = *users;
+
+        auto statsTask = ApiService::getStats(s.activeBranch->id);
+        auto stats = co_await std::move(statsTask);
+        if (stale())
+            co_return;
+        if (stats) {
+            log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched stats successfully."));
+            applyStats(*stats);
+        }
+
+        auto patientsTask = ApiService::getPatients(QString());
+        auto patients = co_await std::move(patientsTask);
+        if (stale())
+            co_return;
+        if (patients) {
+            log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched %1 patients.").arg(patients->size()));
+            applyPatients(*patients);
+        }
+
+        {
+            // The read merges its entries' patients into a copy; the copy's changes are
+            // replayed on the held list only when the reply is still current.
+            QList<PatientPtr> merged = s.patients;
+            const QList<PatientPtr> before = merged;
+            auto queueTask = ApiService::getQueue(s.activeBranch->id, merged);
+            auto queue = co_await std::move(queueTask);
+            if (stale())
+                co_return;
+            if (queue) {
+                replayPatientMerge(before, merged);
+                log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched %1 queue items.").arg(queue->size()));
+                applyQueue(*queue);
+            }
+        }
+
+        log(QStringLiteral("ClinicProvider.refreshActiveData: Fetching orders/prescriptions from API..."));
+        {
+            QList<PatientPtr> merged = s.patients;
+            const QList<PatientPtr> before = merged;
+            auto ordersTask = ApiService::getOrders(s.activeBranch->id, merged);
+            auto orders = co_await std::move(ordersTask);
+            if (stale())
+                co_return;
+            if (orders) {
+                replayPatientMerge(before, merged);
+                log(QStringLiteral("ClinicProvider.refreshActiveData: Successfully fetched %1 prescriptions.")
+                        .arg(orders->size()));
+                s.prescriptions = *orders;
+            } else {
+                log(QStringLiteral("ClinicProvider.refreshActiveData: ApiService.getOrders returned null."));
+            }
+        }
+    } catch (const std::exception &e) {
+        // The operations never throw; this only keeps a fault from reaching the event loop.
+        if (!self)
+            co_return;
+        log(QStringLiteral("ClinicProvider.refreshActiveData error: ") + errorText(e));
+    }
+    notify();
+}
+
+void ClinicProvider::applyStats(const Map &stats)
+{
+    ++statsEpoch;
+    auto skipped = [](const QString &key) {
+        log(QStringLiteral("ClinicProvider.refreshActiveData: Ignoring stats value of the wrong type for ") + key);
+    };
+
+    QString totalKey = QStringLiteral("total_patients");
+    QJsonValue total = stats.value(totalKey);
+    for (const QString &next : {QStringLiteral("total_patients_count"), QStringLiteral("patients_count")}) {
+        if (!JsonRead::isMissing(total))
+            break;
+        totalKey = next;
+        total = stats.value(next);
+    }
+    if (!JsonRead::isMissing(total)) {
+        if (auto n = jsonInt(total)) {
+            if (*n > 0)
+                s.totalPatients = *n;
+        } else {
+            skipped(totalKey);
+        }
+    }
+
+    const std::pair<QString, int *> counters[] = {
+        {QStringLiteral("todays_visits"), &s.todaysVisits},
+        {QStringLiteral("waiting_in_queue"), &s.waitingInQueue},
+        {QStringLiteral("consulted_today"), &s.consultedToday},
+    };
+    for (const auto &[key, field] : counters) {
+        const QJsonValue v = stats.value(key);
+        if (JsonRead::isMissing(v))
+            continue;
+        if (auto n = jsonInt(v))
+            *field = *n;
+        else
+            skipped(key);
+    }
+
+    const std::pair<QString, double *> amounts[] = {
+        {QStringLiteral("cash_collection"), &s.cashCollection},
+        {QStringLiteral("online_collection"), &s.onlineCollection},
+    };
+    for (const auto &[key, field] : amounts) {
+        const QJsonValue v = stats.value(key);
+        if (JsonRead::isMissing(v))
+            continue;
+        if (auto d = jsonNumber(v))
+            *field = *d;
+        else
+            skipped(key);
+    }
+}
+
+void ClinicProvider::applyPatients(const QList<PatientPtr> &fetched)
+{
+    QSet<QString> mobiles;
+    mobiles.reserve(fetched.size());
+    for (const PatientPtr &p : fetched)
+        mobiles.insert(patientMobile(p));
+
+    QList<PatientPtr> next;
+    next.reserve(fetched.size() + 8);
+    for (const PatientPtr &held : std::as_const(s.patients))
+        if (held && held->id.startsWith(QLatin1String("p_")) && !mobiles.contains(held->mobile))
+            next.append(held);
+    next.append(fetched);
+    s.patients = std::move(next);
+    if (s.totalPatients == 0)
+        s.totalPatients = static_cast<int>(s.patients.size());
+}
+
+void ClinicProvider::replayPatientMerge(const QList<PatientPtr> &before, const QList<PatientPtr> &after)
+{
+    QList<PatientPtr> changedPatients;
+    for (qsizetype i = 0; i < after.size(); ++i)
+        if (i >= before.size() || after[i] != before[i])
+            changedPatients.append(after[i]);
+    if (changedPatients.isEmpty())
+        return;
+
+    // The first held patient of each id, as the read itself finds them.
+    QHash<QString, qsizetype> index;
+    index.reserve(s.patients.size());
+    for (qsizetype i = 0; i < s.patients.size(); ++i)
+        if (s.patients[i] && !index.contains(s.patients[i]->id))
+            index.insert(s.patients[i]->id, i);
+    for (const PatientPtr &p : std::as_const(changedPatients)) {
+        if (!p)
+            continue;
+        const auto it = index.constFind(p->id);
+        if (it != index.constEnd()) {
+            s.patients[*it] = p;
+        } else {
+            index.insert(p->id, s.patients.size());
+            s.patients.append(p);
+        }
+    }
+}
+
+void ClinicProvider::applyQueue(const QList<AppointmentPtr> &fetched)
+{
+    ++queueEpoch;
+    const bool alerts = (s.currentRole == QLatin1String("doctor") || s.currentRole == QLatin1String("admin"))
+                        && !s.appointments.isEmpty();
+    if (alerts) {
+        QSet<QString> heldIds;
+        heldIds.reserve(s.appointments.size());
+        for (const AppointmentPtr &a : std::as_const(s.appointments))
+            if (a)
+                heldIds.insert(a->id);
+        for (const AppointmentPtr &entry : fetched)
+            if (entry && !heldIds.contains(entry->id) && (entry->status == pending || entry->status == approved))
+                raiseArrivalAlert(entry);
+    }
+
+    QSet<QString> mobiles;
+    mobiles.reserve(fetched.size());
+    for (const AppointmentPtr &a : fetched)
+        if (a)
+            mobiles.insert(patientMobile(a->patient));
+    QList<AppointmentPtr> next;
+    next.reserve(fetched.size() + 8);
+    for (const AppointmentPtr &held : std::as_const(s.appointments))
+        if (held && held->id.startsWith(QLatin1String("app_")) && !mobiles.contains(patientMobile(held->patient)))
+            next.append(held);
+    next.append(fetched);
+    s.appointments = std::move(next);
+    s.waitingInQueue = pendingCount();
+}
+
+// ---------------------------------------------------------------------------------------
+// Session
+
+QCoro::Task<bool> ClinicProvider::login(QString email, QString password, QString role)
+{
+    QPointer<ClinicProvider> self(this);
+    log(QStringLiteral("ClinicProvider.login: called with ") + email);
+    s.isLoading = true;
+    s.loginMessage.reset();
+    notify();
+
+    bool result = false;
+    try {
+        if (email.toLower().trimmed().isEmpty() || password.trimmed().isEmpty()) {
+            s.loginMessage = QStringLiteral("Email and password are required.");
+        } else {
+            auto replyTask = ApiService::login(email, password);
+            const auto reply = co_await std::move(replyTask);
+            if (!self)
+                co_return false;
+            const bool accepted = reply && reply->value(QStringLiteral("status")) == QJsonValue(QStringLiteral("success"));
+            const QJsonValue userValue = reply ? reply->value(QStringLiteral("user")) : QJsonValue();
+            if (accepted && userValue.isObject()) {
+                const Map user = userValue.toObject();
+                const QString accountRole = roleOf(user);
+                if (!role.isEmpty() && role.toLower() != accountRole) {
+                    s.loginMessage = QStringLiteral("Please choose the right option. This account belongs to ")
+                                     + accountRole + QLatin1Char('.');
+                    auto discard = discardCredentials();
+                    co_await std::move(discard);
+                    if (!self)
+                        co_return false;
+                } else {
+                    s.currentUser = user;
+                    s.currentRole = accountRole;
+                    if (s.branches.isEmpty()) {
+                        auto branchesTask = ApiService::getBranches();
+                        auto branches = co_await std::move(branchesTask);
+                        if (!self)
+                            co_return false;
+                        if (branches && !branches->isEmpty())
+                            s.branches = *branches;
+                    }
+                    setActiveBranch(branchForUser(user));
+                    auto refresh = refreshActiveData();
+                    co_await std::move(refresh);
+                    if (!self)
+                        co_return false;
+                    auto save = saveSessionToPrefs();
+                    co_await std::move(save);
+                    if (!self)
+                        co_return false;
+                    result = true;
+                }
+            } else {
+                QString message = loginFallbackText;
+                if (reply && !accepted) {
+                    const QJsonValue m = reply->value(QStringLiteral("message"));
+                    if (m.isString() && !m.toString().isEmpty())
+                        message = m.toString();
+                }
+                if (accepted) { // accepted without a user: not a session this client can use
+                    auto discard = discardCredentials();
+                    co_await std::move(discard);
+                }
+                if (!self)
+                    co_return false;
+                s.loginMessage = message;
+                log(QStringLiteral("ClinicProvider.login: Login failed. Response message: ") + message);
+            }
+        }
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return false;
+        log(QStringLiteral("ClinicProvider.login error: ") + errorText(e));
+        if (!s.loginMessage)
+            s.loginMessage = loginFallbackText;
+        result = false;
+    }
+    s.isLoading = false;
+    notify();
+    co_return result;
+}
+
+BranchPtr ClinicProvider::branchForUser(const Map &user) const
+{
+    const QJsonValue branchId = user.value(QStringLiteral("branch_id"));
+    if (!JsonRead::isMissing(branchId)) {
+        const QString id = JsonRead::textForm(branchId);
+        for (const BranchPtr &b : s.branches)
+            if (b && b->id == id)
+                return b;
+    }
+    if (!s.branches.isEmpty() && s.branches.first())
+        return s.branches.first();
+    return s.activeBranch;
+}
+
+QCoro::Task<> ClinicProvider::discardCredentials()
+{
+    ApiService::clearSession();
+    if (CredentialStore *store = ApiService::credentialStore()) {
+        try {
+            auto removal = removeSavedCredentials(store);
+            co_await std::move(removal);
+        } catch (const std::exception &) {
+            // ApiService has logged the store's failure; nothing is held in memory any more.
+        }
+    }
+}
+
+QCoro::Task<bool> ClinicProvider::tryAutoLogin()
+{
+    QPointer<ClinicProvider> self(this);
+    log(QStringLiteral("ClinicProvider.tryAutoLogin: Started checking saved session..."));
+    try {
+        PreferencesStore *prefs = preferences();
+        if (!prefs)
+            throw StoreError(QStringLiteral("no preferences store"));
+        CredentialStore *store = ApiService::credentialStore();
+        if (!store)
+            throw StoreError(QStringLiteral("no credential store"));
+
+        const QVariant launched = prefs->value(hasLaunchedBeforeKey);
+        if (!(launched.typeId() == QMetaType::Bool && launched.toBool())) {
+            log(QStringLiteral("ClinicProvider.tryAutoLogin: First launch detected. Clearing stale data."));
+            if (!prefs->clear())
+                throw StoreError(QStringLiteral("could not clear the preferences"));
+            auto removal = removeSavedCredentials(store);
+            co_await std::move(removal);
+            if (!self)
+                co_return false;
+            if (!prefs->setValue(hasLaunchedBeforeKey, true))
+                throw StoreError(QStringLiteral("could not write the preferences"));
+            co_return false;
+        }
+
+        auto cookieRead = readSavedCredential(store, ApiService::cookieKey);
+        const std::optional<QString> cookie = co_await std::move(cookieRead);
+        auto tokenRead = readSavedCredential(store, ApiService::tokenKey);
+        const std::optional<QString> token = co_await std::move(tokenRead);
+        if (!self)
+            co_return false;
+        const bool hasCookie = cookie && !cookie->isEmpty();
+        const bool hasToken = token && !token->isEmpty();
+        if (!hasCookie && !hasToken) {
+            log(QStringLiteral("ClinicProvider.tryAutoLogin: No saved cookie or token found."));
+            co_return false;
+        }
+        const QString userData = prefs->string(userDataKey);
+        if (userData.isEmpty()) {
+            log(QStringLiteral("ClinicProvider.tryAutoLogin: No user data found."));
+            co_return false;
+        }
+
+        if (hasCookie)
+            ApiService::setCookie(cookie);
+        if (hasToken)
+            ApiService::setToken(token);
+
+        auto verdictTask = ApiService::checkSession();
+        const ApiService::SessionCheck verdict = co_await std::move(verdictTask);
+        if (!self)
+            co_return false;
+        if (verdict == ApiService::SessionCheck::Refused) {
+            log(QStringLiteral("ClinicProvider.tryAutoLogin: Server rejected session. Clearing saved data."));
+            auto removal = removeSavedCredentials(store);
+            co_await std::move(removal);
+            if (!self)
+                co_return false;
+            for (const QString &key : {userDataKey, currentRoleKey, activeBranchKey})
+                if (!prefs->remove(key))
+                    throw StoreError(QStringLiteral("could not write the preferences"));
+            ApiService::clearSession();
+            co_return false;
+        }
+        if (verdict != ApiService::SessionCheck::Valid) {
+            // Unreachable or timed out: the session may still be good at the next start.
+            log(QStringLiteral("ClinicProvider.tryAutoLogin: Server not reachable. Keeping saved session."));
+            co_return false;
+        }
+
+        QJsonParseError parseError{};
+        const QJsonDocument userDoc = QJsonDocument::fromJson(userData.toUtf8(), &parseError);
+        if (!userDoc.isObject())
+            throw StoreError(QStringLiteral("user_data is not a JSON object"));
+        const Map user = userDoc.object();
+
+        QString role;
+        if (JsonRead::isMissing(user.value(QStringLiteral("role")))) {
+            role = prefs->string(currentRoleKey).trimmed().toLower();
+            if (role.isEmpty())
+                role = QStringLiteral("doctor");
+        } else {
+            role = roleOf(user);
+        }
+        s.currentUser = user;
+        s.currentRole = role;
+        log(QStringLiteral("ClinicProvider.tryAutoLogin: Restored currentRole=") + role);
+
+        const QVariant savedBranch = prefs->value(activeBranchKey);
+        log(QStringLiteral("ClinicProvider.tryAutoLogin: Loaded activeBranch=")
+            + (savedBranch.isValid() && !savedBranch.isNull() ? savedBranch.toString() : QStringLiteral("null")));
+        if (savedBranch.typeId() == QMetaType::QString) {
+            const QJsonDocument doc = QJsonDocument::fromJson(savedBranch.toString().toUtf8());
+            if (doc.isObject()) {
+                if (auto branch = Branch::fromPreferenceJson(doc.object()))
+                    setActiveBranch(*branch);
+            }
+        }
+
+        log(QStringLiteral("ClinicProvider.tryAutoLogin: Session verified for ")
+            + JsonRead::textForm(user.value(QStringLiteral("email"))) + QStringLiteral(" with role ") + role);
+
+        auto branchesTask = ApiService::getBranches();
+        auto branches = co_await std::move(branchesTask);
+        if (!self)
+            co_return false;
+        if (branches && !branches->isEmpty())
+            s.branches = *branches;
+        // A saved branch the user can no longer switch to is replaced as a sign-in picks one.
+        if (!s.branches.isEmpty()) {
+            const bool known = std::any_of(s.branches.cbegin(), s.branches.cend(), [this](const BranchPtr &b) {
+                return b && b->id == s.activeBranch->id;
+            });
+            if (!known)
+                setActiveBranch(branchForUser(user));
+        }
+
+        auto refresh = refreshActiveData();
+        co_await std::move(refresh);
+        if (!self)
+            co_return false;
+        notify();
+        co_return true;
+    } catch (const std::exception &e) {
+        if (self)
+            log(QStringLiteral("ClinicProvider.tryAutoLogin error: ") + errorText(e));
+    }
+    co_return false;
+}
+
+QCoro::Task<> ClinicProvider::logout()
+{
+    QPointer<ClinicProvider> self(this);
+    log(QStringLiteral("ClinicProvider.logout: Logging out and clearing saved session."));
+    s.currentUser.reset();
+    s.currentRole = QStringLiteral("doctor");
+    ++branchEpoch; // replies of reads started before are dropped
+    ApiService::clearSession();
+    try {
+        PreferencesStore *prefs = preferences();
+        if (!prefs)
+            throw StoreError(QStringLiteral("no preferences store"));
+        for (const QString &key : {userDataKey, currentRoleKey, activeBranchKey})
+            if (!prefs->remove(key))
+                throw StoreError(QStringLiteral("could not write the preferences"));
+        if (CredentialStore *store = ApiService::credentialStore()) {
+            auto removal = removeSavedCredentials(store);
+            co_await std::move(removal);
+        }
+    } catch (const std::exception &e) {
+        log(QStringLiteral("ClinicProvider.logout error: ") + errorText(e));
+    }
+    if (!self)
+        co_return;
+    notify();
+}
+
+void ClinicProvider::switchBranch(const BranchPtr &branch)
+{
+    if (!branch)
+        return;
+    setActiveBranch(branch);
+    s.appointments = {};
+    startSaveSessionToPrefs();
+    refreshActiveData();
+    notify();
+}
+
+void ClinicProvider::startSaveSessionToPrefs() { saveSessionToPrefs(); }
+
+QCoro::Task<> ClinicProvider::saveSessionToPrefs()
+{
+    try {
+        PreferencesStore *prefs = preferences();
+        if (!prefs)
+            throw StoreError(QStringLiteral("no preferences store"));
+        if (!s.currentUser) {
+            log(QStringLiteral("ClinicProvider._saveSessionToPrefs: Clearing session."));
+            for (const QString &key : {userDataKey, currentRoleKey, activeBranchKey})
+                if (!prefs->remove(key))
+                    throw StoreError(QStringLiteral("could not write the preferences"));
+            co_return;
+        }
+        // Only who signed in is logged, not the whole user object.
+        auto field = [this](const QString &key) {
+            const QJsonValue v = s.currentUser->value(key);
+            return v.isUndefined() ? QJsonValue(QJsonValue::Null) : v;
+        };
+        const QByteArray summary = OrderedJson::object(
+            {{QStringLiteral("id"), field(QStringLiteral("id"))},
+             {QStringLiteral("email"), field(QStringLiteral("email"))},
+             {QStringLiteral("role"), field(QStringLiteral("role"))}});
+        log(QStringLiteral("ClinicProvider._saveSessionToPrefs: Saving currentUser=") + QString::fromUtf8(summary)
+            + QStringLiteral(", currentRole=") + s.currentRole);
+        const QString userJson = QString::fromUtf8(QJsonDocument(*s.currentUser).toJson(QJsonDocument::Compact));
+        if (!prefs->setValue(userDataKey, userJson) || !prefs->setValue(currentRoleKey, s.currentRole)
+            || !prefs->setValue(activeBranchKey, QString::fromUtf8(s.activeBranch->toJsonText())))
+            throw StoreError(QStringLiteral("could not write the preferences"));
+        log(QStringLiteral("ClinicProvider._saveSessionToPrefs: Saved successfully."));
+    } catch (const std::exception &e) {
+        log(QStringLiteral("ClinicProvider._saveSessionToPrefs error: ") + errorText(e));
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Notifications, pop-up and alarm
+
+void ClinicProvider::addNotification(const QString &type, const QString &title, const QString &message)
+{
+    auto item = std::make_shared<NotificationItem>();
+    item->title = title;
+    item->message = message;
+    item->time = QDateTime::currentDateTime();
+    item->type = type;
+    item->isRead = false;
+    s.notifications.prepend(item);
+    triggerPopupNotification(item);
+}
+
+void ClinicProvider::triggerPopupNotification(const NotificationItemPtr &item)
+{
+    s.popupNotification = item;
+    notify();
+    // Only this very item is cleared: a newer pop-up keeps its own full life.
+    QTimer::singleShot(popupLife, this, [this, item] {
+        if (s.popupNotification && s.popupNotification == item) {
+            s.popupNotification.reset();
+            notify();
+        }
+    });
+}
+
+void ClinicProvider::closePopupNotification()
+{
+    s.popupNotification.reset();
+    notify();
+}
+
+void ClinicProvider::markAllNotificationsAsRead()
+{
+    for (const NotificationItemPtr &item : std::as_const(s.notifications))
+        if (item)
+            item->isRead = true;
+    notify();
+}
+
+void ClinicProvider::clearNotifications()
+{
+    s.notifications.clear();
+    notify();
+}
+
+void ClinicProvider::raiseArrivalAlert(const AppointmentPtr &entry)
+{
+    playAlertSound();
+    const QString message = QStringLiteral("Token ") + entry->tokenNumber + QStringLiteral(" for ")
+                            + patientName(entry->patient) + QStringLiteral(" is waiting in your queue.");
+    if (entry->isEmergency)
+        addNotification(QStringLiteral("emergency"), titleEmergencyWaiting, message);
+    else
+        addNotification(QStringLiteral("approval"), newPatientBookedTitle(), message);
+}
+
+void ClinicProvider::playAlertSound() { playAlertSoundTask(); }
+
+QCoro::Task<> ClinicProvider::playAlertSoundTask()
+{
+    QPointer<ClinicProvider> self(this);
+    QString path;
+    try {
+        auto pathTask = getLocalAssetPath();
+        path = co_await std::move(pathTask);
+    } catch (...) {
+        co_return; // already logged; only this alert stays silent
+    }
+    if (!self)
+        co_return;
+    try {
+        AudioPlayer *player = audioPlayer();
+        if (!player)
+            throw StoreError(QStringLiteral("no audio player"));
+        player->play(path);
+    } catch (const std::exception &e) {
+        log(QStringLiteral("ClinicProvider.playAlertSound: Error = ") + errorText(e));
+    }
+}
+
+QCoro::Task<QString> ClinicProvider::getLocalAssetPath()
+{
+    try {
+        DirectoryService *dirs = directories();
+        if (!dirs)
+            throw StoreError(QStringLiteral("no directory service"));
+        const QString folder = dirs->temporaryDirectory();
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            throw StoreError(QStringLiteral("no temporary folder"));
+        const QString path = QDir(folder).filePath(alarmAssetName);
+        if (!QFileInfo::exists(path)) {
+            QFile asset(alarmAssetResource);
+            if (!asset.open(QIODevice::ReadOnly))
+                throw StoreError(QStringLiteral("cannot read ") + alarmAssetResource);
+            const QByteArray bytes = asset.readAll();
+            // Written whole or not at all, so a broken copy is never reused.
+            QSaveFile out(path);
+            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+                throw StoreError(QStringLiteral("cannot write ") + path);
+        }
+        co_return path;
+    } catch (const std::exception &e) {
+        log(QStringLiteral("ClinicProvider._getLocalAssetPath: Error copying asset = ") + errorText(e));
+        throw;
+    }
+}

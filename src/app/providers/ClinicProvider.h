@@ -1,24 +1,257 @@
 #pragma once
 
+#include "models/Models.h"
+#include "services/ApiService.h"
+
+#include <QJsonObject>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
 
+#include <QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+class AudioPlayer;
+class DirectoryService;
 class PluginRegistry;
+class PreferencesStore;
+class QTimer;
 
-// The one shared clinic state every screen observes.
+// The one shared clinic state every screen observes. Screens read the getters and call the
+// operations; `changed()` is emitted once per notify, synchronously.
 class ClinicProvider : public QObject
 {
     Q_OBJECT
 public:
-    explicit ClinicProvider(PluginRegistry *plugins = nullptr, QObject *parent = nullptr);
+    using Map = QJsonObject;
+
+    static constexpr std::chrono::milliseconds defaultRefreshPeriod{15000};
+    static constexpr std::chrono::milliseconds defaultPopupLife{4000};
+
+    // Preferences keys of the saved session (the credentials live in the secure store).
+    static inline const QString userDataKey = QStringLiteral("user_data");
+    static inline const QString currentRoleKey = QStringLiteral("current_role");
+    static inline const QString activeBranchKey = QStringLiteral("active_branch");
+    static inline const QString hasLaunchedBeforeKey = QStringLiteral("has_launched_before");
+
+    // The alarm sound as bundled, and the file name of its playable copy.
+    static inline const QString alarmAssetResource = QStringLiteral(":/assets/sounds/alarm.mp3");
+    static inline const QString alarmAssetName = QStringLiteral("alarm.mp3");
+
+    // The registration text of a prescription whose doctor has none on record.
+    static inline const QString defaultRegistrationText = QStringLiteral("Reg No: H-99999 (Central Council of Homoeopathy)");
+    static inline const QString defaultDegree = QStringLiteral("B.H.M.S.");
+
+    // The plug-ins are looked up in `plugins` (preferences, audio player, directory service);
+    // the periods are parameters so tests can run in milliseconds.
+    explicit ClinicProvider(PluginRegistry *plugins = nullptr,
+                            std::chrono::milliseconds refreshPeriod = defaultRefreshPeriod,
+                            std::chrono::milliseconds popupLife = defaultPopupLife, QObject *parent = nullptr);
     ~ClinicProvider() override;
 
-    // Releases timers; called when the provider leaves the root view.
+    // Stops the refresh timer and drops every subscriber; called when the provider leaves
+    // the root view.
     void dispose();
+
+    // ---- State ----
+    const QString &currentRole() const { return s.currentRole; }
+    const BranchPtr &activeBranch() const { return s.activeBranch; }
+    const QList<BranchPtr> &branches() const { return s.branches; }
+    int totalPatients() const { return s.totalPatients; }
+    int todaysVisits() const { return s.todaysVisits; }
+    int waitingInQueue() const { return s.waitingInQueue; }
+    int consultedToday() const { return s.consultedToday; }
+    double cashCollection() const { return s.cashCollection; }
+    double onlineCollection() const { return s.onlineCollection; }
+    const QList<PatientPtr> &patients() const { return s.patients; }
+    const QList<AppointmentPtr> &appointments() const { return s.appointments; }
+    const QList<PrescriptionPtr> &prescriptions() const { return s.prescriptions; }
+    const QList<NotificationItemPtr> &notifications() const { return s.notifications; }
+    const NotificationItemPtr &popupNotification() const { return s.popupNotification; }
+    const std::optional<CourierDashboardResponse> &courierDashboard() const { return s.courierDashboard; }
+    bool isCourierLoading() const { return s.isCourierLoading; }
+    const std::optional<QString> &courierError() const { return s.courierError; }
+    bool isLoading() const { return s.isLoading; }
+    const std::optional<Map> &currentUser() const { return s.currentUser; }
+    const std::optional<QString> &loginMessage() const { return s.loginMessage; }
+    const std::optional<Map> &dailyClosing() const { return s.dailyClosing; }
+    const QList<Map> &adminClosingReports() const { return s.adminClosingReports; }
+    const QList<Map> &branchMaster() const { return s.branchMaster; }
+    const QList<Map> &staffMaster() const { return s.staffMaster; }
+    const QList<Map> &symptomMaster() const { return s.symptomMaster; }
+
+    // A patient picked from a server search goes to the head of the patient list (unless one
+    // with its id is held) so a booking that follows finds it; no notify.
+    void rememberPatient(const PatientPtr &patient);
+
+    // ---- Refresh ----
+    // Reloads staff, statistics, patients, queue and orders of the active branch, then
+    // notifies. Does nothing while nobody is signed in. Never throws.
+    QCoro::Task<> refreshActiveData();
+
+    // ---- Session ----
+    QCoro::Task<bool> login(QString email, QString password, QString role);
+    QCoro::Task<bool> tryAutoLogin();
+    QCoro::Task<> logout();
+    void switchBranch(const BranchPtr &branch);
+
+    // ---- Notifications ----
+    void triggerPopupNotification(const NotificationItemPtr &item);
+    void closePopupNotification();
+    void markAllNotificationsAsRead();
+    void clearNotifications();
+
+    // ---- Front-desk writes (optimistic) ----
+    // Answers whether the server accepted the walk-in; a refused one is removed again.
+    QCoro::Task<bool> registerPatientAndAppointment(QString name, QString mobile, int age, QString gender,
+                                                    QString address, bool isEmergency);
+    QCoro::Task<PatientPtr> registerPatientOnly(QString name, QString mobile, int age, QString gender,
+                                                QString address, std::optional<QString> uhid);
+    QCoro::Task<bool> bookAppointment(QString patientId, bool isEmergency, std::optional<QString> doctorId);
+    QCoro::Task<std::optional<Map>> approveAppointment(QString appointmentId);
+    // Answers whether the consultation was saved; on failure the local prescription is removed.
+    // caseRecord: the OPD case record in its own key order; "symptoms" is put into it.
+    QCoro::Task<bool> addNewPrescription(QString advice, AppointmentPtr appointment, ApiBody caseRecord,
+                                         QList<PrescribedMedicine> medicines, QString notes, PatientPtr patient,
+                                         QStringList symptoms, double totalAmount);
+    QCoro::Task<std::optional<Map>> dispenseOrder(QString prescriptionId, QString paymentMode, double amountPaid);
+    QCoro::Task<std::optional<Map>> collectDues(PatientPtr patient, QString paymentMode, double amount);
+
+    // ---- Courier desk ----
+    struct CourierQuery {
+        std::optional<QString> date;
+        int page = 1;
+        std::optional<QString> paymentStatus;
+        std::optional<QString> search;
+        std::optional<QString> status;
+    };
+    struct CourierUpdate {
+        QString courierNotes;
+        QString courierPartner;
+        QString dispatchStatus;
+        QString paymentMode;
+        QString paymentStatus;
+        QString trackingNumber;
+    };
+    QCoro::Task<> fetchCourierDashboard(CourierQuery query);
+    QCoro::Task<> fetchCourierDashboard(); // the first page, no filters
+    QCoro::Task<std::optional<ShippingSlip>> fetchShippingSlip(QString prescriptionId);
+    QCoro::Task<std::optional<Map>> fetchPrescriptionDetails(QString prescriptionId);
+    QCoro::Task<std::optional<Map>> updateCourierStatus(QString prescriptionId, CourierUpdate update);
+
+    // ---- Daily closing ----
+    void clearDailyClosingDetails();
+    QCoro::Task<> fetchDailyClosing(QString date, std::optional<QString> branchId = std::nullopt);
+    QCoro::Task<> fetchAdminClosingReports(std::optional<QString> branchId, std::optional<QString> date);
+    QCoro::Task<bool> submitDailyClosing(QString date);
+    QCoro::Task<bool> approveDailyClosing(QString closingId, QString adminNotes, QString date,
+                                          std::optional<QString> branchId);
+    QCoro::Task<bool> resetDailyClosing(QString closingId, QString date, std::optional<QString> branchId);
+
+    // ---- Masters ----
+    QCoro::Task<> fetchBranchMaster();
+    QCoro::Task<bool> createBranch(QString name, QString address, QString status);
+    QCoro::Task<bool> updateBranch(QString id, QString name, QString address, QString status);
+    QCoro::Task<bool> deleteBranch(QString id);
+    QCoro::Task<> fetchStaffMaster();
+    QCoro::Task<bool> createStaffUser(QString name, QString email, QString mobile, QString password, QString role,
+                                      QList<qint64> branches, QString status);
+    QCoro::Task<bool> updateStaffUser(QString id, QString name, QString email, QString mobile, QString role,
+                                      QList<qint64> branches, QString status, std::optional<QString> password);
+    QCoro::Task<bool> deleteStaffUser(QString id);
+    QCoro::Task<> fetchSymptomMaster();
+    QCoro::Task<bool> createSymptom(QString name);
+    QCoro::Task<bool> updateSymptom(QString id, QString name);
+    QCoro::Task<bool> deleteSymptom(QString id);
+
+    // The account's role as a user object gives it: "role" trimmed and lower-cased,
+    // "doctor" when absent or blank.
+    static QString roleOf(const Map &user);
 
 signals:
     // Once per notify, synchronously.
     void changed();
 
 private:
+    struct State {
+        QString currentRole = QStringLiteral("doctor");
+        BranchPtr activeBranch;
+        QList<BranchPtr> branches;
+        int totalPatients = 0;
+        int todaysVisits = 0;
+        int waitingInQueue = 0;
+        int consultedToday = 0;
+        double cashCollection = 0;
+        double onlineCollection = 0;
+        QList<PatientPtr> patients;
+        QList<AppointmentPtr> appointments;
+        QList<PrescriptionPtr> prescriptions;
+        QList<NotificationItemPtr> notifications;
+        NotificationItemPtr popupNotification;
+        std::optional<CourierDashboardResponse> courierDashboard;
+        bool isCourierLoading = false;
+        std::optional<QString> courierError;
+        bool isLoading = false;
+        std::optional<Map> currentUser;
+        std::optional<QString> loginMessage;
+        std::optional<Map> dailyClosing;
+        QList<Map> adminClosingReports;
+        QList<Map> branchMaster;
+        QList<Map> staffMaster;
+        QList<Map> symptomMaster;
+    };
+
+    void notify();
+    void startRefreshTimer();
+    QCoro::Task<> saveSessionToPrefs();
+    void startSaveSessionToPrefs();
+    void setActiveBranch(const BranchPtr &branch);
+    void addNotification(const QString &type, const QString &title, const QString &message);
+    void raiseArrivalAlert(const AppointmentPtr &entry);
+    void playAlertSound();
+    QCoro::Task<> playAlertSoundTask();
+    QCoro::Task<QString> getLocalAssetPath();
+    QCoro::Task<> discardCredentials();
+    void applyStats(const Map &stats);
+    void applyPatients(const QList<PatientPtr> &fetched);
+    void applyQueue(const QList<AppointmentPtr> &fetched);
+    void replayPatientMerge(const QList<PatientPtr> &before, const QList<PatientPtr> &after);
+    BranchPtr branchForUser(const Map &user) const;
+    int pendingCount() const;
+    // Undoing an optimistic change: only while no server figure has replaced the counter.
+    struct CounterMark {
+        quint64 stats;
+        quint64 queue;
+    };
+    CounterMark counterMark() const { return {statsEpoch, queueEpoch}; }
+    void undoCount(int *field, int delta, CounterMark mark);
+    void undoAmount(double *field, double delta, CounterMark mark);
+    void undoWaiting(int delta, CounterMark mark);
+    std::optional<QString> signedInUserId() const;
+    std::optional<QString> doctorIdForCabinCall() const;
+    QString doctorLabel(const std::optional<QString> &doctorId) const;
+    PreferencesStore *preferences() const;
+    AudioPlayer *audioPlayer() const;
+    DirectoryService *directories() const;
+
     PluginRegistry *plugins = nullptr;
+    std::chrono::milliseconds refreshPeriod;
+    std::chrono::milliseconds popupLife;
+    QTimer *refreshTimer = nullptr;
+    State s;
+    // Changes whenever the active branch changes or the user signs out, so replies of reads
+    // started before are dropped.
+    quint64 branchEpoch = 0;
+    // Change whenever server statistics or a server queue replace the counters, so undoing an
+    // optimistic change never corrects the server's own figures.
+    quint64 statsEpoch = 0;
+    quint64 queueEpoch = 0;
+    // The newest fetch of each back-office read decides what is shown.
+    quint64 courierFetchSeq = 0;
+    quint64 closingFetchSeq = 0;
+    quint64 closingListSeq = 0;
 };

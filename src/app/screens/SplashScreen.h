@@ -1,18 +1,94 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QFrame>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 class AppContext;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
 
-// Restores the saved session or asks for a sign-in.
+namespace SplashDetail {
+class RoleTab;
+class SignInField;
+}
+class Spinner;
+
+// The first screen and the one every log-out returns to: restores the saved session,
+// or shows the sign-in card.
 class SplashScreen : public QWidget
 {
     Q_OBJECT
 public:
+    // skipAutoLogin: show the form at once without trying the saved session (after a log-out).
     SplashScreen(AppContext *ctx, bool skipAutoLogin, QWidget *parent = nullptr);
+    ~SplashScreen() override;
+
     bool skipAutoLogin() const { return skip; }
+    // Key of the selected role tab.
+    QString chosenRole() const { return role; }
+    // Width 800 or more: the card stands right of centre over the bare picture.
+    bool isDesktopLayout() const { return desktop; }
+    // The card is visible (the restore is over or was skipped).
+    bool isFormShown() const;
+
+    struct RoleTabSpec
+    {
+        QString label;
+        QString key;
+        QString image;
+    };
+    static const QList<RoleTabSpec> &roleTabs();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QCoro::Task<> checkAutoLogin();
+    QCoro::Task<> handleLogin();
+    void showForm();
+    void buildCard();
+    QWidget *buildRoleTabs();
+    void chooseRole(const QString &key);
+    void updateSignInButton();
+    void updateEmailTick();
+    void togglePasswordHidden();
+    void placeCard();
+    void applyEntrance(qreal t);
+    void scaleBackground();
+
     AppContext *ctx;
     bool skip;
+    QString role = QStringLiteral("doctor");
+    bool passwordHidden = true;
+    bool desktop = true;
+
+    QPixmap background; // empty when the picture did not load
+    QPixmap scaledBackground;
+    QScrollArea *scroll = nullptr;
+    QWidget *canvas = nullptr;
+    QFrame *card = nullptr;
+    QList<SplashDetail::RoleTab *> tabs;
+    SplashDetail::SignInField *emailBox = nullptr;
+    SplashDetail::SignInField *passwordBox = nullptr;
+    QLineEdit *emailField = nullptr;
+    QLineEdit *passwordField = nullptr;
+    QLabel *emailTick = nullptr;
+    QToolButton *eyeButton = nullptr;
+    QCheckBox *rememberMe = nullptr;
+    QPushButton *signInButton = nullptr;
+    Spinner *signInRing = nullptr;
+
+    QPointer<QVariantAnimation> entrance;
+    qreal slide = 1.0; // 1: 8 % of the card's width right of its place; 0: in place
 };

@@ -173,6 +173,11 @@ public:
     // when the body is JSON but no object, and {"status": "error", "message": why} on any error.
     static QCoro::Task<std::optional<QJsonObject>> login(const QString &email, const QString &password);
     static QCoro::Task<bool> verifySession();
+    // verifySession's verdict with its reason: Refused only when the server said so (HTTP 401
+    // or 403, or a JSON reply whose "status" is not "success"); Unreachable for no reply, a
+    // time-out or a reply without the envelope (a gateway page).
+    enum class SessionCheck { Valid, Refused, Unreachable };
+    static QCoro::Task<SessionCheck> checkSession();
 
     // The refresh reads. getQueue and getOrders merge each entry's patient into `patients`
     // (the caller keeps it alive until the task ends); an unreadable reply changes nothing.

@@ -111,21 +111,31 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::login(const QString &email, 
 
 QCoro::Task<bool> ApiService::verifySession()
 {
+    auto check = checkSession();
+    co_return co_await std::move(check) == SessionCheck::Valid;
+}
+
+QCoro::Task<ApiService::SessionCheck> ApiService::checkSession()
+{
     const auto onFailure = [](const QString &error) {
         qCDebug(lcApi).noquote() << "ApiService.verifySession error: " + error;
-        return false;
+        return SessionCheck::Unreachable;
     };
-    auto guard = guardedWith<bool>(QStringLiteral("verifySession"), 6s, onFailure, []() -> QCoro::Task<bool> {
+    auto guard = guardedWith<SessionCheck>(QStringLiteral("verifySession"), 6s, onFailure,
+                                           []() -> QCoro::Task<SessionCheck> {
         auto request = get(QStringLiteral("/init"));
         const ApiReply reply = co_await std::move(request);
         const QString status = QString::number(reply.status);
         qCDebug(lcApi).noquote() << "ApiService.verifySession: status=" + status;
         if (successObject(reply)) {
             qCDebug(lcApi).noquote() << "ApiService.verifySession: Session is valid.";
-            co_return true;
+            co_return SessionCheck::Valid;
         }
         qCDebug(lcApi).noquote() << "ApiService.verifySession: Session invalid (status=" + status + ")";
-        co_return false;
+        // Only the server's own answer refuses the session; a page from a proxy in between does not.
+        if (reply.status == 401 || reply.status == 403 || jsonObject(reply))
+            co_return SessionCheck::Refused;
+        co_return SessionCheck::Unreachable;
     });
     co_return co_await std::move(guard);
 }

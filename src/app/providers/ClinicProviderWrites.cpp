@@ -1,0 +1,450 @@
+// The optimistic front-desk writes: the state changes first, the request follows, and a
+// write the server did not accept is undone and raises no success notification.
+
+#include "ClinicProvider.h"
+#include "ClinicProviderPrivate.h"
+
+#include "models/ClinicDefaults.h"
+#include "models/Format.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QJsonArray>
+
+#include <algorithm>
+
+using namespace ClinicDetail;
+
+namespace {
+
+const QString pending = QStringLiteral("pending");
+const QString approved = QStringLiteral("approved");
+const QString consulted = QStringLiteral("consulted");
+const QString dispensed = QStringLiteral("dispensed");
+
+const QString titleUrgentWalkIn = QStringLiteral("🚨 URGENT: Emergency Patient");
+const QString titleEmergencyToken = QStringLiteral("🚨 Emergency Token Generated");
+const QString titleBooked = QStringLiteral("✅ Appointment Booked");
+const QString titleCabin = QStringLiteral("🚨 Cabin Alert Dispatched");
+const QString titlePrescription = QStringLiteral("💊 New Prescription Alert");
+const QString titleDispensedWhatsApp = QStringLiteral("📦 Dispensed & WhatsApp Sent");
+const QString titleDispensed = QStringLiteral("📦 Order Dispensed");
+const QString titleDuesWhatsApp = QStringLiteral("💳 Dues Receipt & WhatsApp Sent");
+const QString titleDues = QStringLiteral("💵 Dues Collected");
+
+QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+
+} // namespace
+
+void ClinicProvider::undoCount(int *field, int delta, CounterMark mark)
+{
+    if (statsEpoch == mark.stats)
+        *field -= delta;
+}
+
+void ClinicProvider::undoAmount(double *field, double delta, CounterMark mark)
+{
+    if (statsEpoch == mark.stats)
+        *field -= delta;
+}
+
+void ClinicProvider::undoWaiting(int delta, CounterMark mark)
+{
+    if (queueEpoch != mark.queue)
+        s.waitingInQueue = pendingCount(); // the server's queue set it last
+    else if (statsEpoch == mark.stats)
+        s.waitingInQueue -= delta;
+}
+
+QCoro::Task<bool> ClinicProvider::registerPatientAndAppointment(QString name, QString mobile, int age,
+                                                                QString gender, QString address, bool isEmergency)
+{
+    QPointer<ClinicProvider> self(this);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const QDateTime time = QDateTime::currentDateTime();
+
+    auto patient = std::make_shared<Patient>();
+    patient->id = localId("p_", now);
+    patient->uhid = QStringLiteral("TARQ-") + QString::number(QDate::currentDate().year()).mid(2) + QStringLiteral("-05-")
+                    + QString::number(s.patients.size() + 101);
+    patient->name = name;
+    patient->age = age;
+    patient->gender = gender;
+    patient->mobile = mobile;
+    patient->address = address.isEmpty() ? ClinicDefaults::cityAddress() : address;
+    patient->registeredOn = time;
+    patient->totalVisits = 1;
+    patient->duesAmount = 0;
+
+    auto entry = std::make_shared<Appointment>();
+    entry->id = localId("app_", now);
+    entry->tokenNumber = QStringLiteral("#10") + QString::number(s.appointments.size() + 1);
+    entry->patient = patient;
+    entry->appointmentTime = time;
+    entry->status = pending;
+    entry->isEmergency = isEmergency;
+    entry->doctorName = ClinicDefaults::doctorName();
+
+    const CounterMark mark = counterMark();
+    s.patients.prepend(patient);
+    s.totalPatients += 1;
+    s.appointments.prepend(entry);
+    s.todaysVisits += 1;
+    s.waitingInQueue += 1;
+    notify();
+
+    auto replyTask = ApiService::registerPatient(name, mobile, age, gender, patient->address, isEmergency,
+                                                            s.activeBranch->id);
+    const auto reply = co_await std::move(replyTask);
+    if (!self)
+        co_return false;
+    const bool accepted = isSuccess(reply);
+    if (accepted) {
+        const QString message = name + QStringLiteral(" (Token ") + entry->tokenNumber + QStringLiteral(") booked appointment.");
+        if (isEmergency)
+            addNotification(QStringLiteral("emergency"), titleUrgentWalkIn, message);
+        else
+            addNotification(QStringLiteral("approval"), newPatientBookedTitle(), message);
+    } else {
+        log(QStringLiteral("ClinicProvider.registerPatientAndAppointment: Registration failed; walk-in removed."));
+        s.patients.removeOne(patient);
+        s.appointments.removeOne(entry);
+        undoCount(&s.totalPatients, 1, mark);
+        undoCount(&s.todaysVisits, 1, mark);
+        undoWaiting(1, mark);
+        notify();
+    }
+    auto refresh = refreshActiveData();
+    co_await std::move(refresh);
+    co_return accepted;
+}
+
+QCoro::Task<PatientPtr> ClinicProvider::registerPatientOnly(QString name, QString mobile, int age, QString gender,
+                                                            QString address, std::optional<QString> uhid)
+{
+    QPointer<ClinicProvider> self(this);
+    auto replyTask = ApiService::registerPatient(name, mobile, age, gender,
+                                                            address.isEmpty() ? ClinicDefaults::cityAddress() : address,
+                                                            false, s.activeBranch->id, uhid, true);
+    const auto reply = co_await std::move(replyTask);
+    if (!self || !isSuccess(reply))
+        co_return PatientPtr();
+
+    auto foundTask = ApiService::getPatients(mobile);
+    const auto found = co_await std::move(foundTask);
+    if (!self || !found)
+        co_return PatientPtr();
+    // Only the patient with exactly this number: another one would be booked by mistake.
+    const auto it = std::find_if(found->cbegin(), found->cend(),
+                                 [&mobile](const PatientPtr &p) { return p && p->mobile == mobile; });
+    if (it == found->cend()) {
+        log(QStringLiteral("ClinicProvider.registerPatientOnly: No patient with mobile ") + mobile
+            + QStringLiteral(" in the search result."));
+        co_return PatientPtr();
+    }
+    const PatientPtr patient = *it;
+    const bool held = std::any_of(s.patients.cbegin(), s.patients.cend(),
+                                  [&patient](const PatientPtr &p) { return p && p->id == patient->id; });
+    if (!held) {
+        s.patients.prepend(patient);
+        s.totalPatients += 1;
+    }
+    notify();
+    co_return patient;
+}
+
+QString ClinicProvider::doctorLabel(const std::optional<QString> &doctorId) const
+{
+    const QString fallback = QStringLiteral("Doctor");
+    if (!doctorId || doctorId->isEmpty())
+        return fallback;
+    for (const Map &user : s.staffMaster) {
+        const QJsonValue id = user.value(QStringLiteral("id"));
+        if (JsonRead::isMissing(id) || JsonRead::textForm(id) != *doctorId)
+            continue;
+        const QJsonValue name = user.value(QStringLiteral("name"));
+        if (JsonRead::isMissing(name))
+            return fallback;
+        const QString text = JsonRead::textForm(name);
+        return text.startsWith(QLatin1String("Dr.")) ? text : QStringLiteral("Dr. ") + text;
+    }
+    return fallback;
+}
+
+QCoro::Task<bool> ClinicProvider::bookAppointment(QString patientId, bool isEmergency, std::optional<QString> doctorId)
+{
+    QPointer<ClinicProvider> self(this);
+    const QString branchId = s.activeBranch->id;
+    log(QStringLiteral("ClinicProvider.bookAppointment: patientId=") + patientId + QStringLiteral(" isEmergency=")
+        + boolText(isEmergency) + QStringLiteral(" doctorId=") + doctorId.value_or(QStringLiteral("null"))
+        + QStringLiteral(" branchId=") + branchId);
+
+    PatientPtr patient;
+    for (const PatientPtr &p : std::as_const(s.patients))
+        if (p && p->id == patientId) {
+            patient = p;
+            break;
+        }
+    if (!patient)
+        log(QStringLiteral("ClinicProvider.bookAppointment: Patient not found in local list for id=") + patientId);
+
+    auto replyTask = ApiService::bookAppointment(patientId, branchId, isEmergency, doctorId);
+    const auto reply = co_await std::move(replyTask);
+    if (!self)
+        co_return false;
+    const bool booked = isSuccess(reply);
+    log(QStringLiteral("ClinicProvider.bookAppointment: API result = ") + boolText(booked));
+    if (booked && patient) {
+        auto entry = std::make_shared<Appointment>();
+        entry->id = localId("app_", QDateTime::currentMSecsSinceEpoch());
+        entry->tokenNumber = QStringLiteral("#") + QString::number(s.appointments.size() + 101);
+        entry->patient = patient;
+        entry->appointmentTime = QDateTime::currentDateTime();
+        entry->status = pending;
+        entry->isEmergency = isEmergency;
+        entry->doctorName = doctorLabel(doctorId);
+        s.appointments.prepend(entry);
+        s.todaysVisits += 1;
+        s.waitingInQueue += 1;
+        const QString message = QStringLiteral("Token ") + entry->tokenNumber + QStringLiteral(" booked for ")
+                                + patient->name + QLatin1Char('.');
+        if (isEmergency)
+            addNotification(QStringLiteral("emergency"), titleEmergencyToken, message);
+        else
+            addNotification(QStringLiteral("approval"), titleBooked, message);
+        notify();
+    }
+    if (booked) {
+        auto refresh = refreshActiveData();
+        co_await std::move(refresh);
+    }
+    co_return booked;
+}
+
+std::optional<QString> ClinicProvider::doctorIdForCabinCall() const
+{
+    // A doctor calls for themself; nobody else's id may stand in for theirs.
+    if (s.currentUser && s.currentRole == QLatin1String("doctor"))
+        return signedInUserId();
+    for (const Map &user : s.staffMaster) {
+        if (JsonRead::textForm(user.value(QStringLiteral("role"))).toLower() != QLatin1String("doctor"))
+            continue;
+        const QJsonValue id = user.value(QStringLiteral("id"));
+        if (JsonRead::isMissing(id))
+            break;
+        return JsonRead::textForm(id);
+    }
+    return QStringLiteral("1");
+}
+
+QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::approveAppointment(QString appointmentId)
+{
+    QPointer<ClinicProvider> self(this);
+    const std::optional<QString> doctorId = doctorIdForCabinCall();
+    if (!doctorId) {
+        log(QStringLiteral("ClinicProvider.approveAppointment: The signed-in doctor has no id; nothing sent."));
+        co_return std::nullopt;
+    }
+
+    AppointmentPtr entry;
+    for (const AppointmentPtr &a : std::as_const(s.appointments))
+        if (a && a->id == appointmentId) {
+            entry = a;
+            break;
+        }
+    QString previous;
+    if (entry) {
+        previous = entry->status;
+        entry->status = approved;
+        s.waitingInQueue = pendingCount();
+        notify();
+    } else {
+        log(QStringLiteral("ClinicProvider.approveAppointment: Appointment not in the queue for id=") + appointmentId);
+    }
+
+    auto replyTask = ApiService::approveAppointment(appointmentId, *doctorId);
+    auto reply = co_await std::move(replyTask);
+    if (!self)
+        co_return reply;
+    if (isSuccess(reply)) {
+        if (entry)
+            addNotification(QStringLiteral("consultation"), titleCabin,
+                            QStringLiteral("Next turn alert sent to ") + patientName(entry->patient) + QStringLiteral(" (")
+                                + entry->tokenNumber + QStringLiteral(") on WhatsApp!"));
+    } else if (entry && entry->status == approved) {
+        entry->status = previous;
+        if (s.appointments.contains(entry))
+            s.waitingInQueue = pendingCount();
+        notify();
+    }
+    auto refresh = refreshActiveData();
+    co_await std::move(refresh);
+    co_return reply;
+}
+
+QCoro::Task<bool> ClinicProvider::addNewPrescription(QString advice, AppointmentPtr appointment, ApiBody caseRecord,
+                                                     QList<PrescribedMedicine> medicines, QString notes,
+                                                     PatientPtr patient, QStringList symptoms, double totalAmount)
+{
+    QPointer<ClinicProvider> self(this);
+    if (!appointment) {
+        log(QStringLiteral("ClinicProvider.addNewPrescription: No appointment given; nothing saved."));
+        co_return false;
+    }
+
+    // The symptoms travel in the case record, which is also the prescription's own copy.
+    const QJsonValue symptomList = QJsonArray::fromStringList(symptoms);
+    const auto held = std::find_if(caseRecord.begin(), caseRecord.end(),
+                                   [](const auto &member) { return member.first == QLatin1String("symptoms"); });
+    if (held != caseRecord.end())
+        held->second = symptomList;
+    else
+        caseRecord.append({QStringLiteral("symptoms"), symptomList});
+    QJsonObject proforma;
+    for (const auto &[key, value] : std::as_const(caseRecord))
+        proforma.insert(key, value);
+
+    const qint64 idTime = QDateTime::currentMSecsSinceEpoch();
+    auto rx = std::make_shared<Prescription>();
+    rx->id = localId("ord_", idTime);
+    rx->prescriptionNumber = QStringLiteral("ORD") + QString::number(QDateTime::currentMSecsSinceEpoch()).mid(7);
+    rx->patient = patient;
+    rx->doctorName = userText(s.currentUser, QStringLiteral("name")).value_or(ClinicDefaults::doctorName());
+    rx->doctorDegree = userText(s.currentUser, QStringLiteral("qualification")).value_or(defaultDegree);
+    rx->doctorRegNo = userText(s.currentUser, QStringLiteral("registration_number")).value_or(defaultRegistrationText);
+    rx->date = QDateTime::currentDateTime();
+    rx->symptoms = symptoms;
+    rx->notes = notes;
+    rx->medicines = medicines;
+    rx->advice = advice;
+    rx->totalAmount = totalAmount;
+    rx->status = pending;
+    rx->isOnlineOrder = false;
+    rx->clinicName = s.activeBranch->name;
+    rx->proforma = proforma;
+
+    const CounterMark mark = counterMark();
+    const int waitingBefore = s.waitingInQueue;
+    s.prescriptions.prepend(rx);
+    AppointmentPtr entry;
+    for (const AppointmentPtr &a : std::as_const(s.appointments))
+        if (a && a->id == appointment->id) {
+            entry = a;
+            break;
+        }
+    QString previous;
+    if (entry) {
+        previous = entry->status;
+        entry->status = consulted;
+    }
+    s.consultedToday += 1;
+    s.waitingInQueue = pendingCount();
+    notify();
+
+    auto savedTask = ApiService::saveConsultation(appointment->id, notes, advice, medicines, caseRecord,
+                                                             totalAmount);
+    const bool saved = co_await std::move(savedTask);
+    if (!self)
+        co_return saved;
+    if (saved) {
+        addNotification(QStringLiteral("prescription"), titlePrescription,
+                        QStringLiteral("Rx #") + rx->prescriptionNumber + QStringLiteral(" ready for ") + patientName(patient));
+    } else {
+        // Undone, so the form can be sent again without a second prescription.
+        log(QStringLiteral("ClinicProvider.addNewPrescription: Consultation not saved; local prescription removed."));
+        s.prescriptions.removeOne(rx);
+        if (entry && entry->status == consulted)
+            entry->status = previous;
+        undoCount(&s.consultedToday, 1, mark);
+        if (queueEpoch != mark.queue)
+            s.waitingInQueue = pendingCount();
+        else if (statsEpoch == mark.stats)
+            s.waitingInQueue = waitingBefore;
+        notify();
+    }
+    auto refresh = refreshActiveData();
+    co_await std::move(refresh);
+    co_return saved;
+}
+
+QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::dispenseOrder(QString prescriptionId,
+                                                                               QString paymentMode, double amountPaid)
+{
+    QPointer<ClinicProvider> self(this);
+    PrescriptionPtr rx;
+    for (const PrescriptionPtr &p : std::as_const(s.prescriptions))
+        if (p && p->id == prescriptionId) {
+            rx = p;
+            break;
+        }
+    if (!rx) {
+        log(QStringLiteral("ClinicProvider.dispenseOrder: Prescription not held for id=") + prescriptionId
+            + QStringLiteral("; nothing sent."));
+        co_return std::nullopt;
+    }
+
+    const CounterMark mark = counterMark();
+    const QString previous = rx->status;
+    rx->status = dispensed;
+    const bool cash = paymentMode == QLatin1String("Cash");
+    double *takings = cash ? &s.cashCollection : &s.onlineCollection;
+    *takings += amountPaid;
+    int days = 15;
+    if (!rx->medicines.isEmpty()) {
+        days = rx->medicines.first().days;
+        for (const PrescribedMedicine &m : std::as_const(rx->medicines))
+            days = std::max(days, m.days);
+    }
+
+    auto replyTask = ApiService::dispenseOrder(prescriptionId, paymentMode, amountPaid, rx->totalAmount, days);
+    auto reply = co_await std::move(replyTask);
+    if (!self)
+        co_return reply;
+    if (isSuccess(reply)) {
+        addNotification(QStringLiteral("payment"), whatsAppSent(reply) ? titleDispensedWhatsApp : titleDispensed,
+                        QStringLiteral("Order #") + rx->prescriptionNumber + QStringLiteral(" dispensed for ")
+                            + patientName(rx->patient) + QStringLiteral(". WhatsApp receipt dispatched!"));
+    } else {
+        if (rx->status == dispensed)
+            rx->status = previous;
+        undoAmount(takings, amountPaid, mark);
+    }
+    notify();
+    auto refresh = refreshActiveData();
+    co_await std::move(refresh);
+    co_return reply;
+}
+
+QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::collectDues(PatientPtr patient, QString paymentMode,
+                                                                            double amount)
+{
+    QPointer<ClinicProvider> self(this);
+    if (!patient)
+        co_return std::nullopt;
+    const CounterMark mark = counterMark();
+    const double duesBefore = patient->duesAmount;
+    const double duesAfter = std::max(0.0, duesBefore - amount);
+    patient->duesAmount = duesAfter;
+    const bool cash = paymentMode == QLatin1String("Cash");
+    double *takings = cash ? &s.cashCollection : &s.onlineCollection;
+    *takings += amount;
+    notify();
+
+    auto replyTask = ApiService::collectDue(patient->id, paymentMode, s.activeBranch->id, amount);
+    auto reply = co_await std::move(replyTask);
+    if (!self)
+        co_return reply;
+    if (isSuccess(reply)) {
+        addNotification(QStringLiteral("payment"), whatsAppSent(reply) ? titleDuesWhatsApp : titleDues,
+                        QStringLiteral("₹") + Format::shortestDecimal(amount) + QStringLiteral(" payment collected from ")
+                            + patient->name + QStringLiteral(". Digital WhatsApp receipt dispatched!"));
+    } else {
+        if (patient->duesAmount == duesAfter)
+            patient->duesAmount = duesBefore;
+        undoAmount(takings, amount, mark);
+        notify();
+    }
+    auto refresh = refreshActiveData();
+    co_await std::move(refresh);
+    co_return reply;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class AppContext;
+class QLabel;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace MainLayoutDetail {
+class SidebarItem;
+}
+
+// The signed-in user's home: the body of the role (the doctor's sidebar with six pages,
+// the pharmacy desk, the courier desk, or the role dashboard) with the toast overlay above it.
+class MainLayout : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MainLayout(AppContext *ctx, QWidget *parent = nullptr);
+    ~MainLayout() override;
+
+    struct DoctorPage
+    {
+        QString label;
+        QString icon;         // outlined, shown while not selected
+        QString selectedIcon; // filled
+    };
+    static const QList<DoctorPage> &doctorPages();
+
+    // The role the body was built for, trimmed and lower-cased.
+    QString bodyRole() const { return builtRole; }
+    QWidget *body() const { return bodyWidget; }
+    // The doctor's sidebar pages (empty for the other roles).
+    QWidget *page(int index) const;
+    int selectedPage() const { return selected; }
+    void selectPage(int index);
+
+    // Lays an overlay over the whole layout, above the body (the pop-up notification).
+    void setToastOverlay(QWidget *overlay);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void refresh();
+    void buildBody(const QString &role);
+    QWidget *buildDoctorLayout();
+    QWidget *buildSidebar(QWidget *parent);
+    void refreshUserCard();
+    void openDailyClosing();
+    QCoro::Task<> confirmLogout();
+    void placeToast();
+
+    AppContext *ctx;
+    QString builtRole;
+    QVBoxLayout *bodyLayout = nullptr;
+    QWidget *bodyWidget = nullptr;
+    QStackedWidget *pages = nullptr;
+    QList<MainLayoutDetail::SidebarItem *> pageItems;
+    int selected = 0;
+    QLabel *avatarLetter = nullptr;
+    QLabel *userName = nullptr;
+    QLabel *branchName = nullptr;
+    QPointer<QWidget> toast;
+};

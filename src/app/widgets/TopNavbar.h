@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppContext;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+// What a page asks of its bar.
+struct TopNavbarOptions
+{
+    QString title;                 // empty: the branch picker stands in its place
+    std::optional<bool> showBack;  // absent: shown whenever the navigator can pop
+    bool hideBell = false;
+    bool showMenu = false;         // with a title: the menu icon before it opens the panel
+};
+
+// The bar at the top of nearly every page: back arrow, title or branch picker, the role chip
+// (or the courier's log-out), and the bell. It follows the clinic state on every change.
+class TopNavbar : public QWidget
+{
+    Q_OBJECT
+public:
+    using Options = TopNavbarOptions;
+
+    static constexpr int barHeight = 64;
+
+    explicit TopNavbar(AppContext *ctx, Options options = {}, QWidget *parent = nullptr);
+
+    const Options &options() const { return opts; }
+    QSize sizeHint() const override { return {QWIDGETSIZE_MAX, barHeight}; }
+    QSize minimumSizeHint() const override { return {0, barHeight}; }
+
+    // The quick-access panel of the signed-in role, sliding in from the left under the bar.
+    static void showRoleSwitcher(AppContext *ctx);
+
+    // One entry of a role's panel. The first entry of each role re-roots to the home layout.
+    struct MenuEntry
+    {
+        QString icon;
+        QString label;
+        QRgb accent;
+        std::function<QWidget *(AppContext *)> target;
+        std::function<void()> onTapOverride;
+    };
+    static QList<MenuEntry> roleMenu(AppContext *ctx, const QString &role);
+
+    // Signs out, then shows the sign-in form as the only page (even when the dialog or panel
+    // that asked was closed meanwhile).
+    static QCoro::Task<> logoutToSignIn(AppContext *ctx);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void refresh();
+    void refreshBack();
+    void refreshBranches();
+    void goBack();
+    QCoro::Task<> confirmLogout();
+
+    AppContext *ctx;
+    Options opts;
+    QToolButton *backButton = nullptr;
+    QToolButton *menuButton = nullptr;
+    QWidget *menuGap = nullptr;
+    QLabel *titleLabel = nullptr;
+    QStackedWidget *branchPicker = nullptr;
+    QComboBox *branchBox = nullptr;
+    QWidget *branchLoading = nullptr;
+    QToolButton *logoutButton = nullptr;
+    QWidget *logoutGap = nullptr;
+    QPushButton *roleChip = nullptr;
+    QWidget *roleGap = nullptr;
+    QToolButton *bellButton = nullptr;
+    QWidget *unreadDot = nullptr;
+    QStringList shownBranches; // "id\nname" of the entries the box holds
+};

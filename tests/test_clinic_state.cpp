@@ -1,0 +1,455 @@
+// The clinic state's refresh: statistics, merge rules, failed reads, arrival alerts, the
+// alarm's copy and the replies that a branch switch or a log-out makes stale.
+
+#include "ClinicTestFixture.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QJsonObject ravi = Json::patient("11", "Ravi", "9000000011");
+const QJsonObject meena = Json::patient("12", "Meena", "9000000012");
+const QJsonObject arjun = Json::patient("13", "Arjun", "9000000013");
+const QJsonObject kiran = Json::patient("14", "Kiran", "9000000014");
+
+QStringList ids(const QList<PatientPtr> &list)
+{
+    QStringList out;
+    for (const auto &p : list)
+        out << p->id;
+    return out;
+}
+QStringList ids(const QList<AppointmentPtr> &list)
+{
+    QStringList out;
+    for (const auto &a : list)
+        out << a->id;
+    return out;
+}
+
+} // namespace
+
+class ClinicStateTest : public QObject
+{
+    Q_OBJECT
+
+    // Signs in with the given role; the sign-in's own refresh reads `queue`.
+    static void signInWithQueue(ClinicFixture &f, const QString &role, const QJsonArray &queue)
+    {
+        f.serveBranches({Json::branch(1, "Main"), Json::branch(2, "East")});
+        f.serveRefresh({ravi, meena, arjun, kiran}, queue);
+        QVERIFY(f.signIn(Json::user(1, role), role));
+        QCOMPARE(f.clinic->appointments().size(), queue.size());
+    }
+
+private slots:
+    void signedOutTicksOnlyLog()
+    {
+        LogCapture log;
+        ClinicFixture f(40ms);
+        f.serveRefresh({ravi});
+        QTest::qWait(200);
+        QCOMPARE(f.server.requests().size(), 0);
+        QCOMPARE(f.notifies(), 0);
+        QVERIFY(log.contains("ClinicProvider.refreshActiveData: Skipping active data refresh because currentUser is null."));
+    }
+
+    void ticksRefreshWhileSignedIn()
+    {
+        ClinicFixture f(60ms);
+        signInWithQueue(f, "reception", {});
+        const int before = f.server.count("GET", "/queue");
+        QVERIFY(waitUntil([&] { return f.server.count("GET", "/queue") >= before + 2; }, 3000));
+        // Each read goes out for the active branch.
+        QCOMPARE(f.server.last("GET", "/stats")->query.queryItemValue("branch_id"), QString("1"));
+        QCOMPARE(f.server.last("GET", "/orders")->query.queryItemValue("branch_id"), QString("1"));
+    }
+
+    void readsRunInOrderAndNotifyOnce()
+    {
+        LogCapture log;
+        ClinicFixture f;
+        signInWithQueue(f, "reception", {});
+        f.server.clear();
+        f.serveRefresh({ravi, meena}, {Json::appointment("1", "#1", ravi)}, {Json::order("7", "ORD7", meena)},
+                       {{"total_patients", 2}}, {Json::user(5, "doctor")});
+        f.resetNotifies();
+        f.refresh();
+        QStringList paths;
+        for (const auto &r : f.server.requests())
+            paths << r.path;
+        QCOMPARE(paths, QStringList({"/admin/users", "/stats", "/patients", "/queue", "/orders"}));
+        QCOMPARE(f.notifies(), 1);
+        QCOMPARE(f.clinic->staffMaster().size(), 1);
+        QCOMPARE(f.clinic->prescriptions().size(), 1);
+        for (const char *line : {"ClinicProvider.refreshActiveData: Triggered active data refresh...",
+                                 "ClinicProvider.refreshActiveData: Fetched stats successfully.",
+                                 "ClinicProvider.refreshActiveData: Fetched 2 patients.",
+                                 "ClinicProvider.refreshActiveData: Fetched 1 queue items.",
+                                 "ClinicProvider.refreshActiveData: Fetching orders/prescriptions from API...",
+                                 "ClinicProvider.refreshActiveData: Successfully fetched 1 prescriptions."})
+            QVERIFY2(log.contains(line), line);
+    }
+
+    void statistics_data()
+    {
+        QTest::addColumn<QJsonObject>("stats");
+        QTest::addColumn<QList<int>>("counters"); // total, visits, waiting, consulted
+        QTest::addColumn<QList<double>>("amounts"); // cash, online
+
+        // Held before each row: 10, 5, 3, 2 and 100, 50.
+        QTest::newRow("every key") << QJsonObject{{"total_patients", 20}, {"todays_visits", 7}, {"waiting_in_queue", 4},
+                                                  {"consulted_today", 3}, {"cash_collection", 250.5},
+                                                  {"online_collection", 99}}
+                                   << QList<int>{20, 7, 4, 3} << QList<double>{250.5, 99};
+        QTest::newRow("no keys keep all") << QJsonObject{} << QList<int>{10, 5, 3, 2} << QList<double>{100, 50};
+        QTest::newRow("0 in the first key is not taken")
+            << QJsonObject{{"total_patients", 0}, {"patients_count", 42}} << QList<int>{10, 5, 3, 2}
+            << QList<double>{100, 50};
+        QTest::newRow("total_patients_count") << QJsonObject{{"total_patients_count", 57}} << QList<int>{57, 5, 3, 2}
+                                              << QList<double>{100, 50};
+        QTest::newRow("null falls through")
+            << QJsonObject{{"total_patients", QJsonValue::Null}, {"patients_count", 42}} << QList<int>{42, 5, 3, 2}
+            << QList<double>{100, 50};
+        QTest::newRow("negative total") << QJsonObject{{"total_patients", -4}} << QList<int>{10, 5, 3, 2}
+                                        << QList<double>{100, 50};
+        QTest::newRow("null counter keeps") << QJsonObject{{"todays_visits", QJsonValue::Null}, {"consulted_today", 0}}
+                                            << QList<int>{10, 5, 3, 0} << QList<double>{100, 50};
+        QTest::newRow("text counter skipped, later ones taken")
+            << QJsonObject{{"todays_visits", "7"}, {"consulted_today", 9}, {"online_collection", 12.25}}
+            << QList<int>{10, 5, 3, 9} << QList<double>{100, 12.25};
+        QTest::newRow("fractional counter skipped") << QJsonObject{{"waiting_in_queue", 7.5}} << QList<int>{10, 5, 3, 2}
+                                                    << QList<double>{100, 50};
+        QTest::newRow("text total skipped") << QJsonObject{{"total_patients", "42"}} << QList<int>{10, 5, 3, 2}
+                                            << QList<double>{100, 50};
+        QTest::newRow("text amount skipped") << QJsonObject{{"cash_collection", "250"}, {"online_collection", true}}
+                                             << QList<int>{10, 5, 3, 2} << QList<double>{100, 50};
+        QTest::newRow("integral amount") << QJsonObject{{"cash_collection", 300}} << QList<int>{10, 5, 3, 2}
+                                         << QList<double>{300, 50};
+    }
+
+    void statistics()
+    {
+        QFETCH(QJsonObject, stats);
+        QFETCH(QList<int>, counters);
+        QFETCH(QList<double>, amounts);
+
+        ClinicFixture f;
+        signInWithQueue(f, "reception", {});
+        // The queue read fails so "waiting_in_queue" stays as the statistics give it.
+        f.serveRefresh({ravi}, {}, {},
+                       {{"total_patients", 10}, {"todays_visits", 5}, {"waiting_in_queue", 3}, {"consulted_today", 2},
+                        {"cash_collection", 100}, {"online_collection", 50}});
+        f.server.on("GET", "/queue", TestServer::Reply{500, "{}"});
+        f.refresh();
+        QCOMPARE(f.clinic->waitingInQueue(), 3);
+
+        f.serveRefresh({ravi, meena}, {}, {}, stats);
+        f.server.on("GET", "/queue", TestServer::Reply{500, "{}"});
+        f.resetNotifies();
+        f.refresh();
+        const QList<int> got{f.clinic->totalPatients(), f.clinic->todaysVisits(), f.clinic->waitingInQueue(),
+                             f.clinic->consultedToday()};
+        QCOMPARE(got, counters);
+        QCOMPARE(f.clinic->cashCollection(), amounts[0]);
+        QCOMPARE(f.clinic->onlineCollection(), amounts[1]);
+        // A bad value never stops the rest of the refresh.
+        QCOMPARE(f.clinic->patients().size(), 2);
+        QCOMPARE(f.notifies(), 1);
+    }
+
+    void totalFollowsTheMergedListWhileZero()
+    {
+        ClinicFixture f;
+        f.serveBranches({Json::branch(1, "Main")});
+        f.serveRefresh({});
+        QVERIFY(f.signIn(Json::user(1, "reception"), "reception"));
+        QCOMPARE(f.clinic->totalPatients(), 0);
+
+        auto local = std::make_shared<Patient>();
+        local->id = "p_1718000000000";
+        local->mobile = "9999999999";
+        f.clinic->rememberPatient(local);
+        f.serveRefresh({ravi, meena, arjun}, {}, {}, {{"total_patients", 0}});
+        f.refresh();
+        QCOMPARE(f.clinic->totalPatients(), 4);
+    }
+
+    void localPatientStaysUntilServerHasItsMobile()
+    {
+        ClinicFixture f;
+        signInWithQueue(f, "reception", {});
+        auto local = std::make_shared<Patient>();
+        local->id = "p_1718000000000";
+        local->mobile = "9000000099";
+        auto searched = std::make_shared<Patient>(); // a server patient picked from a search
+        searched->id = "77";
+        searched->mobile = "9000000077";
+        f.clinic->rememberPatient(searched);
+        f.clinic->rememberPatient(local);
+        QCOMPARE(f.clinic->patients().first(), local);
+
+        f.serveRefresh({ravi, meena});
+        f.refresh();
+        QCOMPARE(ids(f.clinic->patients()), QStringList({"p_1718000000000", "11", "12"}));
+
+        f.serveRefresh({ravi, Json::patient("90", "Local Now Known", "9000000099"), meena});
+        f.refresh();
+        QCOMPARE(ids(f.clinic->patients()), QStringList({"11", "90", "12"}));
+    }
+
+    void waitingCountsOnlyPendingEntries()
+    {
+        ClinicFixture f;
+        signInWithQueue(f, "reception", {});
+        f.serveRefresh({ravi, meena, arjun},
+                       {Json::appointment("1", "#1", ravi), Json::appointment("2", "#2", meena, "approved"),
+                        Json::appointment("3", "#3", arjun)},
+                       {}, {{"waiting_in_queue", 9}});
+        f.refresh();
+        QCOMPARE(f.clinic->waitingInQueue(), 2);
+
+        // A failed queue read keeps the queue and the statistics' figure.
+        const auto held = f.clinic->appointments();
+        f.server.on("GET", "/queue", TestServer::Reply{500, "{}"});
+        f.refresh();
+        QCOMPARE(f.clinic->appointments(), held);
+        QCOMPARE(f.clinic->waitingInQueue(), 9);
+    }
+
+    void failedReadsKeepWhatWasHeld_data()
+    {
+        QTest::addColumn<TestServer::Reply>("reply");
+        QTest::newRow("server error") << TestServer::Reply{500, R"({"status":"error"})"};
+        QTest::newRow("error envelope") << TestServer::json(QJsonObject{{"status", "error"}, {"message", "no"}});
+        QTest::newRow("not json") << TestServer::Reply{200, "<html>oops</html>", "text/html"};
+        QTest::newRow("time-out") << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 1000};
+    }
+
+    void failedReadsKeepWhatWasHeld()
+    {
+        QFETCH(TestServer::Reply, reply);
+        ClinicFixture f;
+        signInWithQueue(f, "reception", {Json::appointment("1", "#1", ravi)});
+        f.serveRefresh({ravi}, {Json::appointment("1", "#1", ravi)}, {Json::order("7", "ORD7", meena)},
+                       {{"total_patients", 10}, {"cash_collection", 40}}, {Json::user(5, "doctor")});
+        f.refresh();
+        const auto patients = f.clinic->patients();
+        const auto queue = f.clinic->appointments();
+        const auto orders = f.clinic->prescriptions();
+        const auto staff = f.clinic->staffMaster();
+
+        for (const char *path : {"/admin/users", "/stats", "/patients", "/queue", "/orders"})
+            f.server.on("GET", path, reply);
+        if (reply.delayMs)
+            f.shortTimeouts();
+        f.resetNotifies();
+        f.refresh();
+        QCOMPARE(f.clinic->patients(), patients);
+        QCOMPARE(f.clinic->appointments(), queue);
+        QCOMPARE(f.clinic->prescriptions(), orders);
+        QCOMPARE(f.clinic->staffMaster(), staff);
+        QCOMPARE(f.clinic->totalPatients(), 10);
+        QCOMPARE(f.clinic->cashCollection(), 40.0);
+        QCOMPARE(f.notifies(), 1);
+    }
+
+    void entriesOfQueueAndOrdersJoinThePatientList()
+    {
+        ClinicFixture f;
+        signInWithQueue(f, "reception", {});
+        f.serveRefresh({ravi}, {Json::appointment("1", "#1", meena)}, {Json::order("7", "ORD7", arjun)});
+        f.refresh();
+        QCOMPARE(ids(f.clinic->patients()), QStringList({"11", "12", "13"}));
+        // The entries share the very records the list holds.
+        QCOMPARE(f.clinic->appointments().first()->patient, f.clinic->patients().at(1));
+        QCOMPARE(f.clinic->prescriptions().first()->patient, f.clinic->patients().at(2));
+    }
+
+    void arrivalAlerts_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("heldQueue");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("emergency");
+        QTest::addColumn<QString>("type"); // empty: no alert
+
+        QTest::newRow("doctor, pending") << "doctor" << true << "pending" << false << "approval";
+        QTest::newRow("doctor, approved emergency") << "doctor" << true << "approved" << true << "emergency";
+        QTest::newRow("admin, pending") << "admin" << true << "pending" << false << "approval";
+        QTest::newRow("doctor, first queue") << "doctor" << false << "pending" << false << "";
+        QTest::newRow("doctor, consulted") << "doctor" << true << "consulted" << false << "";
+        QTest::newRow("reception") << "reception" << true << "pending" << true << "";
+        QTest::newRow("pharmacy") << "pharmacy" << true << "pending" << false << "";
+    }
+
+    void arrivalAlerts()
+    {
+        QFETCH(QString, role);
+        QFETCH(bool, heldQueue);
+        QFETCH(QString, status);
+        QFETCH(bool, emergency);
+        QFETCH(QString, type);
+
+        ClinicFixture f;
+        QJsonArray first;
+        if (heldQueue)
+            first.append(Json::appointment("1", "#1", ravi));
+        signInWithQueue(f, role, first);
+        QCOMPARE(f.audio->plays(), 0);
+
+        QJsonArray next = first;
+        next.append(Json::appointment("2", "#2", meena, status, emergency));
+        f.serveRefresh({ravi, meena}, next);
+        f.resetNotifies();
+        f.refresh();
+        QCOMPARE(f.clinic->appointments().size(), next.size());
+        if (type.isEmpty()) {
+            QCOMPARE(f.audio->plays(), 0);
+            QVERIFY(f.clinic->notifications().isEmpty());
+            QVERIFY(!f.clinic->popupNotification());
+            QCOMPARE(f.notifies(), 1);
+            return;
+        }
+        QCOMPARE(f.audio->plays(), 1);
+        QCOMPARE(f.clinic->notifications().size(), 1);
+        const NotificationItemPtr item = f.clinic->notifications().first();
+        QCOMPARE(item->type, type);
+        QCOMPARE(item->title, emergency ? QString("🚨 Emergency Patient Waiting")
+                                        : QString::fromUtf8("\xF0\x9F\x92\x81\xE2\x80\x8D\xE2\x99\x80\xEF\xB8\x8F New Patient Booked"));
+        QCOMPARE(item->message, QString("Token #2 for Meena is waiting in your queue."));
+        QVERIFY(!item->isRead);
+        QCOMPARE(f.clinic->popupNotification(), item);
+        QCOMPARE(f.notifies(), 2); // the pop-up, then the refresh's own
+    }
+
+    void heldEntryChangingStatusRaisesNothing()
+    {
+        ClinicFixture f;
+        signInWithQueue(f, "doctor", {Json::appointment("1", "#1", ravi)});
+        f.serveRefresh({ravi}, {Json::appointment("1", "#1", ravi, "approved")});
+        f.refresh();
+        QCOMPARE(f.audio->plays(), 0);
+        QVERIFY(f.clinic->notifications().isEmpty());
+    }
+
+    void severalArrivalsInOneRefresh()
+    {
+        ClinicFixture f;
+        signInWithQueue(f, "doctor", {Json::appointment("1", "#1", ravi)});
+        f.serveRefresh({ravi, meena, arjun, kiran},
+                       {Json::appointment("1", "#1", ravi), Json::appointment("2", "#2", meena),
+                        Json::appointment("3", "#3", arjun), Json::appointment("4", "#4", kiran)});
+        f.resetNotifies();
+        f.refresh();
+        QCOMPARE(f.audio->plays(), 3);
+        QCOMPARE(f.clinic->notifications().size(), 3);
+        QCOMPARE(f.clinic->notifications().at(0)->message, QString("Token #4 for Kiran is waiting in your queue."));
+        QCOMPARE(f.clinic->notifications().at(2)->message, QString("Token #2 for Meena is waiting in your queue."));
+        QCOMPARE(f.clinic->popupNotification(), f.clinic->notifications().first());
+        QCOMPARE(f.notifies(), 4);
+    }
+
+    void alarmPlaysACopyInTheTemporaryFolder()
+    {
+        ClinicFixture f;
+        signInWithQueue(f, "doctor", {Json::appointment("1", "#1", ravi)});
+        f.serveRefresh({ravi, meena}, {Json::appointment("1", "#1", ravi), Json::appointment("2", "#2", meena)});
+        f.refresh();
+        const QString copy = QDir(f.tmp->dir).filePath("alarm.mp3");
+        QCOMPARE(f.audio->paths, QStringList{copy});
+        QFile bundled(":/assets/sounds/alarm.mp3");
+        QVERIFY(bundled.open(QIODevice::ReadOnly));
+        QFile copied(copy);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), bundled.readAll());
+        copied.close();
+
+        // The copy is reused, not written again.
+        QVERIFY(copied.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        copied.write("marker");
+        copied.close();
+        f.serveRefresh({ravi, meena, arjun}, {Json::appointment("1", "#1", ravi), Json::appointment("2", "#2", meena),
+                                              Json::appointment("3", "#3", arjun)});
+        f.refresh();
+        QCOMPARE(f.audio->paths, QStringList({copy, copy}));
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), QByteArray("marker"));
+    }
+
+    void alarmWithoutTemporaryFolderStaysSilent()
+    {
+        LogCapture log;
+        ClinicFixture f;
+        f.tmp->dir = QDir(f.dir.path()).filePath("missing");
+        signInWithQueue(f, "doctor", {Json::appointment("1", "#1", ravi)});
+        f.serveRefresh({ravi, meena}, {Json::appointment("1", "#1", ravi), Json::appointment("2", "#2", meena)});
+        f.refresh();
+        QCOMPARE(f.audio->plays(), 0);
+        QCOMPARE(f.clinic->notifications().size(), 1);
+        QVERIFY(log.contains("ClinicProvider._getLocalAssetPath: Error copying asset = "));
+        QCOMPARE(f.clinic->appointments().size(), 2);
+    }
+
+    void branchSwitchDropsTheOldBranchsQueue()
+    {
+        ClinicFixture f;
+        signInWithQueue(f, "doctor", {Json::appointment("1", "#1", ravi)});
+        const QJsonArray oldQueue{Json::appointment("1", "#1", ravi), Json::appointment("2", "#2", meena)};
+        const QJsonArray newQueue{Json::appointment("21", "#1", arjun), Json::appointment("22", "#2", kiran)};
+        f.server.on("GET", "/queue", [=](const TestServer::Request &r) {
+            TestServer::Reply reply = Json::ok("appointments", r.query.queryItemValue("branch_id") == "1" ? oldQueue : newQueue);
+            if (r.query.queryItemValue("branch_id") == "1")
+                reply.delayMs = 120;
+            return reply;
+        });
+
+        auto stale = f.clinic->refreshActiveData();
+        QVERIFY(waitUntil([&] { return f.server.count("GET", "/queue") == 2; }));
+        f.clinic->switchBranch(f.clinic->branches().at(1));
+        QVERIFY(f.clinic->appointments().isEmpty());
+        QCOMPARE(f.clinic->activeBranch()->id, QString("2"));
+
+        QVERIFY(waitUntil([&] { return stale.isReady() && f.clinic->appointments().size() == 2; }));
+        QTest::qWait(200);
+        QCOMPARE(ids(f.clinic->appointments()), QStringList({"21", "22"}));
+        QCOMPARE(f.audio->plays(), 0);
+        QVERIFY(f.clinic->notifications().isEmpty());
+    }
+
+    void logOutDropsRepliesInFlight()
+    {
+        ClinicFixture f;
+        signInWithQueue(f, "doctor", {Json::appointment("1", "#1", ravi)});
+        TestServer::Reply slow = Json::ok("appointments", QJsonArray{Json::appointment("1", "#1", ravi),
+                                                                     Json::appointment("2", "#2", meena)});
+        slow.delayMs = 120;
+        f.server.on("GET", "/queue", slow);
+        auto running = f.clinic->refreshActiveData();
+        QVERIFY(waitUntil([&] { return f.server.count("GET", "/queue") == 2; }));
+        QCoro::waitFor(f.clinic->logout());
+        QVERIFY(waitUntil([&] { return running.isReady(); }));
+        QCOMPARE(ids(f.clinic->appointments()), QStringList{"1"});
+        QCOMPARE(f.audio->plays(), 0);
+        QCOMPARE(f.server.count("GET", "/orders"), 1);
+    }
+
+    void disposeStopsTheTimer()
+    {
+        ClinicFixture f(40ms);
+        signInWithQueue(f, "reception", {});
+        f.clinic->dispose();
+        // A refresh under way may still finish its reads; no new one starts.
+        QTest::qWait(60);
+        const int started = f.server.count("GET", "/admin/users");
+        QTest::qWait(300);
+        QCOMPARE(f.server.count("GET", "/admin/users"), started);
+    }
+};
+
+QTEST_MAIN(ClinicStateTest)
+#include "test_clinic_state.moc"

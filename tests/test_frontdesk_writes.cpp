@@ -1,0 +1,620 @@
+// The optimistic front-desk writes: local records and counters, notifications, what goes to
+// the server, and how a write the server did not accept is undone.
+
+#include "ClinicTestFixture.h"
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(TestServer::Reply)
+
+namespace {
+
+const QString year2 = QString::number(QDate::currentDate().year()).mid(2);
+
+QJsonArray patients(int n)
+{
+    QJsonArray out;
+    for (int i = 1; i <= n; ++i)
+        out.append(Json::patient(QString::number(i), "P" + QString::number(i), QString::number(9000000000LL + i)));
+    return out;
+}
+
+QJsonArray queueOf(const QJsonArray &people, int n)
+{
+    QJsonArray out;
+    for (int i = 0; i < n; ++i)
+        out.append(Json::appointment(QString::number(100 + i), "#" + QString::number(i + 1), people.at(i).toObject()));
+    return out;
+}
+
+// The server's replies that count as refusals, and one that never comes in time.
+void failureRows()
+{
+    QTest::addColumn<TestServer::Reply>("reply");
+    QTest::newRow("error envelope") << TestServer::json(QJsonObject{{"status", "error"}, {"message", "Duplicate"}});
+    QTest::newRow("server error") << TestServer::Reply{500, R"({"status":"error"})"};
+    QTest::newRow("no reply in time") << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 2000};
+}
+
+} // namespace
+
+class FrontDeskWritesTest : public QObject
+{
+    Q_OBJECT
+
+    // Signed in with `held` patients and `queued` queue entries; later refresh reads fail,
+    // so what the writes did locally stays to be looked at.
+    static void prepare(ClinicFixture &f, const QString &role, int held, int queued, const QJsonArray &orders = {},
+                        const QJsonArray &staff = {}, const QJsonObject &user = {})
+    {
+        const QJsonArray people = patients(std::max(held, queued));
+        f.serveBranches({Json::branch(1, "Main"), Json::branch(2, "East")});
+        QJsonArray listed;
+        for (int i = 0; i < held; ++i)
+            listed.append(people.at(i));
+        f.serveRefresh(listed, queueOf(people, queued), orders,
+                       {{"total_patients", 500}, {"todays_visits", 20}, {"waiting_in_queue", 0},
+                        {"consulted_today", 4}, {"cash_collection", 1000}, {"online_collection", 200}},
+                       staff);
+        QVERIFY(f.signIn(user.isEmpty() ? Json::user(1, role) : user, role));
+        failRefresh(f);
+        f.resetNotifies();
+    }
+    static void failRefresh(ClinicFixture &f)
+    {
+        for (const char *path : {"/admin/users", "/stats", "/patients", "/queue", "/orders"})
+            f.server.on("GET", path, TestServer::Reply{500, "{}"});
+    }
+
+private slots:
+    void walkInNumbers_data()
+    {
+        QTest::addColumn<int>("held");
+        QTest::addColumn<int>("queued");
+        QTest::addColumn<QString>("uhid");
+        QTest::addColumn<QString>("token");
+        QTest::newRow("empty") << 0 << 0 << "TARQ-" + year2 + "-05-101" << "#101";
+        QTest::newRow("three") << 3 << 3 << "TARQ-" + year2 + "-05-104" << "#104";
+        QTest::newRow("eight in the queue") << 5 << 8 << "TARQ-" + year2 + "-05-109" << "#109";
+        QTest::newRow("57 and 12") << 57 << 12 << "TARQ-" + year2 + "-05-158" << "#1013";
+    }
+
+    void walkInNumbers()
+    {
+        QFETCH(int, held);
+        QFETCH(int, queued);
+        QFETCH(QString, uhid);
+        QFETCH(QString, token);
+        ClinicFixture f;
+        prepare(f, "reception", held, queued);
+        // The queue's patients join the list too.
+        QCOMPARE(f.clinic->patients().size(), std::max(held, queued));
+        f.server.on("POST", "/patients/register", TestServer::json(QJsonObject{{"status", "success"}}));
+        QVERIFY(QCoro::waitFor(f.clinic->registerPatientAndAppointment("Asha", "9876543210", 31, "Female", "", false)));
+        QCOMPARE(f.clinic->patients().first()->uhid, uhid);
+        QCOMPARE(f.clinic->appointments().first()->tokenNumber, token);
+    }
+
+    void walkInAccepted()
+    {
+        ClinicFixture f;
+        prepare(f, "reception", 2, 1);
+        f.server.on("POST", "/patients/register", TestServer::json(QJsonObject{{"status", "success"}}));
+        int localNotifies = -1;
+        connect(f.clinic.get(), &ClinicProvider::changed, this, [&] {
+            if (localNotifies < 0) // the first notify already shows the walk-in
+                localNotifies = int(f.clinic->appointments().size());
+        });
+        QVERIFY(QCoro::waitFor(f.clinic->registerPatientAndAppointment("Asha", "9876543210", 31, "Female", "", true)));
+        QCOMPARE(localNotifies, 2);
+
+        const PatientPtr p = f.clinic->patients().first();
+        QVERIFY(QRegularExpression("^p_\\d{13}$").match(p->id).hasMatch());
+        QCOMPARE(p->name, QString("Asha"));
+        QCOMPARE(p->mobile, QString("9876543210"));
+        QCOMPARE(p->age, 31);
+        QCOMPARE(p->address, QString("Pune, MH"));
+        QCOMPARE(p->totalVisits, 1);
+        QCOMPARE(p->duesAmount, 0.0);
+        const AppointmentPtr a = f.clinic->appointments().first();
+        QVERIFY(a->id.startsWith("app_"));
+        QCOMPARE(a->id.mid(4), p->id.mid(2));
+        QCOMPARE(a->patient, p);
+        QCOMPARE(a->status, QString("pending"));
+        QVERIFY(a->isEmergency);
+        QCOMPARE(a->doctorName, QString("Dr. Orvin Taskel"));
+        QCOMPARE(f.clinic->totalPatients(), 501);
+        QCOMPARE(f.clinic->todaysVisits(), 21);
+        QCOMPARE(f.clinic->waitingInQueue(), 2); // the queue's one pending entry + the walk-in
+
+        const auto sent = f.server.last("POST", "/patients/register")->json.toObject();
+        QCOMPARE(sent.value("name"), QJsonValue("Asha"));
+        QCOMPARE(sent.value("address"), QJsonValue("Pune, MH"));
+        QCOMPARE(sent.value("age"), QJsonValue(31));
+        QCOMPARE(sent.value("is_emergency"), QJsonValue(1));
+        QCOMPARE(sent.value("branch_id"), QJsonValue(1));
+        QVERIFY(!sent.contains("uhid"));
+        QVERIFY(!sent.contains("register_only"));
+
+        QCOMPARE(f.clinic->notifications().size(), 1);
+        const NotificationItemPtr n = f.clinic->notifications().first();
+        QCOMPARE(n->type, QString("emergency"));
+        QCOMPARE(n->title, QString("🚨 URGENT: Emergency Patient"));
+        QCOMPARE(n->message, QString("Asha (Token #102) booked appointment."));
+        QCOMPARE(f.clinic->popupNotification(), n);
+        // local change, pop-up, refresh
+        QCOMPARE(f.notifies(), 3);
+        QCOMPARE(f.server.count("GET", "/queue"), 2);
+    }
+
+    void walkInRefused_data() { failureRows(); }
+
+    void walkInRefused()
+    {
+        QFETCH(TestServer::Reply, reply);
+        ClinicFixture f;
+        prepare(f, "reception", 2, 1);
+        const auto patientsBefore = f.clinic->patients();
+        const auto queueBefore = f.clinic->appointments();
+        f.server.on("POST", "/patients/register", reply);
+        if (reply.delayMs)
+            f.shortTimeouts();
+        QVERIFY(!QCoro::waitFor(f.clinic->registerPatientAndAppointment("Asha", "9876543210", 31, "Female", "Lane 4", false)));
+        QCOMPARE(f.clinic->patients(), patientsBefore);
+        QCOMPARE(f.clinic->appointments(), queueBefore);
+        QCOMPARE(f.clinic->totalPatients(), 500);
+        QCOMPARE(f.clinic->todaysVisits(), 20);
+        QCOMPARE(f.clinic->waitingInQueue(), 1);
+        QVERIFY(f.clinic->notifications().isEmpty());
+        QVERIFY(!f.clinic->popupNotification());
+    }
+
+    void walkInStaysUntilTheServerKnowsTheMobile()
+    {
+        ClinicFixture f;
+        prepare(f, "reception", 1, 1);
+        f.server.on("POST", "/patients/register", TestServer::json(QJsonObject{{"status", "success"}}));
+        QVERIFY(QCoro::waitFor(f.clinic->registerPatientAndAppointment("Asha", "9876543210", 31, "Female", "", false)));
+        const PatientPtr local = f.clinic->patients().first();
+        const AppointmentPtr booking = f.clinic->appointments().first();
+
+        const QJsonArray people = patients(1);
+        f.serveRefresh(people, queueOf(people, 1));
+        f.refresh();
+        QCOMPARE(f.clinic->patients().first(), local);
+        QCOMPARE(f.clinic->appointments().first(), booking);
+
+        // The server now has her (an older entry of hers counts as well).
+        const QJsonObject asha = Json::patient("77", "Asha", "9876543210");
+        f.serveRefresh(QJsonArray{people.at(0), asha},
+                       QJsonArray{Json::appointment("100", "#1", people.at(0).toObject()),
+                                  Json::appointment("55", "#7", asha, "consulted")});
+        f.refresh();
+        QCOMPARE(f.clinic->patients().size(), 2);
+        QVERIFY(!f.clinic->patients().contains(local));
+        QVERIFY(!f.clinic->appointments().contains(booking));
+    }
+
+    void registerOnly_data()
+    {
+        QTest::addColumn<QJsonArray>("found");
+        QTest::addColumn<QString>("expected"); // the id answered, or empty for none
+        const QJsonObject other = Json::patient("40", "Other", "9876543211");
+        const QJsonObject exact = Json::patient("41", "Asha", "9876543210");
+        QTest::newRow("exact match after another") << QJsonArray{other, exact} << "41";
+        QTest::newRow("only other numbers") << QJsonArray{other} << "";
+        QTest::newRow("nothing found") << QJsonArray{} << "";
+        QTest::newRow("already held") << QJsonArray{Json::patient("1", "P1", "9876543210")} << "1";
+    }
+
+    void registerOnly()
+    {
+        QFETCH(QJsonArray, found);
+        QFETCH(QString, expected);
+        ClinicFixture f;
+        prepare(f, "reception", 2, 0);
+        f.server.on("POST", "/patients/register", TestServer::json(QJsonObject{{"status", "success"}}));
+        f.server.on("GET", "/patients", Json::ok("patients", found));
+        const int heldBefore = int(f.clinic->patients().size());
+
+        const PatientPtr p = QCoro::waitFor(
+            f.clinic->registerPatientOnly("Asha", "9876543210", 31, "Female", "", QString("  UH-9 ")));
+        const auto sent = f.server.last("POST", "/patients/register")->json.toObject();
+        QCOMPARE(sent.value("uhid"), QJsonValue("UH-9"));
+        QCOMPARE(sent.value("register_only"), QJsonValue(1));
+        QCOMPARE(sent.value("is_emergency"), QJsonValue(0));
+        QCOMPARE(sent.value("address"), QJsonValue("Pune, MH"));
+        QCOMPARE(f.server.last("GET", "/patients")->query.queryItemValue("search"), QString("9876543210"));
+        QVERIFY(f.clinic->notifications().isEmpty());
+        QCOMPARE(f.server.count("GET", "/queue"), 1); // no refresh
+
+        if (expected.isEmpty()) {
+            QVERIFY(!p);
+            QCOMPARE(f.clinic->patients().size(), heldBefore);
+            QCOMPARE(f.notifies(), 0);
+            return;
+        }
+        QVERIFY(p);
+        QCOMPARE(p->id, expected);
+        QCOMPARE(f.notifies(), 1);
+        const bool wasHeld = expected == "1";
+        QCOMPARE(f.clinic->patients().size(), heldBefore + (wasHeld ? 0 : 1));
+        QCOMPARE(f.clinic->totalPatients(), 500 + (wasHeld ? 0 : 1));
+        if (!wasHeld)
+            QCOMPARE(f.clinic->patients().first(), p);
+    }
+
+    void registerOnlyRefused()
+    {
+        ClinicFixture f;
+        prepare(f, "reception", 2, 0);
+        f.server.on("POST", "/patients/register", TestServer::json(QJsonObject{{"status", "error"}}, 422));
+        QVERIFY(!QCoro::waitFor(f.clinic->registerPatientOnly("Asha", "9876543210", 31, "Female", "x", std::nullopt)));
+        QCOMPARE(f.server.count("GET", "/patients"), 1); // only the sign-in's refresh
+        QCOMPARE(f.notifies(), 0);
+    }
+
+    void bookingLabelsTheDoctor_data()
+    {
+        QTest::addColumn<QVariant>("doctorId");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("Dr. without a space") << QVariant("5") << "Dr.Rao";
+        QTest::newRow("plain name") << QVariant("6") << "Dr. Mehta";
+        QTest::newRow("no name") << QVariant("7") << "Doctor";
+        QTest::newRow("unknown id") << QVariant("99") << "Doctor";
+        QTest::newRow("no doctor") << QVariant() << "Doctor";
+    }
+
+    void bookingLabelsTheDoctor()
+    {
+        QFETCH(QVariant, doctorId);
+        QFETCH(QString, label);
+        ClinicFixture f;
+        const QJsonArray staff{QJsonObject{{"id", 5}, {"name", "Dr.Rao"}, {"role", "doctor"}},
+                               QJsonObject{{"id", 6}, {"name", "Mehta"}, {"role", "doctor"}},
+                               QJsonObject{{"id", 7}, {"role", "doctor"}}};
+        prepare(f, "reception", 12, 12, {}, staff);
+        f.server.on("POST", "/appointments/book", TestServer::json(QJsonObject{{"status", "success"}}));
+        const std::optional<QString> id = doctorId.isValid() ? std::optional<QString>(doctorId.toString()) : std::nullopt;
+        QVERIFY(QCoro::waitFor(f.clinic->bookAppointment("3", false, id)));
+        const AppointmentPtr a = f.clinic->appointments().first();
+        QCOMPARE(a->doctorName, label);
+        QCOMPARE(a->tokenNumber, QString("#113"));
+        QCOMPARE(a->patient->id, QString("3"));
+        QCOMPARE(a->status, QString("pending"));
+        QCOMPARE(f.clinic->todaysVisits(), 21);
+        QCOMPARE(f.clinic->waitingInQueue(), 13);
+        QCOMPARE(f.clinic->totalPatients(), 500);
+        const auto sent = f.server.last("POST", "/appointments/book")->json.toObject();
+        QCOMPARE(sent.value("patient_id"), QJsonValue(3));
+        QCOMPARE(sent.value("branch_id"), QJsonValue(1));
+        QCOMPARE(sent.contains("doctor_id"), id.has_value());
+        QCOMPARE(f.clinic->notifications().first()->title, QString("✅ Appointment Booked"));
+        QCOMPARE(f.clinic->notifications().first()->message, QString("Token #113 booked for P3."));
+        QCOMPARE(f.notifies(), 3); // pop-up, local change, refresh
+    }
+
+    void bookingEmergencyAndEdgeCases()
+    {
+        ClinicFixture f;
+        prepare(f, "reception", 3, 0);
+        f.server.on("POST", "/appointments/book", TestServer::json(QJsonObject{{"status", "success"}}));
+        QVERIFY(QCoro::waitFor(f.clinic->bookAppointment("2", true, std::nullopt)));
+        QCOMPARE(f.clinic->notifications().first()->title, QString("🚨 Emergency Token Generated"));
+        QCOMPARE(f.clinic->notifications().first()->type, QString("emergency"));
+
+        // A patient that is not held: sent and refreshed, nothing local.
+        const int queueReads = f.server.count("GET", "/queue");
+        QVERIFY(QCoro::waitFor(f.clinic->bookAppointment("p_1718000000000", false, QString())));
+        QCOMPARE(f.server.last("POST", "/appointments/book")->json.toObject().value("patient_id"),
+                 QJsonValue("p_1718000000000"));
+        QCOMPARE(f.clinic->appointments().size(), 1);
+        QCOMPARE(f.clinic->notifications().size(), 1);
+        QCOMPARE(f.server.count("GET", "/queue"), queueReads + 1);
+
+        // Refused: false, nothing local, no refresh.
+        f.server.on("POST", "/appointments/book", TestServer::json(QJsonObject{{"status", "error"}, {"message", "Full"}}));
+        QVERIFY(!QCoro::waitFor(f.clinic->bookAppointment("1", false, std::nullopt)));
+        QCOMPARE(f.clinic->appointments().size(), 1);
+        QCOMPARE(f.server.count("GET", "/queue"), queueReads + 1);
+    }
+
+    void cabinCallDoctorId_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QJsonArray>("staff");
+        QTest::addColumn<QJsonValue>("sent"); // the doctor_id sent; undefined: nothing sent
+        const QJsonArray capitalised{QJsonObject{{"id", 3}, {"role", "reception"}},
+                                     QJsonObject{{"id", 8}, {"role", "Doctor"}}};
+        QTest::newRow("the signed-in doctor") << "doctor" << capitalised << QJsonValue(1);
+        QTest::newRow("reception: first doctor, any case") << "reception" << capitalised << QJsonValue(8);
+        QTest::newRow("reception: no doctor") << "reception" << QJsonArray{QJsonObject{{"id", 3}, {"role", "admin"}}}
+                                              << QJsonValue(1);
+    }
+
+    void cabinCallDoctorId()
+    {
+        QFETCH(QString, role);
+        QFETCH(QJsonArray, staff);
+        QFETCH(QJsonValue, sent);
+        ClinicFixture f;
+        QJsonObject user = Json::user(1, role);
+        prepare(f, role, 2, 2, {}, staff, user);
+        f.server.on("POST", "/queue/approve", TestServer::json(QJsonObject{{"status", "success"}}));
+        const auto reply = QCoro::waitFor(f.clinic->approveAppointment("101"));
+        QVERIFY(reply);
+        const auto body = f.server.last("POST", "/queue/approve")->json.toObject();
+        QCOMPARE(body.value("appointment_id"), QJsonValue(101));
+        QCOMPARE(body.value("doctor_id"), sent);
+    }
+
+    void doctorWithoutIdCannotCall()
+    {
+        ClinicFixture f;
+        QJsonObject user = Json::user(1, "doctor");
+        user.remove("id");
+        prepare(f, "doctor", 2, 2, {}, {}, user);
+        QVERIFY(!QCoro::waitFor(f.clinic->approveAppointment("101")));
+        QCOMPARE(f.server.count("POST", "/queue/approve"), 0);
+        QCOMPARE(f.clinic->appointments().at(1)->status, QString("pending"));
+    }
+
+    void cabinCall_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<TestServer::Reply>("reply");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("accepted") << "101" << TestServer::json(QJsonObject{{"status", "success"}}) << true;
+        QTest::newRow("accepted without json") << "101" << TestServer::Reply{200, "OK", "text/plain"} << true;
+        QTest::newRow("refused") << "101" << TestServer::json(QJsonObject{{"status", "error"}, {"message", "No"}}) << false;
+        QTest::newRow("server error") << "101" << TestServer::Reply{500, "{}"} << false;
+        QTest::newRow("not in the queue") << "999" << TestServer::json(QJsonObject{{"status", "success"}}) << true;
+    }
+
+    void cabinCall()
+    {
+        QFETCH(QString, id);
+        QFETCH(TestServer::Reply, reply);
+        QFETCH(bool, accepted);
+        ClinicFixture f;
+        prepare(f, "reception", 3, 3);
+        QCOMPARE(f.clinic->waitingInQueue(), 3);
+        f.server.on("POST", "/queue/approve", reply);
+        const auto answer = QCoro::waitFor(f.clinic->approveAppointment(id));
+        QCOMPARE(f.server.last("POST", "/queue/approve")->json.toObject().value("appointment_id"), QJsonValue(id.toInt()));
+        const AppointmentPtr second = f.clinic->appointments().at(1); // token #2, id 101
+        const bool held = id == "101";
+        QCOMPARE(second->status, QString(held && accepted ? "approved" : "pending"));
+        // Nothing else changes in place of an id the queue lacks.
+        QCOMPARE(f.clinic->appointments().at(0)->status, QString("pending"));
+        QCOMPARE(f.clinic->waitingInQueue(), held && accepted ? 2 : 3);
+        if (held && accepted) {
+            QCOMPARE(f.clinic->notifications().size(), 1);
+            QCOMPARE(f.clinic->notifications().first()->type, QString("consultation"));
+            QCOMPARE(f.clinic->notifications().first()->title, QString("🚨 Cabin Alert Dispatched"));
+            QCOMPARE(f.clinic->notifications().first()->message, QString("Next turn alert sent to P2 (#2) on WhatsApp!"));
+        } else {
+            QVERIFY(f.clinic->notifications().isEmpty());
+        }
+        QCOMPARE(answer.has_value(), reply.status == 200);
+    }
+
+    void prescriptionSaved()
+    {
+        ClinicFixture f;
+        QJsonObject user = Json::user(1, "doctor");
+        user["name"] = "Dr. Vaid";
+        user["qualification"] = "M.D. (Hom)";
+        prepare(f, "doctor", 3, 3, {}, {}, user);
+        f.server.on("POST", "/consultation/save", TestServer::json(QJsonObject{{"status", "success"}}));
+        const AppointmentPtr entry = f.clinic->appointments().at(0);
+        const PatientPtr patient = entry->patient;
+        const ApiBody caseRecord{{"chief_complaint", "Headache"}, {"remedy", "Bell 30"}};
+        const QList<PrescribedMedicine> medicines{{"Belladonna", "30 CH", "4 pills", 7, 20}};
+        const bool saved = QCoro::waitFor(f.clinic->addNewPrescription("No coffee", entry, caseRecord, medicines, "Twice daily",
+                                                                        patient, {"headache", "fever"}, 140));
+        QVERIFY(saved);
+        const PrescriptionPtr rx = f.clinic->prescriptions().first();
+        QVERIFY(rx->id.startsWith("ord_"));
+        QVERIFY(QRegularExpression("^ORD\\d{6}$").match(rx->prescriptionNumber).hasMatch());
+        QCOMPARE(rx->doctorName, QString("Dr. Vaid"));
+        QCOMPARE(rx->doctorDegree, std::optional<QString>("M.D. (Hom)"));
+        QVERIFY(rx->doctorRegNo->startsWith("Reg No: H-99999"));
+        QCOMPARE(rx->clinicName, std::optional<QString>("Main"));
+        QCOMPARE(rx->status, QString("pending"));
+        QCOMPARE(rx->totalAmount, 140.0);
+        QCOMPARE(rx->patient, patient);
+        QCOMPARE(rx->proforma->value("symptoms"), QJsonValue(QJsonArray{"headache", "fever"}));
+        QCOMPARE(rx->proforma->value("chief_complaint"), QJsonValue("Headache"));
+        QCOMPARE(entry->status, QString("consulted"));
+        QCOMPARE(f.clinic->consultedToday(), 5);
+        QCOMPARE(f.clinic->waitingInQueue(), 2);
+
+        const auto req = f.server.last("POST", "/consultation/save");
+        const QJsonObject body = req->json.toObject();
+        QCOMPARE(body.value("appointment_id"), QJsonValue("100"));
+        QCOMPARE(body.value("symptoms"), QJsonValue(QJsonArray{"headache", "fever"}));
+        QCOMPARE(body.value("remedy"), QJsonValue("Bell 30"));
+        // The case record follows the fixed keys in its own order, symptoms last.
+        QVERIFY(req->body.indexOf("\"chief_complaint\"") < req->body.indexOf("\"remedy\""));
+        QVERIFY(req->body.indexOf("\"remedy\"") < req->body.indexOf("\"symptoms\""));
+
+        const NotificationItemPtr n = f.clinic->notifications().first();
+        QCOMPARE(n->type, QString("prescription"));
+        QCOMPARE(n->title, QString("💊 New Prescription Alert"));
+        QCOMPARE(n->message, "Rx #" + rx->prescriptionNumber + " ready for P1");
+    }
+
+    void prescriptionDefaultsAndForeignAppointment()
+    {
+        ClinicFixture f;
+        QJsonObject user = Json::user(1, "doctor");
+        user.remove("name");
+        prepare(f, "doctor", 2, 2, {}, {}, user);
+        f.server.on("POST", "/consultation/save", TestServer::Reply{200, "", "application/json"});
+        auto foreign = std::make_shared<Appointment>();
+        foreign->id = "new_app";
+        foreign->patient = f.clinic->patients().first();
+        QVERIFY(QCoro::waitFor(f.clinic->addNewPrescription("", foreign, {}, {}, "", foreign->patient, {}, 0)));
+        const PrescriptionPtr rx = f.clinic->prescriptions().first();
+        QCOMPARE(rx->doctorName, QString("Dr. Orvin Taskel"));
+        QCOMPARE(rx->doctorDegree, std::optional<QString>("B.H.M.S."));
+        for (const auto &a : f.clinic->appointments())
+            QCOMPARE(a->status, QString("pending"));
+        QCOMPARE(f.clinic->consultedToday(), 5);
+        QCOMPARE(f.server.last("POST", "/consultation/save")->json.toObject().value("appointment_id"), QJsonValue("new_app"));
+    }
+
+    void prescriptionNotSaved_data()
+    {
+        QTest::addColumn<TestServer::Reply>("reply");
+        QTest::newRow("refused") << TestServer::json(QJsonObject{{"status", "error"}, {"message", "Invalid"}}, 422);
+        QTest::newRow("server error") << TestServer::Reply{500, R"({"status":"error"})"};
+        QTest::newRow("no reply in time") << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 1500};
+    }
+
+    void prescriptionNotSaved()
+    {
+        QFETCH(TestServer::Reply, reply);
+        ClinicFixture f;
+        prepare(f, "doctor", 3, 3);
+        f.server.on("POST", "/consultation/save", reply);
+        if (reply.delayMs)
+            f.shortTimeouts();
+        const AppointmentPtr entry = f.clinic->appointments().at(0);
+        const auto before = f.clinic->prescriptions();
+        const bool saved = QCoro::waitFor(
+            f.clinic->addNewPrescription("", entry, {}, {}, "", entry->patient, {"fever"}, 100));
+        QVERIFY(!saved);
+        QCOMPARE(f.clinic->prescriptions(), before);
+        QCOMPARE(entry->status, QString("pending"));
+        QCOMPARE(f.clinic->consultedToday(), 4);
+        QCOMPARE(f.clinic->waitingInQueue(), 3);
+        QVERIFY(f.clinic->notifications().isEmpty());
+    }
+
+    void dispense_data()
+    {
+        QTest::addColumn<QJsonArray>("medicines");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<TestServer::Reply>("reply");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<QString>("title"); // empty: refused
+        const QJsonArray three{Json::medicine("A", 5), Json::medicine("B", 10), Json::medicine("C", 7)};
+        QTest::newRow("cash, whatsapp sent")
+            << three << "Cash" << TestServer::json(QJsonObject{{"status", "success"}, {"whatsapp_sent", true}}) << 10
+            << "📦 Dispensed & WhatsApp Sent";
+        QTest::newRow("no medicines, no whatsapp")
+            << QJsonArray{} << "UPI / QR" << TestServer::json(QJsonObject{{"status", "success"}}) << 15 << "📦 Order Dispensed";
+        QTest::newRow("lower-case cash is online")
+            << three << "cash" << TestServer::json(QJsonObject{{"success", true}}) << 10 << "📦 Order Dispensed";
+        QTest::newRow("accepted without json") << three << "Card" << TestServer::Reply{201, "", ""} << 10
+                                               << "📦 Dispensed & WhatsApp Sent";
+        QTest::newRow("refused") << three << "Cash" << TestServer::json(QJsonObject{{"status", "error"}}) << 10 << "";
+        QTest::newRow("server error") << three << "Cash" << TestServer::Reply{500, "{}"} << 10 << "";
+    }
+
+    void dispense()
+    {
+        QFETCH(QJsonArray, medicines);
+        QFETCH(QString, mode);
+        QFETCH(TestServer::Reply, reply);
+        QFETCH(int, days);
+        QFETCH(QString, title);
+        const QJsonObject buyer = Json::patient("9", "Nila", "9000000009");
+        ClinicFixture f;
+        prepare(f, "pharmacy", 1, 0, {Json::order("70", "ORD555001", buyer, medicines, 300)});
+        f.server.on("POST", "/orders/dispense", reply);
+        const PrescriptionPtr rx = f.clinic->prescriptions().first();
+        const auto answer = QCoro::waitFor(f.clinic->dispenseOrder("70", mode, 250));
+        const auto body = f.server.last("POST", "/orders/dispense")->json.toObject();
+        QCOMPARE(body.value("prescription_id"), QJsonValue(70));
+        QCOMPARE(body.value("payment_mode"), QJsonValue(mode));
+        QCOMPARE(body.value("amount_paid").toDouble(), 250.0);
+        QCOMPARE(body.value("amount_charged").toDouble(), 300.0);
+        QCOMPARE(body.value("days_dispensed"), QJsonValue(days));
+        const bool cash = mode == "Cash";
+        if (title.isEmpty()) {
+            QCOMPARE(rx->status, QString("pending"));
+            QCOMPARE(f.clinic->cashCollection(), 1000.0);
+            QCOMPARE(f.clinic->onlineCollection(), 200.0);
+            QVERIFY(f.clinic->notifications().isEmpty());
+            return;
+        }
+        QVERIFY(answer);
+        QCOMPARE(rx->status, QString("dispensed"));
+        QCOMPARE(f.clinic->cashCollection(), cash ? 1250.0 : 1000.0);
+        QCOMPARE(f.clinic->onlineCollection(), cash ? 200.0 : 450.0);
+        const NotificationItemPtr n = f.clinic->notifications().first();
+        QCOMPARE(n->type, QString("payment"));
+        QCOMPARE(n->title, title);
+        QCOMPARE(n->message, QString("Order #ORD555001 dispensed for Nila. WhatsApp receipt dispatched!"));
+        QCOMPARE(f.notifies(), 3); // pop-up, notify, refresh
+    }
+
+    void dispenseWithoutTheOrderSendsNothing()
+    {
+        ClinicFixture f;
+        prepare(f, "pharmacy", 1, 0);
+        QVERIFY(!QCoro::waitFor(f.clinic->dispenseOrder("70", "Cash", 10)));
+        QCOMPARE(f.server.count("POST", "/orders/dispense"), 0);
+        QCOMPARE(f.clinic->cashCollection(), 1000.0);
+    }
+
+    void collectDues_data()
+    {
+        QTest::addColumn<double>("owed");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<TestServer::Reply>("reply");
+        QTest::addColumn<double>("left");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("more than owed") << 500.0 << 800.0 << "Cash"
+                                        << TestServer::json(QJsonObject{{"status", "success"}, {"whatsapp_sent", true}})
+                                        << 0.0 << "💳 Dues Receipt & WhatsApp Sent";
+        QTest::newRow("part, by card") << 500.0 << 250.0 << "Card" << TestServer::json(QJsonObject{{"status", "success"}})
+                                       << 250.0 << "💵 Dues Collected";
+        QTest::newRow("refused") << 500.0 << 250.0 << "Cash" << TestServer::json(QJsonObject{{"status", "error"}}) << 500.0
+                                 << "";
+        QTest::newRow("no reply") << 500.0 << 250.0 << "Cash" << TestServer::Reply{503, ""} << 500.0 << "";
+    }
+
+    void collectDues()
+    {
+        QFETCH(double, owed);
+        QFETCH(double, amount);
+        QFETCH(QString, mode);
+        QFETCH(TestServer::Reply, reply);
+        QFETCH(double, left);
+        QFETCH(QString, title);
+        ClinicFixture f;
+        prepare(f, "reception", 2, 0);
+        const PatientPtr p = f.clinic->patients().at(1);
+        p->duesAmount = owed;
+        f.server.on("POST", "/dues/collect", reply);
+        QCoro::waitFor(f.clinic->collectDues(p, mode, amount));
+        const auto body = f.server.last("POST", "/dues/collect")->json.toObject();
+        QCOMPARE(body.value("patient_id"), QJsonValue(2));
+        QCOMPARE(body.value("amount").toDouble(), amount);
+        QCOMPARE(body.value("branch_id"), QJsonValue(1));
+        QCOMPARE(p->duesAmount, left);
+        const bool counted = !title.isEmpty();
+        QCOMPARE(f.clinic->cashCollection(), 1000.0 + (counted && mode == "Cash" ? amount : 0));
+        QCOMPARE(f.clinic->onlineCollection(), 200.0 + (counted && mode != "Cash" ? amount : 0));
+        if (!counted) {
+            QVERIFY(f.clinic->notifications().isEmpty());
+            return;
+        }
+        const NotificationItemPtr n = f.clinic->notifications().first();
+        QCOMPARE(n->title, title);
+        QCOMPARE(n->message, "₹" + QString(amount == 800 ? "800.0" : "250.0")
+                                 + " payment collected from P2. Digital WhatsApp receipt dispatched!");
+    }
+};
+
+QTEST_MAIN(FrontDeskWritesTest)
+#include "test_frontdesk_writes.moc"

@@ -1,0 +1,244 @@
+// The main layout: the body by role, the doctor's sidebar and pages, the user card, log-out.
+
+#include "ShellTestKit.h"
+
+#include "screens/MainLayout.h"
+#include "screens/PlaceholderScreens.h"
+#include "screens/SplashScreen.h"
+#include "toolkit/OverlayHost.h"
+#include "widgets/TopNavbar.h"
+
+#include <QLineEdit>
+#include <QStackedWidget>
+
+using namespace ShellTestKit;
+
+class MainLayoutTest : public QObject
+{
+    Q_OBJECT
+
+    // Signed in as role (any role: the tab check is left out) with a fresh layout on top.
+    static MainLayout *home(App &app, const QString &role, const QString &name = QStringLiteral("Dr. Asha Verma"))
+    {
+        app.server.account = user(role, name);
+        if (!app.signIn(QString()))
+            return nullptr;
+        auto *layout = new MainLayout(app.ctx());
+        app.nav()->pushAndRemoveAll(layout);
+        QCoreApplication::processEvents();
+        return layout;
+    }
+
+private slots:
+    void bodyFollowsTheRole_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("doctor") << QStringLiteral("doctor") << QStringLiteral("doctorLayout");
+        QTest::newRow("pharmacy") << QStringLiteral("pharmacy") << QStringLiteral("PharmacyOrdersScreen");
+        QTest::newRow("courier") << QStringLiteral("courier") << QStringLiteral("DeliveryDashboardScreen");
+        QTest::newRow("delivery") << QStringLiteral("delivery") << QStringLiteral("DeliveryDashboardScreen");
+        QTest::newRow("reception") << QStringLiteral("reception") << QStringLiteral("DashboardScreen");
+        QTest::newRow("admin") << QStringLiteral("admin") << QStringLiteral("DashboardScreen");
+        QTest::newRow("unknown role") << QStringLiteral("Nurse") << QStringLiteral("DashboardScreen");
+        QTest::newRow("capitals and blanks") << QStringLiteral(" Pharmacy ") << QStringLiteral("PharmacyOrdersScreen");
+    }
+    void bodyFollowsTheRole()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, body);
+        Server server;
+        App app(server);
+        MainLayout *layout = home(app, role);
+        QVERIFY(layout);
+        QCOMPARE(layout->body()->objectName(), body);
+        QCOMPARE(layout->bodyRole(), role.trimmed().toLower());
+        QCOMPARE(layout->page(0) != nullptr, body == QLatin1String("doctorLayout"));
+    }
+
+    void doctorHasSixLivePagesThatKeepTheirState()
+    {
+        Server server;
+        App app(server);
+        MainLayout *layout = home(app, QStringLiteral("doctor"));
+        QVERIFY(layout);
+        const QStringList expected{QStringLiteral("DashboardScreen"),     QStringLiteral("LiveQueueScreen"),
+                                   QStringLiteral("PatientsListScreen"),  QStringLiteral("PharmacyOrdersScreen"),
+                                   QStringLiteral("OutstandingDuesScreen"), QStringLiteral("WhatsappSettingsScreen")};
+        QList<QPointer<QWidget>> pages;
+        for (int i = 0; i < 6; ++i) {
+            QVERIFY(layout->page(i));
+            QCOMPARE(layout->page(i)->objectName(), expected[i]);
+            pages.append(layout->page(i));
+        }
+        QCOMPARE(layout->selectedPage(), 0);
+        QVERIFY(pages[0]->isVisible());
+
+        // A page's own state survives switching away and back.
+        auto *probe = new QLineEdit(pages[1]);
+        probe->setText(QStringLiteral("token 104"));
+        QTest::mouseClick(find(layout, QStringLiteral("sidebarPage1")), Qt::LeftButton);
+        QCOMPARE(layout->selectedPage(), 1);
+        QVERIFY(pages[1]->isVisible() && !pages[0]->isVisible());
+        QTest::mouseClick(find(layout, QStringLiteral("sidebarPage2")), Qt::LeftButton);
+        QTest::mouseClick(find(layout, QStringLiteral("sidebarPage1")), Qt::LeftButton);
+        QCOMPARE(probe->text(), QStringLiteral("token 104"));
+
+        // Notifies (a branch switch, a refresh) build nothing again.
+        QWidget *body = layout->body();
+        app.clinic()->switchBranch(app.clinic()->branches().first());
+        QVERIFY(waitUntil([&] { return server.http.count(QStringLiteral("GET"), QStringLiteral("/orders")) >= 2; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(layout->body(), body);
+        QCOMPARE(layout->selectedPage(), 1);
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(layout->page(i), pages[i].data());
+    }
+
+    void userCardShowsNameAndBranch_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("named") << QStringLiteral("asha Verma") << QStringLiteral("A") << QStringLiteral("asha Verma");
+        QTest::newRow("no name") << QString() << QStringLiteral("D") << QStringLiteral("Dr. Specialist");
+    }
+    void userCardShowsNameAndBranch()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, letter);
+        QFETCH(QString, shown);
+        Server server;
+        App app(server);
+        MainLayout *layout = home(app, QStringLiteral("doctor"), name);
+        QVERIFY(layout);
+        QCOMPARE(find<QLabel>(layout, QStringLiteral("userAvatar"))->text(), letter);
+        QCOMPARE(find<QLabel>(layout, QStringLiteral("userName"))->text(), shown);
+        // The user's branch_id 2 picked the second branch.
+        QCOMPARE(find<QLabel>(layout, QStringLiteral("branchChipName"))->toolTip(), QStringLiteral("Harrowgate Wellness Centre"));
+        app.clinic()->switchBranch(app.clinic()->branches().first());
+        QCOMPARE(find<QLabel>(layout, QStringLiteral("branchChipName"))->text(), QStringLiteral("Fernwick Clinic"));
+    }
+
+    void dailyClosingIsPushedOverTheLayout()
+    {
+        Server server;
+        App app(server);
+        MainLayout *layout = home(app, QStringLiteral("doctor"));
+        QVERIFY(layout);
+        QTest::mouseClick(find(layout, QStringLiteral("sidebarDailyClosing")), Qt::LeftButton);
+        auto *closing = app.topAs<DailyClosingScreen>();
+        QVERIFY(closing);
+        QCOMPARE(app.nav()->depth(), 2);
+        QCOMPARE(closing->title(), QStringLiteral("Daily Closing"));
+        QVERIFY(!layout->isVisible());
+        QTest::mouseClick(find(closing, QStringLiteral("navBack")), Qt::LeftButton);
+        QCOMPARE(app.top(), layout);
+        QCOMPARE(layout->selectedPage(), 0);
+    }
+
+    void logOutDialogCancelAndConfirm()
+    {
+        Server server;
+        App app(server);
+        QPointer<MainLayout> layout = home(app, QStringLiteral("doctor"));
+        QVERIFY(layout);
+        OverlayHost *overlays = app.ctx()->overlays();
+
+        QTest::mouseClick(find(layout, QStringLiteral("sidebarLogout")), Qt::LeftButton);
+        QWidget *dialog = overlays->topContent();
+        QVERIFY(dialog);
+        QCOMPARE(find<QLabel>(dialog, QStringLiteral("alertTitle"))->text(), QStringLiteral("Log Out"));
+        QCOMPARE(find<QLabel>(dialog, QStringLiteral("alertText"))->text(), QStringLiteral("Are you sure you want to log out?"));
+        QTest::mouseClick(find(dialog, QStringLiteral("logoutCancel")), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return overlays->count() == 0; }));
+        QCOMPARE(app.top(), layout.data());
+        QVERIFY(app.clinic()->currentUser());
+
+        QTest::mouseClick(find(layout, QStringLiteral("sidebarLogout")), Qt::LeftButton);
+        dialog = overlays->topContent();
+        QTest::mouseClick(find(dialog, QStringLiteral("logoutConfirm")), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return app.topAs<SplashScreen>() != nullptr; }));
+        auto *splash = app.topAs<SplashScreen>();
+        QVERIFY(splash->skipAutoLogin());
+        QVERIFY(splash->isFormShown());
+        QCOMPARE(app.nav()->depth(), 1);
+        QVERIFY(!app.nav()->canPop());
+        QVERIFY(!app.clinic()->currentUser());
+        QVERIFY(waitUntil([&] { return overlays->count() == 0; }));
+        QVERIFY(waitUntil([&] { return layout.isNull(); }));
+    }
+
+    void logOutDismissedMeanwhileStillReRoots()
+    {
+        Server server;
+        App app(server);
+        MainLayout *layout = home(app, QStringLiteral("doctor"));
+        QVERIFY(layout);
+        OverlayHost *overlays = app.ctx()->overlays();
+        QTest::mouseClick(find(layout, QStringLiteral("sidebarLogout")), Qt::LeftButton);
+        QWidget *dialog = overlays->topContent();
+        QTest::mouseClick(find(dialog, QStringLiteral("logoutConfirm")), Qt::LeftButton);
+        overlays->closeTop(); // the barrier, while the session is cleared
+        QVERIFY(waitUntil([&] { return app.topAs<SplashScreen>() != nullptr; }));
+        QCOMPARE(app.nav()->depth(), 1);
+    }
+
+    void theLayoutIsNotRebuiltWhileSigningOut()
+    {
+        Server server;
+        App app(server);
+        MainLayout *layout = home(app, QStringLiteral("reception"));
+        QVERIFY(layout);
+        QWidget *body = layout->body();
+        int bodies = 0;
+        // Logging out makes the role "doctor" before the layout goes; no doctor pages get built.
+        connect(app.clinic(), &ClinicProvider::changed, layout, [&] {
+            if (layout->body() != body)
+                ++bodies;
+        });
+        bool done = false;
+        [](ClinicProvider *c, bool *d) -> QCoro::Task<> {
+            co_await c->logout();
+            *d = true;
+        }(app.clinic(), &done);
+        QVERIFY(waitUntil([&] { return done; }));
+        QCOMPARE(layout->body(), body);
+        QCOMPARE(bodies, 0);
+    }
+
+    void toastOverlayLiesAboveTheBody()
+    {
+        Server server;
+        App app(server);
+        MainLayout *layout = home(app, QStringLiteral("doctor"));
+        QVERIFY(layout);
+        auto *overlay = new QWidget;
+        layout->setToastOverlay(overlay);
+        QCOMPARE(overlay->parentWidget(), layout);
+        QCOMPARE(overlay->geometry(), layout->rect());
+        QCOMPARE(layout->children().last(), overlay);
+        app.root->resize(900, 700);
+        QCoreApplication::processEvents();
+        QCOMPARE(overlay->geometry(), layout->rect());
+    }
+
+    void screenshots()
+    {
+        for (const QString role : {QStringLiteral("doctor"), QStringLiteral("pharmacy"), QStringLiteral("courier"),
+                                   QStringLiteral("reception"), QStringLiteral("admin")}) {
+            Server server;
+            App app(server);
+            QVERIFY(home(app, role));
+            screenshot(app.root.get(), QStringLiteral("main-layout-") + role);
+        }
+        Server server;
+        App app(server);
+        MainLayout *layout = home(app, QStringLiteral("doctor"));
+        QTest::mouseClick(find(layout, QStringLiteral("sidebarLogout")), Qt::LeftButton);
+        screenshot(app.root.get(), QStringLiteral("main-layout-logout-dialog"));
+    }
+};
+
+QTEST_MAIN(MainLayoutTest)
+#include "test_main_layout.moc"

@@ -1,0 +1,448 @@
+// Sign-in, session restore, log-out and branch switching against the local test server, with
+// the credentials in the real Secret Service (scripts/test runs an unlocked gnome-keyring).
+
+#include "ClinicTestFixture.h"
+#include "services/CredentialStore.h"
+
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(TestServer::Reply)
+
+namespace {
+
+const QString savedCookie = "sid=saved";
+const QString savedToken = "tok-saved";
+
+// The provider's fixture with the keychain as ApiService's credential store.
+struct SessionFixture : ClinicFixture {
+    explicit SessionFixture(std::chrono::milliseconds refresh = std::chrono::hours(1)) : ClinicFixture(refresh)
+    {
+        ApiService::setCredentialStore(&keychain);
+        wipe();
+    }
+    ~SessionFixture()
+    {
+        wipe();
+        ApiService::setCredentialStore(scope.store());
+    }
+    void wipe()
+    {
+        QCoro::waitFor(keychain.remove(ApiService::cookieKey));
+        QCoro::waitFor(keychain.remove(ApiService::tokenKey));
+    }
+    std::optional<QString> stored(const QString &key) { return QCoro::waitFor(keychain.read(key)).value; }
+    void saveSession(const QJsonObject &user, bool credentials = true, bool launched = true)
+    {
+        if (credentials) {
+            QVERIFY(QCoro::waitFor(keychain.save(ApiService::cookieKey, savedCookie)).ok);
+            QVERIFY(QCoro::waitFor(keychain.save(ApiService::tokenKey, savedToken)).ok);
+        }
+        if (launched)
+            prefs->setValue(ClinicProvider::hasLaunchedBeforeKey, true);
+        if (user.isEmpty())
+            return;
+        prefs->setValue(ClinicProvider::userDataKey, QString::fromUtf8(QJsonDocument(user).toJson(QJsonDocument::Compact)));
+        prefs->setValue(ClinicProvider::currentRoleKey, user.value("role").toString());
+        prefs->setValue(ClinicProvider::activeBranchKey, R"({"id":"2","name":"East","address":"East Road"})");
+    }
+    bool restore() { return QCoro::waitFor(clinic->tryAutoLogin()); }
+
+    KeychainCredentialStore keychain{"halvenor_test_session"};
+};
+
+const QJsonArray twoBranches{Json::branch(1, "Main"), Json::branch(2, "East")};
+
+} // namespace
+
+class SessionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void signInByRole_data()
+    {
+        QTest::addColumn<QJsonValue>("accountRole");
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("expected"); // the role signed in, or the refusal text
+
+        QTest::newRow("doctor") << QJsonValue("doctor") << "doctor" << "doctor";
+        QTest::newRow("reception") << QJsonValue("reception") << "reception" << "reception";
+        QTest::newRow("pharmacy") << QJsonValue("pharmacy") << "pharmacy" << "pharmacy";
+        QTest::newRow("courier") << QJsonValue("courier") << "courier" << "courier";
+        QTest::newRow("admin") << QJsonValue("admin") << "admin" << "admin";
+        QTest::newRow("capital and blank") << QJsonValue("Reception ") << "reception" << "reception";
+        QTest::newRow("no tab") << QJsonValue("pharmacy") << "" << "pharmacy";
+        QTest::newRow("no role is doctor") << QJsonValue() << "reception"
+                                           << "Please choose the right option. This account belongs to doctor.";
+        QTest::newRow("delivery on the courier tab") << QJsonValue("delivery") << "courier"
+                                                     << "Please choose the right option. This account belongs to delivery.";
+        QTest::newRow("admin on the doctor tab") << QJsonValue("admin") << "doctor"
+                                                 << "Please choose the right option. This account belongs to admin.";
+    }
+
+    void signInByRole()
+    {
+        QFETCH(QJsonValue, accountRole);
+        QFETCH(QString, tab);
+        QFETCH(QString, expected);
+        const bool refused = expected.startsWith("Please");
+
+        SessionFixture f;
+        f.serveBranches(twoBranches);
+        f.serveRefresh({});
+        QJsonObject user = Json::user(4, "x", 2);
+        if (accountRole.isUndefined())
+            user.remove("role");
+        else
+            user["role"] = accountRole;
+
+        f.serveLogin(user);
+        const bool ok = QCoro::waitFor(f.clinic->login("user4@clinic.test", "secret", tab));
+        QCOMPARE(ok, !refused);
+        QVERIFY(!f.clinic->isLoading());
+        if (refused) {
+            QCOMPARE(f.clinic->loginMessage(), std::optional<QString>(expected));
+            QVERIFY(!f.clinic->currentUser());
+            QCOMPARE(f.clinic->currentRole(), QString("doctor"));
+            // The refused session's credentials are gone from memory and the keychain.
+            QVERIFY(!ApiService::cookie());
+            QVERIFY(!ApiService::token());
+            QCOMPARE(f.stored(ApiService::cookieKey), std::nullopt);
+            QCOMPARE(f.stored(ApiService::tokenKey), std::nullopt);
+            QVERIFY(!f.prefs->contains(ClinicProvider::userDataKey));
+            QCOMPARE(f.server.count("GET", "/queue"), 0);
+            QCOMPARE(f.notifies(), 2);
+            return;
+        }
+        QCOMPARE(f.clinic->currentRole(), expected);
+        QCOMPARE(*f.clinic->currentUser(), user);
+        QVERIFY(!f.clinic->loginMessage());
+        QCOMPARE(f.clinic->activeBranch()->id, QString("2"));
+        QCOMPARE(f.stored(ApiService::cookieKey), std::optional<QString>("sid=abc"));
+        QCOMPARE(f.stored(ApiService::tokenKey), std::optional<QString>("tok-1"));
+        QCOMPARE(f.prefs->string(ClinicProvider::currentRoleKey), expected);
+        QCOMPARE(QJsonDocument::fromJson(f.prefs->string(ClinicProvider::userDataKey).toUtf8()).object(), user);
+        QCOMPARE(f.prefs->string(ClinicProvider::activeBranchKey), QString(R"({"id":"2","name":"East","address":"East Road"})"));
+        QCOMPARE(f.notifies(), 3); // started, refreshed, ended
+    }
+
+    void signInFailures_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<TestServer::Reply>("reply");
+        QTest::addColumn<QString>("message"); // empty: any text from the client
+
+        const TestServer::Reply unused = Json::ok("user", QJsonObject{});
+        QTest::newRow("blank e-mail") << "   " << "secret" << unused << "Email and password are required.";
+        QTest::newRow("blank password") << "a@b.c" << "  " << unused << "Email and password are required.";
+        QTest::newRow("refused with a message")
+            << "a@b.c" << "wrong"
+            << TestServer::json(QJsonObject{{"status", "error"}, {"message", "Wrong password"}}, 401) << "Wrong password";
+        QTest::newRow("refused without a message")
+            << "a@b.c" << "wrong" << TestServer::json(QJsonObject{{"status", "error"}}, 401)
+            << "Invalid credentials. Server login failed.";
+        QTest::newRow("success without user")
+            << "a@b.c" << "secret" << TestServer::json(QJsonObject{{"status", "success"}, {"token", "tok-x"}})
+            << "Invalid credentials. Server login failed.";
+        QTest::newRow("user not an object")
+            << "a@b.c" << "secret" << TestServer::json(QJsonObject{{"status", "success"}, {"user", "someone"}})
+            << "Invalid credentials. Server login failed.";
+        QTest::newRow("html error page") << "a@b.c" << "secret" << TestServer::Reply{500, "<html>down</html>", "text/html"}
+                                         << "";
+        QTest::newRow("no reply in time")
+            << "a@b.c" << "secret" << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 1500} << "";
+    }
+
+    void signInFailures()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(TestServer::Reply, reply);
+        QFETCH(QString, message);
+
+        SessionFixture f;
+        f.server.on("POST", "/login", reply);
+        if (reply.delayMs)
+            f.shortTimeouts(); // 10 s -> 500 ms
+        const bool ok = QCoro::waitFor(f.clinic->login(email, password, "doctor"));
+        QVERIFY(!ok);
+        QVERIFY(!f.clinic->isLoading());
+        QVERIFY(!f.clinic->currentUser());
+        QVERIFY(f.clinic->loginMessage());
+        if (!message.isEmpty())
+            QCOMPARE(*f.clinic->loginMessage(), message);
+        else
+            QVERIFY(!f.clinic->loginMessage()->isEmpty());
+        QCOMPARE(f.server.count("POST", "/login"), message.startsWith("Email") ? 0 : 1);
+        QVERIFY(!ApiService::token()); // a success without a user keeps no token either
+        QCOMPARE(f.notifies(), 2);
+    }
+
+    void emailIsSentAsTypedAndNothingSecretIsLogged()
+    {
+        LogCapture log;
+        SessionFixture f;
+        f.serveBranches(twoBranches);
+        f.serveRefresh({});
+        QJsonObject user = Json::user(4, "doctor");
+        user["phone_pin"] = "4321";
+        f.serveLogin(user);
+        QVERIFY(QCoro::waitFor(f.clinic->login(" Doc@Clinic.Test ", "s3cret-pass", "doctor")));
+        QCOMPARE(f.server.last("POST", "/login")->form.value("email"), QString(" Doc@Clinic.Test "));
+        QVERIFY(log.contains(
+            R"(ClinicProvider._saveSessionToPrefs: Saving currentUser={"id":4,"email":"user4@clinic.test","role":"doctor"}, currentRole=doctor)"));
+        QVERIFY(log.contains("ClinicProvider._saveSessionToPrefs: Saved successfully."));
+        for (const char *secret : {"s3cret-pass", "tok-1", "sid=abc", "4321"})
+            QVERIFY2(log.matching(secret).isEmpty(), secret);
+    }
+
+    void branchOfTheUser_data()
+    {
+        QTest::addColumn<QJsonValue>("branchId");
+        QTest::addColumn<QString>("active");
+        QTest::newRow("number") << QJsonValue(3) << "3";
+        QTest::newRow("text") << QJsonValue("5") << "5";
+        QTest::newRow("unknown") << QJsonValue(9) << "1";
+        QTest::newRow("none") << QJsonValue() << "1";
+    }
+
+    void branchOfTheUser()
+    {
+        QFETCH(QJsonValue, branchId);
+        QFETCH(QString, active);
+        SessionFixture f;
+        f.serveBranches({Json::branch(1, "Main"), Json::branch(3, "Hill"), Json::branch(5, "Lake")});
+        f.serveRefresh({});
+        QJsonObject user = Json::user(4, "doctor");
+        if (branchId.isUndefined())
+            user.remove("branch_id");
+        else
+            user["branch_id"] = branchId;
+        QVERIFY(f.signIn(user, "doctor"));
+        QCOMPARE(f.clinic->activeBranch()->id, active);
+        QCOMPARE(f.server.last("GET", "/queue")->query.queryItemValue("branch_id"), active);
+    }
+
+    void secondSignInKeepsTheBranchList()
+    {
+        SessionFixture f;
+        f.serveBranches(twoBranches);
+        f.serveRefresh({});
+        QVERIFY(f.signIn(Json::user(4, "doctor"), "doctor"));
+        QCOMPARE(f.server.count("GET", "/init"), 1);
+        QCoro::waitFor(f.clinic->logout());
+        QVERIFY(f.signIn(Json::user(5, "reception", 1), "reception"));
+        QCOMPARE(f.server.count("GET", "/init"), 1);
+        QCOMPARE(f.clinic->activeBranch()->id, QString("1"));
+    }
+
+    void failedRefreshDoesNotFailTheSignIn()
+    {
+        SessionFixture f;
+        f.serveBranches(twoBranches);
+        for (const char *path : {"/admin/users", "/stats", "/patients", "/queue", "/orders"})
+            f.server.on("GET", path, TestServer::Reply{500, "{}"});
+        QVERIFY(f.signIn(Json::user(4, "doctor"), "doctor"));
+        QVERIFY(f.clinic->currentUser());
+        QVERIFY(f.prefs->contains(ClinicProvider::userDataKey));
+    }
+
+    void restore_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("restored");
+        QTest::addColumn<bool>("credentialsStay");
+        QTest::addColumn<bool>("userStays");
+
+        QTest::newRow("first launch") << "first launch" << false << false << false;
+        QTest::newRow("no credentials") << "no credentials" << false << false << true;
+        QTest::newRow("no user") << "no user" << false << true << false;
+        QTest::newRow("refused 401") << "401" << false << false << false;
+        QTest::newRow("refused 403") << "403" << false << false << false;
+        QTest::newRow("refused by status") << "status error" << false << false << false;
+        QTest::newRow("unreachable: time-out") << "time-out" << false << true << true;
+        QTest::newRow("unreachable: closed port") << "closed port" << false << true << true;
+        QTest::newRow("unreachable: gateway page") << "gateway page" << false << true << true;
+        QTest::newRow("verified") << "verified" << true << true << true;
+    }
+
+    void restore()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, restored);
+        QFETCH(bool, credentialsStay);
+        QFETCH(bool, userStays);
+
+        SessionFixture f;
+        const QJsonObject user = Json::user(7, "reception", 2);
+        f.saveSession(setup == "no user" ? QJsonObject{} : user, setup != "no credentials", setup != "first launch");
+        f.serveRefresh({Json::patient("1", "One", "9000000001")});
+        const QJsonObject branches{{"status", "success"}, {"branches", twoBranches}};
+        if (setup == "401" || setup == "403")
+            f.server.on("GET", "/init", TestServer::json(QJsonObject{{"status", "error"}}, setup.toInt()));
+        else if (setup == "status error")
+            f.server.on("GET", "/init", TestServer::json(QJsonObject{{"status", "error"}, {"message", "expired"}}));
+        else if (setup == "time-out") {
+            f.server.on("GET", "/init", TestServer::Reply{200, QJsonDocument(branches).toJson(), "application/json", {}, 1200});
+            f.shortTimeouts(); // 6 s -> 300 ms
+        } else if (setup == "gateway page")
+            f.server.on("GET", "/init", TestServer::Reply{502, "<html>Bad Gateway</html>", "text/html"});
+        else
+            f.server.on("GET", "/init", TestServer::json(branches));
+        if (setup == "closed port")
+            ApiService::setBaseUrl("http://127.0.0.1:9/api/app");
+
+        QCOMPARE(f.restore(), restored);
+        QCOMPARE(f.prefs->boolean(ClinicProvider::hasLaunchedBeforeKey), true);
+        QCOMPARE(f.stored(ApiService::cookieKey).has_value(), credentialsStay);
+        QCOMPARE(f.stored(ApiService::tokenKey).has_value(), credentialsStay);
+        QCOMPARE(f.prefs->contains(ClinicProvider::userDataKey), userStays);
+        QCOMPARE(f.prefs->contains(ClinicProvider::activeBranchKey), userStays);
+        if (setup == "first launch") {
+            QCOMPARE(f.server.count("GET", "/init"), 0);
+            QCOMPARE(f.prefs->contains(ClinicProvider::currentRoleKey), false);
+        }
+        if (setup == "401" || setup == "status error") {
+            QVERIFY(!ApiService::cookie());
+            QVERIFY(!ApiService::token());
+        }
+        if (!restored) {
+            QVERIFY(!f.clinic->currentUser());
+            return;
+        }
+        QCOMPARE(*f.clinic->currentUser(), user);
+        QCOMPARE(f.clinic->currentRole(), QString("reception"));
+        QCOMPARE(f.clinic->activeBranch()->id, QString("2"));
+        QCOMPARE(f.clinic->activeBranch()->name, QString("East"));
+        QCOMPARE(f.clinic->branches().size(), 2);
+        QCOMPARE(f.server.count("GET", "/init"), 2); // the check, then the branch list
+        QCOMPARE(f.server.last("GET", "/queue")->query.queryItemValue("branch_id"), QString("2"));
+        QCOMPARE(f.server.last("GET", "/queue")->headers.value("authorization"), QString("Bearer ") + savedToken);
+        QCOMPARE(f.clinic->patients().size(), 1);
+    }
+
+    void restoreDetails_data()
+    {
+        QTest::addColumn<QJsonObject>("user");
+        QTest::addColumn<QString>("savedBranch");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("branch");
+
+        QJsonObject noRole = Json::user(7, "x", 2);
+        noRole.remove("role");
+        QTest::newRow("role from the saved role") << noRole << R"({"id":"2","name":"East","address":"East Road"})"
+                                                  << "pharmacy" << "2";
+        QTest::newRow("delivery kept") << Json::user(7, "delivery", 2) << R"({"id":"1","name":"Main","address":"x"})"
+                                       << "delivery" << "1";
+        QTest::newRow("branch not json keeps the default") << Json::user(7, "doctor", 2) << "not json" << "doctor"
+                                                           << "1";
+        QTest::newRow("branch not in the list") << Json::user(7, "doctor", 2) << R"({"id":"9","name":"Gone","address":"x"})"
+                                                << "doctor" << "2";
+        QTest::newRow("numeric id") << Json::user(7, "admin", 1) << R"({"id":2,"name":"East","address":"East Road"})"
+                                    << "admin" << "2";
+    }
+
+    void restoreDetails()
+    {
+        QFETCH(QJsonObject, user);
+        QFETCH(QString, savedBranch);
+        QFETCH(QString, role);
+        QFETCH(QString, branch);
+        SessionFixture f;
+        f.saveSession(user);
+        f.prefs->setValue(ClinicProvider::currentRoleKey, "pharmacy");
+        f.prefs->setValue(ClinicProvider::activeBranchKey, savedBranch);
+        f.serveBranches(twoBranches);
+        f.serveRefresh({});
+        QVERIFY(f.restore());
+        QCOMPARE(f.clinic->currentRole(), role);
+        QCOMPARE(f.clinic->activeBranch()->id, branch);
+    }
+
+    void restoreWithUnreadableUserFails()
+    {
+        LogCapture log;
+        SessionFixture f;
+        f.saveSession(Json::user(7, "doctor"));
+        f.prefs->setValue(ClinicProvider::userDataKey, "[1,2]");
+        f.serveBranches(twoBranches);
+        QVERIFY(!f.restore());
+        QVERIFY(!f.clinic->currentUser());
+        QVERIFY(log.contains("ClinicProvider.tryAutoLogin error: "));
+    }
+
+    void storeFailuresAreLoggedOnly()
+    {
+        LogCapture log;
+        SessionFixture f;
+        FailingCredentialStore failing;
+        f.saveSession(Json::user(7, "doctor"), false);
+        ApiService::setCredentialStore(&failing);
+        QVERIFY(!f.restore());
+        QVERIFY(log.contains("ClinicProvider.tryAutoLogin error: " + FailingCredentialStore::errorText));
+
+        // Signed in with a store that fails, the log-out still ends the session in memory.
+        f.serveBranches(twoBranches);
+        f.serveRefresh({});
+        QVERIFY(f.signIn(Json::user(4, "doctor"), "doctor"));
+        QCoro::waitFor(f.clinic->logout());
+        QVERIFY(!f.clinic->currentUser());
+        QVERIFY(!ApiService::token());
+        QVERIFY(!f.prefs->contains(ClinicProvider::userDataKey));
+        QVERIFY(log.contains("ClinicProvider.logout error: " + FailingCredentialStore::errorText));
+        ApiService::setCredentialStore(&f.keychain);
+    }
+
+    void logOutClearsTheSession()
+    {
+        SessionFixture f(40ms);
+        f.serveBranches(twoBranches);
+        f.serveRefresh({Json::patient("1", "One", "9000000001")});
+        QVERIFY(f.signIn(Json::user(4, "admin"), "admin"));
+        QCOMPARE(f.stored(ApiService::tokenKey), std::optional<QString>("tok-1"));
+        f.resetNotifies();
+        QCoro::waitFor(f.clinic->logout());
+        QCOMPARE(f.notifies(), 1);
+        QVERIFY(!f.clinic->currentUser());
+        QCOMPARE(f.clinic->currentRole(), QString("doctor"));
+        QVERIFY(!ApiService::cookie());
+        QVERIFY(!ApiService::token());
+        QCOMPARE(f.stored(ApiService::cookieKey), std::nullopt);
+        QCOMPARE(f.stored(ApiService::tokenKey), std::nullopt);
+        for (const QString &key : {ClinicProvider::userDataKey, ClinicProvider::currentRoleKey,
+                                   ClinicProvider::activeBranchKey})
+            QVERIFY(!f.prefs->contains(key));
+        // What was loaded stays in memory; the ticks go idle.
+        QCOMPARE(f.clinic->patients().size(), 1);
+        const int started = f.server.count("GET", "/admin/users");
+        QTest::qWait(300);
+        QCOMPARE(f.server.count("GET", "/admin/users"), started);
+    }
+
+    void switchBranch()
+    {
+        SessionFixture f;
+        f.serveBranches(twoBranches);
+        const QJsonObject p = Json::patient("1", "One", "9000000001");
+        f.serveRefresh({p}, {Json::appointment("1", "#1", p)});
+        QVERIFY(f.signIn(Json::user(4, "doctor", 1), "doctor"));
+        QCOMPARE(f.clinic->appointments().size(), 1);
+
+        f.resetNotifies();
+        f.clinic->switchBranch(f.clinic->branches().at(1));
+        QCOMPARE(f.notifies(), 1);
+        QVERIFY(f.clinic->appointments().isEmpty());
+        QCOMPARE(f.prefs->string(ClinicProvider::activeBranchKey), QString(R"({"id":"2","name":"East","address":"East Road"})"));
+        QVERIFY(waitUntil([&] { return f.notifies() == 2; }));
+        QCOMPARE(f.server.last("GET", "/stats")->query.queryItemValue("branch_id"), QString("2"));
+        QCOMPARE(f.server.last("GET", "/queue")->query.queryItemValue("branch_id"), QString("2"));
+        QCOMPARE(f.clinic->appointments().size(), 1);
+        QCOMPARE(f.audio->plays(), 0); // the new branch's waiting patients raise no alarm
+    }
+};
+
+QTEST_MAIN(SessionTest)
+#include "test_session.moc"

@@ -1,0 +1,298 @@
+// The sign-in screen: restore or form, the breakpoint, the fields, and the failures.
+
+#include "ShellTestKit.h"
+
+#include "screens/MainLayout.h"
+#include "screens/SplashScreen.h"
+#include "toolkit/SnackBarHost.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace ShellTestKit;
+
+class SplashTest : public QObject
+{
+    Q_OBJECT
+
+    static QLineEdit *edit(SplashScreen *s, const char *name) { return s->findChild<QLineEdit *>(QString::fromLatin1(name)); }
+    static QAbstractButton *button(SplashScreen *s, const QString &name) { return s->findChild<QAbstractButton *>(name); }
+
+    // Types into the fields, picks the tab and presses "Sign In".
+    static void signIn(SplashScreen *s, const QString &email, const QString &password, const QString &tab = {})
+    {
+        if (!tab.isEmpty())
+            QTest::mouseClick(button(s, QStringLiteral("roleTab_") + tab), Qt::LeftButton);
+        edit(s, "emailField")->setText(email);
+        edit(s, "passwordField")->setText(password);
+        QTest::mouseClick(button(s, QStringLiteral("signInButton")), Qt::LeftButton);
+    }
+
+private slots:
+    void restoreSucceedsAndReplacesTheSplash()
+    {
+        Server server;
+        server.initDelayMs = 600;
+        App app(server, true, user(QStringLiteral("doctor")));
+        auto *splash = app.topAs<SplashScreen>();
+        QVERIFY(splash);
+        // While the server is asked, only the background shows.
+        QTest::qWait(300);
+        QVERIFY(app.topAs<SplashScreen>());
+        QVERIFY(!splash->isFormShown());
+        QVERIFY(waitUntil([&] { return app.topAs<MainLayout>() != nullptr; }, 8000));
+        QCOMPARE(app.nav()->depth(), 1);
+        QCOMPARE(app.clinic()->currentRole(), QStringLiteral("doctor"));
+    }
+
+    void refusedOrMissingSessionShowsTheFormQuietly_data()
+    {
+        QTest::addColumn<bool>("launchedBefore");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("first launch") << false << true << true;
+        QTest::newRow("nothing saved") << true << false << true;
+        QTest::newRow("refused by the server") << true << true << false;
+    }
+    void refusedOrMissingSessionShowsTheFormQuietly()
+    {
+        QFETCH(bool, launchedBefore);
+        QFETCH(bool, saved);
+        QFETCH(bool, valid);
+        Server server;
+        server.sessionValid = valid;
+        App app(server, launchedBefore, saved ? std::optional(user(QStringLiteral("doctor"))) : std::nullopt);
+        auto *splash = app.topAs<SplashScreen>();
+        QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
+        QVERIFY(app.topAs<SplashScreen>());
+        QVERIFY(!app.clinic()->currentUser());
+        QCOMPARE(app.ctx()->snackBars()->currentText(), QString());
+    }
+
+    void afterLogoutTheFormComesAtOnceWithoutRestore()
+    {
+        Server server;
+        App app(server, true, user(QStringLiteral("doctor")));
+        QVERIFY(waitUntil([&] { return app.topAs<MainLayout>() != nullptr; }, 8000));
+        const int initsBefore = server.http.count(QStringLiteral("GET"), QStringLiteral("/init"));
+        app.nav()->pushAndRemoveAll(new SplashScreen(app.ctx(), true));
+        auto *splash = app.topAs<SplashScreen>();
+        QVERIFY(splash->skipAutoLogin());
+        QVERIFY(splash->isFormShown());
+        QTest::qWait(100);
+        QCOMPARE(server.http.count(QStringLiteral("GET"), QStringLiteral("/init")), initsBefore);
+        QVERIFY(app.topAs<SplashScreen>());
+    }
+
+    void signInWithTheRightTabOpensTheLayout()
+    {
+        Server server;
+        server.account = user(QStringLiteral("Reception "));
+        App app(server);
+        auto *splash = app.topAs<SplashScreen>();
+        QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
+        signIn(splash, QStringLiteral(" Staff@Example.com "), QStringLiteral("secret"), QStringLiteral("reception"));
+        QVERIFY(waitUntil([&] { return app.topAs<MainLayout>() != nullptr; }, 8000));
+        QCOMPARE(app.nav()->depth(), 1);
+        QCOMPARE(app.clinic()->currentRole(), QStringLiteral("reception"));
+        // Sent exactly as typed.
+        QCOMPARE(server.http.last(QStringLiteral("POST"), QStringLiteral("/login"))->form.value(QStringLiteral("email")),
+                 QStringLiteral(" Staff@Example.com "));
+    }
+
+    void failedSignInShowsTheRedSnackBarAndKeepsTheForm_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong tab") << QStringLiteral("reception") << QStringLiteral("secret")
+                                   << QStringLiteral("Please choose the right option. This account belongs to doctor.");
+        QTest::newRow("wrong password") << QStringLiteral("doctor") << QStringLiteral("nope")
+                                        << QStringLiteral("Invalid email or password");
+    }
+    void failedSignInShowsTheRedSnackBarAndKeepsTheForm()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        Server server;
+        App app(server);
+        auto *splash = app.topAs<SplashScreen>();
+        QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
+        signIn(splash, QStringLiteral("staff@example.com"), password, tab);
+        SnackBarHost *snacks = app.ctx()->snackBars();
+        QVERIFY(waitUntil([&] { return !snacks->currentText().isEmpty(); }, 8000));
+        QCOMPARE(snacks->currentText(), message);
+        QCOMPARE(snacks->currentSnackBar()->background.rgba(), 0xFFEF4444u);
+        QCOMPARE(app.topAs<SplashScreen>(), splash);
+        QCOMPARE(edit(splash, "emailField")->text(), QStringLiteral("staff@example.com"));
+        QCOMPARE(edit(splash, "passwordField")->text(), password);
+        QCOMPARE(splash->chosenRole(), tab);
+        QVERIFY(button(splash, QStringLiteral("signInButton"))->isEnabled());
+        QVERIFY(!app.clinic()->currentUser());
+    }
+
+    void unreachableServerShowsAFailureText()
+    {
+        Server server;
+        server.http.on(QStringLiteral("POST"), QStringLiteral("/login"),
+                       TestServer::Reply{.status = 502, .body = "<html>Bad gateway</html>", .contentType = "text/html"});
+        App app(server);
+        auto *splash = app.topAs<SplashScreen>();
+        QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
+        signIn(splash, QStringLiteral("staff@example.com"), QStringLiteral("secret"));
+        SnackBarHost *snacks = app.ctx()->snackBars();
+        QVERIFY(waitUntil([&] { return !snacks->currentText().isEmpty(); }, 8000));
+        QVERIFY(!snacks->currentText().trimmed().isEmpty());
+        QVERIFY(app.topAs<SplashScreen>());
+    }
+
+    void blankFieldsAreRefusedWithoutARequest_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("both empty") << QString() << QString();
+        QTest::newRow("blank e-mail") << QStringLiteral("   ") << QStringLiteral("secret");
+        QTest::newRow("blank password") << QStringLiteral("staff@example.com") << QStringLiteral("  ");
+    }
+    void blankFieldsAreRefusedWithoutARequest()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        Server server;
+        App app(server);
+        auto *splash = app.topAs<SplashScreen>();
+        QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
+        signIn(splash, email, password);
+        SnackBarHost *snacks = app.ctx()->snackBars();
+        QVERIFY(waitUntil([&] { return !snacks->currentText().isEmpty(); }));
+        QCOMPARE(snacks->currentText(), QStringLiteral("Email and password are required."));
+        QCOMPARE(server.http.count(QStringLiteral("POST"), QStringLiteral("/login")), 0);
+    }
+
+    void buttonFollowsTheSignInThatRuns()
+    {
+        Server server;
+        server.http.on(QStringLiteral("POST"), QStringLiteral("/login"), [&server](const TestServer::Request &) {
+            TestServer::Reply r = TestServer::json(QJsonObject{{"status", "success"}, {"token", "t"}, {"user", server.account}});
+            r.delayMs = 400;
+            return r;
+        });
+        App app(server);
+        auto *splash = app.topAs<SplashScreen>();
+        QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
+        signIn(splash, QStringLiteral("staff@example.com"), QStringLiteral("secret"));
+        auto *signInButton = qobject_cast<QPushButton *>(button(splash, QStringLiteral("signInButton")));
+        QVERIFY(!signInButton->isEnabled());
+        QVERIFY(signInButton->text().isEmpty());
+        QVERIFY(signInButton->findChild<QWidget *>()->isVisible()); // the ring
+        // A second press while it runs sends nothing more.
+        QTest::mouseClick(signInButton, Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return app.topAs<MainLayout>() != nullptr; }, 8000));
+        QCOMPARE(server.http.count(QStringLiteral("POST"), QStringLiteral("/login")), 1);
+    }
+
+    void fieldsTickEyeAndTabs()
+    {
+        Server server;
+        App app(server);
+        auto *splash = app.topAs<SplashScreen>();
+        QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
+        auto *tick = splash->findChild<QLabel *>(QStringLiteral("emailTick"));
+        QVERIFY(!tick->isVisible());
+        QTest::keyClicks(edit(splash, "emailField"), QStringLiteral("a"));
+        QVERIFY(tick->isVisible());
+        edit(splash, "emailField")->clear();
+        QVERIFY(!tick->isVisible());
+
+        QLineEdit *password = edit(splash, "passwordField");
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QTest::mouseClick(button(splash, QStringLiteral("passwordEye")), Qt::LeftButton);
+        QCOMPARE(password->echoMode(), QLineEdit::Normal);
+        QTest::mouseClick(button(splash, QStringLiteral("passwordEye")), Qt::LeftButton);
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+
+        auto *remember = splash->findChild<QCheckBox *>(QStringLiteral("rememberMe"));
+        QVERIFY(remember->isChecked());
+        QTest::mouseClick(remember, Qt::LeftButton);
+        QVERIFY(!remember->isChecked());
+
+        QCOMPARE(splash->chosenRole(), QStringLiteral("doctor"));
+        for (const auto &tab : SplashScreen::roleTabs()) {
+            QTest::mouseClick(button(splash, QStringLiteral("roleTab_") + tab.key), Qt::LeftButton);
+            QCOMPARE(splash->chosenRole(), tab.key);
+        }
+
+        QTest::mouseClick(button(splash, QStringLiteral("forgotPassword")), Qt::LeftButton);
+        QCOMPARE(app.ctx()->snackBars()->currentText(), QStringLiteral("Please contact your administrator to reset credentials."));
+        QCOMPARE(app.ctx()->snackBars()->currentSnackBar()->durationMs, 4000);
+    }
+
+    void uncheckedRememberMeStillRestoresAtTheNextStart()
+    {
+        Server server;
+        App app(server);
+        auto *splash = app.topAs<SplashScreen>();
+        QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
+        QTest::mouseClick(splash->findChild<QCheckBox *>(QStringLiteral("rememberMe")), Qt::LeftButton);
+        signIn(splash, QStringLiteral("staff@example.com"), QStringLiteral("secret"));
+        QVERIFY(waitUntil([&] { return app.topAs<MainLayout>() != nullptr; }, 8000));
+        QVERIFY(waitUntil([&] { return app.prefs->contains(ClinicProvider::activeBranchKey); }));
+
+        // The next start: a new root over the same stores.
+        app.root = std::make_unique<SorvaneHubApp>(&app.plugins);
+        app.root->resize(1280, 800);
+        app.root->show();
+        QVERIFY(app.topAs<SplashScreen>());
+        QVERIFY(waitUntil([&] { return app.topAs<MainLayout>() != nullptr; }, 8000));
+        QCOMPARE(app.clinic()->currentRole(), QStringLiteral("doctor"));
+    }
+
+    void breakpointIsEightHundred_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("desktop");
+        QTest::newRow("799") << 799 << false;
+        QTest::newRow("800") << 800 << true;
+        QTest::newRow("1280") << 1280 << true;
+        QTest::newRow("420") << 420 << false;
+    }
+    void breakpointIsEightHundred()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, desktop);
+        Server server;
+        App app(server);
+        auto *splash = app.topAs<SplashScreen>();
+        QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
+        app.root->resize(width, 800);
+        QCoreApplication::processEvents();
+        QCOMPARE(splash->width(), width);
+        QCOMPARE(splash->isDesktopLayout(), desktop);
+        auto *card = splash->findChild<QWidget *>(QStringLiteral("signInCard"));
+        QVERIFY(card->width() <= 600);
+        const QRect onSplash(card->mapTo(splash, QPoint(0, 0)), card->size());
+        if (desktop)
+            QVERIFY2(onSplash.center().x() > width / 2, "the card stands right of centre");
+        else
+            QVERIFY(qAbs(onSplash.center().x() - width / 2) <= 2);
+        QVERIFY(splash->rect().contains(onSplash));
+    }
+
+    void screenshots()
+    {
+        Server server;
+        App app(server);
+        auto *splash = app.topAs<SplashScreen>();
+        QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
+        edit(splash, "emailField")->setText(QStringLiteral("asha@fernwick.clinic"));
+        edit(splash, "passwordField")->setText(QStringLiteral("secret"));
+        screenshot(app.root.get(), QStringLiteral("splash"));
+        app.root->resize(1280, 560);
+        screenshot(app.root.get(), QStringLiteral("splash-low"), {QSize(1280, 560)});
+    }
+};
+
+QTEST_MAIN(SplashTest)
+#include "test_splash.moc"

@@ -1,0 +1,459 @@
+// The top bar (back arrow, title or branch picker, role chip or log-out, bell) and the
+// quick-access panel of each role.
+
+#include "ShellTestKit.h"
+
+#include "screens/MainLayout.h"
+#include "screens/PlaceholderScreens.h"
+#include "screens/SplashScreen.h"
+#include "toolkit/OverlayHost.h"
+#include "widgets/TopNavbar.h"
+
+#include <QComboBox>
+#include <QStackedWidget>
+
+using namespace ShellTestKit;
+
+namespace {
+
+QJsonObject queueEntry(int id, const QString &token, const QString &name, const QString &mobile)
+{
+    return QJsonObject{{"id", id},
+                       {"tokenNumber", token},
+                       {"patient", QJsonObject{{"id", id + 100}, {"uhid", "U" + token}, {"name", name}, {"mobile", mobile}}},
+                       {"status", "pending"},
+                       {"isEmergency", false}};
+}
+
+QStringList itemLabels(QWidget *panel)
+{
+    QStringList labels;
+    for (int i = 0;; ++i) {
+        auto *item = panel->findChild<QAbstractButton *>(QStringLiteral("panelItem%1").arg(i));
+        if (!item)
+            break;
+        labels.append(item->text());
+    }
+    return labels;
+}
+
+} // namespace
+
+class TopNavbarTest : public QObject
+{
+    Q_OBJECT
+
+    static bool signedIn(App &app, const QString &role)
+    {
+        app.server.account = user(role);
+        return app.signIn(QString());
+    }
+
+    // A page with a bar of these options pushed over the navigator (or alone).
+    static PlaceholderPage *page(App &app, TopNavbar::Options options, bool alone = false)
+    {
+        auto *p = new PlaceholderPage(app.ctx(), QStringLiteral("probePage"), options);
+        if (alone)
+            app.nav()->pushAndRemoveAll(p);
+        else
+            app.nav()->push(p);
+        QCoreApplication::processEvents();
+        return p;
+    }
+
+    static QWidget *openPanelFrom(App &app, TopNavbar *bar)
+    {
+        QAbstractButton *chip = find(bar, QStringLiteral("roleChip"));
+        QAbstractButton *menu = find(bar, QStringLiteral("navMenu"));
+        QTest::mouseClick(menu->isVisible() ? menu : chip, Qt::LeftButton);
+        QWidget *content = app.ctx()->overlays()->topContent();
+        return content && content->objectName() == QLatin1String("quickAccessPanel") ? content : nullptr;
+    }
+
+private slots:
+    void backArrowHasThreeStates()
+    {
+        Server server;
+        App app(server);
+        QVERIFY(signedIn(app, QStringLiteral("doctor")));
+        auto *layout = new MainLayout(app.ctx());
+        app.nav()->pushAndRemoveAll(layout);
+        QCoreApplication::processEvents();
+
+        // A layout page, nothing to pop: no arrow, no leading slot.
+        auto *homeBar = layout->page(0)->findChild<TopNavbar *>();
+        QVERIFY(!find(homeBar, QStringLiteral("navBack"))->isVisible());
+        QVERIFY(find<QWidget>(homeBar, QStringLiteral("branchPicker"))->x() <= 16);
+
+        // Absent, with something to pop: shown, and it pops.
+        PlaceholderPage *queue = page(app, {.title = QStringLiteral("Live Token Queue")});
+        QAbstractButton *back = find(queue->navbar(), QStringLiteral("navBack"));
+        QVERIFY(back->isVisible());
+        QCOMPARE(back->width(), 42);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(app.top(), layout);
+
+        // Forced off.
+        PlaceholderPage *off = page(app, {.title = QStringLiteral("Off"), .showBack = false});
+        QVERIFY(!find(off->navbar(), QStringLiteral("navBack"))->isVisible());
+
+        // Forced on, shown alone: it returns to a fresh layout.
+        PlaceholderPage *lone = page(app, {.title = QStringLiteral("Diagnose"), .showBack = true}, true);
+        QCOMPARE(app.nav()->depth(), 1);
+        back = find(lone->navbar(), QStringLiteral("navBack"));
+        QVERIFY(back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
+        auto *fresh = app.topAs<MainLayout>();
+        QVERIFY(fresh);
+        QCOMPARE(app.nav()->depth(), 1);
+        QCOMPARE(fresh->selectedPage(), 0);
+    }
+
+    void leftSideAndActionsFollowTheRole_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("showMenu");
+        QTest::addColumn<bool>("menu");
+        QTest::addColumn<bool>("chip");
+        QTest::addColumn<bool>("logout");
+        QTest::newRow("reception dashboard") << "reception" << "" << false << true << true << false;
+        QTest::newRow("admin, empty title") << "admin" << "" << false << true << true << false;
+        QTest::newRow("doctor dashboard") << "doctor" << "" << false << false << true << false;
+        QTest::newRow("pharmacy, empty title") << "pharmacy" << "" << false << false << true << false;
+        QTest::newRow("titled with menu") << "doctor" << "Pharmacy Dashboard" << true << true << true << false;
+        QTest::newRow("titled, reception, no menu") << "reception" << "Diagnose" << false << false << true << false;
+        QTest::newRow("courier") << "courier" << "" << false << false << false << true;
+        QTest::newRow("delivery") << "delivery" << "Courier Dispatch Dashboard" << false << false << false << true;
+    }
+    void leftSideAndActionsFollowTheRole()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, title);
+        QFETCH(bool, showMenu);
+        QFETCH(bool, menu);
+        QFETCH(bool, chip);
+        QFETCH(bool, logout);
+        Server server;
+        App app(server);
+        QVERIFY(signedIn(app, role));
+        TopNavbar *bar = page(app, {.title = title, .showMenu = showMenu}, true)->navbar();
+        QCOMPARE(bar->height(), 64);
+        QCOMPARE(find<QWidget>(bar, QStringLiteral("navMenu"))->isVisible(), menu);
+        QCOMPARE(find<QWidget>(bar, QStringLiteral("navTitle"))->isVisible(), !title.isEmpty());
+        QCOMPARE(find<QWidget>(bar, QStringLiteral("branchPicker"))->isVisible(), title.isEmpty());
+        QCOMPARE(find<QWidget>(bar, QStringLiteral("roleChip"))->isVisible(), chip);
+        QCOMPARE(find<QWidget>(bar, QStringLiteral("navLogout"))->isVisible(), logout);
+        if (chip)
+            QCOMPARE(find(bar, QStringLiteral("roleChip"))->text(), role.toUpper());
+        if (logout)
+            QCOMPARE(find<QWidget>(bar, QStringLiteral("navLogout"))->toolTip(), QStringLiteral("Logout"));
+        if (!title.isEmpty())
+            QCOMPARE(find<QLabel>(bar, QStringLiteral("navTitle"))->text(), title);
+    }
+
+    void roleChipOpensThePanelExceptForReception()
+    {
+        Server server;
+        App app(server);
+        QVERIFY(signedIn(app, QStringLiteral("reception")));
+        TopNavbar *bar = page(app, {}, true)->navbar();
+        QTest::mouseClick(find(bar, QStringLiteral("roleChip")), Qt::LeftButton);
+        QCOMPARE(app.ctx()->overlays()->count(), 0);
+        QTest::mouseClick(find(bar, QStringLiteral("navMenu")), Qt::LeftButton);
+        QCOMPARE(app.ctx()->overlays()->count(), 1);
+        app.ctx()->overlays()->closeTop();
+        QVERIFY(waitUntil([&] { return app.ctx()->overlays()->count() == 0; }));
+
+        app.server.account = user(QStringLiteral("doctor"));
+        QVERIFY(app.signIn(QString()));
+        QTest::mouseClick(find(bar, QStringLiteral("roleChip")), Qt::LeftButton);
+        QCOMPARE(app.ctx()->overlays()->count(), 1);
+    }
+
+    void branchPickerWaitsForAMatchingBranch()
+    {
+        Server server;
+        server.branches = {};
+        App app(server);
+        QVERIFY(signedIn(app, QStringLiteral("doctor")));
+        TopNavbar *bar = page(app, {}, true)->navbar();
+        auto *picker = find<QStackedWidget>(bar, QStringLiteral("branchPicker"));
+        QCOMPARE(picker->currentWidget()->objectName(), QStringLiteral("branchLoading"));
+        QVERIFY(picker->width() <= 130);
+
+        // Branches arrive (a restore loads them again), but the active one is not among them.
+        server.branches = twoBranches();
+        auto lone = std::make_shared<Branch>(Branch{QStringLiteral("99"), QStringLiteral("Closed Branch"), QString()});
+        app.server.account = user(QStringLiteral("doctor"));
+        QVERIFY(app.signIn(QString()));
+        app.clinic()->switchBranch(lone);
+        QCOMPARE(picker->currentWidget()->objectName(), QStringLiteral("branchLoading"));
+
+        app.clinic()->switchBranch(app.clinic()->branches().at(1));
+        auto *box = find<QComboBox>(bar, QStringLiteral("branchBox"));
+        QCOMPARE(picker->currentWidget(), box);
+        QCOMPARE(box->count(), 2);
+        QCOMPARE(box->currentIndex(), 1);
+        QCOMPARE(box->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("Harrowgate Wellness Centre"));
+        QVERIFY(box->itemText(1).endsWith(QChar(0x2026))); // cut with an ellipsis
+    }
+
+    void choosingABranchSwitchesEvenTheSameOne()
+    {
+        Server server;
+        App app(server);
+        QVERIFY(signedIn(app, QStringLiteral("doctor")));
+        TopNavbar *bar = page(app, {}, true)->navbar();
+        auto *box = find<QComboBox>(bar, QStringLiteral("branchBox"));
+        QCOMPARE(box->currentIndex(), 1);
+        const int queues = server.http.count(QStringLiteral("GET"), QStringLiteral("/queue"));
+        app.prefs->remove(ClinicProvider::activeBranchKey);
+
+        emit box->activated(1); // the current one again
+        QVERIFY(app.clinic()->appointments().isEmpty());
+        QVERIFY(waitUntil([&] { return server.http.count(QStringLiteral("GET"), QStringLiteral("/queue")) > queues; }));
+        QVERIFY(waitUntil([&] { return app.prefs->contains(ClinicProvider::activeBranchKey); }));
+        QCOMPARE(server.http.last(QStringLiteral("GET"), QStringLiteral("/queue"))->query.queryItemValue("branch_id"), QStringLiteral("2"));
+
+        emit box->activated(0);
+        QCOMPARE(app.clinic()->activeBranch()->id, QStringLiteral("1"));
+        QCOMPARE(box->currentIndex(), 0);
+        QVERIFY(waitUntil([&] {
+            return server.http.last(QStringLiteral("GET"), QStringLiteral("/queue"))->query.queryItemValue("branch_id") == QLatin1String("1");
+        }));
+    }
+
+    void bellCarriesTheUnreadDot()
+    {
+        Server server;
+        int queueReads = 0;
+        server.http.on(QStringLiteral("GET"), QStringLiteral("/queue"), [&queueReads](const TestServer::Request &) {
+            QJsonArray entries{queueEntry(1, "101", "Ravi Kumar", "9876500001")};
+            if (++queueReads > 1)
+                entries.append(queueEntry(2, "102", "Meena Iyer", "9876500002"));
+            return TestServer::json(QJsonObject{{"status", "success"}, {"appointments", entries}});
+        });
+        App app(server);
+        QVERIFY(signedIn(app, QStringLiteral("doctor")));
+        TopNavbar *bar = page(app, {}, true)->navbar();
+        QWidget *dot = find<QWidget>(bar, QStringLiteral("unreadDot"));
+        QVERIFY(!dot->isVisible());
+
+        bool done = false;
+        [](ClinicProvider *c, bool *d) -> QCoro::Task<> {
+            co_await c->refreshActiveData();
+            *d = true;
+        }(app.clinic(), &done);
+        QVERIFY(waitUntil([&] { return done; }));
+        QVERIFY(!app.clinic()->notifications().isEmpty());
+        QVERIFY(dot->isVisible());
+
+        app.clinic()->markAllNotificationsAsRead();
+        QVERIFY(!dot->isVisible());
+
+        QTest::mouseClick(find(bar, QStringLiteral("navBell")), Qt::LeftButton);
+        auto *notifications = app.topAs<NotificationsScreen>();
+        QVERIFY(notifications);
+        QCOMPARE(notifications->title(), QStringLiteral("Live Notifications"));
+        QVERIFY(!find<QWidget>(notifications->navbar(), QStringLiteral("navBell"))->isVisible());
+        QVERIFY(find<QWidget>(notifications->navbar(), QStringLiteral("navBack"))->isVisible());
+    }
+
+    void courierLogsOutFromTheBar()
+    {
+        Server server;
+        App app(server);
+        QVERIFY(signedIn(app, QStringLiteral("courier")));
+        TopNavbar *bar = page(app, {.title = QStringLiteral("Courier Dispatch Dashboard")}, true)->navbar();
+        OverlayHost *overlays = app.ctx()->overlays();
+
+        // Dismissed by a tap outside: no.
+        QTest::mouseClick(find(bar, QStringLiteral("navLogout")), Qt::LeftButton);
+        QWidget *dialog = overlays->topContent();
+        QCOMPARE(find<QLabel>(dialog, QStringLiteral("alertTitle"))->text(), QStringLiteral("Logout"));
+        QCOMPARE(find<QLabel>(dialog, QStringLiteral("alertText"))->text(), QStringLiteral("Are you sure you want to logout?"));
+        overlays->closeTop();
+        QVERIFY(waitUntil([&] { return overlays->count() == 0; }));
+        QVERIFY(app.clinic()->currentUser());
+
+        QTest::mouseClick(find(bar, QStringLiteral("navLogout")), Qt::LeftButton);
+        QTest::mouseClick(find(overlays->topContent(), QStringLiteral("logoutCancel")), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return overlays->count() == 0; }));
+        QVERIFY(app.clinic()->currentUser());
+
+        QTest::mouseClick(find(bar, QStringLiteral("navLogout")), Qt::LeftButton);
+        QTest::mouseClick(find(overlays->topContent(), QStringLiteral("logoutConfirm")), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return app.topAs<SplashScreen>() != nullptr; }));
+        QVERIFY(app.topAs<SplashScreen>()->skipAutoLogin());
+        QCOMPARE(app.nav()->depth(), 1);
+        QVERIFY(!app.clinic()->currentUser());
+    }
+
+    void panelListsEachRolesItems_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("doctor") << "doctor"
+                                << QStringList{"Doctor Dashboard", "Today's Patients", "Patient History", "Diagnose",
+                                               "My Prescriptions", "Datewise Reports", "Daily Closing"};
+        QTest::newRow("reception") << "reception"
+                                   << QStringList{"Reception Dashboard", "Appointments", "Live Token Queue", "All Patients"};
+        QTest::newRow("pharmacy") << "pharmacy"
+                                  << QStringList{"Pharmacy Dashboard", "Live Prescriptions", "Dispensed Today", "All Prescriptions",
+                                                 "Patient Due List", "Datewise Reports", "Daily Closing"};
+        QTest::newRow("admin") << "admin"
+                               << QStringList{"Admin Dashboard", "Advanced Reports", "Daily Closing & Reports", "Branches",
+                                              "Staff & Users", "Symptoms Master"};
+        QTest::newRow("other role") << "nurse" << QStringList{};
+    }
+    void panelListsEachRolesItems()
+    {
+        QFETCH(QString, role);
+        QFETCH(QStringList, labels);
+        Server server;
+        App app(server);
+        QVERIFY(signedIn(app, role));
+        TopNavbar *bar = page(app, {.title = QStringLiteral("Probe"), .showMenu = true}, true)->navbar();
+        QWidget *panel = openPanelFrom(app, bar);
+        QVERIFY(panel);
+        QCOMPARE(itemLabels(panel), labels);
+        QCOMPARE(find<QLabel>(panel, QStringLiteral("panelRoleName"))->text(), role.left(1).toUpper() + role.mid(1));
+        QCOMPARE(find(panel, QStringLiteral("panelLogout"))->text(), QStringLiteral("LOG OUT"));
+        // Under the bar, on the left edge, 320 wide.
+        QWidget *root = app.root.get();
+        const QRect card = static_cast<CardFrame *>(panel)->cardRect().translated(panel->mapTo(root, QPoint(0, 0)));
+        QCOMPARE(card.top(), 60);
+        QCOMPARE(card.left(), 0);
+        QCOMPARE(card.width(), 320);
+        screenshot(root, QStringLiteral("quick-access-") + role);
+    }
+
+    // Every entry after the first, in order: the screen it pushes and that screen's title.
+    void panelTargetsOpenTheirScreens_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QStringList>("screens");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("doctor") << "doctor"
+                                << QStringList{"TodaysAppointmentsScreen", "PatientHistoryScreen", "DiagnoseScreen",
+                                               "MyPrescriptionsScreen", "DatewiseReportsScreen", "DailyClosingScreen"}
+                                << QStringList{"Branch Appointments", "Patient History", "Diagnose", "My Prescriptions",
+                                               "Clinical Consultation Analytics", "Daily Closing"};
+        QTest::newRow("reception") << "reception"
+                                   << QStringList{"TodaysAppointmentsScreen", "LiveQueueScreen", "PatientsListScreen"}
+                                   << QStringList{"Branch Appointments", "Live Token Queue", "Patients Directory"};
+        QTest::newRow("pharmacy") << "pharmacy"
+                                  << QStringList{"LivePrescriptionsScreen", "DispensedTodayScreen", "AllPrescriptionsScreen",
+                                                 "OutstandingDuesScreen", "PharmacyDatewiseReportsScreen", "DailyClosingScreen"}
+                                  << QStringList{"Live Prescriptions", "Dispensed Today", "All Prescriptions", "Outstanding Dues",
+                                                 "Datewise Report", "Daily Closing"};
+        QTest::newRow("admin") << "admin"
+                               << QStringList{"AdvancedReportsScreen", "DailyClosingReportsScreen", "ManageBranchesScreen",
+                                              "ManageStaffScreen", "ManageSymptomsScreen"}
+                               << QStringList{"Admin Advanced Analytics & Reports", "Daily Closing Reports",
+                                              "Manage Clinic Branches", "Manage Staff & Doctors", "Symptoms Master Directory"};
+    }
+    void panelTargetsOpenTheirScreens()
+    {
+        QFETCH(QString, role);
+        QFETCH(QStringList, screens);
+        QFETCH(QStringList, titles);
+        Server server;
+        App app(server);
+        QVERIFY(signedIn(app, role));
+        PlaceholderPage *from = page(app, {.title = QStringLiteral("Probe"), .showMenu = true}, true);
+        for (int i = 0; i < screens.size(); ++i) {
+            QWidget *panel = openPanelFrom(app, from->navbar());
+            QVERIFY(panel);
+            QTest::mouseClick(find(panel, QStringLiteral("panelItem%1").arg(i + 1)), Qt::LeftButton);
+            QVERIFY(waitUntil([&] { return app.ctx()->overlays()->count() == 0; }));
+            QCOMPARE(app.nav()->depth(), 2);
+            auto *opened = qobject_cast<PlaceholderPage *>(app.top());
+            QVERIFY(opened);
+            QCOMPARE(opened->objectName(), screens[i]);
+            QCOMPARE(opened->title(), titles[i]);
+            app.nav()->pop();
+            QCOMPARE(app.top(), from);
+        }
+    }
+
+    void firstItemReRootsToAFreshLayout()
+    {
+        Server server;
+        App app(server);
+        QVERIFY(signedIn(app, QStringLiteral("doctor")));
+        app.nav()->pushAndRemoveAll(new MainLayout(app.ctx()));
+        QPointer<QWidget> oldLayout = app.top();
+        app.nav()->push(new DiagnoseScreen(app.ctx()));
+        app.nav()->push(new PatientHistoryScreen(app.ctx()));
+        auto *top = new MyPrescriptionsScreen(app.ctx());
+        app.nav()->push(top);
+        QCOMPARE(app.nav()->depth(), 4);
+        // The pushed page's bar: doctor, so its chip opens the panel.
+        QWidget *panel = openPanelFrom(app, top->navbar());
+        QVERIFY(panel);
+        QTest::mouseClick(find(panel, QStringLiteral("panelItem0")), Qt::LeftButton);
+        QCOMPARE(app.nav()->depth(), 1);
+        auto *layout = app.topAs<MainLayout>();
+        QVERIFY(layout);
+        QVERIFY(layout != oldLayout.data());
+        QCOMPARE(layout->selectedPage(), 0);
+        QVERIFY(waitUntil([&] { return app.ctx()->overlays()->count() == 0; }));
+    }
+
+    void panelClosesAndLogsOut()
+    {
+        Server server;
+        App app(server);
+        QVERIFY(signedIn(app, QStringLiteral("pharmacy")));
+        TopNavbar *bar = page(app, {.title = QStringLiteral("Pharmacy Dashboard"), .showMenu = true}, true)->navbar();
+        OverlayHost *overlays = app.ctx()->overlays();
+
+        QWidget *panel = openPanelFrom(app, bar);
+        QTest::mouseClick(find(panel, QStringLiteral("panelClose")), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return overlays->count() == 0; }));
+        panel = openPanelFrom(app, bar);
+        overlays->closeTop(); // the barrier
+        QVERIFY(waitUntil([&] { return overlays->count() == 0; }));
+        QCOMPARE(app.nav()->depth(), 1);
+
+        // "LOG OUT" asks nothing.
+        panel = openPanelFrom(app, bar);
+        QTest::mouseClick(find(panel, QStringLiteral("panelLogout")), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return app.topAs<SplashScreen>() != nullptr; }));
+        QVERIFY(app.topAs<SplashScreen>()->skipAutoLogin());
+        QCOMPARE(app.nav()->depth(), 1);
+        QVERIFY(!app.clinic()->currentUser());
+        QVERIFY(waitUntil([&] { return overlays->count() == 0; }));
+    }
+
+    void screenshots()
+    {
+        for (const QString role : {QStringLiteral("reception"), QStringLiteral("doctor"), QStringLiteral("courier")}) {
+            Server server;
+            App app(server);
+            QVERIFY(signedIn(app, role));
+            page(app, {}, true);
+            screenshot(app.root.get(), QStringLiteral("top-navbar-") + role);
+        }
+        Server server;
+        App app(server);
+        QVERIFY(signedIn(app, QStringLiteral("admin")));
+        app.nav()->pushAndRemoveAll(new DashboardScreen(app.ctx()));
+        app.nav()->push(new DiagnoseScreen(app.ctx()));
+        screenshot(app.root.get(), QStringLiteral("top-navbar-titled"));
+        app.nav()->push(new ManageStaffScreen(app.ctx()));
+        screenshot(app.root.get(), QStringLiteral("plain-bar"));
+
+        Server empty;
+        empty.branches = {};
+        App waiting(empty);
+        QVERIFY(signedIn(waiting, QStringLiteral("doctor")));
+        waiting.nav()->pushAndRemoveAll(new DashboardScreen(waiting.ctx()));
+        screenshot(waiting.root.get(), QStringLiteral("top-navbar-loading"));
+    }
+};
+
+QTEST_MAIN(TopNavbarTest)
+#include "test_top_navbar.moc"
