@@ -74,7 +74,7 @@ struct App
     {
         const QJsonObject user = Json::user(7, role);
         TestServer::Reply r = TestServer::json(QJsonObject{{"status", "success"}, {"user", user}, {"token", "tok-1"}});
-        r.headers.append({QByteArray("Set-Cookie"), QByteArray("sid=abc; Path=/; HttpOnly")});
+        r.headers.append(std::make_pair(QByteArray("Set-Cookie"), QByteArray("sid=abc; Path=/; HttpOnly")));
         server.on("POST", "/login", r);
         return QCoro::waitFor(clinic()->login(user.value("email").toString(), QStringLiteral("secret"), role));
     }

@@ -3,6 +3,7 @@
 
 #include "DashTestKit.h"
 
+#include "screens/AdminDashboard.h"
 #include "screens/DashboardScreen.h"
 #include "screens/PatientsListDialog.h"
 #include "widgets/TopNavbar.h"
@@ -138,8 +139,7 @@ private slots:
         QVERIFY(screen->navbar()->options().showMenu);
         QTRY_VERIFY(!view);
         QTRY_VERIFY(!bar);
-        // Until the admin's own view exists, the generic dashboard stands in.
-        QVERIFY(generic(screen));
+        QVERIFY(qobject_cast<AdminDashboardView *>(screen->view()));
     }
 
     void figuresCollectionAndActivity()
