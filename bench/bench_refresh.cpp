@@ -12,6 +12,7 @@
 #include "ApiTestSupport.h"
 #include "TestServer.h"
 #include "engine/PluginRegistry.h"
+#include "models/LocalTime.h"
 #include "platform/PlatformPlugins.h"
 #include "platform/PreferencesStore.h"
 #include "providers/ClinicProvider.h"
@@ -182,6 +183,7 @@ Result measure(const Size &size, int runs)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    LocalTime::pinSystemZone(); // as the app does at start
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;

@@ -469,6 +469,17 @@ private slots:
         QTest::newRow("hour 25") << "2024-05-01 25:00:00" << QDateTime();
         QTest::newRow("trailing junk") << "2024-05-01 10:30:00 tomorrow" << QDateTime();
         QTest::newRow("day first") << "01-05-2024" << QDateTime();
+        QTest::newRow("hours-only offset") << "2024-05-01T10:30:00+05" << QDateTime(may1, QTime(5, 30), Qt::UTC);
+        QTest::newRow("space before zone") << "2024-05-01 10:30 Z" << QDateTime(may1, QTime(10, 30), Qt::UTC);
+        QTest::newRow("padded") << "  2024-05-01 10:30:00\n" << QDateTime(may1, QTime(10, 30), Qt::LocalTime);
+        QTest::newRow("short fraction") << "2024-05-01T10:30:05.5" << QDateTime(may1, QTime(10, 30, 5, 500), Qt::LocalTime);
+        QTest::newRow("empty fraction") << "2024-05-01T10:30:05." << QDateTime();
+        QTest::newRow("offset colon, no minutes") << "2024-05-01T10:30:00+05:" << QDateTime();
+        QTest::newRow("offset minutes 60") << "2024-05-01T10:30:00+05:60" << QDateTime();
+        QTest::newRow("zone without time") << "2024-05-01Z" << QDateTime();
+        QTest::newRow("lone T") << "2024-05-01T" << QDateTime();
+        QTest::newRow("one-digit month") << "2024-5-01" << QDateTime();
+        QTest::newRow("Arabic-Indic digits") << QString::fromUtf8("\u0662\u0660\u0662\u0664-05-01") << QDateTime();
     }
 
     void dateTimes()

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 
 #include "engine/EngineViewController.h"
+#include "models/LocalTime.h"
 #include "platform/PlatformPlugins.h"
 #include "platform/WindowManager.h"
 
@@ -15,6 +16,7 @@ extern "C" Q_DECL_EXPORT int halvenor_app_main(EngineViewController *engine)
 {
     if (!engine || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return 1;
+    LocalTime::pinSystemZone();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 

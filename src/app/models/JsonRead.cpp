@@ -264,45 +264,105 @@ std::optional<double> parseDecimal(const QString &text)
     return d;
 }
 
+namespace {
+
+// Reads exactly `count` ASCII digits at `pos`; advances past them.
+bool digits(QStringView t, qsizetype &pos, int count, int &value)
+{
+    if (pos + count > t.size())
+        return false;
+    value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = t[pos + i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + (c - u'0');
+    }
+    pos += count;
+    return true;
+}
+
+bool at(QStringView t, qsizetype pos, char16_t c)
+{
+    return pos < t.size() && t[pos].unicode() == c;
+}
+
+} // namespace
+
 std::optional<QDateTime> parseIsoDateTime(const QString &text)
 {
-    // Extended format only: yyyy-MM-dd, then optionally " " or "T", HH:mm[:ss[.fff]], zone.
-    static const QRegularExpression re(QStringLiteral(
-        "^(\\d{4})-(\\d{2})-(\\d{2})"
-        "(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d+))?)?"
-        " ?(?:([zZ])|([+-])(\\d{2})(?::?(\\d{2}))?)?)?$"));
-    const QRegularExpressionMatch m = re.match(text.trimmed());
-    if (!m.hasMatch())
+    // Extended format only: yyyy-MM-dd, then optionally " " or "T", HH:mm[:ss[.fff]], then an
+    // optional " " and zone (Z, ±HH, ±HHmm or ±HH:mm). Read by hand: a refresh reads thousands.
+    const QStringView t = QStringView(text).trimmed();
+    qsizetype pos = 0;
+    int year = 0, month = 0, day = 0;
+    if (!digits(t, pos, 4, year) || !at(t, pos++, u'-') || !digits(t, pos, 2, month) || !at(t, pos++, u'-')
+        || !digits(t, pos, 2, day))
         return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QDate date(year, month, day);
     if (!date.isValid())
         return std::nullopt;
     QTime time(0, 0);
-    if (m.hasCaptured(4)) {
-        int ms = 0;
-        if (m.hasCaptured(7))
-            ms = m.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt();
-        time = QTime(m.captured(4).toInt(), m.captured(5).toInt(),
-                     m.hasCaptured(6) ? m.captured(6).toInt() : 0, ms);
+    bool utc = false;
+    int offsetSign = 0, offsetHours = 0, offsetMinutes = 0;
+    if (pos < t.size()) {
+        if (!at(t, pos, u' ') && !at(t, pos, u'T'))
+            return std::nullopt;
+        ++pos;
+        int hour = 0, minute = 0, second = 0, ms = 0;
+        if (!digits(t, pos, 2, hour) || !at(t, pos++, u':') || !digits(t, pos, 2, minute))
+            return std::nullopt;
+        if (at(t, pos, u':')) {
+            ++pos;
+            if (!digits(t, pos, 2, second))
+                return std::nullopt;
+            if (at(t, pos, u'.') || at(t, pos, u',')) {
+                ++pos;
+                const qsizetype first = pos;
+                int digit = 0;
+                while (pos < t.size() && digits(t, pos, 1, digit))
+                    if (pos - first <= 3)
+                        ms = ms * 10 + digit;
+                if (pos == first)
+                    return std::nullopt;
+                for (qsizetype n = pos - first; n < 3; ++n)
+                    ms *= 10;
+            }
+        }
+        if (at(t, pos, u' '))
+            ++pos;
+        if (at(t, pos, u'z') || at(t, pos, u'Z')) {
+            utc = true;
+            ++pos;
+        } else if (at(t, pos, u'+') || at(t, pos, u'-')) {
+            offsetSign = at(t, pos, u'-') ? -1 : 1;
+            ++pos;
+            if (!digits(t, pos, 2, offsetHours))
+                return std::nullopt;
+            if (pos < t.size()) {
+                if (at(t, pos, u':'))
+                    ++pos;
+                if (!digits(t, pos, 2, offsetMinutes))
+                    return std::nullopt;
+            }
+        }
+        if (pos != t.size())
+            return std::nullopt;
+        time = QTime(hour, minute, second, ms);
         if (!time.isValid())
             return std::nullopt;
     }
-    const bool utc = m.hasCaptured(8);
-    const bool offset = m.hasCaptured(9);
-    if (!utc && !offset) {
+    if (!utc && offsetSign == 0) {
         const QDateTime local(date, time, Qt::LocalTime);
         if (!local.isValid())
             return std::nullopt;
         return local;
     }
     QDateTime result(date, time, Qt::UTC);
-    if (offset) {
-        const int hours = m.captured(10).toInt();
-        const int minutes = m.hasCaptured(11) ? m.captured(11).toInt() : 0;
-        if (hours > 23 || minutes > 59)
+    if (offsetSign != 0) {
+        if (offsetHours > 23 || offsetMinutes > 59)
             return std::nullopt;
-        const int seconds = (hours * 3600 + minutes * 60) * (m.captured(9) == QLatin1String("-") ? -1 : 1);
-        result = result.addSecs(-seconds);
+        result = result.addSecs(-offsetSign * (offsetHours * 3600 + offsetMinutes * 60));
     }
     if (!result.isValid())
         return std::nullopt;

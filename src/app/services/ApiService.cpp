@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cctype>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcApi, "halvenor.api")
@@ -498,11 +499,13 @@ QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body,
         payload = encodeFormBody(body);
     }
 
-    const QString url = request.url().toString(QUrl::FullyEncoded);
-    QString line = "ApiService " + verb + ": " + url;
-    if (hasBody)
-        line += " | payload: " + (isLoginPath(path) ? hidden : redactForLog(body, isJson));
-    qCDebug(lcApi).noquote() << line + " | headers: " + headersForLog(request);
+    // Redacting a large body costs more than the request itself: build the line only when it is logged.
+    if (lcApi().isDebugEnabled()) {
+        QString line = "ApiService " + verb + ": " + request.url().toString(QUrl::FullyEncoded);
+        if (hasBody)
+            line += " | payload: " + (isLoginPath(path) ? hidden : redactForLog(body, isJson));
+        qCDebug(lcApi).noquote() << line + " | headers: " + headersForLog(request);
+    }
 
     if (hasBody && !isJson)
         request.setHeader(QNetworkRequest::ContentTypeHeader,
@@ -524,10 +527,12 @@ QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body,
     co_await ReplyFinished{reply};
 
     ApiReply answer = readReply(reply, session);
-    QString replyLine = "ApiService " + verb + " Response [" + path + "] | status: " + QString::number(answer.status);
-    if (!isLoginPath(path))
-        replyLine += " | body: " + redactForLog(answer.body);
-    qCDebug(lcApi).noquote() << replyLine;
+    if (lcApi().isDebugEnabled()) {
+        QString replyLine = "ApiService " + verb + " Response [" + path + "] | status: " + QString::number(answer.status);
+        if (!isLoginPath(path))
+            replyLine += " | body: " + redactForLog(answer.body);
+        qCDebug(lcApi).noquote() << replyLine;
+    }
     updateCookie(answer, session);
     co_return answer;
 }
@@ -630,6 +635,16 @@ QJsonValue ApiService::jsonValue(const ApiReply &reply)
 {
     const QByteArray text = reply.body.toUtf8();
     QJsonParseError error;
+    // An object or array is read as it stands: wrapping would copy a large body once more.
+    qsizetype first = 0;
+    while (first < text.size() && std::isspace(static_cast<unsigned char>(text[first])))
+        ++first;
+    if (first < text.size() && (text[first] == '{' || text[first] == '[')) {
+        const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+        if (error.error == QJsonParseError::NoError)
+            return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+        throw ApiError(error.errorString());
+    }
     // Wrapped, so that a top-level scalar reads too.
     const QJsonDocument wrapped = QJsonDocument::fromJson("[" + text + "]", &error);
     if (error.error == QJsonParseError::NoError && wrapped.isArray() && wrapped.array().size() == 1)

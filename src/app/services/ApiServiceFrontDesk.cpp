@@ -57,20 +57,37 @@ PatientPtr mergedPatient(const PatientPtr &held, const PatientPtr &copy, const Q
     return out;
 }
 
-// Puts the entry's patient in place of the first held one with its id (merged), or appends
-// it; answers the patient the entry is to point at.
-PatientPtr mergeIntoShared(QList<PatientPtr> &shared, const PatientPtr &copy, const QJsonObject &carried,
-                           bool fromOrder)
+// Puts each entry's patient in place of the first held one with its id (merged), or appends
+// it. The ids are indexed once, so a large queue against a large patient list stays linear.
+class SharedPatients
 {
-    for (PatientPtr &held : shared) {
-        if (held && held->id == copy->id) {
+public:
+    explicit SharedPatients(QList<PatientPtr> &shared) : shared(shared)
+    {
+        index.reserve(shared.size());
+        for (qsizetype i = 0; i < shared.size(); ++i)
+            if (shared[i] && !index.contains(shared[i]->id))
+                index.insert(shared[i]->id, i); // the first holder of an id wins
+    }
+
+    // Answers the patient the entry is to point at.
+    PatientPtr merge(const PatientPtr &copy, const QJsonObject &carried, bool fromOrder)
+    {
+        const auto found = index.constFind(copy->id);
+        if (found != index.cend()) {
+            PatientPtr &held = shared[*found];
             held = mergedPatient(held, copy, carried, fromOrder);
             return held;
         }
+        index.insert(copy->id, shared.size());
+        shared.append(copy);
+        return copy;
     }
-    shared.append(copy);
-    return copy;
-}
+
+private:
+    QList<PatientPtr> &shared;
+    QHash<QString, qsizetype> index;
+};
 
 QJsonObject patientObject(const QJsonArray &entries, qsizetype i)
 {
@@ -183,10 +200,13 @@ QCoro::Task<std::optional<QList<PatientPtr>>> ApiService::getPatients(const QStr
     auto guard = guarded<R>(QStringLiteral("getPatients"), 4s, std::nullopt, [path]() -> QCoro::Task<R> {
         auto request = get(path);
         const ApiReply reply = co_await std::move(request);
-        const auto object = successObject(reply);
-        if (!object)
-            co_return std::nullopt;
-        co_return Patient::listFromJson(object->value(QStringLiteral("patients")));
+        auto decode = offThread([reply]() -> R {
+            const auto object = successObject(reply);
+            if (!object)
+                return std::nullopt;
+            return Patient::listFromJson(object->value(QStringLiteral("patients")));
+        });
+        co_return co_await std::move(decode);
     });
     co_return co_await std::move(guard);
 }
@@ -196,38 +216,52 @@ QCoro::Task<std::optional<QList<PatientPtr>>> ApiService::getPatients(const QStr
 QCoro::Task<std::optional<QList<AppointmentPtr>>> ApiService::getQueue(const QString &branchId,
                                                                        QList<PatientPtr> &patients)
 {
-    using R = std::optional<QJsonValue>;
+    struct Decoded {
+        QJsonArray entries;
+        QList<AppointmentPtr> queue;
+    };
+    using R = std::optional<Decoded>;
     const QString path = QStringLiteral("/queue?branch_id=") + uri(branchId);
     auto guard = guarded<R>(QStringLiteral("getQueue"), 4s, std::nullopt, [path]() -> QCoro::Task<R> {
         auto request = get(path);
         const ApiReply reply = co_await std::move(request);
-        const auto object = successObject(reply);
-        if (!object)
-            co_return std::nullopt;
-        co_return object->value(QStringLiteral("appointments"));
+        auto decode = offThread([reply]() -> R {
+            const auto object = successObject(reply);
+            if (!object)
+                return std::nullopt;
+            try {
+                const QJsonValue entries = object->value(QStringLiteral("appointments"));
+                auto queue = Appointment::listFromJson(entries);
+                if (!queue)
+                    return std::nullopt;
+                return Decoded{entries.toArray(), std::move(*queue)};
+            } catch (const std::exception &) {
+                return std::nullopt;
+            }
+        });
+        co_return co_await std::move(decode);
     });
-    const R entries = co_await std::move(guard);
-    if (!entries)
+    R decoded = co_await std::move(guard);
+    if (!decoded)
         co_return std::nullopt;
-    try {
-        auto appointments = Appointment::listFromJson(*entries);
-        if (!appointments)
-            co_return std::nullopt;
-        const QJsonArray array = entries->toArray();
-        for (qsizetype i = 0; i < appointments->size(); ++i) {
-            Appointment &entry = *(*appointments)[i];
-            entry.patient = mergeIntoShared(patients, entry.patient, patientObject(array, i), false);
-        }
-        co_return appointments;
-    } catch (const std::exception &) {
-        co_return std::nullopt;
+    QList<AppointmentPtr> &appointments = decoded->queue;
+    SharedPatients shared(patients);
+    for (qsizetype i = 0; i < appointments.size(); ++i) {
+        Appointment &entry = *appointments[i];
+        entry.patient = shared.merge(entry.patient, patientObject(decoded->entries, i), false);
     }
+    co_return std::move(appointments);
 }
 
 QCoro::Task<std::optional<QList<PrescriptionPtr>>> ApiService::getOrders(const QString &branchId,
                                                                          QList<PatientPtr> &patients)
 {
-    using R = std::optional<QJsonValue>;
+    struct Decoded {
+        QJsonArray entries;
+        std::optional<QList<PrescriptionPtr>> orders; // none: the entries did not read
+        QString error;
+    };
+    using R = std::optional<Decoded>;
     qCDebug(lcApi).noquote() << "ApiService.getOrders: Requesting for branchId: " + branchId;
     const QString path = QStringLiteral("/orders?branch_id=") + uri(branchId);
     const auto onFailure = [](const QString &error) -> R {
@@ -245,38 +279,42 @@ QCoro::Task<std::optional<QList<PrescriptionPtr>>> ApiService::getOrders(const Q
             co_return std::nullopt;
         }
         qCDebug(lcApi).noquote() << "ApiService.getOrders: Raw response body: " + replyForLog(reply);
-        const auto object = jsonObject(reply);
-        if (!object)
-            throw ApiError(QStringLiteral("The orders reply is not a JSON object."));
-        const QJsonValue status = object->value(QStringLiteral("status"));
-        if (status.toString() != QLatin1String("success")) {
-            qCDebug(lcApi).noquote() << "ApiService.getOrders status is not success: " + JsonRead::textForm(status);
-            co_return std::nullopt;
-        }
-        co_return object->value(QStringLiteral("orders"));
+        auto decode = offThread([reply]() -> R {
+            const auto object = jsonObject(reply);
+            if (!object)
+                throw ApiError(QStringLiteral("The orders reply is not a JSON object."));
+            const QJsonValue status = object->value(QStringLiteral("status"));
+            if (status.toString() != QLatin1String("success")) {
+                qCDebug(lcApi).noquote() << "ApiService.getOrders status is not success: " + JsonRead::textForm(status);
+                return std::nullopt;
+            }
+            const QJsonValue entries = object->value(QStringLiteral("orders"));
+            Decoded decoded{entries.toArray(), std::nullopt, {}};
+            try {
+                decoded.orders = Prescription::listFromJson(entries, nullptr, &decoded.error);
+            } catch (const std::exception &e) {
+                decoded.error = QString::fromUtf8(e.what());
+            }
+            return decoded;
+        });
+        co_return co_await std::move(decode);
     });
-    const R entries = co_await std::move(guard);
-    if (!entries)
+    R decoded = co_await std::move(guard);
+    if (!decoded)
         co_return std::nullopt;
-    try {
-        QString error;
-        auto orders = Prescription::listFromJson(*entries, nullptr, &error);
-        if (!orders) {
-            onFailure(error);
-            co_return std::nullopt;
-        }
-        const QJsonArray array = entries->toArray();
-        for (qsizetype i = 0; i < orders->size(); ++i) {
-            Prescription &entry = *(*orders)[i];
-            entry.patient = mergeIntoShared(patients, entry.patient, patientObject(array, i), true);
-        }
-        qCDebug(lcApi).noquote() << "ApiService.getOrders: Parsed " + QString::number(orders->size())
-                + " orders successfully";
-        co_return orders;
-    } catch (const std::exception &e) {
-        onFailure(QString::fromUtf8(e.what()));
+    if (!decoded->orders) {
+        onFailure(decoded->error);
         co_return std::nullopt;
     }
+    QList<PrescriptionPtr> &orders = *decoded->orders;
+    SharedPatients shared(patients);
+    for (qsizetype i = 0; i < orders.size(); ++i) {
+        Prescription &entry = *orders[i];
+        entry.patient = shared.merge(entry.patient, patientObject(decoded->entries, i), true);
+    }
+    qCDebug(lcApi).noquote() << "ApiService.getOrders: Parsed " + QString::number(orders.size())
+            + " orders successfully";
+    co_return std::move(orders);
 }
 
 QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::listUsers()

@@ -10,8 +10,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <chrono>
+#include <exception>
 #include <optional>
+#include <type_traits>
 
 namespace ApiOps {
 
@@ -50,5 +56,33 @@ QString replyForLog(const ApiReply &reply);
 
 // The time-out text of the request steps' guard, for the upload's own limits.
 QString timeoutText(std::chrono::milliseconds limit);
+
+// Runs a pure decode (no shared state, no QObject) on a worker thread, so parsing a large
+// reply never holds the UI thread. What the decode throws is thrown again here, with its text,
+// so the callers' guards see the failure as before.
+template <typename Decode>
+QCoro::Task<std::invoke_result_t<Decode>> offThread(Decode decode)
+{
+    using R = std::invoke_result_t<Decode>;
+    struct Outcome {
+        std::optional<R> value;
+        QString error;
+    };
+    QFuture<Outcome> future = QtConcurrent::run([decode = std::move(decode)]() -> Outcome {
+        try {
+            return Outcome{decode(), {}};
+        } catch (const ApiError &e) {
+            return Outcome{std::nullopt, e.message()};
+        } catch (const std::exception &e) {
+            return Outcome{std::nullopt, QString::fromUtf8(e.what())};
+        } catch (...) {
+            return Outcome{std::nullopt, QStringLiteral("unknown error")};
+        }
+    });
+    Outcome outcome = co_await future;
+    if (!outcome.value)
+        throw ApiError(outcome.error);
+    co_return std::move(*outcome.value);
+}
 
 } // namespace ApiOps
