@@ -283,35 +283,42 @@ void ApiHistoryTest::uploadParts()
 }
 
 // Headers in time but a body that never completes: the upload gives up 60 s (scaled) after
-// the headers.
+// the headers, not at the 30 s deadline for them. Timed from the moment the headers went out,
+// with room for a timer that fires a little early and a loaded machine that runs late.
 void ApiHistoryTest::uploadBodyTimeOut()
 {
     QTcpServer stall;
     QVERIFY(stall.listen(QHostAddress::LocalHost));
     QList<QTcpSocket *> sockets;
+    QElapsedTimer sinceHeaders;
     connect(&stall, &QTcpServer::newConnection, this, [&] {
         QTcpSocket *socket = stall.nextPendingConnection();
         sockets << socket;
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, &sinceHeaders] {
             socket->readAll();
             if (socket->property("answered").toBool())
                 return;
             socket->setProperty("answered", true);
             socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 400\r\n\r\n{\"status\":");
+            socket->flush();
+            sinceHeaders.start();
         });
     });
     TestServer &server = sharedServer();
-    ApiTestScope scope(server, 0.03); // 30 s -> 900 ms, 60 s -> 1800 ms
+    ApiTestScope scope(server, 0.05); // 30 s -> 1500 ms, 60 s -> 3000 ms
     ApiService::setBaseUrl(QString("http://127.0.0.1:%1/api/app").arg(stall.serverPort()));
     LogCapture log;
     const QString path = writeFile("stall.bin", "x");
 
-    QElapsedTimer clock;
-    clock.start();
     const auto answer = QCoro::waitFor(ApiService::uploadPatientAttachment("15", path, "T"));
     QVERIFY(!answer);
-    QVERIFY2(clock.elapsed() >= 1750, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(sinceHeaders.isValid());
+    const qint64 waited = sinceHeaders.elapsed();
+    // Well past the headers' 1500 ms, at the body's 3000 ms (a coarse timer may be 5 % early).
+    QVERIFY2(waited >= 2700, qPrintable(QString::number(waited)));
+    QVERIFY2(waited < 15000, qPrintable(QString::number(waited)));
     QVERIFY(log.contains("Upload attachment error: The server did not answer within 60 seconds."));
+    QVERIFY(!log.contains("Upload attachment error: The server did not answer within 30 seconds."));
     qDeleteAll(sockets);
 }
 

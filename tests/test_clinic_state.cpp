@@ -440,14 +440,52 @@ private slots:
 
     void disposeStopsTheTimer()
     {
+        // Counted by the line each refresh writes as it starts, so a request that was sent before
+        // the dispose and reaches the server late cannot be mistaken for a new tick.
+        static const QString started = "ClinicProvider.refreshActiveData: Triggered active data refresh...";
+        static const QString skipped = "ClinicProvider.refreshActiveData: Skipping active data refresh";
+        LogCapture log;
         ClinicFixture f(40ms);
         signInWithQueue(f, "reception", {});
+        // The timer is live: ticks start refreshes of their own after the sign-in's.
+        const int bySignIn = int(log.matching(started).size());
+        QVERIFY(waitUntil([&] { return log.matching(started).size() >= bySignIn + 2; }, 10000));
+
         f.clinic->dispose();
-        // A refresh under way may still finish its reads; no new one starts.
-        QTest::qWait(60);
-        const int started = f.server.count("GET", "/admin/users");
-        QTest::qWait(300);
-        QCOMPARE(f.server.count("GET", "/admin/users"), started);
+        const int ticks = int(log.matching(started).size() + log.matching(skipped).size());
+        QTest::qWait(400); // ten periods
+        QCOMPARE(int(log.matching(started).size() + log.matching(skipped).size()), ticks);
+        // The subscribers are gone too.
+        f.resetNotifies();
+        f.clinic->markAllNotificationsAsRead();
+        QCOMPARE(f.notifies(), 0);
+    }
+
+    void localPrescriptionLastsUntilTheNextOrdersRead()
+    {
+        LogCapture log;
+        ClinicFixture f;
+        const QJsonArray queue{Json::appointment("1", "#1", ravi)};
+        const QJsonArray orders{Json::order("7", "ORD7", meena)};
+        signInWithQueue(f, "doctor", queue);
+        f.serveRefresh({ravi, meena}, queue, orders);
+        f.refresh();
+        f.server.on("POST", "/consultation/save", TestServer::json(QJsonObject{{"status", "success"}}));
+        f.server.on("GET", "/orders", TestServer::Reply{500, "{}"});
+
+        const AppointmentPtr entry = f.clinic->appointments().first();
+        QVERIFY(QCoro::waitFor(
+            f.clinic->addNewPrescription("", entry, {}, {}, "", entry->patient, {"fever"}, 100)));
+        // The write's own refresh could not read the orders: the local one stays first.
+        QVERIFY(log.contains("ClinicProvider.refreshActiveData: ApiService.getOrders returned null."));
+        QCOMPARE(f.clinic->prescriptions().size(), 2);
+        QVERIFY(f.clinic->prescriptions().first()->id.startsWith("ord_"));
+
+        // The next successful read replaces the list whole, though it lacks the local one.
+        f.serveRefresh({ravi, meena}, queue, orders);
+        f.refresh();
+        QCOMPARE(f.clinic->prescriptions().size(), 1);
+        QCOMPARE(f.clinic->prescriptions().first()->id, QString("7"));
     }
 };
 

@@ -171,6 +171,7 @@ private slots:
         QCOMPARE(f.clinic->waitingInQueue(), 1);
         QVERIFY(f.clinic->notifications().isEmpty());
         QVERIFY(!f.clinic->popupNotification());
+        QCOMPARE(f.notifies(), 3); // shown, taken back, refreshed
     }
 
     void walkInStaysUntilTheServerKnowsTheMobile()
@@ -300,10 +301,13 @@ private slots:
 
     void bookingEmergencyAndEdgeCases()
     {
+        LogCapture log;
         ClinicFixture f;
         prepare(f, "reception", 3, 0);
         f.server.on("POST", "/appointments/book", TestServer::json(QJsonObject{{"status", "success"}}));
         QVERIFY(QCoro::waitFor(f.clinic->bookAppointment("2", true, std::nullopt)));
+        QVERIFY(log.contains("ClinicProvider.bookAppointment: patientId=2 isEmergency=true doctorId=null branchId=1"));
+        QVERIFY(log.contains("ClinicProvider.bookAppointment: API result = true"));
         QCOMPARE(f.clinic->notifications().first()->title, QString("🚨 Emergency Token Generated"));
         QCOMPARE(f.clinic->notifications().first()->type, QString("emergency"));
 
@@ -312,6 +316,7 @@ private slots:
         QVERIFY(QCoro::waitFor(f.clinic->bookAppointment("p_1718000000000", false, QString())));
         QCOMPARE(f.server.last("POST", "/appointments/book")->json.toObject().value("patient_id"),
                  QJsonValue("p_1718000000000"));
+        QVERIFY(log.contains("ClinicProvider.bookAppointment: Patient not found in local list for id=p_1718000000000"));
         QCOMPARE(f.clinic->appointments().size(), 1);
         QCOMPARE(f.clinic->notifications().size(), 1);
         QCOMPARE(f.server.count("GET", "/queue"), queueReads + 1);
@@ -319,6 +324,7 @@ private slots:
         // Refused: false, nothing local, no refresh.
         f.server.on("POST", "/appointments/book", TestServer::json(QJsonObject{{"status", "error"}, {"message", "Full"}}));
         QVERIFY(!QCoro::waitFor(f.clinic->bookAppointment("1", false, std::nullopt)));
+        QVERIFY(log.contains("ClinicProvider.bookAppointment: API result = false"));
         QCOMPARE(f.clinic->appointments().size(), 1);
         QCOMPARE(f.server.count("GET", "/queue"), queueReads + 1);
     }
@@ -401,6 +407,21 @@ private slots:
             QVERIFY(f.clinic->notifications().isEmpty());
         }
         QCOMPARE(answer.has_value(), reply.status == 200);
+        // Held: marked, then the pop-up or the mark taken back, then the refresh. Not held: the refresh.
+        QCOMPARE(f.notifies(), held ? 3 : 1);
+    }
+
+    void cabinCallOnAnEmptyQueue()
+    {
+        ClinicFixture f;
+        prepare(f, "reception", 2, 0);
+        f.server.on("POST", "/queue/approve", TestServer::json(QJsonObject{{"status", "success"}}));
+        const auto answer = QCoro::waitFor(f.clinic->approveAppointment("101"));
+        QVERIFY(answer);
+        QCOMPARE(f.server.last("POST", "/queue/approve")->json.toObject().value("appointment_id"), QJsonValue(101));
+        QVERIFY(f.clinic->appointments().isEmpty());
+        QVERIFY(f.clinic->notifications().isEmpty());
+        QCOMPARE(f.clinic->waitingInQueue(), 0);
     }
 
     void prescriptionSaved()
@@ -447,6 +468,8 @@ private slots:
         QCOMPARE(n->type, QString("prescription"));
         QCOMPARE(n->title, QString("💊 New Prescription Alert"));
         QCOMPARE(n->message, "Rx #" + rx->prescriptionNumber + " ready for P1");
+        QCOMPARE(f.clinic->popupNotification(), n);
+        QCOMPARE(f.notifies(), 3); // local change, pop-up, refresh
     }
 
     void prescriptionDefaultsAndForeignAppointment()
@@ -495,6 +518,7 @@ private slots:
         QCOMPARE(f.clinic->consultedToday(), 4);
         QCOMPARE(f.clinic->waitingInQueue(), 3);
         QVERIFY(f.clinic->notifications().isEmpty());
+        QCOMPARE(f.notifies(), 3); // local change, taken back, refresh
     }
 
     void dispense_data()
@@ -516,6 +540,8 @@ private slots:
                                                << "📦 Dispensed & WhatsApp Sent";
         QTest::newRow("refused") << three << "Cash" << TestServer::json(QJsonObject{{"status", "error"}}) << 10 << "";
         QTest::newRow("server error") << three << "Cash" << TestServer::Reply{500, "{}"} << 10 << "";
+        QTest::newRow("no reply in time")
+            << three << "Cash" << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 2000} << 10 << "";
     }
 
     void dispense()
@@ -529,6 +555,8 @@ private slots:
         ClinicFixture f;
         prepare(f, "pharmacy", 1, 0, {Json::order("70", "ORD555001", buyer, medicines, 300)});
         f.server.on("POST", "/orders/dispense", reply);
+        if (reply.delayMs)
+            f.shortTimeouts(); // 15 s -> 750 ms
         const PrescriptionPtr rx = f.clinic->prescriptions().first();
         const auto answer = QCoro::waitFor(f.clinic->dispenseOrder("70", mode, 250));
         const auto body = f.server.last("POST", "/orders/dispense")->json.toObject();
@@ -543,6 +571,7 @@ private slots:
             QCOMPARE(f.clinic->cashCollection(), 1000.0);
             QCOMPARE(f.clinic->onlineCollection(), 200.0);
             QVERIFY(f.clinic->notifications().isEmpty());
+            QCOMPARE(f.notifies(), 2); // nothing before the answer; taken back, refresh
             return;
         }
         QVERIFY(answer);
@@ -605,6 +634,7 @@ private slots:
         const bool counted = !title.isEmpty();
         QCOMPARE(f.clinic->cashCollection(), 1000.0 + (counted && mode == "Cash" ? amount : 0));
         QCOMPARE(f.clinic->onlineCollection(), 200.0 + (counted && mode != "Cash" ? amount : 0));
+        QCOMPARE(f.notifies(), 3); // local change, pop-up or taken back, refresh
         if (!counted) {
             QVERIFY(f.clinic->notifications().isEmpty());
             return;

@@ -24,6 +24,19 @@ class NotificationsTest : public QObject
     Q_OBJECT
     static constexpr auto life = 600ms;
 
+    // Milliseconds on `clock` at the notify that emptied the pop-up; -1 when it stayed.
+    static qint64 whenPopupGoes(ClinicFixture &f, const QElapsedTimer &clock)
+    {
+        qint64 at = -1;
+        QObject guard;
+        QObject::connect(f.clinic.get(), &ClinicProvider::changed, &guard, [&] {
+            if (at < 0 && !f.clinic->popupNotification())
+                at = clock.elapsed();
+        });
+        waitUntil([&] { return at >= 0; }, 5000);
+        return at;
+    }
+
 private slots:
     void popupClearsItselfAfterItsLife()
     {
@@ -49,11 +62,10 @@ private slots:
         QElapsedTimer sinceB;
         sinceB.start();
         f.clinic->triggerPopupNotification(b);
-        // A's timer fires meanwhile (at 600 ms) and leaves B alone (due at 900 ms).
-        QTest::qWait(400);
-        QCOMPARE(f.clinic->popupNotification(), b);
-        QVERIFY(waitUntil([&] { return !f.clinic->popupNotification(); }, 2000));
-        QVERIFY(sinceB.elapsed() >= life.count());
+        // A's timer fires first (due 300 ms after B) and must leave B alone (due at 600 ms):
+        // the moment B goes is taken when it goes, so a slow machine cannot blur it.
+        const qint64 goneAfter = whenPopupGoes(f, sinceB);
+        QVERIFY2(goneAfter >= life.count(), qPrintable(QString::number(goneAfter)));
         QCOMPARE(f.notifies(), 3); // A, B, B's end
     }
 
@@ -66,10 +78,15 @@ private slots:
         f.clinic->closePopupNotification();
         QVERIFY(!f.clinic->popupNotification());
         QTest::qWait(300);
+        QElapsedTimer sinceB;
+        sinceB.start();
         f.clinic->triggerPopupNotification(b);
-        QTest::qWait(400); // past A's time, before B's
         QCOMPARE(f.clinic->popupNotification(), b);
         QCOMPARE(f.notifies(), 3); // A, close, B
+        // A's timer comes first and leaves B alone.
+        const qint64 goneAfter = whenPopupGoes(f, sinceB);
+        QVERIFY2(goneAfter >= life.count(), qPrintable(QString::number(goneAfter)));
+        QCOMPARE(f.notifies(), 4);
     }
 
     void equalTextsAreNotTheSameItem()
@@ -79,9 +96,12 @@ private slots:
         auto twin = item("Same");
         f.clinic->triggerPopupNotification(a);
         QTest::qWait(300);
+        QElapsedTimer sinceTwin;
+        sinceTwin.start();
         f.clinic->triggerPopupNotification(twin);
-        QTest::qWait(400);
         QCOMPARE(f.clinic->popupNotification(), twin);
+        const qint64 goneAfter = whenPopupGoes(f, sinceTwin);
+        QVERIFY2(goneAfter >= life.count(), qPrintable(QString::number(goneAfter)));
     }
 
     void markAllReadAndClear()

@@ -163,6 +163,7 @@ private slots:
         QFETCH(TestServer::Reply, reply);
         QFETCH(QString, message);
 
+        LogCapture log;
         SessionFixture f;
         f.server.on("POST", "/login", reply);
         if (reply.delayMs)
@@ -177,6 +178,12 @@ private slots:
         else
             QVERIFY(!f.clinic->loginMessage()->isEmpty());
         QCOMPARE(f.server.count("POST", "/login"), message.startsWith("Email") ? 0 : 1);
+        QVERIFY(log.contains("ClinicProvider.login: called with " + email));
+        const QString failedLine = "ClinicProvider.login: Login failed. Response message: ";
+        if (message.startsWith("Email"))
+            QVERIFY(log.matching(failedLine).isEmpty());
+        else
+            QVERIFY(log.contains(failedLine + *f.clinic->loginMessage()));
         QVERIFY(!ApiService::token()); // a success without a user keeps no token either
         QCOMPARE(f.notifies(), 2);
     }
@@ -256,17 +263,26 @@ private slots:
         QTest::addColumn<bool>("restored");
         QTest::addColumn<bool>("credentialsStay");
         QTest::addColumn<bool>("userStays");
+        QTest::addColumn<QStringList>("lines"); // written after the opening line
 
-        QTest::newRow("first launch") << "first launch" << false << false << false;
-        QTest::newRow("no credentials") << "no credentials" << false << false << true;
-        QTest::newRow("no user") << "no user" << false << true << false;
-        QTest::newRow("refused 401") << "401" << false << false << false;
-        QTest::newRow("refused 403") << "403" << false << false << false;
-        QTest::newRow("refused by status") << "status error" << false << false << false;
-        QTest::newRow("unreachable: time-out") << "time-out" << false << true << true;
-        QTest::newRow("unreachable: closed port") << "closed port" << false << true << true;
-        QTest::newRow("unreachable: gateway page") << "gateway page" << false << true << true;
-        QTest::newRow("verified") << "verified" << true << true << true;
+        const QString p = "ClinicProvider.tryAutoLogin: ";
+        const QStringList rejected{p + "Server rejected session. Clearing saved data."};
+        const QStringList unreachable{p + "Server not reachable. Keeping saved session."};
+        QTest::newRow("first launch") << "first launch" << false << false << false
+                                      << QStringList{p + "First launch detected. Clearing stale data."};
+        QTest::newRow("no credentials") << "no credentials" << false << false << true
+                                        << QStringList{p + "No saved cookie or token found."};
+        QTest::newRow("no user") << "no user" << false << true << false << QStringList{p + "No user data found."};
+        QTest::newRow("refused 401") << "401" << false << false << false << rejected;
+        QTest::newRow("refused 403") << "403" << false << false << false << rejected;
+        QTest::newRow("refused by status") << "status error" << false << false << false << rejected;
+        QTest::newRow("unreachable: time-out") << "time-out" << false << true << true << unreachable;
+        QTest::newRow("unreachable: closed port") << "closed port" << false << true << true << unreachable;
+        QTest::newRow("unreachable: gateway page") << "gateway page" << false << true << true << unreachable;
+        QTest::newRow("verified") << "verified" << true << true << true
+                                  << QStringList{p + "Restored currentRole=reception",
+                                                 p + R"(Loaded activeBranch={"id":"2","name":"East","address":"East Road"})",
+                                                 p + "Session verified for user7@clinic.test with role reception"};
     }
 
     void restore()
@@ -275,7 +291,9 @@ private slots:
         QFETCH(bool, restored);
         QFETCH(bool, credentialsStay);
         QFETCH(bool, userStays);
+        QFETCH(QStringList, lines);
 
+        LogCapture log;
         SessionFixture f;
         const QJsonObject user = Json::user(7, "reception", 2);
         f.saveSession(setup == "no user" ? QJsonObject{} : user, setup != "no credentials", setup != "first launch");
@@ -296,6 +314,11 @@ private slots:
             ApiService::setBaseUrl("http://127.0.0.1:9/api/app");
 
         QCOMPARE(f.restore(), restored);
+        QVERIFY(log.contains("ClinicProvider.tryAutoLogin: Started checking saved session..."));
+        for (const QString &line : std::as_const(lines))
+            QVERIFY2(log.contains(line), qPrintable(line));
+        for (const QString &secret : {savedCookie, savedToken})
+            QVERIFY2(log.matching(secret).isEmpty(), qPrintable(secret));
         QCOMPARE(f.prefs->boolean(ClinicProvider::hasLaunchedBeforeKey), true);
         QCOMPARE(f.stored(ApiService::cookieKey).has_value(), credentialsStay);
         QCOMPARE(f.stored(ApiService::tokenKey).has_value(), credentialsStay);
@@ -398,6 +421,7 @@ private slots:
 
     void logOutClearsTheSession()
     {
+        LogCapture log;
         SessionFixture f(40ms);
         f.serveBranches(twoBranches);
         f.serveRefresh({Json::patient("1", "One", "9000000001")});
@@ -415,11 +439,16 @@ private slots:
         for (const QString &key : {ClinicProvider::userDataKey, ClinicProvider::currentRoleKey,
                                    ClinicProvider::activeBranchKey})
             QVERIFY(!f.prefs->contains(key));
-        // What was loaded stays in memory; the ticks go idle.
+        // What was loaded stays in memory; the ticks go on but only write the skipping line
+        // (counted by log lines, so a request sent before the log-out that lands late is no tick).
         QCOMPARE(f.clinic->patients().size(), 1);
-        const int started = f.server.count("GET", "/admin/users");
-        QTest::qWait(300);
-        QCOMPARE(f.server.count("GET", "/admin/users"), started);
+        const int started = int(log.matching("ClinicProvider.refreshActiveData: Triggered active data refresh").size());
+        const int idle = int(log.matching("ClinicProvider.refreshActiveData: Skipping active data refresh").size());
+        QVERIFY(waitUntil([&] {
+            return log.matching("ClinicProvider.refreshActiveData: Skipping active data refresh").size() >= idle + 3;
+        }, 10000));
+        QCOMPARE(int(log.matching("ClinicProvider.refreshActiveData: Triggered active data refresh").size()), started);
+        QVERIFY(log.contains("ClinicProvider.logout: Logging out and clearing saved session."));
     }
 
     void switchBranch()

@@ -198,7 +198,10 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
         if (users)
             s.staffMaster = *users;
 
-        auto statsTask = ApiService::getStats(s.activeBranch->id);
+        // Each read names the branch that is active when it is sent; the arguments are
+        // locals so nothing they refer to can go while a read waits.
+        const QString statsBranch = s.activeBranch->id;
+        auto statsTask = ApiService::getStats(statsBranch);
         auto stats = co_await std::move(statsTask);
         if (stale())
             co_return;
@@ -207,7 +210,8 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
             applyStats(*stats);
         }
 
-        auto patientsTask = ApiService::getPatients(QString());
+        const QString everyone; // the empty search asks for all patients
+        auto patientsTask = ApiService::getPatients(everyone);
         auto patients = co_await std::move(patientsTask);
         if (stale())
             co_return;
@@ -221,7 +225,8 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
             // replayed on the held list only when the reply is still current.
             QList<PatientPtr> merged = s.patients;
             const QList<PatientPtr> before = merged;
-            auto queueTask = ApiService::getQueue(s.activeBranch->id, merged);
+            const QString queueBranch = s.activeBranch->id;
+            auto queueTask = ApiService::getQueue(queueBranch, merged);
             auto queue = co_await std::move(queueTask);
             if (stale())
                 co_return;
@@ -236,7 +241,8 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
         {
             QList<PatientPtr> merged = s.patients;
             const QList<PatientPtr> before = merged;
-            auto ordersTask = ApiService::getOrders(s.activeBranch->id, merged);
+            const QString ordersBranch = s.activeBranch->id;
+            auto ordersTask = ApiService::getOrders(ordersBranch, merged);
             auto orders = co_await std::move(ordersTask);
             if (stale())
                 co_return;

@@ -106,7 +106,8 @@ QCoro::Task<> ClinicProvider::fetchDailyClosing(QString date, std::optional<QStr
     const quint64 seq = ++closingFetchSeq;
     s.dailyClosing.reset();
     notify();
-    auto replyTask = ApiService::getDailyClosing(branchId.value_or(s.activeBranch->id), date);
+    const QString branch = branchId.value_or(s.activeBranch->id);
+    auto replyTask = ApiService::getDailyClosing(branch, date);
     auto reply = co_await std::move(replyTask);
     if (!self || seq != closingFetchSeq || !reply)
         co_return;

@@ -93,8 +93,9 @@ QCoro::Task<bool> ClinicProvider::registerPatientAndAppointment(QString name, QS
     s.waitingInQueue += 1;
     notify();
 
-    auto replyTask = ApiService::registerPatient(name, mobile, age, gender, patient->address, isEmergency,
-                                                            s.activeBranch->id);
+    const QString branchId = s.activeBranch->id;
+    const QString sentAddress = patient->address;
+    auto replyTask = ApiService::registerPatient(name, mobile, age, gender, sentAddress, isEmergency, branchId);
     const auto reply = co_await std::move(replyTask);
     if (!self)
         co_return false;
@@ -123,9 +124,9 @@ QCoro::Task<PatientPtr> ClinicProvider::registerPatientOnly(QString name, QStrin
                                                             QString address, std::optional<QString> uhid)
 {
     QPointer<ClinicProvider> self(this);
-    auto replyTask = ApiService::registerPatient(name, mobile, age, gender,
-                                                            address.isEmpty() ? ClinicDefaults::cityAddress() : address,
-                                                            false, s.activeBranch->id, uhid, true);
+    const QString sentAddress = address.isEmpty() ? ClinicDefaults::cityAddress() : address;
+    const QString branchId = s.activeBranch->id;
+    auto replyTask = ApiService::registerPatient(name, mobile, age, gender, sentAddress, false, branchId, uhid, true);
     const auto reply = co_await std::move(replyTask);
     if (!self || !isSuccess(reply))
         co_return PatientPtr();
@@ -430,7 +431,9 @@ QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::collectDues(Pati
     *takings += amount;
     notify();
 
-    auto replyTask = ApiService::collectDue(patient->id, paymentMode, s.activeBranch->id, amount);
+    const QString patientId = patient->id;
+    const QString branchId = s.activeBranch->id;
+    auto replyTask = ApiService::collectDue(patientId, paymentMode, branchId, amount);
     auto reply = co_await std::move(replyTask);
     if (!self)
         co_return reply;
