@@ -47,18 +47,16 @@ QHttpPart textPart(const QString &name, const QString &value)
 }
 
 // Wakes the waiting upload once.
-class UploadSignal : public QObject
-{
-    Q_OBJECT
-signals:
-    void done();
-};
-
 // What the upload's reply handlers share with the waiting operation; it outlives the
 // operation when the reply lands after a time-out.
 struct UploadRun {
-    UploadSignal headersArrived;
-    UploadSignal finished;
+    UploadRun(std::chrono::milliseconds headersLimit, std::chrono::milliseconds finishLimit)
+        : headersArrived(headersLimit), finished(finishLimit)
+    {
+    }
+    // One-shot waits: a reply and its time-out landing together resume the upload once.
+    ApiDetail::GuardWake headersArrived;
+    ApiDetail::GuardWake finished;
     bool hasHeaders = false;
     bool isFinished = false;
     std::optional<ApiReply> reply;
@@ -147,12 +145,12 @@ QCoro::Task<std::optional<PatientAttachmentPtr>> ApiService::uploadPatientAttach
         QNetworkReply *reply = network()->post(request, multiPart.get());
         multiPart.release()->setParent(reply);
 
-        auto run = std::make_shared<UploadRun>();
+        auto run = std::make_shared<UploadRun>(scaled(30s), scaled(60s));
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [run] {
             if (run->hasHeaders)
                 return;
             run->hasHeaders = true;
-            emit run->headersArrived.done();
+            run->headersArrived.finish();
         });
         QObject::connect(reply, &QNetworkReply::finished, reply, [run, reply, session] {
             try {
@@ -165,17 +163,17 @@ QCoro::Task<std::optional<PatientAttachmentPtr>> ApiService::uploadPatientAttach
             reply->deleteLater();
             if (!run->hasHeaders) {
                 run->hasHeaders = true;
-                emit run->headersArrived.done();
+                run->headersArrived.finish();
             }
-            emit run->finished.done();
+            run->finished.finish();
         });
 
         if (!run->hasHeaders)
-            co_await qCoro(&run->headersArrived, &UploadSignal::done, scaled(30s));
+            co_await run->headersArrived.wait();
         if (!run->hasHeaders)
             throw ApiError(timeoutText(30s));
         if (!run->isFinished)
-            co_await qCoro(&run->finished, &UploadSignal::done, scaled(60s));
+            co_await run->finished.wait();
         if (!run->isFinished)
             throw ApiError(timeoutText(60s));
         if (!run->reply)
@@ -235,4 +233,3 @@ QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::getCuredPatients(cons
     co_return co_await std::move(guard);
 }
 
-#include "ApiServiceHistory.moc"
