@@ -1,5 +1,6 @@
 #include "LocalTime.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <ctime>
@@ -10,7 +11,7 @@ void pinSystemZone()
 {
     if (qEnvironmentVariableIsSet("TZ"))
         return;
-    qputenv("TZ", ":/etc/localtime");
+    qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
     tzset();
 }
 
