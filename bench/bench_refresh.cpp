@@ -2,9 +2,10 @@
 //   small: 1,000 patients, 100 queue entries, 100 orders
 //   large: 10,000 patients, 1,000 queue entries, 1,000 orders
 // It reports the client's own time for the refresh, measured as the UI thread's CPU time
-// (sending the five requests, reading the replies, decoding, merging and the notify; the
-// time spent waiting for the server thread and the wire is left out), the whole refresh as
-// wall time, and the process's peak memory (VmHWM, the test server's copies included).
+// (sending the five requests, reading the replies, merging and the notify; the large reads
+// are decoded on a worker thread and the time spent waiting for it, the server thread and
+// the wire is left out), the whole refresh as wall time (five round trips one after another,
+// decoding included), and the process's peak memory (VmHWM, the test server's copies included).
 //
 // Run:  cmake --build build/dev --target bench_refresh && build/dev/bin/bench_refresh [runs]
 // (use a Release build for figures worth comparing).
