@@ -247,6 +247,28 @@ private slots:
         QCOMPARE(overlay->geometry(), layout->rect());
     }
 
+    // At 420 px the doctor's pages are 179 px wide: the branch picker gives way, the role
+    // chip and the bell stay whole and inside the bar.
+    void narrowDoctorPageKeepsTheChipAndBellWhole()
+    {
+        Server server;
+        App app(server);
+        MainLayout *layout = home(app, QStringLiteral("doctor"));
+        QVERIFY(layout);
+        app.root->resize(420, 800);
+        QCoreApplication::processEvents();
+        auto *bar = layout->page(0)->findChild<TopNavbar *>();
+        QVERIFY(bar);
+        QAbstractButton *chip = find(bar, QStringLiteral("roleChip"));
+        QAbstractButton *bell = find(bar, QStringLiteral("navBell"));
+        QWidget *picker = find<QWidget>(bar, QStringLiteral("branchPicker"));
+        QVERIFY(shown(chip) && shown(bell) && shown(picker));
+        QCOMPARE(chip->width(), chip->sizeHint().width());
+        QVERIFY(picker->geometry().right() < chip->geometry().left());
+        QVERIFY(chip->geometry().right() < bell->geometry().left());
+        QVERIFY(bell->geometry().right() < bar->width());
+    }
+
     // A token that arrives with a refresh raises the provider's pop-up; the layout shows it
     // over whatever body the role has, takes clicks only on the card, and hides it under a
     // pushed page.
