@@ -128,7 +128,11 @@ struct App
     {
         bool done = false, ok = false;
         [](ClinicProvider *c, QString r, bool *d, bool *o) -> QCoro::Task<> {
-            *o = co_await c->login(QStringLiteral("staff@example.com"), QStringLiteral("secret"), r);
+            // Named arguments and a named task: GCC 12 destroys temporaries in a co_await twice.
+            const QString email = QStringLiteral("staff@example.com");
+            const QString password = QStringLiteral("secret");
+            auto task = c->login(email, password, r);
+            *o = co_await std::move(task);
             *d = true;
         }(clinic(), tab, &done, &ok);
         if (!waitUntil([&] { return done; }, 10000) || !ok)

@@ -6,12 +6,36 @@
 #include "screens/PlaceholderScreens.h"
 #include "screens/SplashScreen.h"
 #include "toolkit/OverlayHost.h"
+#include "widgets/BriskoToastOverlay.h"
 #include "widgets/TopNavbar.h"
 
 #include <QLineEdit>
 #include <QStackedWidget>
 
 using namespace ShellTestKit;
+
+namespace {
+
+QJsonObject waitingToken(int id, const QString &token, const QString &name)
+{
+    return QJsonObject{{"id", id},
+                       {"tokenNumber", token},
+                       {"patient", QJsonObject{{"id", id + 100}, {"uhid", "U" + token}, {"name", name}, {"mobile", "98765432" + token.right(2)}}},
+                       {"status", "pending"},
+                       {"isEmergency", false}};
+}
+
+void refresh(ClinicProvider *clinic)
+{
+    bool done = false;
+    [](ClinicProvider *c, bool *d) -> QCoro::Task<> {
+        co_await c->refreshActiveData();
+        *d = true;
+    }(clinic, &done);
+    QVERIFY(waitUntil([&] { return done; }));
+}
+
+} // namespace
 
 class MainLayoutTest : public QObject
 {
@@ -221,6 +245,89 @@ private slots:
         app.root->resize(900, 700);
         QCoreApplication::processEvents();
         QCOMPARE(overlay->geometry(), layout->rect());
+    }
+
+    // At 420 px the doctor's pages are 179 px wide: the branch picker gives way, the role
+    // chip and the bell stay whole and inside the bar.
+    void narrowDoctorPageKeepsTheChipAndBellWhole()
+    {
+        Server server;
+        App app(server);
+        MainLayout *layout = home(app, QStringLiteral("doctor"));
+        QVERIFY(layout);
+        app.root->resize(420, 800);
+        QCoreApplication::processEvents();
+        auto *bar = layout->page(0)->findChild<TopNavbar *>();
+        QVERIFY(bar);
+        QAbstractButton *chip = find(bar, QStringLiteral("roleChip"));
+        QAbstractButton *bell = find(bar, QStringLiteral("navBell"));
+        QWidget *picker = find<QWidget>(bar, QStringLiteral("branchPicker"));
+        QVERIFY(shown(chip) && shown(bell) && shown(picker));
+        QCOMPARE(chip->width(), chip->sizeHint().width());
+        QVERIFY(picker->geometry().right() < chip->geometry().left());
+        QVERIFY(chip->geometry().right() < bell->geometry().left());
+        QVERIFY(bell->geometry().right() < bar->width());
+    }
+
+    // A token that arrives with a refresh raises the provider's pop-up; the layout shows it
+    // over whatever body the role has, takes clicks only on the card, and hides it under a
+    // pushed page.
+    void popUpFromTheProviderShowsOverTheBody_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::newRow("doctor") << QStringLiteral("doctor");
+        QTest::newRow("admin") << QStringLiteral("admin");
+    }
+    void popUpFromTheProviderShowsOverTheBody()
+    {
+        QFETCH(QString, role);
+        Server server;
+        server.http.on(QStringLiteral("GET"), QStringLiteral("/queue"),
+                       TestServer::json(QJsonObject{{"status", "success"},
+                                                    {"appointments", QJsonArray{waitingToken(1, "101", "Asha Verma")}}}));
+        App app(server);
+        MainLayout *layout = home(app, role);
+        QVERIFY(layout);
+        auto *toast = qobject_cast<BriskoToastOverlay *>(layout->toastOverlay());
+        QVERIFY(toast);
+        QCOMPARE(toast->parentWidget(), layout);
+        QVERIFY(!toast->isVisible());
+        refresh(app.clinic()); // the queue is held now, so the next arrival alerts
+        QVERIFY(!app.clinic()->popupNotification());
+
+        server.http.on(QStringLiteral("GET"), QStringLiteral("/queue"),
+                       TestServer::json(QJsonObject{{"status", "success"},
+                                                    {"appointments", QJsonArray{waitingToken(1, "101", "Asha Verma"),
+                                                                                waitingToken(2, "102", "Rohan Mehta")}}}));
+        refresh(app.clinic());
+        QVERIFY(app.clinic()->popupNotification());
+        QVERIFY(toast->isVisible());
+        QCOMPARE(toast->item(), app.clinic()->popupNotification());
+        QCOMPARE(layout->children().last(), toast);
+        const QRect card = toast->cardRect().translated(toast->pos());
+        QCOMPARE(card.left(), BriskoToastOverlay::sideMargin);
+        QCOMPARE(card.top(), BriskoToastOverlay::topMargin);
+        QCOMPARE(layout->width() - 1 - card.right(), BriskoToastOverlay::sideMargin);
+        // The card is painted into the layout's picture at the top.
+        const QImage picture = layout->grab().toImage();
+        QCOMPARE(picture.pixelColor(card.left() + 40, card.top() + 6).rgb(), QColor::fromRgba(0xFFECFDF5).rgb());
+        // Below the card the body keeps its clicks.
+        QCOMPARE(layout->childAt(QPoint(layout->width() / 2, card.bottom() + 40)) == toast, false);
+        QVERIFY(!toast->geometry().contains(QPoint(layout->width() / 2, layout->height() / 2)));
+
+        // A pushed page covers it; back on the layout it is there again until it clears.
+        app.nav()->push(new DailyClosingScreen(app.ctx()));
+        QCoreApplication::processEvents();
+        QVERIFY(!toast->isVisible());
+        app.nav()->pop();
+        QCoreApplication::processEvents();
+        QVERIFY(toast->isVisible());
+
+        // A tap on the card closes the pop-up and opens the notifications.
+        QTest::mouseClick(toast, Qt::LeftButton, {}, toast->cardRect().center() - QPoint(40, 0));
+        QVERIFY(!app.clinic()->popupNotification());
+        QVERIFY(!toast->isVisible());
+        QVERIFY(app.topAs<NotificationsScreen>());
     }
 
     void screenshots()

@@ -9,6 +9,7 @@
 #include "toolkit/Icons.h"
 #include "toolkit/Navigator.h"
 #include "toolkit/OverlayHost.h"
+#include "widgets/BriskoToastOverlay.h"
 #include "widgets/TopNavbar.h"
 
 #include <QAbstractButton>
@@ -166,6 +167,8 @@ MainLayout::MainLayout(AppContext *ctx_, QWidget *parent) : QWidget(parent), ctx
     ClinicProvider *clinic = ctx->clinic();
     buildBody(roleKey(clinic->currentRole()));
     connect(clinic, &ClinicProvider::changed, this, &MainLayout::refresh);
+    // The pop-up card floats over every body; pages pushed later cover it with the layout.
+    setToastOverlay(new BriskoToastOverlay(ctx, this));
 }
 
 MainLayout::~MainLayout() = default;
@@ -414,8 +417,10 @@ QCoro::Task<> MainLayout::confirmLogout()
 
 void MainLayout::setToastOverlay(QWidget *overlay)
 {
+    if (toast && toast != overlay)
+        delete toast.data();
     toast = overlay;
-    if (toast)
+    if (toast && toast->parentWidget() != this)
         toast->setParent(this);
     placeToast();
 }
@@ -424,7 +429,10 @@ void MainLayout::placeToast()
 {
     if (!toast)
         return;
-    toast->setGeometry(rect());
+    // The pop-up card sizes itself to its card, so the body keeps the clicks around it;
+    // any other overlay is stretched over the whole layout.
+    if (!qobject_cast<BriskoToastOverlay *>(toast))
+        toast->setGeometry(rect());
     toast->raise();
 }
 

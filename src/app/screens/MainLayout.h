@@ -39,8 +39,10 @@ public:
     int selectedPage() const { return selected; }
     void selectPage(int index);
 
-    // Lays an overlay over the whole layout, above the body (the pop-up notification).
+    // The layer above the body: the pop-up notification card, which the layout makes itself.
+    // Another overlay put in its place replaces it and is stretched over the whole layout.
     void setToastOverlay(QWidget *overlay);
+    QWidget *toastOverlay() const { return toast; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -499,7 +499,8 @@ QCoro::Task<> SplashScreen::checkAutoLogin()
 {
     QPointer<SplashScreen> self(this);
     AppContext *context = ctx;
-    const bool restored = co_await context->clinic()->tryAutoLogin();
+    auto restore = context->clinic()->tryAutoLogin();
+    const bool restored = co_await std::move(restore);
     if (!self)
         co_return;
     if (restored) {
@@ -518,7 +519,10 @@ QCoro::Task<> SplashScreen::handleLogin()
     AppContext *context = ctx;
     const QString email = emailField->text();
     const QString password = passwordField->text();
-    const bool ok = co_await context->clinic()->login(email, password, role);
+    const QString chosen = role;
+    // A named task: GCC 12 destroys the by-value arguments of a call inside co_await twice.
+    auto signIn = context->clinic()->login(email, password, chosen);
+    const bool ok = co_await std::move(signIn);
     if (!self)
         co_return;
     if (ok) {

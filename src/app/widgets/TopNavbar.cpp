@@ -76,9 +76,13 @@ public:
         setMaximumWidth(branchPickerMaxWidth);
         setFixedHeight(34);
         view()->setTextElideMode(Qt::ElideRight);
-        setStyleSheet(QStringLiteral("QComboBox QAbstractItemView { background: white; border: 1px solid %1; "
+        // A plain list under the box: the style's own pop-up covers the box and pads it with
+        // empty scroller rows.
+        setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"
+                                     "QComboBox QAbstractItemView { background: white; border: 1px solid %1; "
                                      "selection-background-color: rgba(16,185,129,0.12); selection-color: %2; "
-                                     "font-size: 12px; outline: none; }")
+                                     "font-size: 12px; outline: none; padding: 4px 0; }"
+                                     "QComboBox QAbstractItemView::item { min-height: 30px; padding: 0 6px; border: none; }")
                           .arg(AppTheme::css(AppTheme::border), AppTheme::css(AppTheme::textPrimary)));
     }
     QSize sizeHint() const override { return {branchPickerMaxWidth, 34}; }
@@ -96,6 +100,8 @@ protected:
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         const qreal mid = height() / 2.0;
         paintIcon(&p, QStringLiteral("location_on"), QRectF(8, mid - 7, 14, 14), QColor::fromRgba(AppTheme::primary));
+        if (width() < 56)
+            return; // squeezed: the pin alone
         paintIcon(&p, QStringLiteral("expand_more"), QRectF(width() - 22, mid - 8, 16, 16), QColor::fromRgba(AppTheme::primary));
         p.setFont(font());
         p.setPen(QColor::fromRgba(AppTheme::textPrimary));
@@ -164,6 +170,8 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
     branchPicker = new QStackedWidget(this);
     branchPicker->setObjectName(QStringLiteral("branchPicker"));
     branchPicker->setMaximumWidth(branchPickerMaxWidth);
+    // In a narrow page the picker gives way (its name is cut) before the chip and the bell.
+    branchPicker->setMinimumWidth(28);
     branchPicker->setFixedHeight(34);
     branchLoading = new QWidget(branchPicker);
     branchLoading->setObjectName(QStringLiteral("branchLoading"));
@@ -204,6 +212,7 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
 
     roleChip = new QPushButton(this);
     roleChip->setObjectName(QStringLiteral("roleChip"));
+    roleChip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     roleChip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; "
                                            "padding: 5px 12px; font-size: 11px; font-weight: 700; }")
                                 .arg(AppTheme::css(chipBlue), AppTheme::css(AppTheme::secondary)));
