@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -29,7 +31,10 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.windowTitle(), QStringLiteral("Sorvane Hub"));
-        QCOMPARE(window.geometry().size(), MainWindow::defaultFrame().size());
+        // The default frame, unless the screen is too small for it: then it fits the free area.
+        const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(window.geometry().size(), MainWindow::defaultFrame().size().boundedTo(free.size()));
+        QVERIFY(free.contains(MainWindow::fittedFrame()));
         QVERIFY(window.engineViewController()->rootView());
         QCOMPARE(window.engineViewController()->rootView()->objectName(), QStringLiteral("appRoot"));
         QCOMPARE(window.engineViewController()->pluginRegistry()->names().size(), 11);

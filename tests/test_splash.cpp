@@ -171,6 +171,21 @@ private slots:
         QCOMPARE(server.http.count(QStringLiteral("POST"), QStringLiteral("/login")), 0);
     }
 
+    void enterInThePasswordSignsIn()
+    {
+        Server server;
+        App app(server);
+        auto *splash = app.topAs<SplashScreen>();
+        QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
+        edit(splash, "emailField")->setText(QStringLiteral("staff@example.com"));
+        QTest::keyClick(edit(splash, "emailField"), Qt::Key_Return); // only moves on
+        QCOMPARE(server.http.count(QStringLiteral("POST"), QStringLiteral("/login")), 0);
+        edit(splash, "passwordField")->setText(QStringLiteral("secret"));
+        QTest::keyClick(edit(splash, "passwordField"), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return app.topAs<MainLayout>() != nullptr; }, 8000));
+        QCOMPARE(server.http.count(QStringLiteral("POST"), QStringLiteral("/login")), 1);
+    }
+
     void buttonFollowsTheSignInThatRuns()
     {
         Server server;
@@ -187,8 +202,9 @@ private slots:
         QVERIFY(!signInButton->isEnabled());
         QVERIFY(signInButton->text().isEmpty());
         QVERIFY(signInButton->findChild<QWidget *>()->isVisible()); // the ring
-        // A second press while it runs sends nothing more.
+        // A second press, or Enter in the password, while it runs sends nothing more.
         QTest::mouseClick(signInButton, Qt::LeftButton);
+        QTest::keyClick(splash->findChild<QLineEdit *>(QStringLiteral("passwordField")), Qt::Key_Return);
         QVERIFY(waitUntil([&] { return app.topAs<MainLayout>() != nullptr; }, 8000));
         QCOMPARE(server.http.count(QStringLiteral("POST"), QStringLiteral("/login")), 1);
     }

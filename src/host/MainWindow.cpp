@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <atomic>
 #include <syslog.h>
@@ -31,8 +33,26 @@ const QString defaultSettingsAnchor = QStringLiteral("Privacy_SpeechRecognition"
 MainWindow::MainWindow(const QString &appLibraryPath, std::shared_ptr<PermissionsBackend> backend, QWidget *parent)
     : QMainWindow(parent), permissions(backend ? std::move(backend) : std::make_shared<LinuxPermissionsBackend>())
 {
-    setGeometry(defaultFrame());
+    setGeometry(fittedFrame());
     controller = new EngineViewController(appLibraryPath);
+}
+
+// The default frame, moved and shrunk as needed to lie inside the screen's free area, so a
+// 1280x800 screen still shows the whole window.
+QRect MainWindow::fittedFrame()
+{
+    QRect frame = defaultFrame();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return frame;
+    const QRect free = screen->availableGeometry();
+    if (free.isEmpty())
+        return frame;
+    frame.setSize(frame.size().boundedTo(free.size()));
+    if (!free.contains(frame))
+        frame.moveTopLeft(QPoint(qBound(free.left(), frame.left(), free.right() - frame.width() + 1),
+                                 qBound(free.top(), frame.top(), free.bottom() - frame.height() + 1)));
+    return frame;
 }
 
 MainWindow::~MainWindow()

@@ -17,6 +17,7 @@ class MainWindow : public QMainWindow
 public:
     // The frame the window opens with, kept when the app's view is put in.
     static constexpr QRect defaultFrame() { return QRect(80, 60, 1280, 800); }
+    static QRect fittedFrame(); // defaultFrame() inside the primary screen's free area
     static inline const QString permissionsChannelName = QStringLiteral("com.halvenor.halvenorApp/permissions");
 
     // No backend: the Linux one.

@@ -449,6 +449,12 @@ void SplashScreen::buildCard()
     signInRing->hide();
     ringRow->addWidget(signInRing, 0, Qt::AlignCenter);
     connect(signInButton, &QPushButton::clicked, this, [this] { handleLogin(); });
+    // Enter moves from the e-mail to the password, and signs in from the password.
+    connect(emailField, &QLineEdit::returnPressed, passwordField, qOverload<>(&QWidget::setFocus));
+    connect(passwordField, &QLineEdit::returnPressed, this, [this] {
+        if (signInButton->isEnabled())
+            handleLogin();
+    });
     col->addWidget(signInButton);
 }
 
