@@ -344,6 +344,16 @@ private slots:
         auto *screen = new DashboardScreen(office.ctx);
         office.nav->push(screen);
         office.shot(QStringLiteral("admin_%1x%2").arg(size.width()).arg(size.height()));
+        // Each stat card shows whole, its bottom edge included.
+        auto *strip = screen->findChild<QScrollArea *>("statRow");
+        QVERIFY(strip);
+        const QList<QWidget *> cards = strip->findChildren<QWidget *>("statCard");
+        QCOMPARE(cards.size(), 5);
+        for (QWidget *card : cards) {
+            const QRect inViewport(card->mapTo(strip->viewport(), QPoint(0, 0)), card->size());
+            QVERIFY2(inViewport.top() >= 0 && inViewport.bottom() < strip->viewport()->height(),
+                     qPrintable(card->accessibleName()));
+        }
         auto *scroll = screen->findChild<QScrollArea *>("adminScroll");
         QVERIFY(scroll);
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
