@@ -665,12 +665,16 @@ QCoro::Task<> GenericDashboard::openWalkIn()
     // The sheet takes the height its form needs.
     OverlayHost::Options options = OverlayHost::bottomSheetOptions();
     options.maxHeightFactor = 0.95;
-    const std::optional<WalkIn> form = co_await host->show<WalkIn>(new WalkInSheet, options);
+    // Tasks are named before they are awaited: GCC 12 destroys temporaries of a co_await twice.
+    auto *sheet = new WalkInSheet;
+    auto showing = host->show<WalkIn>(sheet, options);
+    const std::optional<WalkIn> form = co_await std::move(showing);
     if (!form)
         co_return;
     // The provider shows the walk-in at once and takes it back if the server refuses it.
-    const bool accepted = co_await context->clinic()->registerPatientAndAppointment(
-        form->name, form->mobile, form->age, form->gender, form->address, form->isEmergency);
+    auto registering = context->clinic()->registerPatientAndAppointment(form->name, form->mobile, form->age, form->gender,
+                                                                        form->address, form->isEmergency);
+    const bool accepted = co_await std::move(registering);
     if (!accepted && self && self->isVisible() && context->snackBars())
         context->snackBars()->showToast(walkInFailedTitle, walkInFailedMessage, false);
 }

@@ -480,7 +480,8 @@ QCoro::Task<> NotificationsScreen::confirmClear()
     // The dialog belongs to this page: it is dismissed when the page goes, so a yes means
     // the page is still there.
     AppContext *context = ctx;
-    const std::optional<bool> yes = co_await host->showDialog<bool>(dialog);
+    auto asking = host->showDialog<bool>(dialog);
+    const std::optional<bool> yes = co_await std::move(asking);
     if (yes.value_or(false))
         context->clinic()->clearNotifications();
 }

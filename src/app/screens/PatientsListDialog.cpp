@@ -462,8 +462,11 @@ QCoro::Task<> PatientsListDialog::pickDay()
     if (!host)
         co_return;
     QPointer<PatientsListDialog> self(this);
-    const std::optional<QDate> picked =
-        co_await Pickers::pickDate(host, day.value_or(QDate::currentDate()), firstPickable, lastPickable);
+    // Named task and arguments: GCC 12 destroys temporaries of a co_await twice.
+    const QDate initial = day.value_or(QDate::currentDate());
+    const PickerStyle style;
+    auto picking = Pickers::pickDate(host, initial, firstPickable, lastPickable, style);
+    const std::optional<QDate> picked = co_await std::move(picking);
     if (!self || !picked)
         co_return;
     self->setChosenDay(*picked);
