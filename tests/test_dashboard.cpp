@@ -186,8 +186,15 @@ private slots:
                  QStringLiteral("Walk In 2"));
         app.clinic()->closePopupNotification();
         screenshot(app.root.get(), QStringLiteral("dashboard_generic"));
-        app.root->resize(480, 900);
+        for (MetricCard *card : dash->metricCards())
+            QVERIFY(!card->isCompact());
+        // Four cards in a 420 px window: the picture goes on top, the texts keep their room.
+        app.root->resize(420, 800);
         QCoreApplication::processEvents();
+        for (MetricCard *card : dash->metricCards()) {
+            QVERIFY(card->isCompact());
+            QVERIFY(card->width() > 0 && card->width() < MetricCard::compactBelow);
+        }
         screenshot(app.root.get(), QStringLiteral("dashboard_generic_narrow"));
     }
 
