@@ -286,6 +286,11 @@ private slots:
         QVERIFY(sheet->isEmergency());
         QCOMPARE(sheet->submitButton()->text(), QStringLiteral("Register Emergency Token"));
         screenshot(app.root.get(), QStringLiteral("dashboard_walk_in_sheet"));
+        app.root->resize(420, 800);
+        QCoreApplication::processEvents();
+        screenshot(app.root.get(), QStringLiteral("dashboard_walk_in_sheet_420"));
+        app.root->resize(1280, 800);
+        QCoreApplication::processEvents();
 
         clickWidget(sheet->submitButton());
         QCOMPARE(app.overlays()->count(), 0);
@@ -358,6 +363,10 @@ private slots:
         for (PatientDialogRow *row : waiting->rows())
             QVERIFY(row->consultButton());
         screenshot(app.root.get(), QStringLiteral("patients_list_waiting"));
+        app.root->resize(420, 800);
+        QCoreApplication::processEvents();
+        screenshot(app.root.get(), QStringLiteral("patients_list_waiting_420"));
+        app.root->resize(1280, 800);
         app.overlays()->closeAll();
         QVERIFY(waitUntil([&] { return app.overlays()->count() == 0; }));
 
