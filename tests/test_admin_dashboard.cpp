@@ -296,12 +296,25 @@ private slots:
             labels << l->accessibleName();
         QCOMPARE(labels, QStringList({"Manage Staff & Doctors", "Manage Branches", "Manage Symptoms", "Daily Closing & Reports"}));
         const QStringList screens{"ManageStaffScreen", "ManageBranchesScreen", "ManageSymptomsScreen", "DailyClosingReportsScreen"};
+        // The master pages reload their lists once shown (the closing reports page has none).
+        const QList<QStringList> reloads{{"/admin/users", "/admin/branches"}, {"/admin/branches"}, {"/admin/symptoms"}, {}};
+        TestServer &server = office.fx.server;
+        // A doctor added elsewhere shows in the count once the staff page has reloaded the list.
+        QCOMPARE(office.value(view, "TOTAL DOCTORS"), QString("0"));
+        server.on("GET", "/admin/users", Json::ok("users", QJsonArray{staffUser(1, "doctor", "active")}));
         for (int i = 0; i < links.size(); ++i) {
+            QMap<QString, int> before;
+            for (const QString &path : reloads[i])
+                before[path] = server.count("GET", path);
             QTest::mouseClick(links[i], Qt::LeftButton);
             QCOMPARE(office.nav->depth(), 2);
             QCOMPARE(office.nav->top()->objectName(), screens[i]);
+            for (const QString &path : reloads[i])
+                QVERIFY2(waitUntil([&] { return server.count("GET", path) > before[path]; }), qPrintable(path));
             office.nav->pop();
             QVERIFY(waitUntil([&] { return office.nav->top() == view; }));
+            if (i == 0)
+                QVERIFY(waitUntil([&] { return office.value(view, "TOTAL DOCTORS") == "1"; }));
         }
     }
 
@@ -344,6 +357,16 @@ private slots:
         auto *screen = new DashboardScreen(office.ctx);
         office.nav->push(screen);
         office.shot(QStringLiteral("admin_%1x%2").arg(size.width()).arg(size.height()));
+        // Each stat card shows whole, its bottom edge included.
+        auto *strip = screen->findChild<QScrollArea *>("statRow");
+        QVERIFY(strip);
+        const QList<QWidget *> cards = strip->findChildren<QWidget *>("statCard");
+        QCOMPARE(cards.size(), 5);
+        for (QWidget *card : cards) {
+            const QRect inViewport(card->mapTo(strip->viewport(), QPoint(0, 0)), card->size());
+            QVERIFY2(inViewport.top() >= 0 && inViewport.bottom() < strip->viewport()->height(),
+                     qPrintable(card->accessibleName()));
+        }
         auto *scroll = screen->findChild<QScrollArea *>("adminScroll");
         QVERIFY(scroll);
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());

@@ -38,12 +38,14 @@ const QJsonObject rohan = patientAt("2", "Rohan Mehta", "9876500002", "2025-03-0
 const QJsonObject meera = patientAt("3", "Meera Iyer", "9876500003", "2025-03-05 11:00:00");
 const QJsonObject kabir = patientAt("4", "Kabir Shah", "9876500004", "2025-03-05 11:30:00");
 
-// One entry of each kind the lists tell apart, on 5 March 2025 but the last.
+// One entry of each kind the lists tell apart, on 5 March 2025 but the last. Tokens and
+// doctor names come with and without their "#" and "Dr." marks.
 QJsonArray mixedQueue()
 {
-    return {visit("11", "#101", asha, "pending"),  visit("12", "#102", rohan, "approved", true),
-            visit("13", "#103", meera, "consulted"), visit("14", "#104", kabir, "Pending"),
-            visit("15", "#105", asha, "pending", false, "2025-03-06 10:00:00")};
+    QJsonObject consulted = visit("13", "#103", meera, "consulted");
+    consulted["doctorName"] = QStringLiteral("Kiran Rao");
+    return {visit("11", "#101", asha, "pending"),  visit("12", "#102", rohan, "approved", true), consulted,
+            visit("14", "#104", kabir, "Pending"), visit("15", "105", asha, "pending", false, "2025-03-06 10:00:00")};
 }
 
 GenericDashboard *generic(DashboardScreen *screen) { return qobject_cast<GenericDashboard *>(screen->view()); }
@@ -186,8 +188,15 @@ private slots:
                  QStringLiteral("Walk In 2"));
         app.clinic()->closePopupNotification();
         screenshot(app.root.get(), QStringLiteral("dashboard_generic"));
-        app.root->resize(480, 900);
+        for (MetricCard *card : dash->metricCards())
+            QVERIFY(!card->isCompact());
+        // Four cards in a 420 px window: the picture goes on top, the texts keep their room.
+        app.root->resize(420, 800);
         QCoreApplication::processEvents();
+        for (MetricCard *card : dash->metricCards()) {
+            QVERIFY(card->isCompact());
+            QVERIFY(card->width() > 0 && card->width() < MetricCard::compactBelow);
+        }
         screenshot(app.root.get(), QStringLiteral("dashboard_generic_narrow"));
     }
 
@@ -277,6 +286,11 @@ private slots:
         QVERIFY(sheet->isEmergency());
         QCOMPARE(sheet->submitButton()->text(), QStringLiteral("Register Emergency Token"));
         screenshot(app.root.get(), QStringLiteral("dashboard_walk_in_sheet"));
+        app.root->resize(420, 800);
+        QCoreApplication::processEvents();
+        screenshot(app.root.get(), QStringLiteral("dashboard_walk_in_sheet_420"));
+        app.root->resize(1280, 800);
+        QCoreApplication::processEvents();
 
         clickWidget(sheet->submitButton());
         QCOMPARE(app.overlays()->count(), 0);
@@ -343,18 +357,22 @@ private slots:
         QCOMPARE(waiting->subtitle(), QStringLiteral("3 patients in queue"));
         QCOMPARE(rowTexts(waiting, "title"), (QStringList{"Asha Verma", "Rohan Mehta", "Asha Verma"}));
         QCOMPARE(rowTexts(waiting, "second"),
-                 (QStringList{"Token ##101  •  PENDING", "Token ##102  •  APPROVED", "Token ##105  •  PENDING"}));
+                 (QStringList{"Token #101  •  PENDING", "Token #102  •  APPROVED", "Token #105  •  PENDING"}));
         QCOMPARE(rowTexts(waiting, "third"), (QStringList{"40 Y / Male", "40 Y / Male", "40 Y / Male"}));
         QCOMPARE(rowTexts(waiting, "badge"), (QStringList{"IN QUEUE", "🚨 EMERGENCY", "IN QUEUE"}));
         for (PatientDialogRow *row : waiting->rows())
             QVERIFY(row->consultButton());
         screenshot(app.root.get(), QStringLiteral("patients_list_waiting"));
+        app.root->resize(420, 800);
+        QCoreApplication::processEvents();
+        screenshot(app.root.get(), QStringLiteral("patients_list_waiting_420"));
+        app.root->resize(1280, 800);
         app.overlays()->closeAll();
         QVERIFY(waitUntil([&] { return app.overlays()->count() == 0; }));
 
         PatientsListDialog *visits = openList(app, screen, PatientsListDialog::todaysVisits);
         QCOMPARE(visits->subtitle(), QStringLiteral("5 appointments today"));
-        QCOMPARE(rowTexts(visits, "third").first(), QStringLiteral("Dr. Dr. A"));
+        QCOMPARE(rowTexts(visits, "third"), (QStringList{"Dr. A", "Dr. A", "Dr. Kiran Rao", "Dr. A", "Dr. A"}));
         QCOMPARE(rowTexts(visits, "badge"), (QStringList{"REGULAR", "🚨 EMERGENCY", "REGULAR", "REGULAR", "REGULAR"}));
         QStringList withButton;
         for (PatientDialogRow *row : visits->rows())
@@ -366,7 +384,7 @@ private slots:
 
         PatientsListDialog *consulted = openList(app, screen, PatientsListDialog::consultedToday);
         QCOMPARE(consulted->subtitle(), QStringLiteral("1 patients consulted"));
-        QCOMPARE(rowTexts(consulted, "second"), QStringList{"Token ##103"});
+        QCOMPARE(rowTexts(consulted, "second"), QStringList{"Token #103"});
         QCOMPARE(rowTexts(consulted, "badge"), QStringList{"✓ CONSULTED"});
         QVERIFY(!consulted->rows().first()->consultButton());
         app.overlays()->closeAll();

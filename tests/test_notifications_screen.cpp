@@ -150,6 +150,9 @@ private slots:
         screenshot(app.root.get(), QStringLiteral("notifications_list"));
         app.root->resize(420, 800);
         QCoreApplication::processEvents();
+        // The page fits a narrow window instead of holding it wider.
+        QCOMPARE(app.root->width(), 420);
+        QVERIFY(screen->width() <= 420);
         screenshot(app.root.get(), QStringLiteral("notifications_list_narrow"));
     }
 

@@ -435,6 +435,11 @@ private slots:
             QVERIFY2(qAbs(card->height() - natural()) <= 2,
                      qPrintable(QString("%1: %2 for %3").arg(name).arg(card->height()).arg(natural())));
         }
+        // At the widest card the whole table shows, its status column included.
+        auto *wideTable = wide.view->findChild<ReceptionQueueTable *>();
+        QCOMPARE(wideTable->layoutWidth(), wideTable->viewport()->width());
+        QLabel *pill = wideTable->row(0)->status;
+        QVERIFY(pill->mapTo(wideTable->viewport(), QPoint(pill->width(), 0)).x() <= wideTable->viewport()->width());
         Desk narrow(QSize(420, 800));
         narrow.open();
         QVERIFY(!narrow.view->isWide());
@@ -442,6 +447,24 @@ private slots:
         QVERIFY(narrow.child("searchCard")->y() < narrow.child("summaryCard")->y());
         QVERIFY(wide.child("summaryCard")->y() < wide.child("searchCard")->y());
         QCOMPARE(narrow.view->findChild<ReceptionQueueTable *>()->rowsArea()->maximumHeight() <= 200, true);
+        QCOMPARE(narrow.view->findChild<ReceptionQueueTable *>()->layoutWidth(), ReceptionQueueTable::tableWidth);
+    }
+
+    void queueTableWidth_data()
+    {
+        QTest::addColumn<int>("available");
+        QTest::addColumn<int>("laidOut");
+        QTest::newRow("roomy") << 800 << 596;
+        QTest::newRow("exact") << 596 << 596;
+        QTest::newRow("a little short") << 540 << 540;
+        QTest::newRow("tightest") << 536 << 536;
+        QTest::newRow("too narrow scrolls the full table") << 535 << 596;
+    }
+    void queueTableWidth()
+    {
+        QFETCH(int, available);
+        QFETCH(int, laidOut);
+        QCOMPARE(ReceptionQueueTable::widthFor(available), laidOut);
     }
 
     // ---- Search and select ----

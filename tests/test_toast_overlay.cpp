@@ -214,6 +214,9 @@ private slots:
                  QStringLiteral("Token #12 for Rohan Mehta is waiting in your queue. A much longer message wraps onto a "
                                 "second line when the window is narrow enough to need it.")));
         screenshot(app.root.get(), QStringLiteral("toast_emergency"));
+        app.root->resize(420, 800);
+        QCoreApplication::processEvents();
+        screenshot(app.root.get(), QStringLiteral("toast_emergency_420"));
     }
 };
 

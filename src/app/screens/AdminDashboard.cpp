@@ -294,6 +294,8 @@ void AdminDashboardView::buildStatCards(QVBoxLayout *into)
     auto *line = new QHBoxLayout(cards);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(10);
+    // The strip is exactly as large as its cards; a taller one hides their bottom edge.
+    line->setSizeConstraint(QLayout::SetFixedSize);
     struct Spec
     {
         QRgb accent;

@@ -61,12 +61,27 @@ QPixmap picture(const QString &asset, int edge, QRgb accent, bool *loaded = null
     return pm.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-// Text that shrinks to fit a narrow card instead of being cut.
+// Text that shrinks to fit a narrow card instead of being cut; with two lines allowed it
+// breaks at the space that keeps the longer line shortest before it shrinks.
 class FitLabel : public QLabel
 {
 public:
     using QLabel::QLabel;
-    QSize minimumSizeHint() const override { return QSize(8, QLabel::minimumSizeHint().height()); }
+
+    void setLines(int n)
+    {
+        if (n == lines)
+            return;
+        lines = n;
+        updateGeometry();
+        update();
+    }
+
+    QSize sizeHint() const override
+    {
+        return QSize(QLabel::sizeHint().width(), lines * QFontMetrics(font()).height());
+    }
+    QSize minimumSizeHint() const override { return QSize(8, lines * QFontMetrics(font()).height()); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -74,15 +89,43 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::TextAntialiasing);
         QFont f = font();
-        const qreal natural = QFontMetricsF(f).horizontalAdvance(text());
+        const QStringList parts = split(QFontMetricsF(f));
+        qreal natural = 0;
+        for (const QString &part : parts)
+            natural = qMax(natural, QFontMetricsF(f).horizontalAdvance(part));
         if (natural > width() && natural > 0)
             f.setPixelSize(qMax(1, int(f.pixelSize() * width() / natural)));
         p.setFont(f);
         p.setPen(palette().color(QPalette::WindowText));
         // Whatever still does not fit (the smallest sizes round up) is cut with an ellipsis.
-        const QString shown = QFontMetrics(f).elidedText(text(), Qt::ElideRight, width());
-        p.drawText(rect(), int(alignment()) | Qt::TextSingleLine, shown);
+        const QFontMetrics fm(f);
+        const int lineHeight = height() / int(parts.size());
+        for (int i = 0; i < parts.size(); ++i) {
+            const QRect line(0, i * lineHeight, width(), lineHeight);
+            p.drawText(line, int(alignment()) | Qt::TextSingleLine, fm.elidedText(parts[i], Qt::ElideRight, width()));
+        }
     }
+
+private:
+    QStringList split(const QFontMetricsF &fm) const
+    {
+        const QString t = text();
+        if (lines < 2 || fm.horizontalAdvance(t) <= width())
+            return {t};
+        QStringList best{t};
+        qreal bestWidth = fm.horizontalAdvance(t);
+        for (qsizetype i = t.indexOf(QLatin1Char(' ')); i > 0; i = t.indexOf(QLatin1Char(' '), i + 1)) {
+            const QString a = t.left(i), b = t.mid(i + 1);
+            const qreal w = qMax(fm.horizontalAdvance(a), fm.horizontalAdvance(b));
+            if (w < bestWidth) {
+                bestWidth = w;
+                best = {a, b};
+            }
+        }
+        return best;
+    }
+
+    int lines = 1;
 };
 
 FitLabel *fitLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent)
@@ -279,10 +322,10 @@ MetricCard::MetricCard(const QString &title, const QString &asset, QRgb accent, 
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    auto *row = new QHBoxLayout(this);
+    row = new QBoxLayout(QBoxLayout::LeftToRight, this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);
-    auto *image = new QLabel(this);
+    image = new QLabel(this);
     image->setFixedSize(38, 38);
     image->setAlignment(Qt::AlignCenter);
     image->setPixmap(picture(asset, 38, accent, &pictureLoaded));
@@ -295,6 +338,22 @@ MetricCard::MetricCard(const QString &title, const QString &asset, QRgb accent, 
     texts->addWidget(titleLabel);
     texts->addWidget(valueLabel);
     row->addLayout(texts, 1);
+}
+
+void MetricCard::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // A card too narrow for picture and text side by side puts the picture on top and lets
+    // the title take two lines, so the title stays readable in four cards on a small window.
+    const bool narrow = width() < compactBelow;
+    if (narrow == compact)
+        return;
+    compact = narrow;
+    row->setDirection(compact ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    row->setContentsMargins(compact ? QMargins(12, 12, 12, 12) : QMargins(16, 14, 16, 14));
+    row->setSpacing(compact ? 8 : 12);
+    row->setAlignment(image, compact ? Qt::AlignLeft : Qt::AlignVCenter);
+    static_cast<FitLabel *>(titleLabel)->setLines(compact ? 2 : 1);
 }
 
 void MetricCard::setValue(int value) { valueLabel->setText(QString::number(value)); }
@@ -665,12 +724,16 @@ QCoro::Task<> GenericDashboard::openWalkIn()
     // The sheet takes the height its form needs.
     OverlayHost::Options options = OverlayHost::bottomSheetOptions();
     options.maxHeightFactor = 0.95;
-    const std::optional<WalkIn> form = co_await host->show<WalkIn>(new WalkInSheet, options);
+    // Tasks are named before they are awaited: GCC 12 destroys temporaries of a co_await twice.
+    auto *sheet = new WalkInSheet;
+    auto showing = host->show<WalkIn>(sheet, options);
+    const std::optional<WalkIn> form = co_await std::move(showing);
     if (!form)
         co_return;
     // The provider shows the walk-in at once and takes it back if the server refuses it.
-    const bool accepted = co_await context->clinic()->registerPatientAndAppointment(
-        form->name, form->mobile, form->age, form->gender, form->address, form->isEmergency);
+    auto registering = context->clinic()->registerPatientAndAppointment(form->name, form->mobile, form->age, form->gender,
+                                                                        form->address, form->isEmergency);
+    const bool accepted = co_await std::move(registering);
     if (!accepted && self && self->isVisible() && context->snackBars())
         context->snackBars()->showToast(walkInFailedTitle, walkInFailedMessage, false);
 }

@@ -12,6 +12,7 @@
 
 class AppContext;
 class QAbstractButton;
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -53,26 +54,34 @@ class MetricCard : public QWidget
 {
     Q_OBJECT
 public:
+    // Narrower than this, the picture goes above the texts.
+    static constexpr int compactBelow = 180;
+
     MetricCard(const QString &title, const QString &asset, QRgb accent, QWidget *parent = nullptr);
     void setValue(int value);
     QString title() const { return titleText; }
     QString valueText() const;
     // False when the picture could not be loaded and the broken-image icon stands in.
     bool hasPicture() const { return pictureLoaded; }
+    bool isCompact() const { return compact; }
 
 signals:
     void tapped();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QString titleText;
+    QBoxLayout *row;
+    QLabel *image;
     QLabel *titleLabel;
     QLabel *valueLabel;
     bool pictureLoaded = false;
+    bool compact = false;
     bool pressed = false;
 };
 

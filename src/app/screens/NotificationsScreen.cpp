@@ -288,7 +288,10 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     titles->setSpacing(4);
     auto *headingRow = new QHBoxLayout;
     headingRow->setSpacing(10);
-    headingRow->addWidget(label(QStringLiteral("Notifications & Activity Log"), 20, 700, AppTheme::textPrimary, header));
+    // The heading wraps on a narrow window rather than widening the page.
+    auto *heading = label(QStringLiteral("Notifications & Activity Log"), 20, 700, AppTheme::textPrimary, header);
+    heading->setWordWrap(true);
+    headingRow->addWidget(heading, 0, Qt::AlignVCenter);
     pill = new QLabel(header);
     pill->setObjectName(QStringLiteral("unreadPill"));
     pill->setFont(AppTheme::font(11, 700));
@@ -480,7 +483,8 @@ QCoro::Task<> NotificationsScreen::confirmClear()
     // The dialog belongs to this page: it is dismissed when the page goes, so a yes means
     // the page is still there.
     AppContext *context = ctx;
-    const std::optional<bool> yes = co_await host->showDialog<bool>(dialog);
+    auto asking = host->showDialog<bool>(dialog);
+    const std::optional<bool> yes = co_await std::move(asking);
     if (yes.value_or(false))
         context->clinic()->clearNotifications();
 }

@@ -89,6 +89,12 @@ public:
     }
 };
 
+// Doctor names often carry their title already; it is not doubled.
+QString doctorLine(const QString &name)
+{
+    return name.startsWith(QLatin1String("Dr.")) ? name : QStringLiteral("Dr. ") + name;
+}
+
 bool onDay(const QDateTime &t, const std::optional<QDate> &day)
 {
     return !day || t.toLocalTime().date() == *day;
@@ -104,9 +110,11 @@ QString ageAndGender(const PatientPtr &p)
     return p ? QString::number(p->age) + QStringLiteral(" Y / ") + p->gender : QString();
 }
 
+// Servers store tokens as "#101" or as "101"; either reads "Token #101".
 QString tokenLine(const AppointmentPtr &a, bool withStatus)
 {
-    QString line = QStringLiteral("Token #") + a->tokenNumber;
+    const bool marked = a->tokenNumber.startsWith(QLatin1Char('#'));
+    QString line = (marked ? QStringLiteral("Token ") : QStringLiteral("Token #")) + a->tokenNumber;
     if (withStatus)
         line += QStringLiteral("  •  ") + a->status.toUpper();
     return line;
@@ -402,7 +410,7 @@ QList<PatientDialogRow::Content> PatientsListDialog::contents() const
         if (visits) {
             c.icon = QStringLiteral("calendar_today");
             c.second = tokenLine(a, true);
-            c.third = QStringLiteral("Dr. ") + a->doctorName;
+            c.third = doctorLine(a->doctorName);
             c.badge = a->isEmergency ? QStringLiteral("🚨 EMERGENCY") : QStringLiteral("REGULAR");
             c.badgeColor = a->isEmergency ? red : blue;
         } else if (waiting) {
@@ -414,7 +422,7 @@ QList<PatientDialogRow::Content> PatientsListDialog::contents() const
         } else {
             c.icon = QStringLiteral("check_circle");
             c.second = tokenLine(a, false);
-            c.third = QStringLiteral("Dr. ") + a->doctorName;
+            c.third = doctorLine(a->doctorName);
             c.badge = QStringLiteral("✓ CONSULTED");
             c.badgeColor = green;
         }
@@ -462,8 +470,11 @@ QCoro::Task<> PatientsListDialog::pickDay()
     if (!host)
         co_return;
     QPointer<PatientsListDialog> self(this);
-    const std::optional<QDate> picked =
-        co_await Pickers::pickDate(host, day.value_or(QDate::currentDate()), firstPickable, lastPickable);
+    // Named task and arguments: GCC 12 destroys temporaries of a co_await twice.
+    const QDate initial = day.value_or(QDate::currentDate());
+    const PickerStyle style;
+    auto picking = Pickers::pickDate(host, initial, firstPickable, lastPickable, style);
+    const std::optional<QDate> picked = co_await std::move(picking);
     if (!self || !picked)
         co_return;
     self->setChosenDay(*picked);

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -191,17 +192,25 @@ DailyClosingReportsScreen::DailyClosingReportsScreen(AppContext *ctx, QWidget *p
 {
 }
 
+// The master pages reload their lists once their first frame is up, so whoever shows a
+// count of them (the admin dashboard's doctors) follows on the way back.
 ManageBranchesScreen::ManageBranchesScreen(AppContext *ctx, QWidget *parent)
     : PlaceholderPage(ctx, QStringLiteral("ManageBranchesScreen"), QStringLiteral("Manage Clinic Branches"), parent)
 {
+    QTimer::singleShot(0, this, [ctx] { ctx->clinic()->fetchBranchMaster(); });
 }
 
 ManageStaffScreen::ManageStaffScreen(AppContext *ctx, QWidget *parent)
     : PlaceholderPage(ctx, QStringLiteral("ManageStaffScreen"), QStringLiteral("Manage Staff & Doctors"), parent)
 {
+    QTimer::singleShot(0, this, [ctx] {
+        ctx->clinic()->fetchStaffMaster();
+        ctx->clinic()->fetchBranchMaster();
+    });
 }
 
 ManageSymptomsScreen::ManageSymptomsScreen(AppContext *ctx, QWidget *parent)
     : PlaceholderPage(ctx, QStringLiteral("ManageSymptomsScreen"), QStringLiteral("Symptoms Master Directory"), parent)
 {
+    QTimer::singleShot(0, this, [ctx] { ctx->clinic()->fetchSymptomMaster(); });
 }

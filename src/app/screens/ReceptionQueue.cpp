@@ -35,6 +35,9 @@ QString elided(const QLabel *label, const QString &text, int width)
     return QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, width);
 }
 
+// What each of the name and doctor columns gives up at a table width.
+int giveAt(int width) { return (ReceptionQueueTable::tableWidth - width + 1) / 2; }
+
 } // namespace
 
 ReceptionQueueRow::ReceptionQueueRow(QWidget *parent) : QWidget(parent)
@@ -52,6 +55,7 @@ ReceptionQueueRow::ReceptionQueueRow(QWidget *parent) : QWidget(parent)
     line->addWidget(token);
 
     auto *patient = new QWidget(this);
+    patientCell = patient;
     patient->setFixedWidth(nameWidth);
     auto *stack = new QVBoxLayout(patient);
     stack->setContentsMargins(0, 0, 8, 0);
@@ -99,18 +103,43 @@ void ReceptionQueueRow::setAppointment(const AppointmentPtr &a)
     token->setText(a->tokenNumber);
     restyle(token, QStringLiteral("color: %1; background: transparent;")
                        .arg(AppTheme::css(a->isEmergency ? 0xFFC62828 : AppTheme::textPrimary)));
-    const QString patientName = a->patient ? a->patient->name : QString();
-    const QString patientMobile = a->patient ? a->patient->mobile : QString();
-    name->setText(elided(name, patientName, name->width()));
-    name->setToolTip(patientName);
-    mobile->setText(patientMobile);
-    doctor->setText(elided(doctor, a->doctorName, doctor->width() - 8));
-    doctor->setToolTip(a->doctorName);
+    fullName = a->patient ? a->patient->name : QString();
+    fullDoctor = a->doctorName;
+    name->setToolTip(fullName);
+    mobile->setText(a->patient ? a->patient->mobile : QString());
+    doctor->setToolTip(fullDoctor);
+    elide();
     time->setText(a->appointmentTime.isValid() ? Format::time12h(a->appointmentTime) : QString());
     const Pill pill = pillFor(*a);
     status->setText(pill.text);
     restyle(status, QStringLiteral("color: %1; background: %2; border-radius: 11px; padding: 0 10px;")
                         .arg(AppTheme::css(pill.color), AppTheme::css(pill.background)));
+}
+
+void ReceptionQueueRow::elide()
+{
+    name->setText(elided(name, fullName, name->width()));
+    doctor->setText(elided(doctor, fullDoctor, doctor->width() - 8));
+}
+
+void ReceptionQueueRow::setTableWidth(int width)
+{
+    if (this->width() == width)
+        return;
+    const int give = giveAt(width);
+    setFixedWidth(width);
+    patientCell->setFixedWidth(nameWidth - give);
+    name->setFixedWidth(nameWidth - give - 8);
+    mobile->setFixedWidth(nameWidth - give - 8);
+    doctor->setFixedWidth(doctorWidth - give);
+    elide();
+}
+
+int ReceptionQueueTable::widthFor(int available)
+{
+    if (available >= tableWidth || available < tightestWidth)
+        return tableWidth;
+    return available;
 }
 
 ReceptionQueueTable::ReceptionQueueTable(QWidget *parent) : QScrollArea(parent)
@@ -130,7 +159,7 @@ ReceptionQueueTable::ReceptionQueueTable(QWidget *parent) : QScrollArea(parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *header = new QWidget(table);
+    header = new QWidget(table);
     header->setObjectName(QStringLiteral("queueHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QStringLiteral("#queueHeader { background: #F1F5F9; border-radius: 6px; }"));
@@ -139,12 +168,13 @@ ReceptionQueueTable::ReceptionQueueTable(QWidget *parent) : QScrollArea(parent)
     headerLine->setContentsMargins(sidePadding, 0, sidePadding, 0);
     headerLine->setSpacing(0);
     const QFont headerFont = AppTheme::font(11, 700);
-    const std::pair<const char *, int> headings[] = {
+    const std::pair<const char *, int> columns[] = {
         {"TOKEN", tokenWidth}, {"PATIENT NAME", nameWidth}, {"DOCTOR", doctorWidth}, {"TIME", timeWidth}, {"STATUS", statusWidth}};
-    for (const auto &[text, width] : headings) {
+    for (const auto &[text, width] : columns) {
         QLabel *h = cell(header, width, headerFont, AppTheme::textMuted);
         h->setText(QString::fromLatin1(text));
         headerLine->addWidget(h);
+        headings.append(h);
     }
     column->addWidget(header);
 
@@ -187,6 +217,7 @@ void ReceptionQueueTable::setAppointments(const QList<AppointmentPtr> &appointme
     }
     while (rows.size() < entries.size()) {
         auto *r = new ReceptionQueueRow(rowsHolder);
+        r->setTableWidth(laidOut);
         rowsColumn->insertWidget(int(rows.size()), r);
         rows.append(r);
     }
@@ -218,12 +249,30 @@ void ReceptionQueueTable::fitHeight()
     rowsScroll->setFixedHeight(rowsHeight);
     const int tableHeight = headerHeight + (shown > 0 ? rowsHeight : emptyHeight);
     table->setFixedHeight(tableHeight);
-    const bool sideways = width() < tableWidth;
+    const bool sideways = width() < laidOut;
     setFixedHeight(tableHeight + (sideways ? horizontalScrollBar()->sizeHint().height() : 0));
+}
+
+void ReceptionQueueTable::fitWidth()
+{
+    const int w = widthFor(width());
+    if (w == laidOut)
+        return;
+    laidOut = w;
+    const int give = giveAt(w);
+    table->setFixedWidth(w);
+    header->setFixedWidth(w);
+    headings[1]->setFixedWidth(nameWidth - give);
+    headings[2]->setFixedWidth(doctorWidth - give);
+    rowsScroll->setFixedWidth(w);
+    empty->setFixedWidth(w);
+    for (ReceptionQueueRow *r : rows)
+        r->setTableWidth(w);
 }
 
 void ReceptionQueueTable::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
+    fitWidth();
     fitHeight();
 }

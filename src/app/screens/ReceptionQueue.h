@@ -18,6 +18,8 @@ public:
     static constexpr int rowHeight = 54;
     explicit ReceptionQueueRow(QWidget *parent = nullptr);
     void setAppointment(const AppointmentPtr &appointment);
+    // The row's width; the name and doctor columns give up what the table lacks.
+    void setTableWidth(int width);
 
     // The pill of an entry: its text and colours (first match: emergency, in cabin or
     // consulted, pending, anything else).
@@ -35,6 +37,13 @@ public:
     QLabel *doctor;
     QLabel *time;
     QLabel *status;
+
+private:
+    void elide();
+
+    QWidget *patientCell;
+    QString fullName;
+    QString fullDoctor;
 };
 
 // Today's queue as a fixed-width table: a header band and the rows, which scroll
@@ -45,6 +54,14 @@ class ReceptionQueueTable : public QScrollArea
     Q_OBJECT
 public:
     static constexpr int tableWidth = 596;
+    // A card a little narrower than the table gets a table that fits it, the name and
+    // doctor columns giving up to 30 px each, so the status column stays in sight; a
+    // card narrower still scrolls the full table sideways.
+    static constexpr int columnGive = 30;
+    static constexpr int tightestWidth = tableWidth - 2 * columnGive;
+    static int widthFor(int available);
+    // The width the table is laid out at.
+    int layoutWidth() const { return laidOut; }
     static constexpr int headerHeight = 36;
     static constexpr int emptyHeight = 64;
 
@@ -64,8 +81,11 @@ protected:
 
 private:
     void fitHeight();
+    void fitWidth();
 
     QWidget *table;
+    QWidget *header;
+    QList<QLabel *> headings; // the header cells, in column order
     QScrollArea *rowsScroll;
     QWidget *rowsHolder;
     QVBoxLayout *rowsColumn;
@@ -73,4 +93,5 @@ private:
     QList<ReceptionQueueRow *> rows;
     int shown = 0;
     int maxRows = 550;
+    int laidOut = tableWidth;
 };
