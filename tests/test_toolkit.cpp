@@ -22,6 +22,7 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -709,11 +710,13 @@ private slots:
 
     // --- Pictures ----------------------------------------------------------
 
-    // Writes the overlays as pictures (to HALVENOR_RENDER_DIR when set) to look at them.
+    // Writes the overlays as pictures (to HALVENOR_SCREENSHOT_DIR when set) to look at them.
     void renderPictures()
     {
-        const QString dir = qEnvironmentVariableIsSet("HALVENOR_RENDER_DIR") ? qEnvironmentVariable("HALVENOR_RENDER_DIR")
-                                                                               : QDir::temp().filePath("toolkit-pictures");
+        QTemporaryDir scratch;
+        const QString dir = qEnvironmentVariableIsSet("HALVENOR_SCREENSHOT_DIR")
+                                ? qEnvironmentVariable("HALVENOR_SCREENSHOT_DIR")
+                                : scratch.path();
         QDir().mkpath(dir);
         Window win(QSize(1280, 800));
         win.root.setObjectName(QStringLiteral("appRoot"));

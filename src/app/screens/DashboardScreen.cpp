@@ -7,6 +7,7 @@
 #include "screens/PatientsListDialog.h"
 #include "screens/ReceptionDashboard.h"
 #include "theme/AppTheme.h"
+#include "toolkit/TextLabel.h"
 #include "toolkit/CardFrame.h"
 #include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
@@ -33,22 +34,8 @@ constexpr QRgb red = 0xFFD32F2F;
 constexpr QRgb cardOutline = 0x4010B981; // the thin green outline of the dashboard cards
 const QString rupeeSymbol = QStringLiteral("₹ ");
 
-QColor withAlpha(QRgb rgb, int alpha)
-{
-    QColor c = QColor::fromRgba(rgb);
-    c.setAlpha(alpha);
-    return c;
-}
-
-QString cssAlpha(QRgb rgb, int alpha) { return AppTheme::css(withAlpha(rgb, alpha).rgba()); }
-
-QLabel *label(const QString &text, int px, int weight, QRgb color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(AppTheme::font(px, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
-}
+using AppTheme::cssAlpha;
+using AppTheme::withAlpha;
 
 // An image asset at edge px, or the broken-image icon in the accent colour.
 QPixmap picture(const QString &asset, int edge, QRgb accent, bool *loaded = nullptr)
@@ -189,15 +176,15 @@ public:
         row->addWidget(icon, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        title = label(QString(), 13, 700, AppTheme::textPrimary, this);
+        title = textLabel(QString(), 13, 700, AppTheme::textPrimary, this);
         title->setObjectName(QStringLiteral("activityTitle"));
-        message = label(QString(), 12, 400, AppTheme::textMuted, this);
+        message = textLabel(QString(), 12, 400, AppTheme::textMuted, this);
         message->setObjectName(QStringLiteral("activityMessage"));
         message->setWordWrap(true);
         texts->addWidget(title);
         texts->addWidget(message);
         row->addLayout(texts, 1);
-        time = label(QString(), 11, 500, AppTheme::textMuted, this);
+        time = textLabel(QString(), 11, 500, AppTheme::textMuted, this);
         time->setObjectName(QStringLiteral("activityTime"));
         row->addWidget(time, 0, Qt::AlignVCenter);
     }
@@ -419,7 +406,7 @@ WalkInSheet::WalkInSheet(QWidget *parent) : QWidget(parent)
     column->setSpacing(14);
 
     auto *heading = new QHBoxLayout;
-    heading->addWidget(label(QStringLiteral("Walk-in Patient Token"), 18, 700, AppTheme::textPrimary, this), 1);
+    heading->addWidget(textLabel(QStringLiteral("Walk-in Patient Token"), 18, 700, AppTheme::textPrimary, this), 1);
     auto *close = new QPushButton(this);
     close->setObjectName(QStringLiteral("walkInClose"));
     close->setIcon(Icons::icon(QStringLiteral("close"), QColor::fromRgba(AppTheme::textMuted), 20));
@@ -454,7 +441,7 @@ WalkInSheet::WalkInSheet(QWidget *parent) : QWidget(parent)
 
     auto *genderRow = new QHBoxLayout;
     genderRow->setSpacing(8);
-    genderRow->addWidget(label(QStringLiteral("Gender: "), 14, 600, AppTheme::textPrimary, this));
+    genderRow->addWidget(textLabel(QStringLiteral("Gender: "), 14, 600, AppTheme::textPrimary, this));
     for (const QString &g : {QStringLiteral("Female"), QStringLiteral("Male")}) {
         auto *chip = new QPushButton(g, this);
         chip->setObjectName(QStringLiteral("genderChip"));
@@ -471,10 +458,10 @@ WalkInSheet::WalkInSheet(QWidget *parent) : QWidget(parent)
     switchRow->setSpacing(12);
     auto *switchTexts = new QVBoxLayout;
     switchTexts->setSpacing(2);
-    auto *switchTitle = label(QStringLiteral("🚨 Priority 1 Emergency Walk-in"), 14, 700, AppTheme::textPrimary, this);
+    auto *switchTitle = textLabel(QStringLiteral("🚨 Priority 1 Emergency Walk-in"), 14, 700, AppTheme::textPrimary, this);
     switchTitle->setObjectName(QStringLiteral("emergencyTitle"));
     switchTexts->addWidget(switchTitle);
-    switchTexts->addWidget(label(QStringLiteral("Bypass regular waiting queue directly to cabin"), 12, 400,
+    switchTexts->addWidget(textLabel(QStringLiteral("Bypass regular waiting queue directly to cabin"), 12, 400,
                                  AppTheme::textMuted, this));
     switchRow->addLayout(switchTexts, 1);
     emergency = new Switch(this);
@@ -487,7 +474,7 @@ WalkInSheet::WalkInSheet(QWidget *parent) : QWidget(parent)
     switchRow->addWidget(emergency, 0, Qt::AlignVCenter);
     column->addLayout(switchRow);
 
-    problem = label(QString(), 12, 600, red, this);
+    problem = textLabel(QString(), 12, 600, red, this);
     problem->setObjectName(QStringLiteral("walkInProblem"));
     problem->setWordWrap(true);
     problem->hide();
@@ -593,8 +580,8 @@ GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent) : QWidg
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(label(QStringLiteral("Dashboard"), 28, 800, AppTheme::textPrimary, columnWidget));
-    date = label(Format::dateLong(QDate::currentDate()), 14, 500, AppTheme::textMuted, columnWidget);
+    titles->addWidget(textLabel(QStringLiteral("Dashboard"), 28, 800, AppTheme::textPrimary, columnWidget));
+    date = textLabel(Format::dateLong(QDate::currentDate()), 14, 500, AppTheme::textMuted, columnWidget);
     date->setObjectName(QStringLiteral("dashboardDate"));
     titles->addWidget(date);
     header->addLayout(titles, 1);
@@ -645,14 +632,14 @@ GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent) : QWidg
     wallet->setFixedSize(28, 28);
     wallet->setPixmap(picture(QStringLiteral("assets/images/wallet.png"), 28, green));
     collectionHead->addWidget(wallet);
-    collectionHead->addWidget(label(QStringLiteral("Today's Collection"), 16, 700, AppTheme::textPrimary, collection), 1);
+    collectionHead->addWidget(textLabel(QStringLiteral("Today's Collection"), 16, 700, AppTheme::textPrimary, collection), 1);
     collectionColumn->addLayout(collectionHead);
     auto *amounts = new QHBoxLayout;
     amounts->setSpacing(16);
     auto amountColumn = [&](const QString &caption, QRgb captionColor, int weight, QRgb valueColor, const QString &objectName) {
         auto *box = new QVBoxLayout;
         box->setSpacing(4);
-        box->addWidget(label(caption, 12, 600, captionColor, collection));
+        box->addWidget(textLabel(caption, 12, 600, captionColor, collection));
         auto *value = fitLabel(QString(), 20, weight, valueColor, collection);
         value->setObjectName(objectName);
         box->addWidget(value);
@@ -675,7 +662,7 @@ GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent) : QWidg
     column->addWidget(collection);
 
     // The five newest activity entries.
-    column->addWidget(label(QStringLiteral("Recent Activity"), 18, 700, AppTheme::textPrimary, columnWidget));
+    column->addWidget(textLabel(QStringLiteral("Recent Activity"), 18, 700, AppTheme::textPrimary, columnWidget));
     activityLayout = new QVBoxLayout;
     activityLayout->setSpacing(8);
     for (int i = 0; i < recentCount; ++i) {

@@ -29,19 +29,6 @@ constexpr QRgb branchChipText = 0xFF047857;
 constexpr QRgb branchChipFill = 0xFFD1FAE5;
 const QString appIcon = QStringLiteral(":/assets/images/app+icon.png");
 
-QColor rgba(QRgb c, qreal alpha)
-{
-    QColor color = QColor::fromRgba(c);
-    color.setAlphaF(alpha);
-    return color;
-}
-
-void paintIcon(QPainter *p, const QString &name, const QRectF &r, const QColor &colour)
-{
-    const QPixmap pm = Icons::pixmap(name, colour, qMax(1, qRound(r.width())), p->device()->devicePixelRatioF());
-    p->drawPixmap(r, pm, QRectF(QPointF(0, 0), QSizeF(pm.size())));
-}
-
 QString roleKey(const QString &role) { return role.trimmed().toLower(); }
 
 QString userText(const std::optional<QJsonObject> &user, const QString &key)
@@ -94,12 +81,12 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         if (selected) {
-            p.setPen(QPen(rgba(AppTheme::primary, 0.2), 1));
-            p.setBrush(rgba(AppTheme::primary, 0.1));
+            p.setPen(QPen(AppTheme::withAlpha(AppTheme::primary, 51), 1));
+            p.setBrush(AppTheme::withAlpha(AppTheme::primary, 26));
             p.drawRoundedRect(box, 12, 12);
         } else if (hovered) {
             p.setPen(Qt::NoPen);
-            p.setBrush(rgba(AppTheme::textMuted, 0.06));
+            p.setBrush(AppTheme::withAlpha(AppTheme::textMuted, 15));
             p.drawRoundedRect(box, 12, 12);
         }
         QColor iconColour;
@@ -115,7 +102,7 @@ protected:
             iconColour = QColor::fromRgba(AppTheme::textMuted);
             labelColour = QColor::fromRgba(AppTheme::textPrimary);
         }
-        paintIcon(&p, selected ? selectedIcon : icon, QRectF(14, (height() - 22) / 2.0, 22, 22), iconColour);
+        Icons::paint(&p, selected ? selectedIcon : icon, QRectF(14, (height() - 22) / 2.0, 22, 22), iconColour);
         const QFont f = AppTheme::font(14, weight);
         p.setFont(f);
         p.setPen(labelColour);
@@ -268,8 +255,8 @@ QWidget *MainLayout::buildSidebar(QWidget *parent)
             p.setClipPath(clip);
             p.drawPixmap(QRectF(0, 0, 36, 36), image, image.rect());
         } else {
-            p.fillPath(clip, rgba(AppTheme::primary, 0.12));
-            paintIcon(&p, QStringLiteral("medical_services"), QRectF(8, 8, 20, 20), QColor::fromRgba(AppTheme::primary));
+            p.fillPath(clip, AppTheme::withAlpha(AppTheme::primary, 31));
+            Icons::paint(&p, QStringLiteral("medical_services"), QRectF(8, 8, 20, 20), QColor::fromRgba(AppTheme::primary));
         }
         p.end();
         icon->setPixmap(tile);
@@ -301,8 +288,8 @@ QWidget *MainLayout::buildSidebar(QWidget *parent)
     auto *userCard = new QFrame(sidebar);
     userCard->setObjectName(QStringLiteral("userCard"));
     userCard->setStyleSheet(QStringLiteral("QFrame#userCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                                .arg(AppTheme::css(rgba(AppTheme::primary, 0.07).rgba()),
-                                     AppTheme::css(rgba(AppTheme::primary, 0.15).rgba())));
+                                .arg(AppTheme::cssAlpha(AppTheme::primary, 18),
+                                     AppTheme::cssAlpha(AppTheme::primary, 38)));
     auto *cardCol = new QVBoxLayout(userCard);
     cardCol->setContentsMargins(12, 12, 12, 12);
     cardCol->setSpacing(10);

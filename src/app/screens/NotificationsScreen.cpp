@@ -4,6 +4,7 @@
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "theme/AppTheme.h"
+#include "toolkit/TextLabel.h"
 #include "toolkit/AlertDialog.h"
 #include "toolkit/Animations.h"
 #include "toolkit/CardFrame.h"
@@ -34,22 +35,8 @@ constexpr int frameMs = 200;
 const QString emergencyType = QStringLiteral("emergency");
 const QString onlineOrderType = QStringLiteral("online_order");
 
-QColor withAlpha(QRgb rgb, int alpha)
-{
-    QColor c = QColor::fromRgba(rgb);
-    c.setAlpha(alpha);
-    return c;
-}
-
-QString cssAlpha(QRgb rgb, int alpha) { return AppTheme::css(withAlpha(rgb, alpha).rgba()); }
-
-QLabel *label(const QString &text, int px, int weight, QRgb color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(AppTheme::font(px, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
-}
+using AppTheme::cssAlpha;
+using AppTheme::withAlpha;
 
 void setLabelStyle(QLabel *l, int px, int weight, QRgb color)
 {
@@ -289,7 +276,7 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     auto *headingRow = new QHBoxLayout;
     headingRow->setSpacing(10);
     // The heading wraps on a narrow window rather than widening the page.
-    auto *heading = label(QStringLiteral("Notifications & Activity Log"), 20, 700, AppTheme::textPrimary, header);
+    auto *heading = textLabel(QStringLiteral("Notifications & Activity Log"), 20, 700, AppTheme::textPrimary, header);
     heading->setWordWrap(true);
     headingRow->addWidget(heading, 0, Qt::AlignVCenter);
     pill = new QLabel(header);
@@ -300,7 +287,7 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     headingRow->addWidget(pill, 0, Qt::AlignVCenter);
     headingRow->addStretch(1);
     titles->addLayout(headingRow);
-    auto *subtitle = label(QStringLiteral("Real-time alerts for token queue, emergency cases, online pharmacy orders & clinic closings"),
+    auto *subtitle = textLabel(QStringLiteral("Real-time alerts for token queue, emergency cases, online pharmacy orders & clinic closings"),
                            13, 400, AppTheme::textMuted, header);
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
@@ -377,10 +364,10 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     emptyBell->setPixmap(Icons::pixmap(QStringLiteral("notifications_none"), QColor(0xFF94A3B8), 52));
     emptyBell->setStyleSheet(QStringLiteral("background: %1; border-radius: 48px;").arg(AppTheme::css(chipGrey)));
     emptyColumn->addWidget(emptyBell, 0, Qt::AlignHCenter);
-    auto *emptyHeading = label(QStringLiteral("No Notifications Found"), 18, 700, AppTheme::textPrimary, empty);
+    auto *emptyHeading = textLabel(QStringLiteral("No Notifications Found"), 18, 700, AppTheme::textPrimary, empty);
     emptyHeading->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyHeading);
-    emptyLineLabel = label(QString(), 13, 400, AppTheme::textMuted, empty);
+    emptyLineLabel = textLabel(QString(), 13, 400, AppTheme::textMuted, empty);
     emptyLineLabel->setObjectName(QStringLiteral("emptyLine"));
     emptyLineLabel->setAlignment(Qt::AlignCenter);
     emptyLineLabel->setWordWrap(true);

@@ -4,6 +4,7 @@
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "theme/AppTheme.h"
+#include "toolkit/TextLabel.h"
 #include "toolkit/Icons.h"
 #include "toolkit/Navigator.h"
 #include "toolkit/OverlayHost.h"
@@ -29,22 +30,8 @@ constexpr QRgb outline = 0x6610B981;
 const QDate firstPickable(2020, 1, 1);
 const QDate lastPickable(2100, 1, 1);
 
-QColor withAlpha(QRgb rgb, int alpha)
-{
-    QColor c = QColor::fromRgba(rgb);
-    c.setAlpha(alpha);
-    return c;
-}
-
-QString cssAlpha(QRgb rgb, int alpha) { return AppTheme::css(withAlpha(rgb, alpha).rgba()); }
-
-QLabel *label(const QString &text, int px, int weight, QRgb color, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setFont(AppTheme::font(px, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
-    return l;
-}
+using AppTheme::cssAlpha;
+using AppTheme::withAlpha;
 
 // A label that cuts its one line with an ellipsis instead of widening its row.
 class ElidedLabel : public QLabel
@@ -131,7 +118,7 @@ public:
         column->setContentsMargins(0, 0, 0, 0);
         column->addWidget(new TopNavbar(ctx, {.title = QStringLiteral("Consultation"), .showBack = true}, this));
         const QString who = appointment && appointment->patient ? appointment->patient->name : QString();
-        auto *text = label(QStringLiteral("Consultation of ") + who + QStringLiteral(" (Token ")
+        auto *text = textLabel(QStringLiteral("Consultation of ") + who + QStringLiteral(" (Token ")
                                + (appointment ? appointment->tokenNumber : QString()) + QStringLiteral(")"),
                            16, 600, AppTheme::textPrimary, this);
         text->setAlignment(Qt::AlignCenter);
@@ -174,15 +161,15 @@ PatientDialogRow::PatientDialogRow(const Content &content, QWidget *parent) : QW
     lines->setSpacing(2);
     auto *first = elided(c.title, 14, 700, AppTheme::textPrimary, this);
     first->setObjectName(QStringLiteral("rowTitle"));
-    auto *second = label(c.second, 11, 500, AppTheme::textMuted, this);
+    auto *second = textLabel(c.second, 11, 500, AppTheme::textMuted, this);
     second->setObjectName(QStringLiteral("rowSecond"));
-    auto *third = label(c.third, 11, 400, AppTheme::textMuted, this);
+    auto *third = textLabel(c.third, 11, 400, AppTheme::textMuted, this);
     third->setObjectName(QStringLiteral("rowThird"));
     lines->addWidget(first);
     lines->addWidget(second);
     lines->addWidget(third);
     row->addLayout(lines, 1);
-    auto *badge = label(c.badge, 10, 700, c.badgeColor, this);
+    auto *badge = textLabel(c.badge, 10, 700, c.badgeColor, this);
     badge->setObjectName(QStringLiteral("rowBadge"));
     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 3px 8px;")
                              .arg(AppTheme::css(c.badgeColor), cssAlpha(c.badgeColor, 30)));
@@ -311,8 +298,8 @@ PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title
     headerRow->addWidget(image);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(label(title, 17, 700, accent, header));
-    subtitleLabel = label(QString(), 12, 500, AppTheme::textSecondary, header);
+    titles->addWidget(textLabel(title, 17, 700, accent, header));
+    subtitleLabel = textLabel(QString(), 12, 500, AppTheme::textSecondary, header);
     subtitleLabel->setObjectName(QStringLiteral("patientsListSubtitle"));
     titles->addWidget(subtitleLabel);
     headerRow->addLayout(titles, 1);
@@ -358,10 +345,10 @@ PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title
     inbox->setAlignment(Qt::AlignCenter);
     inbox->setPixmap(Icons::pixmap(QStringLiteral("inbox"), QColor(0xFF94A3B8), 48));
     emptyColumn->addWidget(inbox);
-    auto *none = label(QStringLiteral("No records found"), 15, 700, AppTheme::textPrimary, empty);
+    auto *none = textLabel(QStringLiteral("No records found"), 15, 700, AppTheme::textPrimary, empty);
     none->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(none);
-    auto *nothing = label(QStringLiteral("Nothing to display in this category."), 12, 400, AppTheme::textMuted, empty);
+    auto *nothing = textLabel(QStringLiteral("Nothing to display in this category."), 12, 400, AppTheme::textMuted, empty);
     nothing->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(nothing);
     emptyColumn->addStretch(1);

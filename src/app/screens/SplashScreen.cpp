@@ -38,19 +38,6 @@ const QString backgroundImage = QStringLiteral(":/assets/images/loginnew.jpeg");
 const QString fallbackLoginMessage = QStringLiteral("Invalid credentials. Server login failed.");
 const QString forgotPasswordMessage = QStringLiteral("Please contact your administrator to reset credentials.");
 
-QColor rgba(QRgb c, qreal alpha)
-{
-    QColor color = QColor::fromRgba(c);
-    color.setAlphaF(alpha);
-    return color;
-}
-
-void paintIcon(QPainter *p, const QString &name, const QRectF &r, const QColor &colour)
-{
-    const QPixmap pm = Icons::pixmap(name, colour, qMax(1, qRound(r.width())), p->device()->devicePixelRatioF());
-    p->drawPixmap(r, pm, QRectF(QPointF(0, 0), QSizeF(pm.size())));
-}
-
 } // namespace
 
 namespace SplashDetail {
@@ -120,7 +107,7 @@ protected:
         } else {
             const qreal side = 20 * scale;
             const QRgb colour = chosen ? AppTheme::primary : AppTheme::textMuted;
-            paintIcon(&p, fallbackIcon(), QRectF(cx - side / 2, imageCentreY - side / 2, side, side), QColor::fromRgba(colour));
+            Icons::paint(&p, fallbackIcon(), QRectF(cx - side / 2, imageCentreY - side / 2, side, side), QColor::fromRgba(colour));
         }
         QFont f = AppTheme::font(9, chosen ? 700 : 500);
         p.setFont(f);
@@ -130,12 +117,12 @@ protected:
                    QFontMetrics(f).elidedText(spec.label, Qt::ElideRight, width()));
         if (bar > 0.01) {
             p.setPen(Qt::NoPen);
-            p.setBrush(rgba(AppTheme::primary, bar));
+            p.setBrush(AppTheme::withAlpha(AppTheme::primary, qRound(bar * 255)));
             const qreal w = 16 * bar;
             p.drawRoundedRect(QRectF(cx - w / 2, 54, w, 2), 1, 1);
         }
         if (hasFocus()) {
-            p.setPen(QPen(rgba(AppTheme::primary, 0.4), 1, Qt::DotLine));
+            p.setPen(QPen(AppTheme::withAlpha(AppTheme::primary, 102), 1, Qt::DotLine));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
         }
@@ -222,7 +209,7 @@ protected:
         p.save();
         p.setClipRegion(QRegion(rect()).subtracted(QRegion(labelRect.toAlignedRect())));
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(focused ? QColor::fromRgba(AppTheme::primary) : rgba(AppTheme::primary, 0.3), pen));
+        p.setPen(QPen(focused ? QColor::fromRgba(AppTheme::primary) : AppTheme::withAlpha(AppTheme::primary, 76), pen));
         p.drawRoundedRect(box, 16, 16);
         p.restore();
 
@@ -262,14 +249,14 @@ protected:
             p.setPen(Qt::NoPen);
             p.setBrush(QColor::fromRgba(AppTheme::primary));
             p.drawRoundedRect(box, 4, 4);
-            paintIcon(&p, QStringLiteral("check"), box.adjusted(2, 2, -2, -2), Qt::white);
+            Icons::paint(&p, QStringLiteral("check"), box.adjusted(2, 2, -2, -2), Qt::white);
         } else {
             p.setPen(QPen(QColor::fromRgba(AppTheme::textMuted), 1.5));
             p.setBrush(Qt::white);
             p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
         }
         if (hasFocus()) {
-            p.setPen(QPen(rgba(AppTheme::primary, 0.5), 1));
+            p.setPen(QPen(AppTheme::withAlpha(AppTheme::primary, 128), 1));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(box.adjusted(-2, -2, 2, 2), 5, 5);
         }
@@ -350,10 +337,10 @@ void SplashScreen::buildCard()
         pm.fill(Qt::transparent);
         QPainter p(&pm);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(rgba(AppTheme::primary, 0.18), 1));
+        p.setPen(QPen(AppTheme::withAlpha(AppTheme::primary, 46), 1));
         p.setBrush(Qt::white);
         p.drawEllipse(QRectF(1, 1, 78, 78));
-        paintIcon(&p, QStringLiteral("eco"), QRectF(20, 20, 40, 40), QColor::fromRgba(AppTheme::primary));
+        Icons::paint(&p, QStringLiteral("eco"), QRectF(20, 20, 40, 40), QColor::fromRgba(AppTheme::primary));
         p.end();
         logo->setPixmap(pm);
     }

@@ -26,6 +26,18 @@ QString css(QRgb argb)
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
+QColor withAlpha(QRgb argb, int alpha)
+{
+    QColor c = QColor::fromRgba(argb);
+    c.setAlpha(alpha);
+    return c;
+}
+
+QString cssAlpha(QRgb argb, int alpha)
+{
+    return css(withAlpha(argb, alpha).rgba());
+}
+
 QFont TextStyle::font() const { return AppTheme::font(pixelSize, weight); }
 
 QString TextStyle::css() const

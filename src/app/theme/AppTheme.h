@@ -42,6 +42,9 @@ inline constexpr TextStyle smallLabel{10, 500, textMuted};
 QFont font(int pixelSize, int weight = 400);
 // "#RRGGBB" or "rgba(r,g,b,a)" for style sheets.
 QString css(QRgb argb);
+// The colour at another alpha (0..255), and the same for style sheets.
+QColor withAlpha(QRgb argb, int alpha);
+QString cssAlpha(QRgb argb, int alpha);
 
 struct Theme
 {

@@ -146,4 +146,10 @@ QIcon icon(const QString &nameOrGlyph, const QColor &color, int size)
     return icon(cp, color, size);
 }
 
+void paint(QPainter *painter, const QString &nameOrGlyph, const QRectF &r, const QColor &color)
+{
+    const QPixmap pm = pixmap(nameOrGlyph, color, qMax(1, qRound(r.width())), painter->device()->devicePixelRatioF());
+    painter->drawPixmap(r, pm, QRectF(QPointF(0, 0), QSizeF(pm.size())));
+}
+
 } // namespace Icons

@@ -6,6 +6,9 @@
 #include <QPixmap>
 #include <QString>
 
+class QPainter;
+class QRectF;
+
 // Glyphs of the Material Icons font painted into pixmaps and icons.
 // Names are the font's own ("home", "check_circle"); a one-character string is taken
 // as the glyph itself. The font ships only the filled style: "_outlined", "_rounded"
@@ -30,5 +33,7 @@ QPixmap pixmap(const QString &nameOrGlyph, const QColor &color, int size, qreal 
 QPixmap pixmap(char32_t codepoint, const QColor &color, int size, qreal dpr = 0);
 QIcon icon(const QString &nameOrGlyph, const QColor &color, int size);
 QIcon icon(char32_t codepoint, const QColor &color, int size);
+// Paints the glyph into r (its width is the edge) at the painter's device ratio.
+void paint(QPainter *painter, const QString &nameOrGlyph, const QRectF &r, const QColor &color);
 
 } // namespace Icons

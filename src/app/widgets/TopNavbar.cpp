@@ -56,12 +56,6 @@ QToolButton *iconButton(const QString &icon, QRgb colour, int iconSize, QWidget 
     return b;
 }
 
-void paintIcon(QPainter *p, const QString &name, const QRectF &r, const QColor &colour)
-{
-    const QPixmap pm = Icons::pixmap(name, colour, qMax(1, qRound(r.width())), p->device()->devicePixelRatioF());
-    p->drawPixmap(r, pm, QRectF(QPointF(0, 0), QSizeF(pm.size())));
-}
-
 bool isCourierRole(const QString &role) { return role == QLatin1String("delivery") || role == QLatin1String("courier"); }
 
 // The branch drop-down: a compact white box with a pin, the branch name cut to fit and an arrow.
@@ -99,10 +93,10 @@ protected:
         p.setBrush(Qt::white);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         const qreal mid = height() / 2.0;
-        paintIcon(&p, QStringLiteral("location_on"), QRectF(8, mid - 7, 14, 14), QColor::fromRgba(AppTheme::primary));
+        Icons::paint(&p, QStringLiteral("location_on"), QRectF(8, mid - 7, 14, 14), QColor::fromRgba(AppTheme::primary));
         if (width() < 56)
             return; // squeezed: the pin alone
-        paintIcon(&p, QStringLiteral("expand_more"), QRectF(width() - 22, mid - 8, 16, 16), QColor::fromRgba(AppTheme::primary));
+        Icons::paint(&p, QStringLiteral("expand_more"), QRectF(width() - 22, mid - 8, 16, 16), QColor::fromRgba(AppTheme::primary));
         p.setFont(font());
         p.setPen(QColor::fromRgba(AppTheme::textPrimary));
         const QRectF text(28, 0, width() - 28 - 24, height());
@@ -450,14 +444,14 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(square);
         p.drawRoundedRect(iconBox, 8, 8);
-        paintIcon(&p, entry.icon, iconBox.adjusted(6, 6, -6, -6), accent);
+        Icons::paint(&p, entry.icon, iconBox.adjusted(6, 6, -6, -6), accent);
 
         const QFont f = AppTheme::font(13, 700);
         p.setFont(f);
         p.setPen(QColor::fromRgba(AppTheme::textPrimary));
         const QRect textRect(52, 0, width() - 52 - 34, height());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(f).elidedText(text(), Qt::ElideRight, textRect.width()));
-        paintIcon(&p, QStringLiteral("chevron_right"), QRectF(width() - 30, (height() - 20) / 2.0, 20, 20),
+        Icons::paint(&p, QStringLiteral("chevron_right"), QRectF(width() - 30, (height() - 20) / 2.0, 20, 20),
                      QColor::fromRgba(AppTheme::textMuted));
     }
 
