@@ -5,7 +5,8 @@
 // (sending the five requests, reading the replies, merging and the notify; the large reads
 // are decoded on a worker thread and the time spent waiting for it, the server thread and
 // the wire is left out), the whole refresh as wall time (five round trips one after another,
-// decoding included), and the process's peak memory (VmHWM, the test server's copies included).
+// decoding included), the decode alone (reply text to records, one thread, the five replies), and
+// the process's peak memory (VmHWM, the test server's copies included).
 //
 // Run:  cmake --build build/dev --target bench_refresh && build/dev/bin/bench_refresh [runs]
 // (use a Release build for figures worth comparing).
@@ -16,6 +17,9 @@
 #include "models/LocalTime.h"
 #include "platform/PlatformPlugins.h"
 #include "platform/PreferencesStore.h"
+#include "models/Appointment.h"
+#include "models/Patient.h"
+#include "models/Prescription.h"
 #include "providers/ClinicProvider.h"
 #include "services/ApiService.h"
 
@@ -90,7 +94,7 @@ void resetPeak()
 }
 
 struct Result {
-    double clientMs = 0, totalMs = 0, peak = 0;
+    double clientMs = 0, totalMs = 0, decodeMs = 0, peak = 0;
     qint64 bytes = 0;
 };
 
@@ -171,6 +175,27 @@ Result measure(const Size &size, int runs)
             return result;
         }
     }
+    // The decode on its own, from reply text to records, in one thread: what the worker does.
+    std::vector<double> decode;
+    for (int run = 0; run < runs; ++run) {
+        const auto start = Clock::now();
+        for (const auto &[path, body] : bodies) {
+            ApiReply reply;
+            reply.status = 200;
+            reply.body = QString::fromUtf8(body);
+            const QJsonObject object = ApiService::jsonValue(reply).toObject();
+            if (path == QLatin1String("/patients"))
+                (void)Patient::listFromJson(object.value("patients"));
+            else if (path == QLatin1String("/queue"))
+                (void)Appointment::listFromJson(object.value("appointments"));
+            else if (path == QLatin1String("/orders"))
+                (void)Prescription::listFromJson(object.value("orders"));
+        }
+        decode.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(decode.begin(), decode.end());
+    result.decodeMs = decode[decode.size() / 2];
+
     std::sort(client.begin(), client.end());
     std::sort(total.begin(), total.end());
     result.clientMs = client[client.size() / 2];
@@ -191,15 +216,17 @@ int main(int argc, char **argv)
 
     const Size sizes[] = {{"small", 1000, 100, 100}, {"large", 10000, 1000, 1000}};
     Result results[2];
-    std::printf("%-6s %9s %7s %7s %10s %12s %10s %9s\n", "size", "patients", "queue", "orders", "reply MB",
-                "client ms", "total ms", "peak MB");
+    std::printf("%-6s %9s %7s %7s %10s %12s %10s %10s %9s\n", "size", "patients", "queue", "orders", "reply MB",
+                "client ms", "decode ms", "total ms", "peak MB");
     for (int i = 0; i < 2; ++i) {
         results[i] = measure(sizes[i], runs);
-        std::printf("%-6s %9d %7d %7d %10.2f %12.2f %10.2f %9.1f\n", sizes[i].name, sizes[i].patients, sizes[i].queue,
-                    sizes[i].orders, results[i].bytes / 1e6, results[i].clientMs, results[i].totalMs, results[i].peak);
+        std::printf("%-6s %9d %7d %7d %10.2f %12.2f %10.2f %10.2f %9.1f\n", sizes[i].name, sizes[i].patients,
+                    sizes[i].queue, sizes[i].orders, results[i].bytes / 1e6, results[i].clientMs, results[i].decodeMs,
+                    results[i].totalMs, results[i].peak);
     }
     if (results[0].clientMs > 0)
-        std::printf("ratio large/small: client %.1fx, total %.1fx (median of %d runs)\n",
-                    results[1].clientMs / results[0].clientMs, results[1].totalMs / results[0].totalMs, runs);
+        std::printf("ratio large/small: client %.1fx, decode %.1fx, total %.1fx (median of %d runs)\n",
+                    results[1].clientMs / results[0].clientMs, results[1].decodeMs / results[0].decodeMs,
+                    results[1].totalMs / results[0].totalMs, runs);
     return 0;
 }
