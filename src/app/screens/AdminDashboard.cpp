@@ -296,21 +296,21 @@ void AdminDashboardView::buildStatCards(QVBoxLayout *into)
     line->setSpacing(10);
     // The strip is exactly as large as its cards; a taller one hides their bottom edge.
     line->setSizeConstraint(QLayout::SetFixedSize);
-    struct Spec
+    struct Look
     {
         QRgb accent;
         const char *icon;
         const char *label;
         QLabel **value;
     };
-    const Spec specs[] = {
+    const Look looks[] = {
         {0xFF1E88E5, "business", "TOTAL BRANCHES", &branchesValue},
         {0xFF009688, "person_search", "TOTAL DOCTORS", &doctorsValue},
         {0xFF673AB7, "people_outline", "TOTAL PATIENTS", &patientsValue},
         {0xFFFF9800, "calendar_month", "TODAY'S VISITS", &visitsValue},
         {0xFFF44336, "payments_outlined", "TODAY'S COLLECTION", &collectionValue},
     };
-    for (const Spec &s : specs) {
+    for (const Look &s : looks) {
         line->addWidget(buildStatCard(s.accent, QString::fromLatin1(s.icon), tinted(s.accent, 0.12).rgba(), s.accent,
                                       QString::fromLatin1(s.label), s.value));
     }

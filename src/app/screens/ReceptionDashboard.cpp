@@ -36,7 +36,7 @@ using namespace ReceptionStyle;
 
 namespace {
 
-struct SummarySpec
+struct SummaryLook
 {
     const char *label;
     const char *asset;
@@ -44,7 +44,7 @@ struct SummarySpec
     QRgb color;
     const char *dialogTitle;
 };
-constexpr SummarySpec summarySpecs[] = {
+constexpr SummaryLook summaryLooks[] = {
     {"New Patients", ":/assets/images/patient.png", 0xFFE8F0FE, 0xFF1976D2, "New Patients"},
     {"Appointments", ":/assets/images/appoinment.jpeg", 0xFFE8F5E9, 0xFF2E7D32, "Today's Visits"},
     {"Consulted", ":/assets/images/doctor-visit.png", 0xFFE0F7FA, 0xFF00838F, "Consulted Today"},
@@ -228,11 +228,11 @@ void ReceptionDashboardView::buildSummaryCard()
     summaryGrid->setContentsMargins(0, 0, 0, 0);
     column->addLayout(summaryGrid);
 
-    for (const SummarySpec &spec : summarySpecs) {
+    for (const SummaryLook &look : summaryLooks) {
         auto *box = new ReceptionTapFrame(summaryCard);
         box->setObjectName(QStringLiteral("summaryBox"));
-        box->setAccessibleName(QString::fromUtf8(spec.label));
-        box->setStyleSheet(QStringLiteral("#summaryBox { background: %1; border-radius: 12px; }").arg(AppTheme::css(spec.background)));
+        box->setAccessibleName(QString::fromUtf8(look.label));
+        box->setStyleSheet(QStringLiteral("#summaryBox { background: %1; border-radius: 12px; }").arg(AppTheme::css(look.background)));
         box->setMinimumWidth(0);
         box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto *boxColumn = new QVBoxLayout(box);
@@ -241,17 +241,17 @@ void ReceptionDashboardView::buildSummaryCard()
         auto *picture = new QLabel(box);
         picture->setObjectName(QStringLiteral("summaryPicture"));
         picture->setFixedSize(32, 32);
-        picture->setPixmap(summaryPicture(QString::fromLatin1(spec.asset), spec.color));
+        picture->setPixmap(summaryPicture(QString::fromLatin1(look.asset), look.color));
         boxColumn->addWidget(picture);
-        QLabel *figure = makeLabel(box, QStringLiteral("0"), 24, 800, spec.color);
+        QLabel *figure = makeLabel(box, QStringLiteral("0"), 24, 800, look.color);
         figure->setObjectName(QStringLiteral("summaryFigure"));
         boxColumn->addWidget(figure);
-        auto *label = new ReceptionElidedLabel(QString::fromUtf8(spec.label), box);
+        auto *label = new ReceptionElidedLabel(QString::fromUtf8(look.label), box);
         label->setObjectName(QStringLiteral("summaryLabel"));
         label->setFont(AppTheme::font(12, 600));
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(spec.color)));
+        label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(look.color)));
         boxColumn->addWidget(label);
-        const QString title = QString::fromUtf8(spec.dialogTitle);
+        const QString title = QString::fromUtf8(look.dialogTitle);
         connect(box, &ReceptionTapFrame::clicked, this, [this, title] { openPatientsList(title); });
         summaryBoxes.append({box, figure});
     }

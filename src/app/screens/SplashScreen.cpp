@@ -46,17 +46,17 @@ namespace SplashDetail {
 class RoleTab : public QAbstractButton
 {
 public:
-    RoleTab(const SplashScreen::RoleTabSpec &spec, QWidget *parent) : QAbstractButton(parent), spec(spec)
+    RoleTab(const SplashScreen::RoleTabLook &look, QWidget *parent) : QAbstractButton(parent), look(look)
     {
-        setObjectName(QStringLiteral("roleTab_") + spec.key);
-        setText(spec.label);
+        setObjectName(QStringLiteral("roleTab_") + look.key);
+        setText(look.label);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        image = QPixmap(QStringLiteral(":/") + spec.image);
+        image = QPixmap(QStringLiteral(":/") + look.image);
     }
 
-    const QString &key() const { return spec.key; }
+    const QString &key() const { return look.key; }
     bool isChosen() const { return chosen; }
     bool usesFallbackIcon() const { return image.isNull(); }
 
@@ -114,7 +114,7 @@ protected:
         p.setPen(QColor::fromRgba(chosen ? AppTheme::primary : AppTheme::textPrimary));
         const QRectF labelRect(0, 36, width(), 14);
         p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignVCenter,
-                   QFontMetrics(f).elidedText(spec.label, Qt::ElideRight, width()));
+                   QFontMetrics(f).elidedText(look.label, Qt::ElideRight, width()));
         if (bar > 0.01) {
             p.setPen(Qt::NoPen);
             p.setBrush(AppTheme::withAlpha(AppTheme::primary, qRound(bar * 255)));
@@ -131,18 +131,18 @@ protected:
 private:
     QString fallbackIcon() const
     {
-        if (spec.key == QLatin1String("doctor"))
+        if (look.key == QLatin1String("doctor"))
             return QStringLiteral("local_hospital");
-        if (spec.key == QLatin1String("reception"))
+        if (look.key == QLatin1String("reception"))
             return QStringLiteral("badge");
-        if (spec.key == QLatin1String("pharmacy"))
+        if (look.key == QLatin1String("pharmacy"))
             return QStringLiteral("local_pharmacy");
-        if (spec.key == QLatin1String("courier"))
+        if (look.key == QLatin1String("courier"))
             return QStringLiteral("local_shipping");
         return QStringLiteral("admin_panel_settings");
     }
 
-    SplashScreen::RoleTabSpec spec;
+    SplashScreen::RoleTabLook look;
     QPixmap image;
     bool chosen = false;
     qreal scale = 1.0;
@@ -269,16 +269,16 @@ protected:
 
 using namespace SplashDetail;
 
-const QList<SplashScreen::RoleTabSpec> &SplashScreen::roleTabs()
+const QList<SplashScreen::RoleTabLook> &SplashScreen::roleTabs()
 {
-    static const QList<RoleTabSpec> specs{
+    static const QList<RoleTabLook> looks{
         {QStringLiteral("Doctor"), QStringLiteral("doctor"), QStringLiteral("assets/images/doctor.png")},
         {QStringLiteral("Reception"), QStringLiteral("reception"), QStringLiteral("assets/images/information-desk.png")},
         {QStringLiteral("Pharmacy"), QStringLiteral("pharmacy"), QStringLiteral("assets/images/pharmacy.png")},
         {QStringLiteral("Courier"), QStringLiteral("courier"), QStringLiteral("assets/image/medicine.png")},
         {QStringLiteral("Admin"), QStringLiteral("admin"), QStringLiteral("assets/images/user-setting.png")},
     };
-    return specs;
+    return looks;
 }
 
 SplashScreen::SplashScreen(AppContext *ctx_, bool skipAutoLogin, QWidget *parent)
@@ -452,10 +452,10 @@ QWidget *SplashScreen::buildRoleTabs()
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    for (const RoleTabSpec &spec : roleTabs()) {
-        auto *tab = new RoleTab(spec, row);
-        tab->setChosen(spec.key == role, false);
-        connect(tab, &QAbstractButton::clicked, this, [this, key = spec.key] { chooseRole(key); });
+    for (const RoleTabLook &look : roleTabs()) {
+        auto *tab = new RoleTab(look, row);
+        tab->setChosen(look.key == role, false);
+        connect(tab, &QAbstractButton::clicked, this, [this, key = look.key] { chooseRole(key); });
         layout->addWidget(tab, 1);
         tabs.append(tab);
     }

@@ -40,13 +40,13 @@ public:
     // The card is visible (the restore is over or was skipped).
     bool isFormShown() const;
 
-    struct RoleTabSpec
+    struct RoleTabLook
     {
         QString label;
         QString key;
         QString image;
     };
-    static const QList<RoleTabSpec> &roleTabs();
+    static const QList<RoleTabLook> &roleTabs();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
