@@ -158,6 +158,10 @@ public:
     static QCoro::Task<T> guardedWith(const QString &operation, std::chrono::milliseconds limit,
                                       std::type_identity_t<std::function<T(const QString &error)>> onFailure,
                                       std::type_identity_t<std::function<QCoro::Task<T>()>> body);
+    // A guarded write answered by writeAccepted(): true when the server took it, false on a
+    // refusal, no reply or the time-out. verb is "POST", "PUT" or "DELETE" (which sends no body).
+    static QCoro::Task<bool> acceptedWrite(QString operation, std::chrono::milliseconds limit, QString verb,
+                                           QString path, ApiBody body = {}, bool isJson = false);
     // Inside a guarded body, before its first co_await: the state shared with its guard.
     static ApiGuardHandle currentGuard();
 

@@ -67,12 +67,8 @@ QCoro::Task<bool> ApiService::submitDailyClosing(const QString &branchId, const 
     const ApiBody body{{QStringLiteral("branch_id"), branchId},
                        {QStringLiteral("date"), date},
                        {QStringLiteral("closer_id"), closerId}};
-    auto guard = guarded<bool>(QStringLiteral("submitDailyClosing"), 4s, false, [body]() -> QCoro::Task<bool> {
-        auto request = post(QStringLiteral("/closing/daily/submit"), body);
-        const ApiReply reply = co_await std::move(request);
-        co_return writeAccepted(reply);
-    });
-    co_return co_await std::move(guard);
+    auto write = acceptedWrite(QStringLiteral("submitDailyClosing"), 4s, QStringLiteral("POST"), QStringLiteral("/closing/daily/submit"), body);
+    co_return co_await std::move(write);
 }
 
 QCoro::Task<bool> ApiService::approveDailyClosing(const QString &closingId, const QString &approverId,
@@ -80,23 +76,15 @@ QCoro::Task<bool> ApiService::approveDailyClosing(const QString &closingId, cons
 {
     const QString path = QStringLiteral("/closing/daily/approve/") + uri(closingId);
     const ApiBody body{{QStringLiteral("approver_id"), approverId}, {QStringLiteral("admin_notes"), adminNotes}};
-    auto guard = guarded<bool>(QStringLiteral("approveDailyClosing"), 4s, false, [path, body]() -> QCoro::Task<bool> {
-        auto request = post(path, body);
-        const ApiReply reply = co_await std::move(request);
-        co_return writeAccepted(reply);
-    });
-    co_return co_await std::move(guard);
+    auto write = acceptedWrite(QStringLiteral("approveDailyClosing"), 4s, QStringLiteral("POST"), path, body);
+    co_return co_await std::move(write);
 }
 
 QCoro::Task<bool> ApiService::resetDailyClosing(const QString &closingId)
 {
     const QString path = QStringLiteral("/closing/daily/reset/") + uri(closingId);
-    auto guard = guarded<bool>(QStringLiteral("resetDailyClosing"), 4s, false, [path]() -> QCoro::Task<bool> {
-        auto request = httpDelete(path);
-        const ApiReply reply = co_await std::move(request);
-        co_return writeAccepted(reply);
-    });
-    co_return co_await std::move(guard);
+    auto write = acceptedWrite(QStringLiteral("resetDailyClosing"), 4s, QStringLiteral("DELETE"), path);
+    co_return co_await std::move(write);
 }
 
 // ---- reports ----
@@ -282,12 +270,8 @@ ApiBody userBody(const QString &name, const QString &email, const QString &mobil
 QCoro::Task<bool> ApiService::storeBranch(const QString &name, const QString &address, const QString &status)
 {
     const ApiBody body = branchForm(name, address, status);
-    auto guard = guarded<bool>(QStringLiteral("storeBranch"), 4s, false, [body]() -> QCoro::Task<bool> {
-        auto request = post(QStringLiteral("/admin/branches"), body);
-        const ApiReply reply = co_await std::move(request);
-        co_return writeAccepted(reply);
-    });
-    co_return co_await std::move(guard);
+    auto write = acceptedWrite(QStringLiteral("storeBranch"), 4s, QStringLiteral("POST"), QStringLiteral("/admin/branches"), body);
+    co_return co_await std::move(write);
 }
 
 QCoro::Task<bool> ApiService::updateBranch(const QString &id, const QString &name, const QString &address,
@@ -295,23 +279,15 @@ QCoro::Task<bool> ApiService::updateBranch(const QString &id, const QString &nam
 {
     const QString path = QStringLiteral("/admin/branches/") + uri(id);
     const ApiBody body = branchForm(name, address, status);
-    auto guard = guarded<bool>(QStringLiteral("updateBranch"), 4s, false, [path, body]() -> QCoro::Task<bool> {
-        auto request = put(path, body);
-        const ApiReply reply = co_await std::move(request);
-        co_return writeAccepted(reply);
-    });
-    co_return co_await std::move(guard);
+    auto write = acceptedWrite(QStringLiteral("updateBranch"), 4s, QStringLiteral("PUT"), path, body);
+    co_return co_await std::move(write);
 }
 
 QCoro::Task<bool> ApiService::deleteBranch(const QString &id)
 {
     const QString path = QStringLiteral("/admin/branches/") + uri(id);
-    auto guard = guarded<bool>(QStringLiteral("deleteBranch"), 4s, false, [path]() -> QCoro::Task<bool> {
-        auto request = httpDelete(path);
-        const ApiReply reply = co_await std::move(request);
-        co_return writeAccepted(reply);
-    });
-    co_return co_await std::move(guard);
+    auto write = acceptedWrite(QStringLiteral("deleteBranch"), 4s, QStringLiteral("DELETE"), path);
+    co_return co_await std::move(write);
 }
 
 QCoro::Task<bool> ApiService::storeUser(const QString &name, const QString &email, const QString &mobile,
@@ -319,12 +295,8 @@ QCoro::Task<bool> ApiService::storeUser(const QString &name, const QString &emai
                                         const QString &status)
 {
     const ApiBody body = userBody(name, email, mobile, password, role, branches, status);
-    auto guard = guarded<bool>(QStringLiteral("storeUser"), 4s, false, [body]() -> QCoro::Task<bool> {
-        auto request = post(QStringLiteral("/admin/users"), body, true);
-        const ApiReply reply = co_await std::move(request);
-        co_return writeAccepted(reply);
-    });
-    co_return co_await std::move(guard);
+    auto write = acceptedWrite(QStringLiteral("storeUser"), 4s, QStringLiteral("POST"), QStringLiteral("/admin/users"), body, true);
+    co_return co_await std::move(write);
 }
 
 QCoro::Task<bool> ApiService::updateUser(const QString &id, const QString &name, const QString &email,
@@ -335,57 +307,37 @@ QCoro::Task<bool> ApiService::updateUser(const QString &id, const QString &name,
     ApiBody body = userBody(name, email, mobile, std::nullopt, role, branches, status);
     if (password && !password->isEmpty())
         body.append({QStringLiteral("password"), *password});
-    auto guard = guarded<bool>(QStringLiteral("updateUser"), 4s, false, [path, body]() -> QCoro::Task<bool> {
-        auto request = put(path, body, true);
-        const ApiReply reply = co_await std::move(request);
-        co_return writeAccepted(reply);
-    });
-    co_return co_await std::move(guard);
+    auto write = acceptedWrite(QStringLiteral("updateUser"), 4s, QStringLiteral("PUT"), path, body, true);
+    co_return co_await std::move(write);
 }
 
 QCoro::Task<bool> ApiService::deleteUser(const QString &id)
 {
     const QString path = QStringLiteral("/admin/users/") + uri(id);
-    auto guard = guarded<bool>(QStringLiteral("deleteUser"), 4s, false, [path]() -> QCoro::Task<bool> {
-        auto request = httpDelete(path);
-        const ApiReply reply = co_await std::move(request);
-        co_return writeAccepted(reply);
-    });
-    co_return co_await std::move(guard);
+    auto write = acceptedWrite(QStringLiteral("deleteUser"), 4s, QStringLiteral("DELETE"), path);
+    co_return co_await std::move(write);
 }
 
 QCoro::Task<bool> ApiService::storeSymptom(const QString &name)
 {
     const ApiBody body{{QStringLiteral("name"), name}};
-    auto guard = guarded<bool>(QStringLiteral("storeSymptom"), 4s, false, [body]() -> QCoro::Task<bool> {
-        auto request = post(QStringLiteral("/admin/symptoms"), body);
-        const ApiReply reply = co_await std::move(request);
-        co_return writeAccepted(reply);
-    });
-    co_return co_await std::move(guard);
+    auto write = acceptedWrite(QStringLiteral("storeSymptom"), 4s, QStringLiteral("POST"), QStringLiteral("/admin/symptoms"), body);
+    co_return co_await std::move(write);
 }
 
 QCoro::Task<bool> ApiService::updateSymptom(const QString &id, const QString &name)
 {
     const QString path = QStringLiteral("/admin/symptoms/") + uri(id);
     const ApiBody body{{QStringLiteral("name"), name}};
-    auto guard = guarded<bool>(QStringLiteral("updateSymptom"), 4s, false, [path, body]() -> QCoro::Task<bool> {
-        auto request = put(path, body);
-        const ApiReply reply = co_await std::move(request);
-        co_return writeAccepted(reply);
-    });
-    co_return co_await std::move(guard);
+    auto write = acceptedWrite(QStringLiteral("updateSymptom"), 4s, QStringLiteral("PUT"), path, body);
+    co_return co_await std::move(write);
 }
 
 QCoro::Task<bool> ApiService::deleteSymptom(const QString &id)
 {
     const QString path = QStringLiteral("/admin/symptoms/") + uri(id);
-    auto guard = guarded<bool>(QStringLiteral("deleteSymptom"), 4s, false, [path]() -> QCoro::Task<bool> {
-        auto request = httpDelete(path);
-        const ApiReply reply = co_await std::move(request);
-        co_return writeAccepted(reply);
-    });
-    co_return co_await std::move(guard);
+    auto write = acceptedWrite(QStringLiteral("deleteSymptom"), 4s, QStringLiteral("DELETE"), path);
+    co_return co_await std::move(write);
 }
 
 // ---- WhatsApp sender sessions ----

@@ -439,12 +439,8 @@ QCoro::Task<bool> ApiService::saveConsultation(const QString &appointmentId, con
         else
             body.append({key, value});
     }
-    auto guard = guarded<bool>(QStringLiteral("saveConsultation"), 10s, false, [body]() -> QCoro::Task<bool> {
-        auto request = post(QStringLiteral("/consultation/save"), body, true);
-        const ApiReply reply = co_await std::move(request);
-        co_return writeAccepted(reply);
-    });
-    co_return co_await std::move(guard);
+    auto write = acceptedWrite(QStringLiteral("saveConsultation"), 10s, QStringLiteral("POST"), QStringLiteral("/consultation/save"), body, true);
+    co_return co_await std::move(write);
 }
 
 QCoro::Task<std::optional<QJsonObject>> ApiService::dispenseOrder(const QString &prescriptionId,

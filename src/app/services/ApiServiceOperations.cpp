@@ -114,3 +114,16 @@ QString timeoutText(std::chrono::milliseconds limit)
 }
 
 } // namespace ApiOps
+
+QCoro::Task<bool> ApiService::acceptedWrite(QString operation, std::chrono::milliseconds limit, QString verb,
+                                            QString path, ApiBody body, bool isJson)
+{
+    auto guard = guarded<bool>(operation, limit, false, [verb, path, body, isJson]() -> QCoro::Task<bool> {
+        auto request = verb == QLatin1String("DELETE") ? httpDelete(path)
+                       : verb == QLatin1String("PUT")  ? put(path, body, isJson)
+                                                       : post(path, body, isJson);
+        const ApiReply reply = co_await std::move(request);
+        co_return ApiOps::writeAccepted(reply);
+    });
+    co_return co_await std::move(guard);
+}
