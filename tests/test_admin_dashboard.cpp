@@ -2,6 +2,7 @@
 // painter, and the selector that puts both role dashboards in place.
 
 #include "ClinicTestFixture.h"
+#include "PageWindow.h"
 
 #include "AppContext.h"
 #include "screens/AdminDashboard.h"
@@ -55,44 +56,13 @@ QImage paintDonut(double cash, double online)
 }
 
 // An admin signed in with a window around the page.
-struct Office
+struct Office : PageWindow
 {
     explicit Office(QSize size = QSize(1280, 800))
     {
-        AppTheme::registerFonts();
-        const AppTheme::Theme theme = AppTheme::lightTheme();
-        window.setObjectName(QStringLiteral("appRoot"));
-        window.setAttribute(Qt::WA_StyledBackground);
-        QApplication::setPalette(theme.palette);
-        QApplication::setFont(theme.font);
-        window.setPalette(theme.palette);
-        window.setFont(theme.font);
-        window.setStyleSheet(theme.styleSheet);
-        window.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-        auto *column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(&window);
-        column->addWidget(nav);
-        overlays = new OverlayHost(&window, nav);
-        snacks = new SnackBarHost(&window);
-        snacks->setTimeScale(0.001);
-        QObject::connect(snacks, &SnackBarHost::shown, snacks, [this](const QString &t) { messages.append(t); });
-        ctx = new AppContext(&fx.plugins);
-        ctx->setNavigator(nav);
-        ctx->setWindow(&window);
-        ctx->setOverlays(overlays);
-        ctx->setSnackBars(snacks);
-        window.resize(size);
-        window.show();
+        build(&fx.plugins, size);
     }
-    ~Office()
-    {
-        delete overlays;
-        delete nav;
-        delete snacks;
-        delete ctx;
-        waitUntil([] { return false; }, 30);
-    }
+    ~Office() { tearDown(); }
 
     // Signs in with the given role, serving these figures, and shows page (the dashboard).
     void signIn(const QString &role, const QJsonObject &stats, const QJsonArray &users = {},
@@ -133,12 +103,7 @@ struct Office
 
     // Generous time-outs: nothing here waits for one, and sanitizer builds are slow.
     ClinicFixture fx{std::chrono::hours(1), std::chrono::seconds(4), 0.5};
-    QWidget window;
-    Navigator *nav = nullptr;
-    OverlayHost *overlays = nullptr;
-    SnackBarHost *snacks = nullptr;
-    AppContext *ctx = nullptr;
-    QStringList messages;
+    QStringList &messages = snackTexts;
 };
 
 constexpr QRgb blue = DonutChartPainter::cashColor;

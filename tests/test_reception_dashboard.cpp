@@ -2,6 +2,7 @@
 // the local test server.
 
 #include "ClinicTestFixture.h"
+#include "PageWindow.h"
 
 #include "AppContext.h"
 #include "screens/ReceptionDashboard.h"
@@ -56,46 +57,15 @@ struct ServerData
 
 // A reception desk: the clinic state signed in as reception, a window with its navigator,
 // overlays and snack bars, and the dashboard on top.
-struct Desk
+struct Desk : PageWindow
 {
     explicit Desk(QSize size = QSize(1280, 800))
     {
         data = std::make_shared<ServerData>();
         installRoutes();
-        AppTheme::registerFonts();
-        const AppTheme::Theme theme = AppTheme::lightTheme();
-        window.setObjectName(QStringLiteral("appRoot"));
-        window.setAttribute(Qt::WA_StyledBackground);
-        QApplication::setPalette(theme.palette);
-        QApplication::setFont(theme.font);
-        window.setPalette(theme.palette);
-        window.setFont(theme.font);
-        window.setStyleSheet(theme.styleSheet);
-        window.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-        auto *column = new QVBoxLayout(&window);
-        column->setContentsMargins(0, 0, 0, 0);
-        nav = new Navigator(&window);
-        column->addWidget(nav);
-        overlays = new OverlayHost(&window, nav);
-        snacks = new SnackBarHost(&window);
-        snacks->setTimeScale(0.001);
-        QObject::connect(snacks, &SnackBarHost::shown, snacks, [this](const QString &text) { toasts.append(text); });
-        ctx = new AppContext(&fx.plugins);
-        ctx->setNavigator(nav);
-        ctx->setWindow(&window);
-        ctx->setOverlays(overlays);
-        ctx->setSnackBars(snacks);
-        window.resize(size);
-        window.show();
+        build(&fx.plugins, size);
     }
-    ~Desk()
-    {
-        delete overlays;
-        delete nav;
-        delete snacks;
-        delete ctx;
-        waitUntil([] { return false; }, 30);
-    }
+    ~Desk() { tearDown(); }
 
     void installRoutes()
     {
@@ -219,13 +189,8 @@ struct Desk
     // Generous time-outs: nothing here waits for one, and sanitizer builds are slow.
     ClinicFixture fx{std::chrono::hours(1), std::chrono::seconds(4), 0.5};
     std::shared_ptr<ServerData> data;
-    QWidget window;
-    Navigator *nav = nullptr;
-    OverlayHost *overlays = nullptr;
-    SnackBarHost *snacks = nullptr;
-    AppContext *ctx = nullptr;
     ReceptionDashboardView *view = nullptr;
-    QStringList toasts;
+    QStringList &toasts = snackTexts;
 };
 
 } // namespace
