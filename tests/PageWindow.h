@@ -10,6 +10,9 @@
 #include "toolkit/SnackBarHost.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QtTest>
 #include <QLocale>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -54,6 +57,19 @@ struct PageWindow
         ctx->setSnackBars(snacks);
         window.resize(size);
         window.show();
+    }
+
+    // Renders the window to $HALVENOR_SCREENSHOT_DIR/<name>.png, when set.
+    void shot(const QString &name)
+    {
+        QApplication::processEvents();
+        const QImage image = window.grab().toImage();
+        QVERIFY(!image.isNull());
+        const QString dir = qEnvironmentVariable("HALVENOR_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QDir().mkpath(dir);
+            QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+        }
     }
 
     // Called by the owner's destructor, while the plug-ins and the test server still exist.

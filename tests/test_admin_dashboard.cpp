@@ -89,17 +89,6 @@ struct Office : PageWindow
         }
         return QStringLiteral("<no card>");
     }
-    void shot(const QString &name)
-    {
-        QApplication::processEvents();
-        const QImage image = window.grab().toImage();
-        QVERIFY(!image.isNull());
-        const QString dir = qEnvironmentVariable("HALVENOR_SCREENSHOT_DIR");
-        if (!dir.isEmpty()) {
-            QDir().mkpath(dir);
-            QVERIFY(image.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
-        }
-    }
 
     // Generous time-outs: nothing here waits for one, and sanitizer builds are slow.
     ClinicFixture fx{std::chrono::hours(1), std::chrono::seconds(4), 0.5};
