@@ -5,9 +5,9 @@
 #include "PageWindow.h"
 
 #include "AppContext.h"
-#include "screens/AdminDashboard.h"
-#include "screens/DashboardScreen.h"
-#include "screens/ReceptionDashboard.h"
+#include "screens/home/AdminDashboard.h"
+#include "screens/home/DashboardScreen.h"
+#include "screens/home/ReceptionDashboard.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Animations.h"
 #include "toolkit/Navigator.h"

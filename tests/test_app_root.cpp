@@ -2,7 +2,7 @@
 #include "SorvaneHubApp.h"
 #include "engine/PluginRegistry.h"
 #include "providers/ClinicProvider.h"
-#include "screens/SplashScreen.h"
+#include "screens/auth/SplashScreen.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Navigator.h"
 

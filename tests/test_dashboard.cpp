@@ -3,9 +3,9 @@
 
 #include "DashTestKit.h"
 
-#include "screens/AdminDashboard.h"
-#include "screens/DashboardScreen.h"
-#include "screens/PatientsListDialog.h"
+#include "screens/home/AdminDashboard.h"
+#include "screens/home/DashboardScreen.h"
+#include "screens/patients/PatientsListDialog.h"
 #include "widgets/TopNavbar.h"
 
 #include <QCalendarWidget>

@@ -2,8 +2,8 @@
 
 #include "ShellTestKit.h"
 
-#include "screens/MainLayout.h"
-#include "screens/SplashScreen.h"
+#include "shell/MainLayout.h"
+#include "screens/auth/SplashScreen.h"
 #include "toolkit/SnackBarHost.h"
 
 #include <QCheckBox>

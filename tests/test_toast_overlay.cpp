@@ -3,7 +3,7 @@
 
 #include "DashTestKit.h"
 
-#include "screens/NotificationsScreen.h"
+#include "screens/notifications/NotificationsScreen.h"
 #include "widgets/BriskoToastOverlay.h"
 
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "SorvaneHubApp.h"
 
 #include "AppContext.h"
-#include "screens/SplashScreen.h"
+#include "screens/auth/SplashScreen.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Navigator.h"
 #include "toolkit/OverlayHost.h"

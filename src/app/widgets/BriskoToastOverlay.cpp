@@ -2,7 +2,7 @@
 
 #include "AppContext.h"
 #include "providers/ClinicProvider.h"
-#include "screens/NotificationsScreen.h"
+#include "screens/notifications/NotificationsScreen.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Animations.h"
 #include "toolkit/Icons.h"

@@ -1,0 +1,15 @@
+#include "screens/admin/ManageStaffScreen.h"
+
+#include "AppContext.h"
+#include "providers/ClinicProvider.h"
+
+#include <QTimer>
+
+ManageStaffScreen::ManageStaffScreen(AppContext *ctx, QWidget *parent)
+    : PlaceholderPage(ctx, QStringLiteral("ManageStaffScreen"), QStringLiteral("Manage Staff & Doctors"), parent)
+{
+    QTimer::singleShot(0, this, [ctx] {
+        ctx->clinic()->fetchStaffMaster();
+        ctx->clinic()->fetchBranchMaster();
+    });
+}

@@ -1,0 +1,612 @@
+#include "screens/auth/SplashScreen.h"
+
+#include "AppContext.h"
+#include "providers/ClinicProvider.h"
+#include "shell/MainLayout.h"
+#include "theme/AppTheme.h"
+#include "toolkit/Animations.h"
+#include "toolkit/Icons.h"
+#include "toolkit/Navigator.h"
+#include "toolkit/SnackBarHost.h"
+#include "toolkit/Spinner.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace {
+
+constexpr int desktopBreakpoint = 800;
+constexpr int cardMaxWidth = 600;
+constexpr QRgb failureRed = 0xFFEF4444;
+constexpr QRgb tickGreen = 0xFF34D399;
+const QString backgroundImage = QStringLiteral(":/assets/images/loginnew.jpeg");
+const QString fallbackLoginMessage = QStringLiteral("Invalid credentials. Server login failed.");
+const QString forgotPasswordMessage = QStringLiteral("Please contact your administrator to reset credentials.");
+
+} // namespace
+
+namespace SplashDetail {
+
+// One role tab: the picture (or its icon) above the label, grown and underlined while chosen.
+class RoleTab : public QAbstractButton
+{
+public:
+    RoleTab(const SplashScreen::RoleTabLook &look, QWidget *parent) : QAbstractButton(parent), look(look)
+    {
+        setObjectName(QStringLiteral("roleTab_") + look.key);
+        setText(look.label);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        image = QPixmap(QStringLiteral(":/") + look.image);
+    }
+
+    const QString &key() const { return look.key; }
+    bool isChosen() const { return chosen; }
+    bool usesFallbackIcon() const { return image.isNull(); }
+
+    void setChosen(bool on, bool animate)
+    {
+        if (on == chosen && animate)
+            return;
+        chosen = on;
+        const qreal targetScale = on ? 1.2 : 1.0;
+        const qreal targetBar = on ? 1.0 : 0.0;
+        if (scaleAnim)
+            scaleAnim->stop();
+        if (barAnim)
+            barAnim->stop();
+        if (!animate) {
+            scale = targetScale;
+            bar = targetBar;
+            update();
+            return;
+        }
+        // The picture grows with a slight overshoot; the bar fades in beneath it.
+        scaleAnim = Animations::create(this, 200, QEasingCurve::OutBack, scale, targetScale, [this](const QVariant &v) {
+            scale = v.toReal();
+            update();
+        });
+        barAnim = Animations::create(this, 200, QEasingCurve::InOutQuad, bar, targetBar, [this](const QVariant &v) {
+            bar = v.toReal();
+            update();
+        });
+        Animations::start(scaleAnim, QAbstractAnimation::DeleteWhenStopped);
+        Animations::start(barAnim, QAbstractAnimation::DeleteWhenStopped);
+    }
+
+    QSize sizeHint() const override { return {60, 62}; }
+    QSize minimumSizeHint() const override { return {44, 62}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const qreal cx = width() / 2.0;
+        const qreal imageCentreY = 18;
+        if (!image.isNull()) {
+            const qreal side = 24 * scale;
+            p.drawPixmap(QRectF(cx - side / 2, imageCentreY - side / 2, side, side), image, image.rect());
+        } else {
+            const qreal side = 20 * scale;
+            const QRgb colour = chosen ? AppTheme::primary : AppTheme::textMuted;
+            Icons::paint(&p, fallbackIcon(), QRectF(cx - side / 2, imageCentreY - side / 2, side, side), QColor::fromRgba(colour));
+        }
+        QFont f = AppTheme::font(9, chosen ? 700 : 500);
+        p.setFont(f);
+        p.setPen(QColor::fromRgba(chosen ? AppTheme::primary : AppTheme::textPrimary));
+        const QRectF labelRect(0, 36, width(), 14);
+        p.drawText(labelRect, Qt::AlignHCenter | Qt::AlignVCenter,
+                   QFontMetrics(f).elidedText(look.label, Qt::ElideRight, width()));
+        if (bar > 0.01) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(AppTheme::withAlpha(AppTheme::primary, qRound(bar * 255)));
+            const qreal w = 16 * bar;
+            p.drawRoundedRect(QRectF(cx - w / 2, 54, w, 2), 1, 1);
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(AppTheme::withAlpha(AppTheme::primary, 102), 1, Qt::DotLine));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+        }
+    }
+
+private:
+    QString fallbackIcon() const
+    {
+        if (look.key == QLatin1String("doctor"))
+            return QStringLiteral("local_hospital");
+        if (look.key == QLatin1String("reception"))
+            return QStringLiteral("badge");
+        if (look.key == QLatin1String("pharmacy"))
+            return QStringLiteral("local_pharmacy");
+        if (look.key == QLatin1String("courier"))
+            return QStringLiteral("local_shipping");
+        return QStringLiteral("admin_panel_settings");
+    }
+
+    SplashScreen::RoleTabLook look;
+    QPixmap image;
+    bool chosen = false;
+    qreal scale = 1.0;
+    qreal bar = 0.0;
+    QPointer<QVariantAnimation> scaleAnim;
+    QPointer<QVariantAnimation> barAnim;
+};
+
+// A white rounded field with its label floating on the top border, an icon before the text
+// and room for icons after it.
+class SignInField : public QWidget
+{
+public:
+    SignInField(const QString &label, const QString &iconName, QWidget *parent) : QWidget(parent), label(label)
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(notch + 54);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(14, notch + 2, 12, 2);
+        row->setSpacing(10);
+        auto *icon = new QLabel(this);
+        icon->setPixmap(Icons::pixmap(iconName, QColor::fromRgba(AppTheme::primary), 20));
+        icon->setFixedSize(20, 20);
+        row->addWidget(icon);
+        field = new QLineEdit(this);
+        field->setFrame(false);
+        field->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0; "
+                                            "font-size: 15px; color: %1; lineedit-password-character: 8226; }")
+                                 .arg(AppTheme::css(AppTheme::textPrimary)));
+        field->installEventFilter(this);
+        row->addWidget(field, 1);
+        trailing = row;
+    }
+
+    QLineEdit *edit() const { return field; }
+    void addTrailing(QWidget *w) { trailing->addWidget(w); }
+    bool focusRing() const { return focused; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+            focused = event->type() == QEvent::FocusIn;
+            update();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void mousePressEvent(QMouseEvent *) override { field->setFocus(Qt::MouseFocusReason); }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal pen = focused ? 1.8 : 1.5;
+        const QRectF box = QRectF(0, notch, width(), height() - notch).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(box, 16, 16);
+
+        const QFont f = AppTheme::font(12, 500);
+        const int textWidth = QFontMetrics(f).horizontalAdvance(label);
+        const QRectF labelRect(16, 0, textWidth + 8, notch * 2);
+        p.save();
+        p.setClipRegion(QRegion(rect()).subtracted(QRegion(labelRect.toAlignedRect())));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(focused ? QColor::fromRgba(AppTheme::primary) : AppTheme::withAlpha(AppTheme::primary, 76), pen));
+        p.drawRoundedRect(box, 16, 16);
+        p.restore();
+
+        p.setFont(f);
+        p.setPen(QColor::fromRgba(focused ? AppTheme::primary : AppTheme::textMuted));
+        p.drawText(labelRect, Qt::AlignCenter, label);
+    }
+
+private:
+    static constexpr int notch = 9;
+    QString label;
+    QLineEdit *field = nullptr;
+    QHBoxLayout *trailing = nullptr;
+    bool focused = false;
+};
+
+// "Remember me": an emerald box with a white tick, drawn here so it matches the card.
+class RememberBox : public QCheckBox
+{
+public:
+    RememberBox(const QString &text, QWidget *parent) : QCheckBox(text, parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFont(AppTheme::font(13, 500));
+    }
+    QSize sizeHint() const override { return {18 + 8 + fontMetrics().horizontalAdvance(text()) + 4, 24}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(1, (height() - 18) / 2.0 + 0.5, 17, 17);
+        if (isChecked()) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor::fromRgba(AppTheme::primary));
+            p.drawRoundedRect(box, 4, 4);
+            Icons::paint(&p, QStringLiteral("check"), box.adjusted(2, 2, -2, -2), Qt::white);
+        } else {
+            p.setPen(QPen(QColor::fromRgba(AppTheme::textMuted), 1.5));
+            p.setBrush(Qt::white);
+            p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+        }
+        if (hasFocus()) {
+            p.setPen(QPen(AppTheme::withAlpha(AppTheme::primary, 128), 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(box.adjusted(-2, -2, 2, 2), 5, 5);
+        }
+        p.setPen(QColor::fromRgba(AppTheme::textSecondary));
+        p.drawText(QRectF(26, 0, width() - 26, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+};
+
+} // namespace SplashDetail
+
+using namespace SplashDetail;
+
+const QList<SplashScreen::RoleTabLook> &SplashScreen::roleTabs()
+{
+    static const QList<RoleTabLook> looks{
+        {QStringLiteral("Doctor"), QStringLiteral("doctor"), QStringLiteral("assets/images/doctor.png")},
+        {QStringLiteral("Reception"), QStringLiteral("reception"), QStringLiteral("assets/images/information-desk.png")},
+        {QStringLiteral("Pharmacy"), QStringLiteral("pharmacy"), QStringLiteral("assets/images/pharmacy.png")},
+        {QStringLiteral("Courier"), QStringLiteral("courier"), QStringLiteral("assets/image/medicine.png")},
+        {QStringLiteral("Admin"), QStringLiteral("admin"), QStringLiteral("assets/images/user-setting.png")},
+    };
+    return looks;
+}
+
+SplashScreen::SplashScreen(AppContext *ctx_, bool skipAutoLogin, QWidget *parent)
+    : QWidget(parent), ctx(ctx_), skip(skipAutoLogin)
+{
+    setObjectName(QStringLiteral("SplashScreen"));
+    ClinicProvider *clinic = ctx->clinic();
+    background = QPixmap(backgroundImage);
+
+    scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    canvas = new QWidget;
+    canvas->setObjectName(QStringLiteral("splashCanvas"));
+    canvas->installEventFilter(this);
+    scroll->setWidget(canvas);
+    // The scroll area makes its widget paint a background; the picture below must show.
+    canvas->setAutoFillBackground(false);
+
+    buildCard();
+    card->hide();
+
+    connect(clinic, &ClinicProvider::changed, this, &SplashScreen::updateSignInButton);
+    updateSignInButton();
+
+    if (skip)
+        showForm();
+    else
+        // After the page is on the navigator, so a quick restore can replace it.
+        QTimer::singleShot(0, this, [this] { checkAutoLogin(); });
+}
+
+SplashScreen::~SplashScreen() = default;
+
+bool SplashScreen::isFormShown() const { return card && !card->isHidden(); }
+
+void SplashScreen::buildCard()
+{
+    card = new QFrame(canvas);
+    card->setObjectName(QStringLiteral("signInCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#signInCard { background: rgba(255,255,255,0.84); "
+                                       "border: 1px solid rgba(255,255,255,0.75); border-radius: 24px; }"));
+    auto *col = new QVBoxLayout(card);
+    col->setContentsMargins(32, 32, 32, 32);
+    col->setSpacing(0);
+
+    auto *logo = new QLabel(card);
+    logo->setObjectName(QStringLiteral("splashLogo"));
+    logo->setFixedSize(80, 80);
+    {
+        QPixmap pm(80 * 2, 80 * 2);
+        pm.setDevicePixelRatio(2);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AppTheme::withAlpha(AppTheme::primary, 46), 1));
+        p.setBrush(Qt::white);
+        p.drawEllipse(QRectF(1, 1, 78, 78));
+        Icons::paint(&p, QStringLiteral("eco"), QRectF(20, 20, 40, 40), QColor::fromRgba(AppTheme::primary));
+        p.end();
+        logo->setPixmap(pm);
+    }
+    col->addWidget(logo, 0, Qt::AlignHCenter);
+    col->addSpacing(18);
+
+    auto *welcome = new QLabel(QStringLiteral("Welcome Back"), card);
+    welcome->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: 900; color: %1; background: transparent;")
+                               .arg(AppTheme::css(AppTheme::textPrimary)));
+    welcome->setAlignment(Qt::AlignCenter);
+    col->addWidget(welcome);
+    col->addSpacing(6);
+    auto *subtitle = new QLabel(QStringLiteral("Sign in to access your clinic portal"), card);
+    subtitle->setStyleSheet(QStringLiteral("font-size: 14px; color: %1; background: transparent;")
+                                .arg(AppTheme::css(AppTheme::textSecondary)));
+    subtitle->setAlignment(Qt::AlignCenter);
+    col->addWidget(subtitle);
+    col->addSpacing(14);
+    auto *accent = new QFrame(card);
+    accent->setFixedSize(48, 4);
+    accent->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppTheme::css(AppTheme::primary)));
+    col->addWidget(accent, 0, Qt::AlignHCenter);
+    col->addSpacing(24);
+
+    col->addWidget(buildRoleTabs());
+    col->addSpacing(22);
+
+    emailBox = new SignInField(QStringLiteral("Email Address"), QStringLiteral("email"), card);
+    emailField = emailBox->edit();
+    emailField->setObjectName(QStringLiteral("emailField"));
+    emailField->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
+    emailTick = new QLabel(emailBox);
+    emailTick->setObjectName(QStringLiteral("emailTick"));
+    emailTick->setPixmap(Icons::pixmap(QStringLiteral("check_circle"), QColor::fromRgba(tickGreen), 20));
+    emailTick->setFixedSize(20, 20);
+    emailBox->addTrailing(emailTick);
+    connect(emailField, &QLineEdit::textChanged, this, &SplashScreen::updateEmailTick);
+    updateEmailTick();
+    col->addWidget(emailBox);
+    col->addSpacing(16);
+
+    passwordBox = new SignInField(QStringLiteral("Password"), QStringLiteral("lock_outline"), card);
+    passwordField = passwordBox->edit();
+    passwordField->setObjectName(QStringLiteral("passwordField"));
+    passwordField->setEchoMode(QLineEdit::Password);
+    eyeButton = new QToolButton(passwordBox);
+    eyeButton->setObjectName(QStringLiteral("passwordEye"));
+    eyeButton->setCursor(Qt::PointingHandCursor);
+    eyeButton->setAutoRaise(true);
+    eyeButton->setIconSize(QSize(20, 20));
+    eyeButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px; }"));
+    connect(eyeButton, &QToolButton::clicked, this, &SplashScreen::togglePasswordHidden);
+    passwordBox->addTrailing(eyeButton);
+    col->addWidget(passwordBox);
+    col->addSpacing(12);
+    passwordHidden = false;
+    togglePasswordHidden(); // hidden, with the open eye
+
+    auto *options = new QHBoxLayout;
+    options->setContentsMargins(0, 0, 0, 0);
+    rememberMe = new RememberBox(QStringLiteral("Remember me"), card);
+    rememberMe->setObjectName(QStringLiteral("rememberMe"));
+    rememberMe->setChecked(true);
+    options->addWidget(rememberMe);
+    options->addStretch(1);
+    auto *forgot = new QPushButton(QStringLiteral("Forgot Password?"), card);
+    forgot->setObjectName(QStringLiteral("forgotPassword"));
+    forgot->setCursor(Qt::PointingHandCursor);
+    forgot->setFlat(true);
+    forgot->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 4px 0; color: %1; "
+                                         "font-size: 13px; font-weight: 600; }"
+                                         "QPushButton:hover { text-decoration: underline; }")
+                              .arg(AppTheme::css(AppTheme::primary)));
+    connect(forgot, &QPushButton::clicked, this, [this] {
+        ctx->snackBars()->showMessage(forgotPasswordMessage, {}, 4000);
+    });
+    options->addWidget(forgot);
+    col->addLayout(options);
+    col->addSpacing(24);
+
+    signInButton = new QPushButton(QStringLiteral("Sign In"), card);
+    signInButton->setObjectName(QStringLiteral("signInButton"));
+    signInButton->setCursor(Qt::PointingHandCursor);
+    signInButton->setFixedHeight(52);
+    signInButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; "
+                                               "font-size: 16px; font-weight: 600; padding: 0 24px; }"
+                                               "QPushButton:hover { background: #0EA371; }"
+                                               "QPushButton:disabled { background: %1; }")
+                                    .arg(AppTheme::css(AppTheme::primary)));
+    auto *ringRow = new QHBoxLayout(signInButton);
+    ringRow->setContentsMargins(0, 0, 0, 0);
+    signInRing = new Spinner(Qt::white, 20, 2.5, signInButton);
+    signInRing->hide();
+    ringRow->addWidget(signInRing, 0, Qt::AlignCenter);
+    connect(signInButton, &QPushButton::clicked, this, [this] { handleLogin(); });
+    // Enter moves from the e-mail to the password, and signs in from the password.
+    connect(emailField, &QLineEdit::returnPressed, passwordField, qOverload<>(&QWidget::setFocus));
+    connect(passwordField, &QLineEdit::returnPressed, this, [this] {
+        if (signInButton->isEnabled())
+            handleLogin();
+    });
+    col->addWidget(signInButton);
+}
+
+QWidget *SplashScreen::buildRoleTabs()
+{
+    auto *row = new QWidget(card);
+    row->setObjectName(QStringLiteral("roleTabs"));
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    for (const RoleTabLook &look : roleTabs()) {
+        auto *tab = new RoleTab(look, row);
+        tab->setChosen(look.key == role, false);
+        connect(tab, &QAbstractButton::clicked, this, [this, key = look.key] { chooseRole(key); });
+        layout->addWidget(tab, 1);
+        tabs.append(tab);
+    }
+    return row;
+}
+
+void SplashScreen::chooseRole(const QString &key)
+{
+    role = key;
+    for (RoleTab *tab : std::as_const(tabs))
+        tab->setChosen(tab->key() == key, true);
+}
+
+void SplashScreen::updateEmailTick() { emailTick->setVisible(!emailField->text().isEmpty()); }
+
+void SplashScreen::togglePasswordHidden()
+{
+    passwordHidden = !passwordHidden;
+    passwordField->setEchoMode(passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
+    eyeButton->setIcon(Icons::icon(passwordHidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
+                                   QColor::fromRgba(AppTheme::textMuted), 20));
+    eyeButton->setToolTip(passwordHidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+}
+
+void SplashScreen::updateSignInButton()
+{
+    const bool loading = ctx->clinic()->isLoading();
+    signInButton->setEnabled(!loading);
+    signInButton->setText(loading ? QString() : QStringLiteral("Sign In"));
+    signInRing->setVisible(loading);
+}
+
+QCoro::Task<> SplashScreen::checkAutoLogin()
+{
+    QPointer<SplashScreen> self(this);
+    AppContext *context = ctx;
+    auto restore = context->clinic()->tryAutoLogin();
+    const bool restored = co_await std::move(restore);
+    if (!self)
+        co_return;
+    if (restored) {
+        Navigator *nav = context->navigator();
+        if (nav && nav->top() == this) {
+            nav->replace(new MainLayout(context));
+            co_return;
+        }
+    }
+    showForm();
+}
+
+QCoro::Task<> SplashScreen::handleLogin()
+{
+    QPointer<SplashScreen> self(this);
+    AppContext *context = ctx;
+    const QString email = emailField->text();
+    const QString password = passwordField->text();
+    const QString chosen = role;
+    // A named task: GCC 12 destroys the by-value arguments of a call inside co_await twice.
+    auto signIn = context->clinic()->login(email, password, chosen);
+    const bool ok = co_await std::move(signIn);
+    if (!self)
+        co_return;
+    if (ok) {
+        if (Navigator *nav = context->navigator(); nav && nav->top() == this)
+            nav->replace(new MainLayout(context));
+        co_return;
+    }
+    const std::optional<QString> message = context->clinic()->loginMessage();
+    const QString text = message && !message->isEmpty() ? *message : fallbackLoginMessage;
+    context->snackBars()->showMessage(text, QColor::fromRgba(failureRed));
+}
+
+void SplashScreen::showForm()
+{
+    if (isFormShown())
+        return;
+    card->show();
+    placeCard();
+    // The card fades in and slides from the right; until now it was not shown at all.
+    applyEntrance(0.0);
+    entrance = Animations::run(this, 700, QEasingCurve::Linear, [this](qreal t) { applyEntrance(t); },
+                               [this] { applyEntrance(1.0); });
+}
+
+void SplashScreen::applyEntrance(qreal t)
+{
+    Animations::setOpacity(card, QEasingCurve(QEasingCurve::OutQuad).valueForProgress(t));
+    slide = 1.0 - QEasingCurve(QEasingCurve::OutCubic).valueForProgress(t);
+    placeCard();
+}
+
+void SplashScreen::placeCard()
+{
+    if (!card || !canvas)
+        return;
+    const int viewportWidth = scroll->viewport()->width();
+    const int hMargin = desktop ? 40 : 16;
+    const int vMargin = desktop ? 32 : 20;
+    const int w = qMax(200, qMin(cardMaxWidth, viewportWidth - 2 * hMargin));
+    card->setFixedWidth(w);
+    const int h = card->sizeHint().height();
+    const int wantHeight = h + 2 * vMargin;
+    if (canvas->minimumHeight() != wantHeight)
+        canvas->setMinimumHeight(wantHeight);
+    const int free = qMax(0, canvas->width() - w);
+    // Desktop: 85 % of the way from the centre to the right edge.
+    int x = desktop ? int(free * 0.925) : free / 2;
+    x += int(0.08 * w * slide);
+    const int y = qMax(vMargin, (canvas->height() - h) / 2);
+    card->setGeometry(x, y, w, h);
+}
+
+void SplashScreen::scaleBackground()
+{
+    if (background.isNull() || size().isEmpty()) {
+        scaledBackground = QPixmap();
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    QPixmap cover = background.scaled(size() * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QSize target = size() * dpr;
+    cover = cover.copy((cover.width() - target.width()) / 2, (cover.height() - target.height()) / 2, target.width(), target.height());
+    cover.setDevicePixelRatio(dpr);
+    scaledBackground = cover;
+}
+
+void SplashScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    desktop = width() >= desktopBreakpoint;
+    scaledBackground = QPixmap(); // scaled again at the next paint
+    scroll->setGeometry(rect());
+    placeCard();
+}
+
+bool SplashScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == canvas && event->type() == QEvent::Resize)
+        placeCard();
+    return QWidget::eventFilter(watched, event);
+}
+
+void SplashScreen::paintEvent(QPaintEvent *)
+{
+    if (scaledBackground.isNull() && !background.isNull())
+        scaleBackground();
+    QPainter p(this);
+    if (scaledBackground.isNull())
+        p.fillRect(rect(), QColor::fromRgba(AppTheme::primary));
+    else
+        p.drawPixmap(0, 0, scaledBackground);
+    if (!desktop)
+        p.fillRect(rect(), QColor(0, 0, 0, int(0.35 * 255)));
+}

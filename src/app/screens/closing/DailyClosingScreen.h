@@ -1,0 +1,10 @@
+#pragma once
+
+#include "screens/PlaceholderPage.h"
+
+class DailyClosingScreen : public PlaceholderPage
+{
+    Q_OBJECT
+public:
+    explicit DailyClosingScreen(AppContext *ctx, QWidget *parent = nullptr);
+};

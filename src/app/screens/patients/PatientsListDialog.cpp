@@ -1,0 +1,475 @@
+#include "screens/patients/PatientsListDialog.h"
+
+#include "AppContext.h"
+#include "models/Format.h"
+#include "providers/ClinicProvider.h"
+#include "theme/AppTheme.h"
+#include "toolkit/TextLabel.h"
+#include "toolkit/Icons.h"
+#include "toolkit/Navigator.h"
+#include "toolkit/OverlayHost.h"
+#include "toolkit/Pickers.h"
+#include "widgets/TopNavbar.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QRgb green = 0xFF10B981;
+constexpr QRgb blue = 0xFF2563EB;
+constexpr QRgb amber = 0xFFF59E0B;
+constexpr QRgb red = 0xFFDC2626;
+constexpr QRgb outline = 0x6610B981;
+
+const QDate firstPickable(2020, 1, 1);
+const QDate lastPickable(2100, 1, 1);
+
+using AppTheme::cssAlpha;
+using AppTheme::withAlpha;
+
+// A label that cuts its one line with an ellipsis instead of widening its row.
+class ElidedLabel : public QLabel
+{
+public:
+    ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent), full(text)
+    {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setToolTip(text);
+        QLabel::setText(text);
+    }
+    QString fullText() const { return full; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QLabel::setText(fontMetrics().elidedText(full, Qt::ElideRight, width()));
+        QLabel::resizeEvent(e);
+    }
+
+private:
+    QString full;
+};
+
+QLabel *elided(const QString &text, int px, int weight, QRgb color, QWidget *parent)
+{
+    auto *l = new ElidedLabel(text, parent);
+    l->setFont(AppTheme::font(px, weight));
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
+    return l;
+}
+
+// A scroll area that asks for all of its content's height; the dialog caps it.
+class FittingScroll : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const int f = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(f, f) : QScrollArea::sizeHint();
+    }
+};
+
+// Doctor names often carry their title already; it is not doubled.
+QString doctorLine(const QString &name)
+{
+    return name.startsWith(QLatin1String("Dr.")) ? name : QStringLiteral("Dr. ") + name;
+}
+
+bool onDay(const QDateTime &t, const std::optional<QDate> &day)
+{
+    return !day || t.toLocalTime().date() == *day;
+}
+
+bool isWaiting(const QString &status)
+{
+    return status == QLatin1String("pending") || status == QLatin1String("approved");
+}
+
+QString ageAndGender(const PatientPtr &p)
+{
+    return p ? QString::number(p->age) + QStringLiteral(" Y / ") + p->gender : QString();
+}
+
+// Servers store tokens as "#101" or as "101"; either reads "Token #101".
+QString tokenLine(const AppointmentPtr &a, bool withStatus)
+{
+    const bool marked = a->tokenNumber.startsWith(QLatin1Char('#'));
+    QString line = (marked ? QStringLiteral("Token ") : QStringLiteral("Token #")) + a->tokenNumber;
+    if (withStatus)
+        line += QStringLiteral("  •  ") + a->status.toUpper();
+    return line;
+}
+
+// Until the consultation workspace exists: a page that names the visit it was opened for.
+class ConsultationPlaceholder : public QWidget
+{
+public:
+    ConsultationPlaceholder(AppContext *ctx, const AppointmentPtr &appointment)
+    {
+        setObjectName(QStringLiteral("ConsultationScreen"));
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new TopNavbar(ctx, {.title = QStringLiteral("Consultation"), .showBack = true}, this));
+        const QString who = appointment && appointment->patient ? appointment->patient->name : QString();
+        auto *text = textLabel(QStringLiteral("Consultation of ") + who + QStringLiteral(" (Token ")
+                               + (appointment ? appointment->tokenNumber : QString()) + QStringLiteral(")"),
+                           16, 600, AppTheme::textPrimary, this);
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text, 1);
+        setProperty("appointmentId", appointment ? appointment->id : QString());
+    }
+};
+
+} // namespace
+
+void showPatientsListDialog(AppContext *ctx, const QString &title)
+{
+    OverlayHost *host = ctx ? ctx->overlays() : nullptr;
+    if (!host)
+        return;
+    OverlayHost::Options options = OverlayHost::dialogOptions();
+    options.insets = QMargins(16, 24, 16, 24);
+    // Not awaited: the dialog opens at once and nothing is answered.
+    host->show<bool>(new PatientsListDialog(ctx, title), options);
+}
+
+// ---- PatientDialogRow ----
+
+PatientDialogRow::PatientDialogRow(const Content &content, QWidget *parent) : QWidget(parent), c(content)
+{
+    setObjectName(QStringLiteral("patientDialogRow"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(10);
+
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    auto *avatar = new QLabel(this);
+    avatar->setFixedSize(36, 36);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setPixmap(Icons::pixmap(c.icon, QColor::fromRgba(c.accent), 20));
+    avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(cssAlpha(c.accent, 30)));
+    row->addWidget(avatar, 0, Qt::AlignTop);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    auto *first = elided(c.title, 14, 700, AppTheme::textPrimary, this);
+    first->setObjectName(QStringLiteral("rowTitle"));
+    auto *second = textLabel(c.second, 11, 500, AppTheme::textMuted, this);
+    second->setObjectName(QStringLiteral("rowSecond"));
+    auto *third = textLabel(c.third, 11, 400, AppTheme::textMuted, this);
+    third->setObjectName(QStringLiteral("rowThird"));
+    lines->addWidget(first);
+    lines->addWidget(second);
+    lines->addWidget(third);
+    row->addLayout(lines, 1);
+    auto *badge = textLabel(c.badge, 10, 700, c.badgeColor, this);
+    badge->setObjectName(QStringLiteral("rowBadge"));
+    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 3px 8px;")
+                             .arg(AppTheme::css(c.badgeColor), cssAlpha(c.badgeColor, 30)));
+    row->addWidget(badge, 0, Qt::AlignTop);
+    column->addLayout(row);
+
+    if (!c.appointment && !c.address.isEmpty()) {
+        addressBox = new QWidget(this);
+        addressBox->setObjectName(QStringLiteral("addressStrip"));
+        addressBox->setAttribute(Qt::WA_StyledBackground);
+        addressBox->setStyleSheet(QStringLiteral("QWidget#addressStrip { background: #F1F5F9; border-radius: 8px; }"));
+        auto *strip = new QHBoxLayout(addressBox);
+        strip->setContentsMargins(10, 6, 10, 6);
+        strip->setSpacing(6);
+        auto *pin = new QLabel(addressBox);
+        pin->setPixmap(Icons::pixmap(QStringLiteral("location_on"), QColor::fromRgba(AppTheme::textMuted), 14));
+        strip->addWidget(pin);
+        strip->addWidget(elided(c.address, 11, 400, AppTheme::textSecondary, addressBox), 1);
+        column->addWidget(addressBox);
+    }
+    if (c.appointment && isWaiting(c.status)) {
+        consult = new QPushButton(QStringLiteral("Start Consultation"), this);
+        consult->setObjectName(QStringLiteral("startConsultation"));
+        consult->setIcon(Icons::icon(QStringLiteral("medical_services"), Qt::white, 16));
+        consult->setIconSize(QSize(16, 16));
+        consult->setCursor(Qt::PointingHandCursor);
+        consult->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; border-radius: 10px;"
+                                              " padding: 9px 14px; font-size: 13px; font-weight: 700; }")
+                                   .arg(AppTheme::css(green)));
+        connect(consult, &QPushButton::clicked, this, [this] { emit consultRequested(c.appointment); });
+        column->addWidget(consult);
+    }
+}
+
+void PatientDialogRow::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor::fromRgba(AppTheme::border), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+}
+
+// ---- PatientsListDialog ----
+
+void PatientsListDialog::openConsultation(AppContext *ctx, const AppointmentPtr &appointment)
+{
+    // ConsultationScreen takes this place once the consultation workspace is built.
+    if (Navigator *nav = ctx->navigator())
+        nav->push(new ConsultationPlaceholder(ctx, appointment));
+}
+
+QString PatientsListDialog::subtitleFor(const QString &title, int count, const std::optional<QDate> &day)
+{
+    QString noun;
+    if (title == newPatients)
+        noun = QStringLiteral(" registered patients");
+    else if (title == todaysVisits)
+        noun = QStringLiteral(" appointments");
+    else if (title == waitingInQueue)
+        noun = QStringLiteral(" patients in queue");
+    else if (title == consultedToday)
+        noun = QStringLiteral(" patients consulted");
+    else
+        return {};
+    QString text = QString::number(count) + noun;
+    if (day)
+        text += QStringLiteral(" on ") + Format::enUs(day->startOfDay(), QStringLiteral("dd MMM"));
+    else if (title == todaysVisits)
+        text += QStringLiteral(" today");
+    return text;
+}
+
+QString PatientsListDialog::assetFor(const QString &title)
+{
+    if (title == todaysVisits)
+        return QStringLiteral("assets/images/appoinment.jpeg");
+    if (title == waitingInQueue)
+        return QStringLiteral("assets/images/pending.jpeg");
+    if (title == consultedToday)
+        return QStringLiteral("assets/images/doctor-visit.png");
+    return QStringLiteral("assets/images/patient.png");
+}
+
+QRgb PatientsListDialog::accentFor(const QString &title)
+{
+    if (title == todaysVisits)
+        return blue;
+    if (title == waitingInQueue)
+        return amber;
+    return green;
+}
+
+PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title, QWidget *parent)
+    : CardFrame(parent), ctx(context), cardTitle(title)
+{
+    setObjectName(QStringLiteral("patientsListDialog"));
+    setBackground(Qt::white);
+    setBorder(QColor::fromRgba(outline), 1);
+    setRadius(20);
+    setShadow(QColor(0, 0, 0, 40), 16, QPoint(0, 6));
+    const QMargins sm = shadowMargins();
+    setMaximumSize(maxWidth + sm.left() + sm.right(), maxHeight + sm.top() + sm.bottom());
+
+    auto *column = new QVBoxLayout(this);
+    // Inside the outline; the card keeps the room for its shadow itself.
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+
+    const QRgb accent = accentFor(title);
+    header = new QWidget(this);
+    header->setObjectName(QStringLiteral("patientsListHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("QWidget#patientsListHeader { background: %1; border-top-left-radius: 19px;"
+                                         " border-top-right-radius: 19px; }")
+                              .arg(cssAlpha(accent, 22)));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 14, 14, 14);
+    headerRow->setSpacing(12);
+    auto *image = new QLabel(header);
+    image->setFixedSize(38, 38);
+    image->setAlignment(Qt::AlignCenter);
+    const QPixmap pm(QStringLiteral(":/") + assetFor(title));
+    image->setPixmap(pm.isNull() ? Icons::pixmap(QStringLiteral("broken_image"), QColor::fromRgba(accent), 38)
+                                 : pm.scaled(38, 38, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    headerRow->addWidget(image);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(textLabel(title, 17, 700, accent, header));
+    subtitleLabel = textLabel(QString(), 12, 500, AppTheme::textSecondary, header);
+    subtitleLabel->setObjectName(QStringLiteral("patientsListSubtitle"));
+    titles->addWidget(subtitleLabel);
+    headerRow->addLayout(titles, 1);
+    calendar = new QPushButton(header);
+    calendar->setObjectName(QStringLiteral("patientsListCalendar"));
+    calendar->setToolTip(QStringLiteral("Choose a day"));
+    calendar->setIcon(Icons::icon(QStringLiteral("calendar_month"), QColor::fromRgba(accent), 20));
+    calendar->setIconSize(QSize(20, 20));
+    calendar->setFixedSize(40, 40);
+    calendar->setCursor(Qt::PointingHandCursor);
+    calendar->setStyleSheet(QStringLiteral("QPushButton { background: #FFFFFF; border: 1px solid %1; border-radius: 20px; padding: 0; }")
+                                .arg(cssAlpha(accent, 90)));
+    connect(calendar, &QPushButton::clicked, this, [this] { pickDay(); });
+    headerRow->addWidget(calendar, 0, Qt::AlignVCenter);
+    column->addWidget(header);
+
+    body = new QStackedWidget(this);
+    scroll = new FittingScroll(body);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    listWidget = new QWidget(scroll);
+    listWidget->setObjectName(QStringLiteral("patientsListRows"));
+    listWidget->setStyleSheet(QStringLiteral("QWidget#patientsListRows { background: transparent; }"));
+    listLayout = new QVBoxLayout(listWidget);
+    listLayout->setContentsMargins(14, 14, 14, 14);
+    listLayout->setSpacing(10);
+    listLayout->addStretch(1);
+    scroll->setWidget(listWidget);
+    // The rows settle their heights once styled; the dialog then takes the height they need.
+    listWidget->installEventFilter(this);
+    body->addWidget(scroll);
+
+    empty = new QWidget(body);
+    empty->setObjectName(QStringLiteral("patientsListEmpty"));
+    auto *emptyColumn = new QVBoxLayout(empty);
+    emptyColumn->setContentsMargins(24, 32, 24, 32);
+    emptyColumn->setSpacing(8);
+    emptyColumn->addStretch(1);
+    auto *inbox = new QLabel(empty);
+    inbox->setAlignment(Qt::AlignCenter);
+    inbox->setPixmap(Icons::pixmap(QStringLiteral("inbox"), QColor(0xFF94A3B8), 48));
+    emptyColumn->addWidget(inbox);
+    auto *none = textLabel(QStringLiteral("No records found"), 15, 700, AppTheme::textPrimary, empty);
+    none->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(none);
+    auto *nothing = textLabel(QStringLiteral("Nothing to display in this category."), 12, 400, AppTheme::textMuted, empty);
+    nothing->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(nothing);
+    emptyColumn->addStretch(1);
+    body->addWidget(empty);
+    column->addWidget(body, 1);
+
+    rebuild();
+}
+
+QString PatientsListDialog::subtitle() const { return subtitleLabel->text(); }
+
+void PatientsListDialog::setChosenDay(const QDate &d)
+{
+    day = d;
+    rebuild();
+}
+
+QList<PatientDialogRow::Content> PatientsListDialog::contents() const
+{
+    QList<PatientDialogRow::Content> out;
+    ClinicProvider *clinic = ctx->clinic();
+    if (cardTitle == newPatients) {
+        for (const PatientPtr &p : clinic->patients()) {
+            if (!p || !onDay(p->registeredOn, day))
+                continue;
+            out.append({green, green, p->mobile, QStringLiteral("person"), p->name, QStringLiteral("UHID: ") + p->uhid,
+                        ageAndGender(p), p->address, nullptr, QString()});
+        }
+        return out;
+    }
+    const bool visits = cardTitle == todaysVisits;
+    const bool waiting = cardTitle == waitingInQueue;
+    const bool consulted = cardTitle == consultedToday;
+    if (!visits && !waiting && !consulted)
+        return out;
+    for (const AppointmentPtr &a : clinic->appointments()) {
+        if (!a || !onDay(a->appointmentTime, day))
+            continue;
+        if (waiting && !isWaiting(a->status))
+            continue;
+        if (consulted && a->status != QLatin1String("consulted"))
+            continue;
+        const QString name = a->patient ? a->patient->name : QString();
+        PatientDialogRow::Content c{accentFor(cardTitle), 0, QString(), QString(), name, QString(), QString(),
+                                    QString(), a, a->status};
+        if (visits) {
+            c.icon = QStringLiteral("calendar_today");
+            c.second = tokenLine(a, true);
+            c.third = doctorLine(a->doctorName);
+            c.badge = a->isEmergency ? QStringLiteral("🚨 EMERGENCY") : QStringLiteral("REGULAR");
+            c.badgeColor = a->isEmergency ? red : blue;
+        } else if (waiting) {
+            c.icon = QStringLiteral("hourglass_empty");
+            c.second = tokenLine(a, true);
+            c.third = ageAndGender(a->patient);
+            c.badge = a->isEmergency ? QStringLiteral("🚨 EMERGENCY") : QStringLiteral("IN QUEUE");
+            c.badgeColor = a->isEmergency ? red : amber;
+        } else {
+            c.icon = QStringLiteral("check_circle");
+            c.second = tokenLine(a, false);
+            c.third = doctorLine(a->doctorName);
+            c.badge = QStringLiteral("✓ CONSULTED");
+            c.badgeColor = green;
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+void PatientsListDialog::rebuild()
+{
+    qDeleteAll(rowWidgets);
+    rowWidgets.clear();
+    const QList<PatientDialogRow::Content> all = contents();
+    for (const PatientDialogRow::Content &c : all) {
+        auto *row = new PatientDialogRow(c, listWidget);
+        connect(row, &PatientDialogRow::consultRequested, this, &PatientsListDialog::startConsultation);
+        listLayout->insertWidget(int(rowWidgets.size()), row);
+        rowWidgets.append(row);
+    }
+    subtitleLabel->setText(subtitleFor(cardTitle, int(all.size()), day));
+    body->setCurrentWidget(all.isEmpty() ? empty : static_cast<QWidget *>(scroll));
+    scroll->verticalScrollBar()->setValue(0);
+    updateGeometry();
+}
+
+QSize PatientsListDialog::sizeHint() const
+{
+    // As tall as the rows need, up to the dialog's largest height.
+    ensurePolished();
+    const QMargins sm = shadowMargins();
+    const int h = qMin(CardFrame::sizeHint().height(), maxHeight + sm.top() + sm.bottom());
+    return QSize(maxWidth + sm.left() + sm.right(), h);
+}
+
+bool PatientsListDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == listWidget && event->type() == QEvent::LayoutRequest && layout())
+        layout()->invalidate();
+    return CardFrame::eventFilter(watched, event);
+}
+
+QCoro::Task<> PatientsListDialog::pickDay()
+{
+    OverlayHost *host = ctx->overlays();
+    if (!host)
+        co_return;
+    QPointer<PatientsListDialog> self(this);
+    // Named task and arguments: GCC 12 destroys temporaries of a co_await twice.
+    const QDate initial = day.value_or(QDate::currentDate());
+    const PickerStyle style;
+    auto picking = Pickers::pickDate(host, initial, firstPickable, lastPickable, style);
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!self || !picked)
+        co_return;
+    self->setChosenDay(*picked);
+}
+
+void PatientsListDialog::startConsultation(const AppointmentPtr &appointment)
+{
+    AppContext *context = ctx;
+    OverlayHost::closeDialog(this);
+    openConsultation(context, appointment);
+}

@@ -1,0 +1,452 @@
+#include "shell/MainLayout.h"
+
+#include "AppContext.h"
+#include "models/Branch.h"
+#include "providers/ClinicProvider.h"
+#include "screens/home/DashboardScreen.h"
+#include "screens/notifications/NotificationsScreen.h"
+#include "screens/consultation/DiagnoseScreen.h"
+#include "screens/reception/TodaysAppointmentsScreen.h"
+#include "screens/home/LiveQueueScreen.h"
+#include "screens/reception/OutstandingDuesScreen.h"
+#include "screens/patients/PatientsListScreen.h"
+#include "screens/patients/PatientHistoryScreen.h"
+#include "screens/pharmacy/PharmacyOrdersScreen.h"
+#include "screens/courier/DeliveryDashboardScreen.h"
+#include "screens/pharmacy/LivePrescriptionsScreen.h"
+#include "screens/pharmacy/DispensedTodayScreen.h"
+#include "screens/pharmacy/AllPrescriptionsScreen.h"
+#include "screens/pharmacy/PharmacyDatewiseReportsScreen.h"
+#include "screens/admin/WhatsappSettingsScreen.h"
+#include "screens/closing/DailyClosingScreen.h"
+#include "screens/reports/MyPrescriptionsScreen.h"
+#include "screens/reports/DatewiseReportsScreen.h"
+#include "screens/reports/AdvancedReportsScreen.h"
+#include "screens/closing/DailyClosingReportsScreen.h"
+#include "screens/admin/ManageBranchesScreen.h"
+#include "screens/admin/ManageStaffScreen.h"
+#include "screens/admin/ManageSymptomsScreen.h"
+#include "theme/AppTheme.h"
+#include "toolkit/AlertDialog.h"
+#include "toolkit/Icons.h"
+#include "toolkit/Navigator.h"
+#include "toolkit/OverlayHost.h"
+#include "widgets/BriskoToastOverlay.h"
+#include "widgets/TopNavbar.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int sidebarWidth = 240;
+constexpr QRgb logoutRed = 0xFFD32F2F;
+constexpr QRgb branchChipText = 0xFF047857;
+constexpr QRgb branchChipFill = 0xFFD1FAE5;
+const QString appIcon = QStringLiteral(":/assets/images/app+icon.png");
+
+QString roleKey(const QString &role) { return role.trimmed().toLower(); }
+
+QString userText(const std::optional<QJsonObject> &user, const QString &key)
+{
+    return user ? user->value(key).toString() : QString();
+}
+
+} // namespace
+
+namespace MainLayoutDetail {
+
+// A sidebar entry: a page item (selectable) or an action item (never selected).
+class SidebarItem : public QAbstractButton
+{
+public:
+    SidebarItem(const QString &label, const QString &icon, const QString &selectedIcon, QRgb colour, bool action,
+                QWidget *parent)
+        : QAbstractButton(parent), icon(icon), selectedIcon(selectedIcon), colour(colour), action(action)
+    {
+        setText(label);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(46);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    void setSelected(bool on)
+    {
+        if (action || selected == on)
+            return;
+        selected = on;
+        update();
+    }
+    bool isSelected() const { return selected; }
+
+protected:
+    void enterEvent(QEnterEvent *) override
+    {
+        hovered = true;
+        update();
+    }
+    void leaveEvent(QEvent *) override
+    {
+        hovered = false;
+        update();
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (selected) {
+            p.setPen(QPen(AppTheme::withAlpha(AppTheme::primary, 51), 1));
+            p.setBrush(AppTheme::withAlpha(AppTheme::primary, 26));
+            p.drawRoundedRect(box, 12, 12);
+        } else if (hovered) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(AppTheme::withAlpha(AppTheme::textMuted, 15));
+            p.drawRoundedRect(box, 12, 12);
+        }
+        QColor iconColour;
+        QColor labelColour;
+        int weight = 600;
+        if (action) {
+            iconColour = QColor::fromRgba(colour);
+            labelColour = QColor::fromRgba(colour == AppTheme::primary ? AppTheme::textPrimary : colour);
+        } else if (selected) {
+            iconColour = labelColour = QColor::fromRgba(AppTheme::primary);
+            weight = 900;
+        } else {
+            iconColour = QColor::fromRgba(AppTheme::textMuted);
+            labelColour = QColor::fromRgba(AppTheme::textPrimary);
+        }
+        Icons::paint(&p, selected ? selectedIcon : icon, QRectF(14, (height() - 22) / 2.0, 22, 22), iconColour);
+        const QFont f = AppTheme::font(14, weight);
+        p.setFont(f);
+        p.setPen(labelColour);
+        const int textLeft = 14 + 22 + 12;
+        const int textRight = selected ? 26 : 12;
+        const QRect textRect(textLeft, 0, width() - textLeft - textRight, height());
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                   QFontMetrics(f).elidedText(text(), Qt::ElideRight, textRect.width()));
+        if (selected) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor::fromRgba(AppTheme::primary));
+            p.drawEllipse(QRectF(width() - 14 - 6, (height() - 6) / 2.0, 6, 6));
+        }
+    }
+
+private:
+    QString icon;
+    QString selectedIcon;
+    QRgb colour;
+    bool action;
+    bool selected = false;
+    bool hovered = false;
+};
+
+} // namespace MainLayoutDetail
+
+using MainLayoutDetail::SidebarItem;
+
+const QList<MainLayout::DoctorPage> &MainLayout::doctorPages()
+{
+    static const QList<DoctorPage> list{
+        {QStringLiteral("Home"), QStringLiteral("home_outlined"), QStringLiteral("home")},
+        {QStringLiteral("Queue"), QStringLiteral("people_outline"), QStringLiteral("people")},
+        {QStringLiteral("Patients"), QStringLiteral("folder_shared_outlined"), QStringLiteral("folder_shared")},
+        {QStringLiteral("Orders"), QStringLiteral("receipt_long_outlined"), QStringLiteral("receipt_long")},
+        {QStringLiteral("Dues"), QStringLiteral("account_balance_wallet_outlined"), QStringLiteral("account_balance_wallet")},
+        {QStringLiteral("WhatsApp Settings"), QStringLiteral("chat_bubble_outline"), QStringLiteral("chat_bubble")},
+    };
+    return list;
+}
+
+MainLayout::MainLayout(AppContext *ctx_, QWidget *parent) : QWidget(parent), ctx(ctx_)
+{
+    setObjectName(QStringLiteral("MainLayout"));
+    bodyLayout = new QVBoxLayout(this);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+
+    ClinicProvider *clinic = ctx->clinic();
+    buildBody(roleKey(clinic->currentRole()));
+    connect(clinic, &ClinicProvider::changed, this, &MainLayout::refresh);
+    // The pop-up card floats over every body; pages pushed later cover it with the layout.
+    setToastOverlay(new BriskoToastOverlay(ctx, this));
+}
+
+MainLayout::~MainLayout() = default;
+
+void MainLayout::refresh()
+{
+    ClinicProvider *clinic = ctx->clinic();
+    const QString role = roleKey(clinic->currentRole());
+    // Pages keep their state: the body is built again only for another role, and not
+    // while signed out (a log-out is about to leave the layout).
+    if (role != builtRole && clinic->currentUser())
+        buildBody(role);
+    refreshUserCard();
+}
+
+void MainLayout::buildBody(const QString &role)
+{
+    if (bodyWidget) {
+        bodyLayout->removeWidget(bodyWidget);
+        bodyWidget->hide();
+        bodyWidget->deleteLater();
+    }
+    pages = nullptr;
+    pageItems.clear();
+    avatarLetter = userName = branchName = nullptr;
+    selected = 0;
+    builtRole = role;
+
+    if (role == QLatin1String("doctor"))
+        bodyWidget = buildDoctorLayout();
+    else if (role == QLatin1String("pharmacy"))
+        bodyWidget = new PharmacyOrdersScreen(ctx, this);
+    else if (role == QLatin1String("delivery") || role == QLatin1String("courier"))
+        bodyWidget = new DeliveryDashboardScreen(ctx, this);
+    else
+        bodyWidget = new DashboardScreen(ctx, this);
+    bodyLayout->addWidget(bodyWidget);
+    refreshUserCard();
+    placeToast();
+}
+
+QWidget *MainLayout::buildDoctorLayout()
+{
+    auto *root = new QWidget(this);
+    root->setObjectName(QStringLiteral("doctorLayout"));
+    auto *row = new QHBoxLayout(root);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(buildSidebar(root));
+    auto *divider = new QFrame(root);
+    divider->setFixedWidth(1);
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::css(AppTheme::border)));
+    row->addWidget(divider);
+
+    // All six pages are built now and stay alive; only the selected one shows.
+    pages = new QStackedWidget(root);
+    pages->setObjectName(QStringLiteral("doctorPages"));
+    pages->addWidget(new DashboardScreen(ctx, pages));
+    pages->addWidget(new LiveQueueScreen(ctx, pages));
+    pages->addWidget(new PatientsListScreen(ctx, pages));
+    pages->addWidget(new PharmacyOrdersScreen(ctx, pages));
+    pages->addWidget(new OutstandingDuesScreen(ctx, pages));
+    pages->addWidget(new WhatsappSettingsScreen(ctx, pages));
+    row->addWidget(pages, 1);
+    selectPage(0);
+    return root;
+}
+
+QWidget *MainLayout::buildSidebar(QWidget *parent)
+{
+    auto *sidebar = new QFrame(parent);
+    sidebar->setObjectName(QStringLiteral("doctorSidebar"));
+    sidebar->setFixedWidth(sidebarWidth);
+    sidebar->setStyleSheet(QStringLiteral("QFrame#doctorSidebar { background: white; }"));
+    auto *col = new QVBoxLayout(sidebar);
+    col->setContentsMargins(12, 18, 12, 14);
+    col->setSpacing(4);
+
+    // Header: the application icon and name.
+    auto *header = new QHBoxLayout;
+    header->setContentsMargins(6, 0, 0, 0);
+    header->setSpacing(10);
+    auto *icon = new QLabel(sidebar);
+    icon->setObjectName(QStringLiteral("sidebarAppIcon"));
+    icon->setFixedSize(36, 36);
+    {
+        QPixmap tile(72, 72);
+        tile.setDevicePixelRatio(2);
+        tile.fill(Qt::transparent);
+        QPainter p(&tile);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(0, 0, 36, 36), 10, 10);
+        const QPixmap image(appIcon);
+        if (!image.isNull()) {
+            p.setClipPath(clip);
+            p.drawPixmap(QRectF(0, 0, 36, 36), image, image.rect());
+        } else {
+            p.fillPath(clip, AppTheme::withAlpha(AppTheme::primary, 31));
+            Icons::paint(&p, QStringLiteral("medical_services"), QRectF(8, 8, 20, 20), QColor::fromRgba(AppTheme::primary));
+        }
+        p.end();
+        icon->setPixmap(tile);
+    }
+    header->addWidget(icon);
+    auto *name = new QLabel(QStringLiteral("Sorvane Hub"), sidebar);
+    name->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 900; color: %1; background: transparent;")
+                            .arg(AppTheme::css(AppTheme::primary)));
+    header->addWidget(name, 1);
+    col->addLayout(header);
+    col->addSpacing(22);
+
+    const QList<DoctorPage> &list = doctorPages();
+    for (int i = 0; i < list.size(); ++i) {
+        auto *item = new SidebarItem(list[i].label, list[i].icon, list[i].selectedIcon, AppTheme::primary, false, sidebar);
+        item->setObjectName(QStringLiteral("sidebarPage%1").arg(i));
+        connect(item, &QAbstractButton::clicked, this, [this, i] { selectPage(i); });
+        col->addWidget(item);
+        pageItems.append(item);
+    }
+    auto *closing = new SidebarItem(QStringLiteral("Daily Closing"), QStringLiteral("lock_clock"), QStringLiteral("lock_clock"),
+                                    AppTheme::primary, true, sidebar);
+    closing->setObjectName(QStringLiteral("sidebarDailyClosing"));
+    connect(closing, &QAbstractButton::clicked, this, &MainLayout::openDailyClosing);
+    col->addWidget(closing);
+    col->addStretch(1);
+
+    // The user card.
+    auto *userCard = new QFrame(sidebar);
+    userCard->setObjectName(QStringLiteral("userCard"));
+    userCard->setStyleSheet(QStringLiteral("QFrame#userCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
+                                .arg(AppTheme::cssAlpha(AppTheme::primary, 18),
+                                     AppTheme::cssAlpha(AppTheme::primary, 38)));
+    auto *cardCol = new QVBoxLayout(userCard);
+    cardCol->setContentsMargins(12, 12, 12, 12);
+    cardCol->setSpacing(10);
+    auto *who = new QHBoxLayout;
+    who->setSpacing(10);
+    avatarLetter = new QLabel(userCard);
+    avatarLetter->setObjectName(QStringLiteral("userAvatar"));
+    avatarLetter->setFixedSize(36, 36);
+    avatarLetter->setAlignment(Qt::AlignCenter);
+    avatarLetter->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 18px; font-size: 15px; font-weight: 700;")
+                                    .arg(AppTheme::css(AppTheme::primary)));
+    who->addWidget(avatarLetter);
+    auto *names = new QVBoxLayout;
+    names->setSpacing(1);
+    userName = new QLabel(userCard);
+    userName->setObjectName(QStringLiteral("userName"));
+    userName->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 700; color: %1; background: transparent; border: none;")
+                                .arg(AppTheme::css(AppTheme::textPrimary)));
+    names->addWidget(userName);
+    auto *speciality = new QLabel(QStringLiteral("Homeopathy Specialist"), userCard);
+    speciality->setStyleSheet(QStringLiteral("font-size: 11px; color: %1; background: transparent; border: none;")
+                                  .arg(AppTheme::css(AppTheme::textMuted)));
+    names->addWidget(speciality);
+    who->addLayout(names, 1);
+    cardCol->addLayout(who);
+    auto *chip = new QFrame(userCard);
+    chip->setObjectName(QStringLiteral("branchChip"));
+    chip->setStyleSheet(QStringLiteral("QFrame#branchChip { background: %1; border: none; border-radius: 10px; }")
+                            .arg(AppTheme::css(branchChipFill)));
+    auto *chipRow = new QHBoxLayout(chip);
+    chipRow->setContentsMargins(8, 4, 10, 4);
+    chipRow->setSpacing(6);
+    auto *dot = new QFrame(chip);
+    dot->setFixedSize(6, 6);
+    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(AppTheme::css(AppTheme::primary)));
+    chipRow->addWidget(dot);
+    branchName = new QLabel(chip);
+    branchName->setObjectName(QStringLiteral("branchChipName"));
+    branchName->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600; color: %1; background: transparent;")
+                                  .arg(AppTheme::css(branchChipText)));
+    chipRow->addWidget(branchName, 1);
+    cardCol->addWidget(chip);
+    col->addWidget(userCard);
+    col->addSpacing(6);
+
+    auto *logout = new SidebarItem(QStringLiteral("Log Out"), QStringLiteral("logout"), QStringLiteral("logout"), logoutRed, true, sidebar);
+    logout->setObjectName(QStringLiteral("sidebarLogout"));
+    connect(logout, &QAbstractButton::clicked, this, [this] { confirmLogout(); });
+    col->addWidget(logout);
+    return sidebar;
+}
+
+void MainLayout::refreshUserCard()
+{
+    if (!userName)
+        return;
+    ClinicProvider *clinic = ctx->clinic();
+    const QString name = userText(clinic->currentUser(), QStringLiteral("name"));
+    avatarLetter->setText(name.isEmpty() ? QStringLiteral("D") : name.left(1).toUpper());
+    const QString shown = name.isEmpty() ? QStringLiteral("Dr. Specialist") : name;
+    // Sidebar width less the paddings and the avatar.
+    const int room = sidebarWidth - 24 - 24 - 36 - 10;
+    userName->setText(QFontMetrics(AppTheme::font(13, 700)).elidedText(shown, Qt::ElideRight, room));
+    userName->setToolTip(shown);
+    const BranchPtr branch = clinic->activeBranch();
+    const QString branchText = branch ? branch->name : QString();
+    branchName->setText(QFontMetrics(AppTheme::font(11, 600)).elidedText(branchText, Qt::ElideRight, room + 20));
+    branchName->setToolTip(branchText);
+}
+
+QWidget *MainLayout::page(int index) const
+{
+    return pages && index >= 0 && index < pages->count() ? pages->widget(index) : nullptr;
+}
+
+void MainLayout::selectPage(int index)
+{
+    if (!pages || index < 0 || index >= pages->count())
+        return;
+    selected = index;
+    pages->setCurrentIndex(index);
+    for (int i = 0; i < pageItems.size(); ++i)
+        pageItems[i]->setSelected(i == index);
+}
+
+void MainLayout::openDailyClosing()
+{
+    if (Navigator *nav = ctx->navigator())
+        nav->push(new DailyClosingScreen(ctx));
+}
+
+QCoro::Task<> MainLayout::confirmLogout()
+{
+    QPointer<AppContext> context(ctx);
+    auto *dialog = new AlertDialog(QStringLiteral("Log Out"), QStringLiteral("Are you sure you want to log out?"));
+    dialog->setObjectName(QStringLiteral("logoutDialog"));
+    dialog->setRadius(16);
+    dialog->addAction(AlertDialog::textButton(QStringLiteral("Cancel"), QColor::fromRgba(AppTheme::textMuted)), false)
+        ->setObjectName(QStringLiteral("logoutCancel"));
+    QPushButton *confirm = dialog->addAction(AlertDialog::filledButton(QStringLiteral("Log Out"), QColor::fromRgba(logoutRed), Qt::white, 8));
+    confirm->setObjectName(QStringLiteral("logoutConfirm"));
+    // The dialog stays while the session is cleared; re-rooting then closes it with the layout.
+    QPointer<QPushButton> button(confirm);
+    connect(confirm, &QPushButton::clicked, dialog, [context, button] {
+        if (button)
+            button->setEnabled(false);
+        if (context)
+            TopNavbar::logoutToSignIn(context);
+    });
+    co_await context->overlays()->showDialog<bool>(dialog);
+}
+
+void MainLayout::setToastOverlay(QWidget *overlay)
+{
+    if (toast && toast != overlay)
+        delete toast.data();
+    toast = overlay;
+    if (toast && toast->parentWidget() != this)
+        toast->setParent(this);
+    placeToast();
+}
+
+void MainLayout::placeToast()
+{
+    if (!toast)
+        return;
+    // The pop-up card sizes itself to its card, so the body keeps the clicks around it;
+    // any other overlay is stretched over the whole layout.
+    if (!qobject_cast<BriskoToastOverlay *>(toast))
+        toast->setGeometry(rect());
+    toast->raise();
+}
+
+void MainLayout::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeToast();
+}
