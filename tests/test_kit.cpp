@@ -1,9 +1,8 @@
 // The page kit and the house rules every screen inherits from it.
 
-#include "PageWindow.h"
+#include "ScreenHarness.h"
 
 #include "TestServer.h"
-#include "engine/PluginRegistry.h"
 #include "kit/Kit.h"
 #include "services/ApiService.h"
 #include "toolkit/Animations.h"
@@ -72,24 +71,27 @@ void wheel(QWidget *window, QPoint at, int delta = -120)
 
 QPoint centreIn(QWidget *window, QWidget *w) { return w->mapTo(window, w->rect().center()); }
 
-// A page of the kit in the test window.
-struct KitWindow : PageWindow
+// The app's window with an empty navigator, for one page of the kit.
+struct KitWindow
 {
-    PluginRegistry plugins;
     explicit KitWindow(QSize size = QSize(1280, 800))
+        : app(Harness::Options{.size = size}), ctx(app.ctx()), nav(app.nav()), overlays(app.overlays()),
+          snacks(app.snackBars()), window(*app.window())
     {
-        installHouseRules();
-        build(&plugins, size);
     }
-    ~KitWindow() { tearDown(); }
-
     template<typename T>
     T *push(T *page)
     {
-        nav->push(page);
-        QApplication::processEvents();
-        return page;
+        return app.push(page);
     }
+    void shot(const QString &name) { app.shot(name); }
+
+    ScreenHarness app;
+    AppContext *ctx;
+    Navigator *nav;
+    OverlayHost *overlays;
+    SnackBarHost *snacks;
+    QWidget &window;
 };
 
 } // namespace
@@ -214,14 +216,13 @@ private slots:
 
     void busyButtonMakesOnePressOneWrite()
     {
-        TestServer server;
-        ApiTestScope scope(server);
+        KitWindow win;
+        TestServer &server = win.app.server;
         server.on("POST", "/book", [](const TestServer::Request &) {
             TestServer::Reply r = TestServer::json(QJsonObject{{"status", "success"}});
             r.delayMs = 150;
             return r;
         });
-        KitWindow win;
         auto *page = win.push(new Page(win.ctx, PageBarOptions::none()));
         auto *button = new Button(QStringLiteral("Book Appointment & Generate Token"), Button::Variant::Filled, page->content());
         page->contentLayout()->addWidget(button);
@@ -405,14 +406,13 @@ private slots:
 
     void listRunBusyKeepsTheRowBusyUntilItsWriteEnds()
     {
-        TestServer server;
-        ApiTestScope scope(server);
+        KitWindow win;
+        TestServer &server = win.app.server;
         server.on("POST", "/approve", [](const TestServer::Request &) {
             TestServer::Reply r = TestServer::json(QJsonObject{{"status", "success"}});
             r.delayMs = 100;
             return r;
         });
-        KitWindow win;
         auto *page = win.push(new Page(win.ctx, PageBarOptions::none(), Page::Body::Fixed));
         auto *list = new RowList(RowList::Mode::Table, page->content());
         page->contentLayout()->addWidget(list, 1);

@@ -2,7 +2,7 @@
 
 #include "AppContext.h"
 #include "kit/HouseRules.h"
-#include "screens/auth/SplashScreen.h"
+#include "shell/Shell.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Navigator.h"
 #include "toolkit/OverlayHost.h"
@@ -12,7 +12,7 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-SorvaneHubApp::SorvaneHubApp(PluginRegistry *plugins, QWidget *parent) : QWidget(parent)
+SorvaneHubApp::SorvaneHubApp(PluginRegistry *plugins, QWidget *parent, bool openSignIn) : QWidget(parent)
 {
     setObjectName(QStringLiteral("appRoot"));
     setWindowTitle(title);
@@ -47,7 +47,9 @@ SorvaneHubApp::SorvaneHubApp(PluginRegistry *plugins, QWidget *parent) : QWidget
     ctx->setOverlays(overlayHost);
     ctx->setSnackBars(snackBarHost);
 
-    nav->push(new SplashScreen(ctx, /*skipAutoLogin=*/false));
+    // The first thing the application does is try to restore the saved session.
+    if (openSignIn)
+        ctx->shell()->showSignIn(/*restoreSession=*/true);
 }
 
 SorvaneHubApp::~SorvaneHubApp()

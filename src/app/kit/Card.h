@@ -3,7 +3,7 @@
 #include "kit/Tone.h"
 #include "toolkit/CardFrame.h"
 
-class QVBoxLayout;
+#include <QVBoxLayout>
 
 namespace Kit {
 

@@ -12,7 +12,7 @@
 class AppContext;
 class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
+#include <QVBoxLayout>
 
 namespace Kit {
 
