@@ -104,7 +104,7 @@ QString bodyForLog(const ApiBody &body, bool isJson)
 
 QString replyForLog(const ApiReply &reply)
 {
-    return ApiService::redactForLog(reply.body);
+    return ApiService::redactForLog(reply.text());
 }
 
 QString timeoutText(std::chrono::milliseconds limit)
