@@ -11,12 +11,15 @@
 //   wall    the whole refresh as the user waits for it
 //   peak    the process's peak resident memory during the refreshes (VmHWM, the test server's
 //           copies of the replies included), and rss, what stays resident after them
-// and then each size's ratio to the one before it.
+// and then each size's ratio to the one before it. With --view the reception dashboard is open
+// on the clinic state (offscreen, 1280x800): "notify" is then its view update (the changed()
+// it handles, and the layout and paint that follow), and the memory includes the screen.
 //
 // Run:  cmake --build build/rel --target bench_refresh && build/rel/bin/bench_refresh [...]
 // (use a Release build for figures worth comparing).
 
 #include "ApiTestSupport.h"
+#include "AppContext.h"
 #include "TestServer.h"
 #include "engine/PluginRegistry.h"
 #include "models/LocalTime.h"
@@ -24,8 +27,12 @@
 #include "platform/PlatformPlugins.h"
 #include "platform/PreferencesStore.h"
 #include "providers/ClinicProvider.h"
+#include "screens/home/ReceptionDashboard.h"
 #include "services/ApiService.h"
+#include "theme/AppTheme.h"
+#include "toolkit/Navigator.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QFile>
@@ -35,12 +42,14 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <memory>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
@@ -157,7 +166,32 @@ QByteArray padded(const QByteArray &body)
     return out;
 }
 
-Result measure(const Size &size, int runs)
+// The reception dashboard in a themed window of its own, as the app shows it.
+struct ReceptionScreen {
+    QWidget window;
+    Navigator *nav = nullptr;
+    AppContext *ctx = nullptr;
+
+    explicit ReceptionScreen(PluginRegistry *plugins)
+    {
+        AppTheme::registerFonts();
+        const AppTheme::Theme theme = AppTheme::lightTheme();
+        QApplication::setPalette(theme.palette);
+        QApplication::setFont(theme.font);
+        window.setStyleSheet(theme.styleSheet);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        nav = new Navigator(&window);
+        column->addWidget(nav);
+        ctx = new AppContext(plugins, &window);
+        ctx->setNavigator(nav);
+        ctx->setWindow(&window);
+        window.resize(1280, 800);
+        window.show();
+    }
+};
+
+Result measure(const Size &size, int runs, bool view)
 {
     Result result;
     TestServer server;
@@ -180,10 +214,20 @@ Result measure(const Size &size, int runs)
     QTemporaryDir dir;
     PluginRegistry plugins;
     plugins.registerPlugin(PluginNames::preferences, std::make_shared<JsonFilePreferencesStore>(dir.filePath("p.json")));
-    ClinicProvider clinic(&plugins);
+    std::unique_ptr<ClinicProvider> own;
+    std::unique_ptr<ReceptionScreen> screen;
+    if (view)
+        screen = std::make_unique<ReceptionScreen>(&plugins);
+    else
+        own = std::make_unique<ClinicProvider>(&plugins);
+    ClinicProvider &clinic = view ? *screen->ctx->clinic() : *own;
     if (!QCoro::waitFor(clinic.login("r@clinic.test", "pw", "reception"))) {
         std::fprintf(stderr, "sign-in failed\n");
         return result;
+    }
+    if (view) {
+        screen->nav->push(new ReceptionDashboardView(screen->ctx));
+        QApplication::processEvents();
     }
 
     std::vector<double> ui, wall, merge, notify;
@@ -192,10 +236,17 @@ Result measure(const Size &size, int runs)
         const double cpuStart = threadCpuMs();
         const auto start = Clock::now();
         QCoro::waitFor(clinic.refreshActiveData());
+        double layoutMs = 0;
+        if (view) {
+            // The layout and paint the update asked for.
+            const auto laidOut = Clock::now();
+            QApplication::processEvents();
+            layoutMs = std::chrono::duration<double, std::milli>(Clock::now() - laidOut).count();
+        }
         wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         ui.push_back(threadCpuMs() - cpuStart);
         merge.push_back(clinic.lastRefreshCost().mergeNs / 1e6);
-        notify.push_back(clinic.lastRefreshCost().notifyNs / 1e6);
+        notify.push_back(clinic.lastRefreshCost().notifyNs / 1e6 + layoutMs);
         if (int(clinic.patients().size()) < size.patients || int(clinic.appointments().size()) != size.queue
             || int(clinic.prescriptions().size()) != size.orders) {
             std::fprintf(stderr, "refresh did not read everything: %d patients, %d queue, %d orders\n",
@@ -244,7 +295,16 @@ bool parseSize(const char *arg, Size &size)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    bool view = false;
+    for (int i = 1; i < argc; ++i)
+        view = view || std::string(argv[i]) == "--view";
+    if (view && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app;
+    if (view)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     LocalTime::pinSystemZone(); // as the app does at start
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
@@ -254,12 +314,14 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         Size size;
-        if (arg.rfind("--runs=", 0) == 0) {
+        if (arg == "--view") {
+            continue;
+        } else if (arg.rfind("--runs=", 0) == 0) {
             runs = std::max(1, atoi(arg.c_str() + 7));
         } else if (parseSize(argv[i], size)) {
             sizes.push_back(size);
         } else {
-            std::fprintf(stderr, "usage: %s [--runs=N] [name:patients:queue:orders ...]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs=N] [--view] [name:patients:queue:orders ...]\n", argv[0]);
             return 2;
         }
     }
@@ -270,7 +332,7 @@ int main(int argc, char **argv)
                 "reply MB", "decode ms", "merge ms", "notify", "ui ms", "cpu ms", "wall ms", "peak MB", "rss MB");
     std::vector<Result> results;
     for (const Size &size : sizes) {
-        const Result r = measure(size, runs);
+        const Result r = measure(size, runs, view);
         results.push_back(r);
         if (!r.ok)
             return 1;
@@ -285,6 +347,6 @@ int main(int argc, char **argv)
                     sizes[i - 1].name.c_str(), b.decodeMs / a.decodeMs, b.mergeMs / a.mergeMs, b.uiMs / a.uiMs,
                     b.cpuMs() / a.cpuMs(), b.wallMs / a.wallMs);
     }
-    std::printf("(medians of %d refreshes per size)\n", runs);
+    std::printf("(medians of %d refreshes per size%s)\n", runs, view ? "; notify: the reception view's update" : "");
     return 0;
 }

@@ -438,7 +438,8 @@ private slots:
         QVERIFY(waitUntil([&] { return running.isReady(); }));
         QCOMPARE(ids(f.clinic->appointments()), QStringList{"1"});
         QCOMPARE(f.audio->plays(), 0);
-        QCOMPARE(f.server.count("GET", "/orders"), 1);
+        // The orders went out with the queue; their answer is dropped as well.
+        QCOMPARE(f.server.count("GET", "/orders"), 2);
     }
 
     void disposeStopsTheTimer()

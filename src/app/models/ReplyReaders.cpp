@@ -143,10 +143,14 @@ Number numberOf(sj::value &v)
         switch (n.get_number_type()) {
         case sj::number_type::signed_integer: return Number{true, n.get_int64(), 0};
         case sj::number_type::unsigned_integer: return Number{false, 0, double(n.get_uint64())};
-        case sj::number_type::floating_point_number: return Number{false, 0, n.get_double()};
+        case sj::number_type::floating_point_number:
+            // An integer beyond 64 bits is not always rounded as Qt (strtod) rounds it.
+            if (token.find_first_of(".eE") != std::string_view::npos)
+                return Number{false, 0, n.get_double()};
+            break;
         }
     }
-    // Beyond 64 bits: a double, as Qt reads it. A token that is no number is a broken body.
+    // Beyond 64 bits: a double, rounded as Qt reads it. A token that is no number is a broken body.
     while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n'
                               || token.back() == '\r'))
         token.remove_suffix(1);
@@ -158,11 +162,6 @@ Number numberOf(sj::value &v)
     const double d = std::strtod(text.c_str(), &end);
     if (end != text.c_str() + text.size() || !std::isfinite(d))
         check(e == simdjson::SUCCESS ? simdjson::NUMBER_ERROR : e);
-    // strtod consumed it, but the value must be consumed in the document too.
-    double ignored = 0;
-    if (v.get_double().get(ignored) != simdjson::SUCCESS) {
-        // Nothing more to read of it: the token was checked above.
-    }
     return Number{false, 0, d};
 }
 

@@ -151,7 +151,7 @@ QCoro::Task<std::optional<ApiService::PatientsRead>> ApiService::readPatients(co
         if (reply.status != 200)
             co_return std::nullopt;
         auto decode = offThread([reply]() -> R {
-            auto read = ReplyReaders::patients(reply.utf8());
+            auto read = ReplyReaders::patients(readerBytes(reply));
             if (!read.isObject || !read.success || !read.list)
                 return std::nullopt;
             PatientsRead out{std::move(read.list->records), {}};
@@ -186,7 +186,7 @@ QCoro::Task<std::optional<ReplyReaders::Entries<AppointmentPtr>>> ApiService::re
         if (reply.status != 200)
             co_return std::nullopt;
         auto decode = offThread([reply]() -> R {
-            auto read = ReplyReaders::queue(reply.utf8());
+            auto read = ReplyReaders::queue(readerBytes(reply));
             if (!read.isObject || !read.success)
                 return std::nullopt;
             return std::move(read.list);
@@ -230,7 +230,7 @@ QCoro::Task<std::optional<ReplyReaders::Entries<PrescriptionPtr>>> ApiService::r
         // The body line is written by the worker, before it decodes, so the lines keep their order.
         auto decode = offThread([reply]() -> R {
             qCDebug(lcApi).noquote() << "ApiService.getOrders: Raw response body: " + replyForLog(reply);
-            Read read = ReplyReaders::orders(reply.utf8());
+            Read read = ReplyReaders::orders(readerBytes(reply));
             if (!read.isObject)
                 throw ApiError(QStringLiteral("The orders reply is not a JSON object."));
             if (!read.success) {

@@ -50,6 +50,13 @@ std::optional<QJsonObject> writeReply(const ApiReply &reply);
 // A JSON array of objects as a new list; anything else throws ApiError.
 QList<QJsonObject> objectList(const QJsonValue &value, const QString &what);
 
+// The body for the byte readers (models/ReplyReaders), which check its UTF-8 themselves: the
+// bytes as they came when they are UTF-8 text, else the decoded text in UTF-8.
+inline QByteArray readerBytes(const ApiReply &reply)
+{
+    return reply.rawIsUtf8 ? reply.rawBody : reply.text().toUtf8();
+}
+
 // A request body as the log lines show it (secrets hidden).
 QString bodyForLog(const ApiBody &body, bool isJson = true);
 // A reply body as the log lines show it.
