@@ -793,6 +793,10 @@ private slots:
             true, true, 1);
         row("bad literal in an unread key", R"({"status":"success","patients":[],"x":[1,tru]})", false, false, -1);
         row("bad number in an unread key", R"({"status":"success","patients":[],"x":-})", false, false, -1);
+        row("leading zero in an unread key", R"({"status":"success","patients":[],"x":01})", false, false, -1);
+        row("hex number in an unread key", R"({"status":"success","patients":[],"x":0x10})", false, false, -1);
+        row("big integer in an unread key", R"({"status":"success","patients":[],"x":123456789012345678901})", true,
+            true, 0);
         row("bad escape in an unread key", R"({"status":"success","patients":[],"x":"\q"})", false, false, -1);
         row("broken entry and a broken body", R"({"patients":[{"uhid":1}],"status":"success","x":nul})", false,
             false, -1);

@@ -11,7 +11,6 @@
 
 #include <simdjson.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -134,6 +133,37 @@ struct Number {
     double toDouble() const { return isInteger ? double(integer) : real; }
 };
 
+// -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, what strtod is given (it takes more).
+bool isJsonNumber(std::string_view t)
+{
+    size_t i = 0;
+    auto digitsFrom = [&t, &i] {
+        const size_t first = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i - first;
+    };
+    if (i < t.size() && t[i] == '-')
+        ++i;
+    if (i < t.size() && t[i] == '0')
+        ++i;
+    else if (digitsFrom() == 0)
+        return false;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        if (digitsFrom() == 0)
+            return false;
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (digitsFrom() == 0)
+            return false;
+    }
+    return i == t.size();
+}
+
 Number numberOf(sj::value &v)
 {
     std::string_view token = v.raw_json_token();
@@ -150,18 +180,18 @@ Number numberOf(sj::value &v)
             break;
         }
     }
-    // Beyond 64 bits: a double, rounded as Qt reads it. A token that is no number is a broken body.
+    // An integer beyond 64 bits (a real or an error to simdjson): a double, rounded as Qt reads
+    // it. A token that is no JSON number is a broken body.
     while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n'
                               || token.back() == '\r'))
         token.remove_suffix(1);
+    if (!isJsonNumber(token))
+        check(e == simdjson::SUCCESS ? simdjson::NUMBER_ERROR : e);
     const std::string text(token);
-    if (text.empty() || !(text[0] == '-' || (text[0] >= '0' && text[0] <= '9')))
-        check(e);
     char *end = nullptr;
-    errno = 0;
     const double d = std::strtod(text.c_str(), &end);
     if (end != text.c_str() + text.size() || !std::isfinite(d))
-        check(e == simdjson::SUCCESS ? simdjson::NUMBER_ERROR : e);
+        check(simdjson::NUMBER_ERROR);
     return Number{false, 0, d};
 }
 
