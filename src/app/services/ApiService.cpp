@@ -22,7 +22,7 @@
 #include <cctype>
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcApi, "halvenor.api")
+Q_LOGGING_CATEGORY(lcApi, "halvenor.api", QtWarningMsg)
 
 namespace {
 
@@ -449,7 +449,7 @@ QNetworkRequest ApiService::makeRequest(const QString &pathAndQuery, bool isWrit
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty()
         || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
-        throw ApiError(QStringLiteral("The server address is not a valid URL."));
+        throw ApiError(QStringLiteral("The server address is not a valid URL."), ApiError::Kind::NoReply);
     QNetworkRequest request(url);
     // Writes are answered as they come (a 3xx is no accepted write); reads follow redirects only
     // within the same origin, so the credentials never go to another host.
@@ -486,7 +486,7 @@ ApiReply ApiService::readReply(QNetworkReply *reply, quint64 sessionAtSend, bool
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
-        throw ApiError(reply->errorString());
+        throw ApiError(reply->errorString(), ApiError::Kind::NoReply);
     ApiReply out;
     out.status = status.toInt();
     out.session = sessionAtSend;
@@ -527,11 +527,11 @@ void ApiService::logReplyBody(const QString &line, const ApiReply &reply)
     if (!lcApi().isDebugEnabled())
         return;
     if (reply.rawBody.size() <= largeBody) {
-        qCDebug(lcApi).noquote() << line + redactForLog(reply.text());
+        qCDebug(lcApi).noquote() << line + bodyForLog(reply);
         return;
     }
     // Parsing and redacting a large body costs more than reading it: never on the UI thread.
-    (void)QtConcurrent::run([line, reply] { qCDebug(lcApi).noquote() << line + redactForLog(reply.text()); });
+    (void)QtConcurrent::run([line, reply] { qCDebug(lcApi).noquote() << line + bodyForLog(reply); });
 }
 
 void ApiService::updateCookie(const ApiReply &reply, quint64 sessionAtSend)
@@ -653,10 +653,23 @@ ApiDetail::GuardWake::~GuardWake() = default;
 void ApiDetail::GuardWake::suspend(std::coroutine_handle<> handle)
 {
     waiter = handle;
+    deadline = std::chrono::steady_clock::now() + limit;
     timer = std::make_unique<QTimer>();
     timer->setSingleShot(true);
-    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this] { wake(); });
+    // A coarse timer may fire up to 5% early; a limit is never cut short.
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this] { timedOut(); });
     timer->start(limit);
+}
+
+void ApiDetail::GuardWake::timedOut()
+{
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left > std::chrono::steady_clock::duration::zero()) {
+        timer->start(std::chrono::ceil<std::chrono::milliseconds>(left));
+        return;
+    }
+    wake();
 }
 
 void ApiDetail::GuardWake::finish()
