@@ -8,6 +8,7 @@
 #include "platform/WindowManager.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QStyleFactory>
 
@@ -19,6 +20,13 @@ extern "C" Q_DECL_EXPORT int halvenor_app_main(EngineViewController *engine)
     LocalTime::pinSystemZone();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The installed launcher icon in all its sizes, else the one in the resources.
+    QIcon icon = QIcon::fromTheme(QStringLiteral("halvenor_app"));
+    if (icon.isNull()) {
+        icon.addFile(QStringLiteral(":/assets/images/app+icon.png"));
+        icon.addFile(QStringLiteral(":/assets/images/app+icon@2x.png"));
+    }
+    QApplication::setWindowIcon(icon);
 
     auto *root = new SorvaneHubApp(engine->pluginRegistry());
     root->context()->setMessenger(engine->messenger());

@@ -31,6 +31,7 @@
 #include "screens/auth/SplashScreen.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Icons.h"
+#include "toolkit/Pictures.h"
 #include "toolkit/Navigator.h"
 #include "toolkit/AlertDialog.h"
 #include "toolkit/CardFrame.h"
@@ -599,10 +600,9 @@ CardFrame *buildPanel(AppContext *ctx, const QString &role, const QList<TopNavba
     auto *picture = new QLabel(panel);
     picture->setObjectName(QStringLiteral("panelRolePicture"));
     picture->setFixedSize(20, 20);
-    const QPixmap image(rolePicture(role));
+    const QPixmap image = Pictures::pixmap(rolePicture(role), QSize(20, 20), picture->devicePixelRatioF());
     picture->setPixmap(image.isNull() ? Icons::pixmap(QStringLiteral("person"), QColor::fromRgba(AppTheme::textMuted), 20)
-                                      : image.scaled(QSize(40, 40), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    picture->setScaledContents(true);
+                                      : image);
     header->addWidget(picture);
     auto *name = new QLabel(role.isEmpty() ? role : role.left(1).toUpper() + role.mid(1), panel);
     name->setObjectName(QStringLiteral("panelRoleName"));
