@@ -18,9 +18,9 @@ QString variant(const QString &path, qreal dpr)
     return QFileInfo::exists(doubled) ? doubled : path;
 }
 
-QImage image(const QString &path, qreal dpr)
+QPixmap original(const QString &path, qreal dpr)
 {
-    return QImage(variant(path, dpr));
+    return QPixmap(variant(path, dpr));
 }
 
 QPixmap pixmap(const QString &path, QSize size, qreal dpr, Qt::AspectRatioMode mode)
@@ -34,10 +34,10 @@ QPixmap pixmap(const QString &path, QSize size, qreal dpr, Qt::AspectRatioMode m
     QPixmap out;
     if (QPixmapCache::find(key, &out))
         return out;
-    const QImage source = image(path, dpr);
+    const QPixmap source = original(path, dpr);
     if (source.isNull())
         return {};
-    QImage scaled = source.scaled(device, mode, Qt::SmoothTransformation);
+    QImage scaled = source.toImage().scaled(device, mode, Qt::SmoothTransformation);
     if (mode == Qt::KeepAspectRatioByExpanding)
         scaled = scaled.copy((scaled.width() - device.width()) / 2, (scaled.height() - device.height()) / 2,
                              device.width(), device.height());

@@ -288,7 +288,7 @@ SplashScreen::SplashScreen(AppContext *ctx_, bool skipAutoLogin, QWidget *parent
 {
     setObjectName(QStringLiteral("SplashScreen"));
     ClinicProvider *clinic = ctx->clinic();
-    background = QPixmap::fromImage(Pictures::image(backgroundImage, devicePixelRatioF()));
+    background = Pictures::original(backgroundImage, devicePixelRatioF());
 
     scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

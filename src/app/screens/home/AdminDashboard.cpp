@@ -514,7 +514,7 @@ QWidget *AdminDashboardView::buildQuickLinkItem(const QString &asset, Link link,
     auto *picture = new QLabel(row);
     picture->setFixedSize(32, 32);
     const qreal dpr = devicePixelRatioF();
-    const QImage image = Pictures::image(asset, dpr);
+    const QImage image = Pictures::original(asset, dpr).toImage();
     if (!image.isNull()) {
         QPixmap rounded(QSize(32, 32) * dpr);
         rounded.setDevicePixelRatio(dpr);
