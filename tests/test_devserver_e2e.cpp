@@ -13,6 +13,7 @@
 
 #include <QCoroTask>
 #include <QJsonArray>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -197,10 +198,18 @@ private slots:
         plugins.registerPlugin(PluginNames::directoryService, std::make_shared<FolderDirectories>(dir.path()));
         prefs->setValue(ClinicProvider::hasLaunchedBeforeKey, true);
 
-        MemoryCredentialStore first;
+        MemoryCredentialStore first, second, third;
+        auto withState = std::make_unique<DevServer>();
+        // The stores above go with this test: leave ApiService as the other tests had it.
+        const auto restore = qScopeGuard([&] {
+            ApiService::network()->clearConnectionCache();
+            withState->stop();
+            ApiService::setCredentialStore(&store_);
+            ApiService::clearSession();
+            ApiService::setBaseUrl(server_.base);
+        });
         ApiService::setCredentialStore(&first);
         ApiService::clearSession();
-        auto withState = std::make_unique<DevServer>();
         QVERIFY(withState->start({"--state", state}));
         ApiService::setBaseUrl(withState->base);
         {
@@ -210,11 +219,11 @@ private slots:
         QVERIFY(!first.entries().value(ApiService::tokenKey).isEmpty());
 
         // The next process starts with nothing in memory but what the stores kept.
+        const QHash<QString, QString> kept = first.entries();
         const auto restart = [&](const QStringList &extra, MemoryCredentialStore &store) {
             ApiService::network()->clearConnectionCache();
             QVERIFY(withState->stop());
             ApiService::clearSession();
-            const QHash<QString, QString> kept = first.entries();
             for (auto it = kept.cbegin(); it != kept.cend(); ++it)
                 QVERIFY(QCoro::waitFor(store.save(it.key(), it.value())).ok);
             ApiService::setCredentialStore(&store);
@@ -222,7 +231,6 @@ private slots:
             QVERIFY(withState->start(QStringList{"--state", state} + extra));
             ApiService::setBaseUrl(withState->base);
         };
-        MemoryCredentialStore second;
         restart({}, second);
         {
             ClinicProvider app(&plugins, std::chrono::hours(1));
@@ -232,7 +240,6 @@ private slots:
         }
 
         // Started fresh, the server no longer knows the session: it is refused and cleared.
-        MemoryCredentialStore third;
         restart({"--fresh"}, third);
         {
             ClinicProvider app(&plugins, std::chrono::hours(1));
@@ -240,12 +247,8 @@ private slots:
             QVERIFY(!prefs->contains(ClinicProvider::userDataKey));
         }
         QVERIFY(third.entries().value(ApiService::tokenKey).isEmpty());
-
         ApiService::network()->clearConnectionCache();
         QVERIFY(withState->stop());
-        ApiService::setCredentialStore(&store_);
-        ApiService::clearSession();
-        ApiService::setBaseUrl(server_.base);
     }
 };
 
