@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
-Q_LOGGING_CATEGORY(lcAdminDashboard, "halvenor.admin.dashboard")
+Q_LOGGING_CATEGORY(lcAdminDashboard, "halvenor.admin.dashboard", QtWarningMsg)
 
 namespace {
 
