@@ -7,18 +7,16 @@
 QCoro::Task<> PatientHistoryStore::load(QString patientId)
 {
     QPointer<PatientHistoryStore> self(this);
-    const quint64 stamp = ++latest;
-    current = State::Loading;
+    const RequestTicket::Stamp stamp = ticket.take();
+    remote.startLoading();
     emit changed();
     auto request = ApiService::getPatientHistory(patientId);
     const std::optional<QList<QJsonObject>> reply = co_await std::move(request);
-    if (!self || stamp != latest)
+    if (!self || !stamp.isCurrent())
         co_return;
-    if (reply) {
-        list = *reply;
-        current = State::Ok;
-    } else {
-        current = State::Failed;
-    }
+    if (reply)
+        remote.succeed(*reply);
+    else
+        remote.fail(failureText);
     emit changed();
 }

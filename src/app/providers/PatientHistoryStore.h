@@ -1,6 +1,8 @@
 #pragma once
-// A patient's past consultations as the server's history lists them, read once for the
-// screen that owns the store.
+// A patient's past consultations as the server's history lists them, read for the screen
+// that owns the store.
+
+#include "providers/Remote.h"
 
 #include <QCoroTask>
 #include <QJsonObject>
@@ -12,14 +14,11 @@ class PatientHistoryStore : public QObject
 {
     Q_OBJECT
 public:
-    enum class State { Idle, Loading, Ok, Failed };
+    static inline const QString failureText = QStringLiteral("The past consultations could not be loaded.");
     using QObject::QObject;
 
-    State state() const { return current; }
-    bool isLoading() const { return current == State::Loading; }
-    bool isFailed() const { return current == State::Failed; }
-    // The entries of the last read that succeeded, in the server's order.
-    const QList<QJsonObject> &entries() const { return list; }
+    // The entries in the server's order; a failed read keeps what an earlier one brought.
+    const Remote<QList<QJsonObject>> &history() const { return remote; }
 
     // The newest call decides; an older reply that lands later is dropped.
     QCoro::Task<> load(QString patientId);
@@ -28,7 +27,6 @@ signals:
     void changed();
 
 private:
-    State current = State::Idle;
-    QList<QJsonObject> list;
-    quint64 latest = 0;
+    Remote<QList<QJsonObject>> remote;
+    RequestTicket ticket;
 };

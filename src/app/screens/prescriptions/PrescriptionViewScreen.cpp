@@ -181,7 +181,7 @@ void PrescriptionViewScreen::rebuild()
 {
     ClinicProvider *clinic = context() ? context()->clinic() : nullptr;
     const BranchPtr branch = clinic ? clinic->activeBranch() : nullptr;
-    values = DocumentRules::resolve(*shown, store->entries(), branch ? branch->name : QString(),
+    values = DocumentRules::resolve(*shown, store->history().value(), branch ? branch->name : QString(),
                                     branch ? branch->address : QString());
     for (int i = 0; i < tabs.size(); ++i)
         styleTab(tabs[i], i == tab);
@@ -214,8 +214,8 @@ void PrescriptionViewScreen::showHistory()
 {
     ClinicProvider *clinic = context() ? context()->clinic() : nullptr;
     const QList<PrescriptionPtr> held = clinic ? clinic->prescriptions() : QList<PrescriptionPtr>{};
-    const bool loading = store->state() == PatientHistoryStore::State::Loading || store->state() == PatientHistoryStore::State::Idle;
-    history->show(loading, store->isFailed(), VisitHistory::merged(store->entries(), held, shown->patient->id));
+    const auto &h = store->history();
+    history->show(h.isIdle() || h.isLoading(), h.isFailed(), VisitHistory::merged(h.value(), held, shown->patient->id));
 }
 
 void PrescriptionViewScreen::openEntry(const QJsonObject &entry, const QList<QJsonObject> &medicines)
