@@ -6,6 +6,8 @@
 
 #include "documents/PrescriptionPdf.h"
 #include "kit/Card.h"
+#include "kit/Page.h"
+#include <QScrollArea>
 #include "platform/PlatformPlugins.h"
 #include "platform/PrintingService.h"
 #include "platform/ShareSheet.h"
@@ -93,6 +95,31 @@ PrescriptionPtr prescription()
     return p;
 }
 
+// Scrolls the page to the widget first, as a user would, then clicks it.
+void press(Kit::Page *page, QWidget *w)
+{
+    QVERIFY(w);
+    QCoreApplication::processEvents(); // the page settles its layout first
+    page->scrollArea()->ensureWidgetVisible(w, 10, 10);
+    QCoreApplication::processEvents();
+    click(w);
+}
+
+// The window at both widths, each laid out in full before it is rendered (the page's
+// columns follow its width over a few layout passes).
+void shotsAtBothWidths(ScreenHarness &app, const QString &name)
+{
+    const QSize before = app.window()->size();
+    for (const QSize size : {QSize(1280, 800), QSize(420, 800)}) {
+        app.window()->resize(size);
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        app.shot(QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height()));
+    }
+    app.window()->resize(before);
+    QCoreApplication::processEvents();
+}
+
 bool textShown(QWidget *root, const QString &text)
 {
     return visibleTexts(root).join(QLatin1Char('\n')).contains(text);
@@ -152,16 +179,16 @@ private slots:
         QVERIFY(textShown(page, QStringLiteral("KOTHRUD CLINIC")));
         QVERIFY(textShown(page, QStringLiteral("Delivered")));
         QVERIFY(textShown(page, QStringLiteral("₹ 1234.50")));
-        f.app.shots(QStringLiteral("prescription-case-record"));
+        shotsAtBothWidths(f.app, QStringLiteral("prescription-case-record"));
 
         // The letterhead shows nothing of the case record.
-        click(f.page->findChildren<Kit::TapArea *>().value(1));
+        press(page, f.page->findChildren<Kit::TapArea *>().value(1));
         QCOMPARE(page->selectedTab(), 1);
         QVERIFY(find<QWidget>(page, QStringLiteral("letterheadCard")));
         QVERIFY(!textShown(page, QStringLiteral("History diagnosis")));
         QVERIFY(textShown(page, QStringLiteral("Headache")));
         QVERIFY(textShown(page, QStringLiteral("This is a digitally generated prescription.")));
-        f.app.shots(QStringLiteral("prescription-letterhead"));
+        shotsAtBothWidths(f.app, QStringLiteral("prescription-letterhead"));
     }
 
     void layoutTurnsSideBySideAbove1050()
@@ -180,8 +207,10 @@ private slots:
         QVERIFY(!page->isSideBySide());
         QCOMPARE(bodyAt(1051), 1051);
         QVERIFY(page->isSideBySide());
+        QCOMPARE(page->findChild<QWidget *>("documentColumn")->width(), PrescriptionViewScreen::documentMaxWidth);
         QVERIFY(page->historyCard()->width() <= MedicalHistoryCard::maxWidth);
-        QVERIFY(page->historyCard()->geometry().top() == page->findChild<QWidget *>("documentColumn")->geometry().top());
+        QTRY_COMPARE(page->historyCard()->geometry().top(), page->findChild<QWidget *>("documentColumn")->geometry().top());
+        QVERIFY(page->historyCard()->geometry().left() > page->findChild<QWidget *>("documentColumn")->geometry().right());
     }
 
     void historyMergesHeldPrescriptionsNewestFirst()
@@ -211,7 +240,7 @@ private slots:
         QCOMPARE(card->row(2)->objectName(), QStringLiteral("historyRow"));
 
         // A row opens its consultation; Close closes it.
-        click(card->row(2));
+        press(page, card->row(2));
         QTRY_VERIFY(f.app.overlays()->count() == 1);
         auto *dialog = qobject_cast<ConsultationDetailDialog *>(f.app.overlays()->topContent());
         QVERIFY(dialog);
@@ -220,7 +249,7 @@ private slots:
         QVERIFY(textShown(dialog, QStringLiteral("Arnica")));
         QVERIFY(textShown(dialog, QStringLiteral("server notes")));
         QVERIFY(!find<QWidget>(dialog, QStringLiteral("vitalsRow")));
-        f.app.shots(QStringLiteral("prescription-history-detail"));
+        shotsAtBothWidths(f.app, QStringLiteral("prescription-history-detail"));
         click(find<QWidget>(dialog, QStringLiteral("detailCloseButton")));
         QTRY_COMPARE(f.app.overlays()->count(), 0);
     }
@@ -235,7 +264,7 @@ private slots:
         QCOMPARE(page->documentValues().caseRecord.value("diagnosis").toString(), QStringLiteral("Own diagnosis"));
         f.app.server.on(QStringLiteral("POST"), QStringLiteral("/patient/history"),
                         TestServer::json(QJsonObject{{"status", "success"}, {"history", QJsonArray{historyEntry("RX-OLD", "2024-01-02")}}}));
-        click(find<QWidget>(page, QStringLiteral("historyRetry")));
+        press(page, find<QWidget>(page, QStringLiteral("historyRetry")));
         QTRY_COMPARE(page->historyCard()->rowCount(), 1);
         QVERIFY(!find<QWidget>(page, QStringLiteral("historyFailure")));
     }
@@ -246,20 +275,20 @@ private slots:
         auto p = prescription();
         p->patient->mobile = QStringLiteral("98765 43210");
         auto *page = f.open(p);
-        click(find<QWidget>(page, QStringLiteral("whatsAppButton")));
+        press(page, find<QWidget>(page, QStringLiteral("whatsAppButton")));
         QCOMPARE(f.launcher->urls.size(), 1);
         const QString url = QString::fromUtf8(f.launcher->urls[0].toEncoded());
         QVERIFY2(url.startsWith(QStringLiteral("https://wa.me/919876543210?text=")), qPrintable(url));
         QVERIFY(url.contains(QStringLiteral("Own%20diagnosis")));
 
         f.launcher->answer = false;
-        click(find<QWidget>(page, QStringLiteral("whatsAppButton")));
+        press(page, find<QWidget>(page, QStringLiteral("whatsAppButton")));
         QTRY_VERIFY(f.app.snackTexts.contains(QStringLiteral("WhatsApp could not be opened on this computer.")));
 
         auto none = prescription();
         none->patient->mobile.clear();
         auto *other = f.open(none);
-        click(find<QWidget>(other, QStringLiteral("whatsAppButton")));
+        press(other, find<QWidget>(other, QStringLiteral("whatsAppButton")));
         QCOMPARE(f.launcher->urls.size(), 2);
         QTRY_VERIFY(f.app.snackTexts.contains(QStringLiteral("This patient has no mobile number to send the prescription to.")));
     }
@@ -270,7 +299,7 @@ private slots:
         auto p = prescription();
         p->prescriptionNumber = QStringLiteral("RX/2024 0901");
         auto *page = f.open(p);
-        click(find<QWidget>(page, QStringLiteral("downloadButton")));
+        press(page, find<QWidget>(page, QStringLiteral("downloadButton")));
         const QString path = QDir(f.app.tmp->dir).filePath(QStringLiteral("Prescription_RX20240901.pdf"));
         QTRY_VERIFY(f.app.snackTexts.contains(QStringLiteral("Prescription saved to: ") + path));
         QVERIFY(f.app.snackTexts.contains(QStringLiteral("Generating Prescription PDF...")));
@@ -279,7 +308,7 @@ private slots:
 
         // A folder that cannot take the file: a failure with its reason, and nothing shared.
         f.app.tmp->dir = QDir(f.app.dir.path()).filePath(QStringLiteral("prefs.json/sub"));
-        click(find<QWidget>(page, QStringLiteral("downloadButton")));
+        press(page, find<QWidget>(page, QStringLiteral("downloadButton")));
         QTRY_VERIFY(std::any_of(f.app.snackTexts.begin(), f.app.snackTexts.end(), [](const QString &t) {
             return t.startsWith(QStringLiteral("The prescription PDF was not saved. "));
         }));
@@ -291,7 +320,7 @@ private slots:
         Fixture f;
         auto *page = f.open();
         page->selectTab(1);
-        click(find<QWidget>(page, QStringLiteral("printButton")));
+        press(page, find<QWidget>(page, QStringLiteral("printButton")));
         QCOMPARE(f.printer->jobs, QStringList{QStringLiteral("Prescription_RX-2024-0901")});
         const QString t = pdfText(f.printer->path);
         QVERIFY(t.contains(QStringLiteral("CLINICAL DIAGNOSIS: Own diagnosis")));

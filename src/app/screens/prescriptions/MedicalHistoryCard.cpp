@@ -72,17 +72,23 @@ MedicalHistoryCard::MedicalHistoryCard(const PatientPtr &patient, const QString 
 
 void MedicalHistoryCard::show(bool loading, bool failed, const QList<VisitHistory::Entry> &entries)
 {
-    for (QWidget *w : rows)
+    auto drop = [this](QWidget *w) {
+        w->hide();
+        list->removeWidget(w);
         w->deleteLater();
+    };
+    for (QWidget *w : rows)
+        drop(w);
     rows.clear();
     for (QPointer<QWidget> *w : {&spinner, &empty, &failure})
         if (*w)
-            (*w)->deleteLater();
+            drop(*w);
     QWidget *holder = list->parentWidget();
     if (loading) {
         auto *s = new Spinner(c(green), 28, 3, holder);
         s->setObjectName(QStringLiteral("historySpinner"));
         list->addWidget(s, 0, Qt::AlignHCenter);
+        s->show();
         spinner = s;
         return;
     }
@@ -99,6 +105,7 @@ void MedicalHistoryCard::show(bool loading, bool failed, const QList<VisitHistor
         connect(retry, &QPushButton::clicked, this, &MedicalHistoryCard::retryRequested);
         h->addWidget(retry);
         list->addWidget(line);
+        line->show();
         failure = line;
     }
     if (entries.isEmpty()) {
@@ -113,12 +120,14 @@ void MedicalHistoryCard::show(bool loading, bool failed, const QList<VisitHistor
         t->setAlignment(Qt::AlignHCenter);
         v->addWidget(t);
         list->addWidget(none);
+        none->show();
         empty = none;
         return;
     }
     for (const VisitHistory::Entry &e : entries) {
         QWidget *r = makeRow(e);
         list->addWidget(r);
+        r->show();
         rows.append(r);
     }
 }

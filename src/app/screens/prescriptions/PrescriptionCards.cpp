@@ -9,6 +9,7 @@
 #include "toolkit/FlowLayout.h"
 #include "toolkit/Icons.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -74,6 +75,56 @@ private:
     QColor color;
 };
 
+// Tiles of one width side by side, as many to a row as the width takes. Rows are counted
+// from the width it is given, so it never asks for more width than that.
+class TileGrid : public QWidget
+{
+public:
+    TileGrid(QWidget *parent, int tileWidth, int spacing) : QWidget(parent), tileWidth(tileWidth), spacing(spacing)
+    {
+        grid = new QGridLayout(this);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(spacing);
+        grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumWidth(tileWidth);
+    }
+    void add(QWidget *tile)
+    {
+        tile->setParent(this);
+        tile->setFixedWidth(tileWidth);
+        tiles.append(tile);
+        place(columns > 0 ? columns : 1);
+    }
+    QSize sizeHint() const override { return QSize(tileWidth, grid->sizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        place(std::max(1, (width() + spacing) / (tileWidth + spacing)));
+    }
+
+private:
+    void place(int n)
+    {
+        if (n == columns && grid->count() == tiles.size())
+            return;
+        columns = n;
+        for (QWidget *t : tiles)
+            grid->removeWidget(t);
+        for (int i = 0; i < tiles.size(); ++i)
+            grid->addWidget(tiles[i], i / n, i % n);
+        updateGeometry();
+    }
+
+    int tileWidth;
+    int spacing;
+    int columns = 0;
+    QGridLayout *grid;
+    QList<QWidget *> tiles;
+};
+
 // The green band that heads both cards.
 class HeaderBand : public QWidget
 {
@@ -127,7 +178,7 @@ QWidget *header(const Prescription &p, const DocumentValues &v, const QString &i
         s->setContentsMargins(12, 8, 12, 8);
         s->addStretch();
         s->addWidget(icon(QStringLiteral("checklist"), onHeader, 18, strip));
-        s->addWidget(text(QStringLiteral("HOMOEOPATHIC OPD CASE RECORD PROFORMA"), AppTheme::smallBody, onHeader, strip, 700));
+        s->addWidget(oneLine(QStringLiteral("HOMOEOPATHIC OPD CASE RECORD PROFORMA"), AppTheme::smallBody, onHeader, strip, 700));
         s->addStretch();
         outer->addWidget(strip);
     }
@@ -160,7 +211,8 @@ QWidget *sectionHeader(QRgb color, const QString &iconName, const QString &title
     chip->setColors(AppTheme::withAlpha(color, 28), QColor());
     chip->column()->addWidget(icon(iconName, color, 18, chip));
     h->addWidget(chip);
-    h->addWidget(text(title, AppTheme::smallBody, ink, w, 800, true), 0);
+    // Cut only when the window leaves no room (the whole title in the tooltip).
+    h->addWidget(oneLine(title, AppTheme::smallBody, ink, w, 800), 0);
     h->addWidget(new Hairline(w), 1, Qt::AlignVCenter);
     return w;
 }
@@ -250,7 +302,8 @@ QWidget *signature(const Prescription &p, const DocumentValues &v, const QString
     name->setFont(signatureFont());
     name->setColor(c(blue));
     name->setAlignment(Qt::AlignCenter);
-    name->setFixedWidth(190);
+    name->setMinimumWidth(120);
+    name->setMaximumWidth(190);
     col->addWidget(name, 0, Qt::AlignHCenter);
     auto *line = new Hairline(w, 0xFF94A3B8);
     line->setFixedWidth(150);
@@ -379,10 +432,8 @@ QWidget *vitalsRow(const QStringList &vitals, QWidget *parent)
                              {"SPO2", "%", "water_drop", blue, blueSoft},
                              {"WEIGHT", "kg", "scale", teal, tealSoft},
                              {"HEIGHT", "cm", "height", violet, violetSoft}};
-    auto *w = new QWidget(parent);
+    auto *w = new TileGrid(parent, 110, 10);
     w->setObjectName(QStringLiteral("vitalsRow"));
-    auto *flow = new FlowLayout(w, 10, 10);
-    flow->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 6; ++i) {
         const V &v = spec[i];
         const QString value = trimmedOrDash(vitals.value(i));
@@ -395,12 +446,12 @@ QWidget *vitalsRow(const QStringList &vitals, QWidget *parent)
         card->column()->addLayout(top);
         auto *line = new QHBoxLayout;
         line->setSpacing(3);
-        line->addWidget(oneLine(value, AppTheme::title, ink, card, 800), 0, Qt::AlignBaseline);
+        line->addWidget(oneLine(value, AppTheme::body, ink, card, 800), 0, Qt::AlignBaseline);
         if (value != dash && *v.unit)
             line->addWidget(text(QString::fromUtf8(v.unit), AppTheme::smallLabel, muted, card, 0, false), 0, Qt::AlignBaseline);
         line->addStretch();
         card->column()->addLayout(line);
-        flow->addWidget(card);
+        w->add(card);
     }
     return w;
 }
@@ -446,10 +497,8 @@ QWidget *physicalGenerals(const QStringList &generals, QWidget *parent)
         {"Craving & Desires", "cookie"}, {"Aggravations", "thunderstorm"}, {"Stool / Bowels", "circle"},
         {"Urine / Bladder", "opacity"},  {"Perspiration", "shower"},      {"Sleep Pattern", "bedtime"},
         {"Dreams", "cloud"}};
-    auto *w = new QWidget(parent);
+    auto *w = new TileGrid(parent, 175, 10);
     w->setObjectName(QStringLiteral("physicalGenerals"));
-    auto *flow = new FlowLayout(w, 10, 10);
-    flow->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 10; ++i) {
         auto *tile = box(w, amberSoft, amberBorder, 10, 4);
         tile->setFixedWidth(175);
@@ -459,7 +508,7 @@ QWidget *physicalGenerals(const QStringList &generals, QWidget *parent)
         h->addWidget(oneLine(QString::fromLatin1(spec[i].first).toUpper(), AppTheme::smallLabel, amberInk, tile, 700), 1);
         tile->column()->addLayout(h);
         tile->column()->addWidget(text(trimmedOrDash(generals.value(i)), AppTheme::smallBody, ink, tile, 600));
-        flow->addWidget(tile);
+        w->add(tile);
     }
     return w;
 }
@@ -470,7 +519,7 @@ QWidget *sectionDivider(const QString &label, QWidget *parent)
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(0, 4, 0, 0);
     h->setSpacing(10);
-    h->addWidget(text(label, AppTheme::smallLabel, muted, w, 800, false));
+    h->addWidget(oneLine(label, AppTheme::smallLabel, muted, w, 800));
     h->addWidget(new Hairline(w), 1, Qt::AlignVCenter);
     return w;
 }
@@ -513,15 +562,14 @@ QWidget *opdCaseRecord(const Prescription &p, const DocumentValues &v, QWidget *
         line->addWidget(text(QStringLiteral("•  Mobile: ") + patient.mobile, AppTheme::smallBody, ink, b, 600), 1);
         b->column()->addLayout(line);
         b->column()->addWidget(new Hairline(b));
-        auto *fields = new QWidget(b);
-        auto *ff = new FlowLayout(fields, 16, 12);
-        ff->setContentsMargins(0, 0, 0, 0);
+        auto *fields = new TileGrid(b, 150, 14);
+        fields->setObjectName(QStringLiteral("socialFields"));
         const std::pair<const char *, const char *> social[] = {
             {"Guardian Name", "guardian_name"}, {"Marital Status", "marital_status"}, {"Occupation", "occupation"},
             {"Education", "education"},         {"Religion", "religion"},             {"Nationality", "nationality"},
             {"Socio-Economic", "socio_economic"}};
         for (const auto &[label, key] : social)
-            ff->addWidget(field(QString::fromLatin1(label), record.grouped(CaseRecord::patientDetails, QString::fromLatin1(key)), false, fields));
+            fields->add(field(QString::fromLatin1(label), record.grouped(CaseRecord::patientDetails, QString::fromLatin1(key)), false, fields));
         b->column()->addWidget(fields);
         QString address = patient.address;
         if (address.isEmpty())
@@ -635,13 +683,13 @@ public:
         auto *iv = new QVBoxLayout(info);
         iv->setContentsMargins(0, 0, 0, 0);
         iv->setSpacing(4);
-        iv->addWidget(text(patient.name, AppTheme::title, ink, info, 800));
+        iv->addWidget(oneLine(patient.name, AppTheme::title, ink, info, 800));
         for (auto [ic, t] : {std::pair{QStringLiteral("badge"), QStringLiteral("UHID: ") + patient.uhid},
                              std::pair{QStringLiteral("phone"), patient.mobile}}) {
             auto *h = new QHBoxLayout;
             h->setSpacing(6);
             h->addWidget(icon(ic, muted, 14, info));
-            h->addWidget(text(t, AppTheme::smallBody, 0xFF334155, info), 1);
+            h->addWidget(oneLine(t, AppTheme::smallBody, 0xFF334155, info), 1);
             iv->addLayout(h);
         }
         badges = new QWidget(this);
@@ -682,6 +730,9 @@ protected:
         badgeLayout->setAlignment(ageGender, a);
         if (address)
             address->setAlignment(a);
+        // The new direction needs another height.
+        layout()->invalidate();
+        updateGeometry();
     }
 
 private:
@@ -701,15 +752,17 @@ QWidget *letterhead(const Prescription &p, const DocumentValues &v, QWidget *par
     card->column()->addWidget(header(p, v, QStringLiteral("spa"), card, false));
     QWidget *bodyWidget = body->parentWidget();
 
+    // One line where there is room; on a narrow window the chips wrap rather than push
+    // the card wider than the window.
     auto *meta = new QWidget(bodyWidget);
     meta->setObjectName(QStringLiteral("metaRow"));
-    auto *h = new QHBoxLayout(meta);
+    auto *h = new FlowLayout(meta, 18, 10);
     h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(18);
+    h->setRowAlignment(FlowLayout::RowAlignment::SpaceBetween);
+    h->setCenterItemsVertically(true);
     h->addWidget(metaChip(violet, QStringLiteral("receipt_long"), QStringLiteral("RX #"), p.prescriptionNumber, meta));
     h->addWidget(metaChip(green, QStringLiteral("calendar_today"), QStringLiteral("Date"), Format::dateDdMmmYyyy(p.date), meta));
     h->addWidget(metaChip(amber, QStringLiteral("schedule"), QStringLiteral("Time"), Format::time12h(p.date), meta));
-    h->addStretch();
     h->addWidget(statusBadge(p.status, meta));
     body->addWidget(meta);
     body->addWidget(new Hairline(bodyWidget));

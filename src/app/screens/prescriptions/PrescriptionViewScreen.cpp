@@ -27,6 +27,7 @@
 #include "toolkit/Spinner.h"
 
 #include <QCoroFuture>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -154,6 +155,8 @@ PrescriptionViewScreen::PrescriptionViewScreen(AppContext *ctx, PrescriptionPtr 
     connect(history, &MedicalHistoryCard::entryActivated, this, &PrescriptionViewScreen::openEntry);
     connect(history, &MedicalHistoryCard::retryRequested, this, [this] { (void)store->load(shown->patient->id); });
 
+    // The body's width is known once the page's column has taken its new size.
+    content()->installEventFilter(this);
     contentLayout()->addWidget(columns);
     contentLayout()->addStretch();
     rebuild();
@@ -169,13 +172,15 @@ void PrescriptionViewScreen::selectTab(int index)
     rebuild();
 }
 
+bool PrescriptionViewScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == content() && event->type() == QEvent::Resize)
+        arrange();
+    return Kit::Page::eventFilter(watched, event);
+}
+
 bool PrescriptionViewScreen::isSideBySide() const { return columnsLayout->direction() == QBoxLayout::LeftToRight; }
 
-void PrescriptionViewScreen::resizeEvent(QResizeEvent *event)
-{
-    Kit::Page::resizeEvent(event);
-    arrange();
-}
 
 void PrescriptionViewScreen::rebuild()
 {
@@ -185,16 +190,30 @@ void PrescriptionViewScreen::rebuild()
                                     branch ? branch->address : QString());
     for (int i = 0; i < tabs.size(); ++i)
         styleTab(tabs[i], i == tab);
-    if (document)
+    if (document) {
+        // Out of the layout at once, so the page never holds two documents.
+        document->hide();
+        documentHost->layout()->removeWidget(document);
         document->deleteLater();
+    }
     document = tab == 0 ? PrescriptionCards::opdCaseRecord(*shown, values, documentHost)
                         : PrescriptionCards::letterhead(*shown, values, documentHost);
     documentHost->layout()->addWidget(document);
+    document->show();
 }
 
 void PrescriptionViewScreen::arrange()
 {
-    const bool wide = contentWidth() > sideBySideAbove;
+    const int W = content()->width();
+    const bool wide = W > sideBySideAbove;
+    const int gap = columnsLayout->spacing();
+    // Side by side the document keeps its full width and the history takes what is left
+    // (at most its own maximum); stacked, both are centred and narrow with the page. No
+    // width is forced that would keep the page from narrowing again.
+    documentColumn->setMinimumWidth(wide ? documentMaxWidth : 0);
+    documentColumn->setMaximumWidth(documentMaxWidth);
+    history->setMinimumWidth(0);
+    history->setMaximumWidth(std::max(0, std::min(MedicalHistoryCard::maxWidth, wide ? W - documentMaxWidth - gap : W)));
     if (columnsLayout->count() > 0 && wide == isSideBySide())
         return;
     while (columnsLayout->count() > 0)
@@ -202,11 +221,11 @@ void PrescriptionViewScreen::arrange()
     if (wide) {
         columnsLayout->setDirection(QBoxLayout::LeftToRight);
         columnsLayout->addWidget(documentColumn, 0, Qt::AlignTop);
-        columnsLayout->addWidget(history, 1, Qt::AlignTop | Qt::AlignLeft);
+        columnsLayout->addWidget(history, 1, Qt::AlignTop);
     } else {
         columnsLayout->setDirection(QBoxLayout::TopToBottom);
-        columnsLayout->addWidget(documentColumn, 0, Qt::AlignHCenter);
-        columnsLayout->addWidget(history, 0, Qt::AlignHCenter);
+        columnsLayout->addWidget(documentColumn);
+        columnsLayout->addWidget(history);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppContext.h"
 #include "kit/Page.h"
 #include "models/DocumentValues.h"
 #include "models/Prescription.h"
@@ -44,7 +45,7 @@ public:
 
 protected:
     void onFirstShown() override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
