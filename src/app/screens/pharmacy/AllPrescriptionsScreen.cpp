@@ -82,7 +82,7 @@ AllPrescriptionsScreen::AllPrescriptionsScreen(AppContext *ctx, QWidget *parent)
              const bool pending = rx->status.toLower() == "pending"_L1;
              return Kit::Cell::ofPill(Kit::PillSpec::ofTone(rx->status.toUpper(), pending ? Kit::Tone::Warning : Kit::Tone::Success));
          }},
-        {u"DATE"_s, 220, 0,
+        {u"DATE"_s, 220, 1,
          [](const PrescriptionPtr &rx) {
              Kit::Cell c = Kit::Cell::plain(Format::dateDdMmmYyyy(rx->date));
              c.secondary = Format::time12h(rx->date);

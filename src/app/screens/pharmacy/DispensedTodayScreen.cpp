@@ -88,7 +88,7 @@ DispensedTodayScreen::DispensedTodayScreen(AppContext *ctx, QWidget *parent)
          }},
         {u"DAYS DISPENSED"_s, share(2), 0,
          [](const PrescriptionPtr &rx) { return Kit::Cell::plain(QString::number(rx->daysDispensed) + u" Days"_s); }},
-        {u"AMOUNT CHARGED"_s, share(2), 0,
+        {u"AMOUNT CHARGED"_s, share(2), 1,
          [](const PrescriptionPtr &rx) {
              return Kit::Cell::plain(Format::rupees(rx->totalAmount), AppTheme::labelStrong, Kit::Tone::Success);
          }},

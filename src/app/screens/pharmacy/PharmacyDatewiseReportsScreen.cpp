@@ -215,7 +215,7 @@ PharmacyDatewiseReportsScreen::PharmacyDatewiseReportsScreen(AppContext *ctx, QW
              return Kit::Cell::plain(Format::rupees(PharmacyRules::number(d.value(u"paid"_s))), AppTheme::labelStrong,
                                      Kit::Tone::Success);
          }},
-        {u"DUE ADDED"_s, share(4), 0,
+        {u"DUE ADDED"_s, share(4), 1,
          [](const QJsonObject &d) {
              const double due = PharmacyRules::number(d.value(u"due"_s));
              return due > 0 ? Kit::Cell::plain(Format::rupees(due), AppTheme::labelStrong, Kit::Tone::Error)
