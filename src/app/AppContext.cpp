@@ -9,6 +9,9 @@ AppContext::AppContext(PluginRegistry *plugins, QObject *parent) : QObject(paren
 
 AppContext::~AppContext()
 {
+    // The stores lean on the clinic state: they go first.
+    delete storeRegistry;
+    storeRegistry = nullptr;
     if (provider) {
         provider->dispose();
         delete provider;
@@ -27,6 +30,13 @@ Shell *AppContext::shell()
     if (!shellObject)
         shellObject = new Shell(this, this);
     return shellObject;
+}
+
+StoreRegistry *AppContext::stores()
+{
+    if (!storeRegistry)
+        storeRegistry = new StoreRegistry(clinic());
+    return storeRegistry;
 }
 
 void AppContext::setMessenger(BinaryMessenger *m)
