@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "kit/PageBar.h"
 #include "providers/StoreRegistry.h"
 #include "toolkit/Navigator.h"
 #include "toolkit/OverlayHost.h"
@@ -59,6 +60,10 @@ public:
     // Asks the host about microphone and speech-recognition rights.
     MicrophonePermissionService *microphonePermissions();
 
+    // Makes the bar of every kit page (the shell installs it; unset, pages get a plain bar).
+    void setPageBarFactory(PageBarFactory factory) { barFactory = std::move(factory); }
+    const PageBarFactory &pageBarFactory() const { return barFactory; }
+
 private:
     PluginRegistry *registry = nullptr;
     ClinicProvider *provider = nullptr;
@@ -70,4 +75,5 @@ private:
     QPointer<SnackBarHost> snackBarHost;
     BinaryMessenger *engineMessenger = nullptr;
     std::unique_ptr<MicrophonePermissionService> micPermissions;
+    PageBarFactory barFactory;
 };
