@@ -688,12 +688,13 @@ private slots:
         app.server.on("GET", "/reports/pharmacy", TestServer::json(QJsonObject{{"status", "error"}}, 500));
         auto *report = qobject_cast<PharmacyDatewiseReportsScreen *>(app.open(Route::PharmacyDatewiseReports));
         QVERIFY(waitUntil([&] { return report->store()->report().isFailed(); }));
-        // An error envelope that comes with a 200 is no report either.
+        // An error envelope that comes with a 200 is no report either; the server's words stand.
         app.server.on("GET", "/reports/pharmacy", TestServer::json(QJsonObject{{"status", "error"}, {"message", "No data"}}));
         report->filterButton()->click();
         QVERIFY(waitUntil([&] { return report->store()->report().isFailed(); }));
+        QCOMPARE(report->failure()->text(), QStringLiteral("No data"));
         QVERIFY(report->failure()->isVisible());
-        QCOMPARE(report->failure()->title(), PharmacyReportStore::failureText);
+        QCOMPARE(report->failure()->title(), QStringLiteral("The pharmacy report could not be loaded."));
         QVERIFY(!report->table()->isVisible());
         app.shots(QStringLiteral("pharmacy_report_failed"));
 

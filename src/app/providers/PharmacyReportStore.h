@@ -1,29 +1,24 @@
 #pragma once
-// The pharmacy report of one branch over a range of days, read for the screen that owns
-// the store.
+// The pharmacy report of one branch over a range of days. The report screen owns its store,
+// so a report lives as long as the screen that asked for it.
 
-#include "providers/Remote.h"
+#include "providers/Store.h"
 
-#include <QCoroTask>
 #include <QJsonObject>
-#include <QObject>
 #include <QString>
 
-class PharmacyReportStore : public QObject
+class PharmacyReportStore : public Store
 {
     Q_OBJECT
 public:
-    static inline const QString failureText = QStringLiteral("The pharmacy report could not be loaded.");
-    using QObject::QObject;
+    explicit PharmacyReportStore(ClinicProvider *clinic, QObject *parent = nullptr) : Store(clinic, parent) {}
 
-    // The whole reply; a failed read keeps what an earlier one brought and says so.
+    // The whole reply; a failed read keeps what an earlier one brought and says why.
     const Remote<QJsonObject> &report() const { return remote; }
 
-    // Days as "yyyy-MM-dd", sent as given. The newest call decides.
+    // Days as "yyyy-MM-dd", sent as given (a from day after the to day too). The newest
+    // call decides.
     QCoro::Task<> load(QString branchId, QString fromDate, QString toDate);
-
-signals:
-    void changed();
 
 private:
     Remote<QJsonObject> remote;

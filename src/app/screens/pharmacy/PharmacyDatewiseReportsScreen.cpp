@@ -27,6 +27,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+const QString failureTitle = QStringLiteral("The pharmacy report could not be loaded.");
 constexpr int rowHeight = 56;
 constexpr int tableWidth = 850;
 constexpr int shares = 35;
@@ -86,8 +87,8 @@ PharmacyDatewiseReportsScreen::PharmacyDatewiseReportsScreen(AppContext *ctx, QW
     const QDate today = QDate::currentDate();
     from = QDate(today.year(), today.month(), 1);
     to = today;
-    reportStore = new PharmacyReportStore(this);
-    connect(reportStore, &PharmacyReportStore::changed, this, [this] { rebuild(); });
+    reportStore = new PharmacyReportStore(ctx ? ctx->clinic() : nullptr, this);
+    connect(reportStore, &Store::changed, this, [this] { rebuild(); });
 
     auto *header = new Kit::Card(content(), 20);
     header->setObjectName(u"reportHeader"_s);
@@ -145,7 +146,7 @@ PharmacyDatewiseReportsScreen::PharmacyDatewiseReportsScreen(AppContext *ctx, QW
     connect(modeCombo, &QComboBox::currentTextChanged, this, &PharmacyDatewiseReportsScreen::setModeFilter);
     connect(filterBtn, &QPushButton::clicked, this, [this] { (void)fetchReport(); });
 
-    failedBox = new Kit::EmptyState(u"cloud_off"_s, PharmacyReportStore::failureText, {}, content());
+    failedBox = new Kit::EmptyState(u"cloud_off"_s, failureTitle, {}, content());
     failedBox->setObjectName(u"reportFailed"_s);
     failedBox->setIcon(u"cloud_off"_s, theme(AppTheme::danger));
     failedBox->setAction(u"Retry"_s, [this] { (void)fetchReport(); });
@@ -293,7 +294,7 @@ void PharmacyDatewiseReportsScreen::rebuild()
     const bool failed = report.isFailed();
     failedBox->setVisible(failed);
     if (failed)
-        failedBox->setTitle(report.error());
+        failedBox->setText(report.error());
     figuresRow->setVisible(!failed);
     logCard->setVisible(!failed);
     const QJsonObject &reply = report.value();
