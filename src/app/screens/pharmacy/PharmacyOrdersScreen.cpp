@@ -140,7 +140,7 @@ QWidget *PharmacyOrdersScreen::buildQueueCard()
     pending->setObjectName(u"pendingPill"_s);
     head->addWidget(pending);
     queueBox->column()->addLayout(head);
-    queueBox->column()->addWidget(new Kit::Divider(queueBox));
+    queueBox->column()->addWidget(new Kit::Divider(Qt::Horizontal, queueBox));
 
     queueModel = new Kit::RowModel<PrescriptionPtr>([](const PrescriptionPtr &rx) { return rx->id; });
     queueModel->setCard([this](const PrescriptionPtr &rx) {
@@ -208,13 +208,13 @@ QWidget *PharmacyOrdersScreen::buildDetailCard()
     badge->setObjectName(u"orderBadge"_s);
     head->addWidget(badge, 0, Qt::AlignTop);
     col->addLayout(head);
-    col->addWidget(new Kit::Divider(orderPane));
+    col->addWidget(new Kit::Divider(Qt::Horizontal, orderPane));
 
     auto *medicines = new Kit::Card(orderPane, 16);
     medicines->setObjectName(u"medicinesCard"_s);
     medicines->setSpacing(10);
     medicines->column()->addWidget(new Kit::Text(u"Prescribed Medicines"_s, AppTheme::cardTitle, medicines));
-    medicines->column()->addWidget(new Kit::Divider(medicines));
+    medicines->column()->addWidget(new Kit::Divider(Qt::Horizontal, medicines));
     attachArea = new Kit::TapArea(medicines, 8);
     attachArea->setObjectName(u"attachRow"_s);
     attachArea->setLook(Kit::Card::Look::Clear);
@@ -234,7 +234,7 @@ QWidget *PharmacyOrdersScreen::buildDetailCard()
     attachArea->column()->addLayout(attach);
     medicines->column()->addWidget(attachArea);
     connect(attachArea, &Kit::TapArea::clicked, this, [this] { (void)openAttachSheet(); });
-    medicines->column()->addWidget(new Kit::Divider(medicines));
+    medicines->column()->addWidget(new Kit::Divider(Qt::Horizontal, medicines));
 
     medicineModel = new Kit::RowModel<PrescribedMedicine>(
         [](const PrescribedMedicine &m) { return m.name + u'|' + m.potency + u'|' + m.dose + u'|' + QString::number(m.days); });
