@@ -1,6 +1,7 @@
 #include "AppContext.h"
 
 #include "providers/ClinicProvider.h"
+#include "providers/PatientRecordStore.h"
 #include "services/MicrophonePermissionService.h"
 #include "toolkit/Navigator.h"
 
@@ -32,4 +33,11 @@ MicrophonePermissionService *AppContext::microphonePermissions()
     if (!micPermissions)
         micPermissions = std::make_unique<MicrophonePermissionService>(engineMessenger);
     return micPermissions.get();
+}
+
+PatientRecordStore *AppContext::patientRecords()
+{
+    if (!records)
+        records = new PatientRecordStore(this);
+    return records;
 }

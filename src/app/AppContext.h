@@ -13,6 +13,7 @@
 class BinaryMessenger;
 class ClinicProvider;
 class MicrophonePermissionService;
+class PatientRecordStore;
 class PluginRegistry;
 
 // What a screen is given when it is created: the shared state and the hosts
@@ -45,6 +46,8 @@ public:
     void setMessenger(BinaryMessenger *m);
     // Asks the host about microphone and speech-recognition rights.
     MicrophonePermissionService *microphonePermissions();
+    // A patient's visit history, reports and photos.
+    PatientRecordStore *patientRecords();
 
 private:
     PluginRegistry *registry = nullptr;
@@ -55,4 +58,5 @@ private:
     QPointer<SnackBarHost> snackBarHost;
     BinaryMessenger *engineMessenger = nullptr;
     std::unique_ptr<MicrophonePermissionService> micPermissions;
+    PatientRecordStore *records = nullptr;
 };
