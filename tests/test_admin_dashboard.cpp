@@ -1,8 +1,7 @@
 // The admin dashboard with the real clinic state against the local test server, its donut
 // painter, and the selector that puts both role dashboards in place.
 
-#include "ClinicTestFixture.h"
-#include "PageWindow.h"
+#include "ScreenHarness.h"
 
 #include "AppContext.h"
 #include "screens/home/AdminDashboard.h"
@@ -56,28 +55,28 @@ QImage paintDonut(double cash, double online)
 }
 
 // An admin signed in with a window around the page.
-struct Office : PageWindow
+struct Office : ScreenHarness
 {
     explicit Office(QSize size = QSize(1280, 800))
+        // Generous time-outs: nothing here waits for one, and sanitizer builds are slow.
+        : ScreenHarness({.size = size, .timeScale = 0.5, .snackTimeScale = 0.001})
     {
-        build(&fx.plugins, size);
     }
-    ~Office() { tearDown(); }
 
     // Signs in with the given role, serving these figures, and shows page (the dashboard).
     void signIn(const QString &role, const QJsonObject &stats, const QJsonArray &users = {},
                 const QJsonArray &branches = {Json::branch(1, "Fernwick Clinic"), Json::branch(2, "Harrow Road")},
                 const QJsonArray &patients = {})
     {
-        fx.serveBranches(branches);
-        fx.serveRefresh(patients, {}, {}, stats, users);
-        fx.serveLogin(Json::user(9, role));
-        QVERIFY(QCoro::waitFor(ctx->clinic()->login("user9@clinic.test", "secret", role)));
+        serveBranches(branches);
+        serveRefresh(patients, {}, {}, stats, users);
+        serveLogin(Json::user(9, role));
+        QVERIFY(QCoro::waitFor(ctx()->clinic()->login("user9@clinic.test", "secret", role)));
     }
     AdminDashboardView *openAdmin()
     {
-        auto *v = new AdminDashboardView(ctx);
-        nav->push(v);
+        auto *v = new AdminDashboardView(ctx());
+        nav()->push(v);
         QApplication::processEvents();
         return v;
     }
@@ -90,8 +89,6 @@ struct Office : PageWindow
         return QStringLiteral("<no card>");
     }
 
-    // Generous time-outs: nothing here waits for one, and sanitizer builds are slow.
-    ClinicFixture fx{std::chrono::hours(1), std::chrono::seconds(4), 0.5};
     QStringList &messages = snackTexts;
 };
 
@@ -158,8 +155,8 @@ private slots:
         QCOMPARE(office.value(view, "TOTAL PATIENTS"), QString("2"));
         QCOMPARE(office.value(view, "TODAY'S VISITS"), QString("7"));
 
-        office.fx.serveRefresh({}, {}, {}, QJsonObject{{"total_patients", 12345}}, users);
-        QCoro::waitFor(office.ctx->clinic()->refreshActiveData());
+        office.serveRefresh({}, {}, {}, QJsonObject{{"total_patients", 12345}}, users);
+        QCoro::waitFor(office.ctx()->clinic()->refreshActiveData());
         QCOMPARE(office.value(view, "TOTAL PATIENTS"), QString("12345"));
     }
 
@@ -212,8 +209,8 @@ private slots:
         Office office;
         office.signIn("admin", QJsonObject{{"todays_visits", 4}, {"cash_collection", 50}});
         AdminDashboardView *view = office.openAdmin();
-        ClinicProvider *clinic = office.ctx->clinic();
-        office.fx.serveRefresh({}, {}, {}, QJsonObject{{"todays_visits", 9}, {"cash_collection", 70}});
+        ClinicProvider *clinic = office.ctx()->clinic();
+        office.serveRefresh({}, {}, {}, QJsonObject{{"todays_visits", 9}, {"cash_collection", 70}});
         clinic->switchBranch(clinic->branches().at(1));
         QVERIFY(waitUntil([&] {
             const auto rows = view->findChildren<QWidget *>("branchRow");
@@ -242,7 +239,7 @@ private slots:
         AdminDashboardView *view = office.openAdmin();
         QTest::mouseClick(view->findChild<QPushButton *>("viewAllBranches"), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return office.messages.contains("Branch details is coming soon!"); }));
-        QCOMPARE(office.nav->depth(), 1);
+        QCOMPARE(office.nav()->depth(), 1);
 
         const QList<QWidget *> links = view->findChildren<QWidget *>("quickLink");
         QStringList labels;
@@ -252,7 +249,7 @@ private slots:
         const QStringList screens{"ManageStaffScreen", "ManageBranchesScreen", "ManageSymptomsScreen", "DailyClosingReportsScreen"};
         // The master pages reload their lists once shown (the closing reports page has none).
         const QList<QStringList> reloads{{"/admin/users", "/admin/branches"}, {"/admin/branches"}, {"/admin/symptoms"}, {}};
-        TestServer &server = office.fx.server;
+        TestServer &server = office.server;
         // A doctor added elsewhere shows in the count once the staff page has reloaded the list.
         QCOMPARE(office.value(view, "TOTAL DOCTORS"), QString("0"));
         server.on("GET", "/admin/users", Json::ok("users", QJsonArray{staffUser(1, "doctor", "active")}));
@@ -261,12 +258,12 @@ private slots:
             for (const QString &path : reloads[i])
                 before[path] = server.count("GET", path);
             QTest::mouseClick(links[i], Qt::LeftButton);
-            QCOMPARE(office.nav->depth(), 2);
-            QCOMPARE(office.nav->top()->objectName(), screens[i]);
+            QCOMPARE(office.nav()->depth(), 2);
+            QCOMPARE(office.nav()->top()->objectName(), screens[i]);
             for (const QString &path : reloads[i])
                 QVERIFY2(waitUntil([&] { return server.count("GET", path) > before[path]; }), qPrintable(path));
-            office.nav->pop();
-            QVERIFY(waitUntil([&] { return office.nav->top() == view; }));
+            office.nav()->pop();
+            QVERIFY(waitUntil([&] { return office.nav()->top() == view; }));
             if (i == 0)
                 QVERIFY(waitUntil([&] { return office.value(view, "TOTAL DOCTORS") == "1"; }));
         }
@@ -285,8 +282,8 @@ private slots:
         QFETCH(QString, view);
         Office office;
         office.signIn(role, {});
-        auto *screen = new DashboardScreen(office.ctx);
-        office.nav->push(screen);
+        auto *screen = new DashboardScreen(office.ctx());
+        office.nav()->push(screen);
         QVERIFY(screen->view());
         QCOMPARE(screen->view()->objectName(), view);
         QCOMPARE(bool(qobject_cast<ReceptionDashboardView *>(screen->view())), role == "reception");
@@ -308,8 +305,8 @@ private slots:
                                   {"total_patients", 1288}},
                       {staffUser(1, "doctor", "active"), staffUser(2, "doctor", "active"), staffUser(3, "doctor", "inactive")},
                       {Json::branch(1, "Fernwick Clinic"), Json::branch(2, "Harrow Road"), Json::branch(3, "Lindell Square")});
-        auto *screen = new DashboardScreen(office.ctx);
-        office.nav->push(screen);
+        auto *screen = new DashboardScreen(office.ctx());
+        office.nav()->push(screen);
         office.shot(QStringLiteral("admin_%1x%2").arg(size.width()).arg(size.height()));
         // Each stat card shows whole, its bottom edge included.
         auto *strip = screen->findChild<QScrollArea *>("statRow");

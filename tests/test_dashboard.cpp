@@ -1,7 +1,7 @@
 // The dashboard selector by role, the generic dashboard's figures, collection and activity, the
 // walk-in sheet (validation, a booked and a refused walk-in) and the patients-list dialog.
 
-#include "DashTestKit.h"
+#include "ScreenHarness.h"
 
 #include "screens/home/AdminDashboard.h"
 #include "screens/home/DashboardScreen.h"
@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace DashTestKit;
+using namespace Harness;
 
 namespace {
 
@@ -50,11 +50,11 @@ QJsonArray mixedQueue()
 
 GenericDashboard *generic(DashboardScreen *screen) { return qobject_cast<GenericDashboard *>(screen->view()); }
 
-PatientsListDialog *openList(App &app, DashboardScreen *screen, const QString &title)
+PatientsListDialog *openList(ScreenHarness &app, DashboardScreen *screen, const QString &title)
 {
     for (MetricCard *card : generic(screen)->metricCards())
         if (card->title() == title)
-            clickWidget(card);
+            click(card);
     return qobject_cast<PatientsListDialog *>(app.overlays()->topContent());
 }
 
@@ -68,9 +68,9 @@ QStringList rowTexts(PatientsListDialog *dialog, const QString &part)
     return out;
 }
 
-WalkInSheet *openWalkIn(App &app, DashboardScreen *screen)
+WalkInSheet *openWalkIn(ScreenHarness &app, DashboardScreen *screen)
 {
-    clickWidget(generic(screen)->walkInButton());
+    click(generic(screen)->walkInButton());
     return qobject_cast<WalkInSheet *>(app.overlays()->topContent());
 }
 
@@ -123,7 +123,7 @@ private slots:
 
     void viewKeptAcrossRebuildsAndReplacedWithTheRole()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         QVERIFY(app.signIn(QStringLiteral("pharmacy")));
         auto *screen = app.push(new DashboardScreen(app.ctx()));
         QCOMPARE(screen->roleView(), DashboardScreen::RoleView::Generic);
@@ -146,8 +146,8 @@ private slots:
 
     void figuresCollectionAndActivity()
     {
-        App app;
-        app.serveRefresh({asha, rohan}, {}, QJsonObject{{"total_patients", 1234}, {"todays_visits", 18},
+        ScreenHarness app({.start = Start::SignIn});
+        app.serveRefresh({asha, rohan}, {}, {}, QJsonObject{{"total_patients", 1234}, {"todays_visits", 18},
                                                     {"waiting_in_queue", 5}, {"consulted_today", 11},
                                                     {"cash_collection", 1500}, {"online_collection", 250.5}});
         QVERIFY(app.signIn(QStringLiteral("pharmacy")));
@@ -187,7 +187,7 @@ private slots:
         QCOMPARE(dash->activityRows().last()->findChild<QLabel *>(QStringLiteral("activityMessage"))->text().left(9),
                  QStringLiteral("Walk In 2"));
         app.clinic()->closePopupNotification();
-        screenshot(app.root.get(), QStringLiteral("dashboard_generic"));
+        app.shot(QStringLiteral("dashboard_generic"));
         for (MetricCard *card : dash->metricCards())
             QVERIFY(!card->isCompact());
         // Four cards in a 420 px window: the picture goes on top, the texts keep their room.
@@ -197,7 +197,7 @@ private slots:
             QVERIFY(card->isCompact());
             QVERIFY(card->width() > 0 && card->width() < MetricCard::compactBelow);
         }
-        screenshot(app.root.get(), QStringLiteral("dashboard_generic_narrow"));
+        app.shot(QStringLiteral("dashboard_generic_narrow"));
     }
 
     void walkInValidation_data()
@@ -235,7 +235,7 @@ private slots:
 
     void walkInSheetStaysOpenUntilTheFormIsComplete()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         app.server.on("POST", "/patients/register", registered());
         QVERIFY(app.signIn(QStringLiteral("pharmacy")));
         auto *screen = app.push(new DashboardScreen(app.ctx()));
@@ -246,15 +246,15 @@ private slots:
 
         // Blank name, then an age of "abc": a short message each time, nothing sent.
         fill(sheet, QStringLiteral("   "), QStringLiteral("9812345678"), QStringLiteral("34"));
-        clickWidget(sheet->submitButton());
+        click(sheet->submitButton());
         QCOMPARE(app.overlays()->count(), 1);
         QVERIFY(sheet->problemLabel()->isVisible());
         QCOMPARE(sheet->problemLabel()->text(), WalkInSheet::problemWith(QStringLiteral("   "), QString("1"), QString("1")));
         fill(sheet, QStringLiteral("Nisha Rao"), QStringLiteral("9812345678"), QStringLiteral("abc"));
-        clickWidget(sheet->submitButton());
+        click(sheet->submitButton());
         QCOMPARE(app.overlays()->count(), 1);
         QVERIFY(sheet->problemLabel()->text().contains(QStringLiteral("130")));
-        screenshot(app.root.get(), QStringLiteral("dashboard_walk_in_problem"));
+        app.shot(QStringLiteral("dashboard_walk_in_problem"));
         QTest::qWait(30);
         QCOMPARE(int(app.clinic()->patients().size()), patientsBefore);
         QCOMPARE(app.server.count("POST", "/patients/register"), 0);
@@ -269,7 +269,7 @@ private slots:
 
     void walkInBooked()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         app.server.on("POST", "/patients/register", registered());
         QVERIFY(app.signIn(QStringLiteral("pharmacy")));
         auto *screen = app.push(new DashboardScreen(app.ctx()));
@@ -279,20 +279,20 @@ private slots:
         QCOMPARE(sheet->submitButton()->text(), QStringLiteral("Register Token Queue"));
         fill(sheet, QStringLiteral("Nisha Rao"), QStringLiteral("9812345678"), QStringLiteral("34"),
              QStringLiteral("7 Lake View"));
-        clickWidget(sheet->genderChip(QStringLiteral("Male")));
+        click(sheet->genderChip(QStringLiteral("Male")));
         QCOMPARE(sheet->gender(), QStringLiteral("Male"));
         QVERIFY(!sheet->genderChip(QStringLiteral("Female"))->isChecked());
-        clickWidget(sheet->emergencySwitch());
+        click(sheet->emergencySwitch());
         QVERIFY(sheet->isEmergency());
         QCOMPARE(sheet->submitButton()->text(), QStringLiteral("Register Emergency Token"));
-        screenshot(app.root.get(), QStringLiteral("dashboard_walk_in_sheet"));
+        app.shot(QStringLiteral("dashboard_walk_in_sheet"));
         app.root->resize(420, 800);
         QCoreApplication::processEvents();
-        screenshot(app.root.get(), QStringLiteral("dashboard_walk_in_sheet_420"));
+        app.shot(QStringLiteral("dashboard_walk_in_sheet_420"));
         app.root->resize(1280, 800);
         QCoreApplication::processEvents();
 
-        clickWidget(sheet->submitButton());
+        click(sheet->submitButton());
         QCOMPARE(app.overlays()->count(), 0);
         const PatientPtr added = app.clinic()->patients().value(0);
         QVERIFY(added);
@@ -320,20 +320,20 @@ private slots:
         QVERIFY(again->nameInput()->text().isEmpty());
         QCOMPARE(again->gender(), QStringLiteral("Female"));
         QVERIFY(!again->isEmergency());
-        clickWidget(again->findChild<QPushButton *>(QStringLiteral("walkInClose")));
+        click(again->findChild<QPushButton *>(QStringLiteral("walkInClose")));
         QVERIFY(waitUntil([&] { return app.overlays()->count() == 0; }));
     }
 
     void walkInRefusedIsReported()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         app.server.on("POST", "/patients/register",
                       TestServer::json(QJsonObject{{"status", "error"}, {"message", "Mobile already registered"}}));
         QVERIFY(app.signIn(QStringLiteral("pharmacy")));
         auto *screen = app.push(new DashboardScreen(app.ctx()));
         WalkInSheet *sheet = openWalkIn(app, screen);
         fill(sheet, QStringLiteral("Nisha Rao"), QStringLiteral("9812345678"), QStringLiteral("34"));
-        clickWidget(sheet->submitButton());
+        click(sheet->submitButton());
         QVERIFY(waitUntil([&] { return app.snackBars()->current() != nullptr; }));
         QVERIFY(app.snackBars()->currentText().startsWith(GenericDashboard::walkInFailedTitle));
         // Not booked: no booking notification, and the walk-in is gone again.
@@ -341,12 +341,12 @@ private slots:
             QVERIFY(!n->title.contains(QStringLiteral("New Patient Booked")));
         for (const auto &p : app.clinic()->patients())
             QVERIFY(p->name != QStringLiteral("Nisha Rao"));
-        screenshot(app.root.get(), QStringLiteral("dashboard_walk_in_refused"));
+        app.shot(QStringLiteral("dashboard_walk_in_refused"));
     }
 
     void patientsListRows()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         app.serveRefresh({asha, rohan, meera, kabir}, mixedQueue());
         QVERIFY(app.signIn(QStringLiteral("pharmacy")));
         app.refresh();
@@ -362,10 +362,10 @@ private slots:
         QCOMPARE(rowTexts(waiting, "badge"), (QStringList{"IN QUEUE", "🚨 EMERGENCY", "IN QUEUE"}));
         for (PatientDialogRow *row : waiting->rows())
             QVERIFY(row->consultButton());
-        screenshot(app.root.get(), QStringLiteral("patients_list_waiting"));
+        app.shot(QStringLiteral("patients_list_waiting"));
         app.root->resize(420, 800);
         QCoreApplication::processEvents();
-        screenshot(app.root.get(), QStringLiteral("patients_list_waiting_420"));
+        app.shot(QStringLiteral("patients_list_waiting_420"));
         app.root->resize(1280, 800);
         app.overlays()->closeAll();
         QVERIFY(waitUntil([&] { return app.overlays()->count() == 0; }));
@@ -398,12 +398,12 @@ private slots:
         for (PatientDialogRow *row : patients->rows())
             strips << (row->addressStrip() ? "address" : "-") + QString(row->consultButton() ? "+button" : "");
         QCOMPARE(strips, (QStringList{"address", "-", "address", "address"}));
-        screenshot(app.root.get(), QStringLiteral("patients_list_new_patients"));
+        app.shot(QStringLiteral("patients_list_new_patients"));
     }
 
     void patientsListDayFilter()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         app.serveRefresh({asha, rohan, meera, kabir}, mixedQueue());
         QVERIFY(app.signIn(QStringLiteral("pharmacy")));
         app.refresh();
@@ -418,13 +418,13 @@ private slots:
         patients->setChosenDay(QDate(2025, 1, 1));
         QCOMPARE(patients->subtitle(), QStringLiteral("0 registered patients on 01 Jan"));
         QVERIFY(patients->emptyState()->isVisible());
-        screenshot(app.root.get(), QStringLiteral("patients_list_empty_day"));
+        app.shot(QStringLiteral("patients_list_empty_day"));
         app.overlays()->closeAll();
         QVERIFY(waitUntil([&] { return app.overlays()->count() == 0; }));
 
         // The picker opens on the chosen day (today when none); a cancel keeps the list as it was.
         PatientsListDialog *visits = openList(app, screen, PatientsListDialog::todaysVisits);
-        clickWidget(visits->calendarButton());
+        click(visits->calendarButton());
         QCOMPARE(app.overlays()->count(), 2);
         auto *calendar = app.overlays()->topContent()->findChild<QCalendarWidget *>();
         QVERIFY(calendar);
@@ -446,7 +446,7 @@ private slots:
 
     void startConsultationOpensTheVisit()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         app.serveRefresh({asha, rohan, meera, kabir}, mixedQueue());
         QVERIFY(app.signIn(QStringLiteral("pharmacy")));
         app.refresh();
@@ -455,7 +455,7 @@ private slots:
         PatientsListDialog *waiting = openList(app, screen, PatientsListDialog::waitingInQueue);
         PatientDialogRow *second = waiting->rows().value(1);
         const AppointmentPtr chosen = second->content().appointment;
-        clickWidget(second->consultButton());
+        click(second->consultButton());
         QVERIFY(waitUntil([&] { return app.overlays()->count() == 0; }));
         QCOMPARE(app.nav()->depth(), depth + 1);
         QCOMPARE(app.nav()->top()->objectName(), QStringLiteral("ConsultationScreen"));

@@ -1,6 +1,6 @@
 // The main layout: the body by role, the doctor's sidebar and pages, the user card, log-out.
 
-#include "ShellTestKit.h"
+#include "ScreenHarness.h"
 
 #include "shell/MainLayout.h"
 #include "screens/home/DashboardScreen.h"
@@ -34,7 +34,7 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 
-using namespace ShellTestKit;
+using namespace Harness;
 
 namespace {
 
@@ -64,9 +64,9 @@ class MainLayoutTest : public QObject
     Q_OBJECT
 
     // Signed in as role (any role: the tab check is left out) with a fresh layout on top.
-    static MainLayout *home(App &app, const QString &role, const QString &name = QStringLiteral("Dr. Asha Verma"))
+    static MainLayout *home(ScreenHarness &app, const QString &role, const QString &name = QStringLiteral("Dr. Asha Verma"))
     {
-        app.server.account = user(role, name);
+        app.accounts->account = user(role, name);
         if (!app.signIn(QString()))
             return nullptr;
         auto *layout = new MainLayout(app.ctx());
@@ -93,8 +93,8 @@ private slots:
     {
         QFETCH(QString, role);
         QFETCH(QString, body);
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         MainLayout *layout = home(app, role);
         QVERIFY(layout);
         QCOMPARE(layout->body()->objectName(), body);
@@ -104,8 +104,8 @@ private slots:
 
     void doctorHasSixLivePagesThatKeepTheirState()
     {
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         MainLayout *layout = home(app, QStringLiteral("doctor"));
         QVERIFY(layout);
         const QStringList expected{QStringLiteral("DashboardScreen"),     QStringLiteral("LiveQueueScreen"),
@@ -154,8 +154,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, letter);
         QFETCH(QString, shown);
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         MainLayout *layout = home(app, QStringLiteral("doctor"), name);
         QVERIFY(layout);
         QCOMPARE(find<QLabel>(layout, QStringLiteral("userAvatar"))->text(), letter);
@@ -168,8 +168,8 @@ private slots:
 
     void dailyClosingIsPushedOverTheLayout()
     {
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         MainLayout *layout = home(app, QStringLiteral("doctor"));
         QVERIFY(layout);
         QTest::mouseClick(find(layout, QStringLiteral("sidebarDailyClosing")), Qt::LeftButton);
@@ -185,8 +185,8 @@ private slots:
 
     void logOutDialogCancelAndConfirm()
     {
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         QPointer<MainLayout> layout = home(app, QStringLiteral("doctor"));
         QVERIFY(layout);
         OverlayHost *overlays = app.ctx()->overlays();
@@ -217,8 +217,8 @@ private slots:
 
     void logOutDismissedMeanwhileStillReRoots()
     {
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         MainLayout *layout = home(app, QStringLiteral("doctor"));
         QVERIFY(layout);
         OverlayHost *overlays = app.ctx()->overlays();
@@ -232,8 +232,8 @@ private slots:
 
     void theLayoutIsNotRebuiltWhileSigningOut()
     {
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         MainLayout *layout = home(app, QStringLiteral("reception"));
         QVERIFY(layout);
         QWidget *body = layout->body();
@@ -255,8 +255,8 @@ private slots:
 
     void toastOverlayLiesAboveTheBody()
     {
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         MainLayout *layout = home(app, QStringLiteral("doctor"));
         QVERIFY(layout);
         auto *overlay = new QWidget;
@@ -273,8 +273,8 @@ private slots:
     // chip and the bell stay whole and inside the bar.
     void narrowDoctorPageKeepsTheChipAndBellWhole()
     {
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         MainLayout *layout = home(app, QStringLiteral("doctor"));
         QVERIFY(layout);
         app.root->resize(420, 800);
@@ -303,11 +303,11 @@ private slots:
     void popUpFromTheProviderShowsOverTheBody()
     {
         QFETCH(QString, role);
-        Server server;
+        AccountServer server;
         server.http.on(QStringLiteral("GET"), QStringLiteral("/queue"),
                        TestServer::json(QJsonObject{{"status", "success"},
                                                     {"appointments", QJsonArray{waitingToken(1, "101", "Asha Verma")}}}));
-        App app(server);
+        ScreenHarness app(server, asStarted());
         MainLayout *layout = home(app, role);
         QVERIFY(layout);
         auto *toast = qobject_cast<BriskoToastOverlay *>(layout->toastOverlay());
@@ -356,16 +356,16 @@ private slots:
     {
         for (const QString role : {QStringLiteral("doctor"), QStringLiteral("pharmacy"), QStringLiteral("courier"),
                                    QStringLiteral("reception"), QStringLiteral("admin")}) {
-            Server server;
-            App app(server);
+            AccountServer server;
+            ScreenHarness app(server, asStarted());
             QVERIFY(home(app, role));
-            screenshot(app.root.get(), QStringLiteral("main-layout-") + role);
+            app.shots(QStringLiteral("main-layout-") + role);
         }
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         MainLayout *layout = home(app, QStringLiteral("doctor"));
         QTest::mouseClick(find(layout, QStringLiteral("sidebarLogout")), Qt::LeftButton);
-        screenshot(app.root.get(), QStringLiteral("main-layout-logout-dialog"));
+        app.shots(QStringLiteral("main-layout-logout-dialog"));
     }
 };
 

@@ -1,14 +1,14 @@
 // The activity log: filters and counts, mark all and one read, the clear confirmation (also
 // from a filtered view), and entries that arrive while the screen is open.
 
-#include "DashTestKit.h"
+#include "ScreenHarness.h"
 
 #include "screens/notifications/NotificationsScreen.h"
 #include "widgets/TopNavbar.h"
 
 #include <QPushButton>
 
-using namespace DashTestKit;
+using namespace Harness;
 
 namespace {
 
@@ -27,7 +27,7 @@ QJsonArray secondQueue()
 // Signs in as a doctor and raises, through the clinic state's own operations, an emergency and
 // an ordinary arrival in the queue, a cabin call and a dues payment (newest first: payment,
 // consultation, approval, emergency).
-bool seed(App &app)
+bool seed(ScreenHarness &app)
 {
     app.serveRefresh({asha, rohan, meera}, firstQueue());
     if (!app.signIn(QStringLiteral("doctor")))
@@ -69,7 +69,7 @@ class NotificationsScreenTest : public QObject
 private slots:
     void emptyLog()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         auto *screen = app.push(new NotificationsScreen(app.ctx()));
         QCOMPARE(screen->navbar()->options().title, QStringLiteral("Live Notifications"));
         QCOMPARE(screen->navbar()->options().showBack, std::optional<bool>(true));
@@ -82,7 +82,7 @@ private slots:
         QVERIFY(screen->emptyState()->isVisible());
         QCOMPARE(screen->emptyLine()->text(),
                  QStringLiteral("You're all caught up! New alerts and activities will appear here in real time."));
-        screenshot(app.root.get(), QStringLiteral("notifications_empty"));
+        app.shot(QStringLiteral("notifications_empty"));
     }
 
     void filtersAndCounts_data()
@@ -99,10 +99,10 @@ private slots:
     {
         QFETCH(QString, filter);
         QFETCH(QStringList, types);
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         QVERIFY(seed(app));
         auto *screen = app.push(new NotificationsScreen(app.ctx()));
-        clickWidget(screen->chip(filter));
+        click(screen->chip(filter));
         QCOMPARE(screen->selectedFilter(), filter);
         for (const QString &name : NotificationsScreen::filterNames())
             QCOMPARE(screen->chip(name)->isChecked(), name == filter);
@@ -125,14 +125,14 @@ private slots:
         QVERIFY(screen->clearAllButton()->isVisible());
 
         // Choosing the chosen chip again changes nothing.
-        clickWidget(screen->chip(filter));
+        click(screen->chip(filter));
         QCOMPARE(screen->selectedFilter(), filter);
         QVERIFY(screen->chip(filter)->isChecked());
     }
 
     void cardsByType()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         QVERIFY(seed(app));
         auto *screen = app.push(new NotificationsScreen(app.ctx()));
         QStringList badges;
@@ -147,18 +147,18 @@ private slots:
                  QLocale(QLocale::English, QLocale::UnitedStates).toString(first->time, QStringLiteral("dd MMM, hh:mm AP")));
         QCOMPARE(NotificationCard::timeText(QDateTime(QDate(2025, 3, 5), QTime(14, 30))), QStringLiteral("05 Mar, 02:30 PM"));
         QCOMPARE(screen->visibleCards().last()->titleLabel()->text(), QStringLiteral("🚨 Emergency Patient Waiting"));
-        screenshot(app.root.get(), QStringLiteral("notifications_list"));
+        app.shot(QStringLiteral("notifications_list"));
         app.root->resize(420, 800);
         QCoreApplication::processEvents();
         // The page fits a narrow window instead of holding it wider.
         QCOMPARE(app.root->width(), 420);
         QVERIFY(screen->width() <= 420);
-        screenshot(app.root.get(), QStringLiteral("notifications_list_narrow"));
+        app.shot(QStringLiteral("notifications_list_narrow"));
     }
 
     void markAllAsRead()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         QVERIFY(seed(app));
         auto *screen = app.push(new NotificationsScreen(app.ctx()));
         for (NotificationCard *card : screen->visibleCards()) {
@@ -166,7 +166,7 @@ private slots:
             QVERIFY(card->unreadDot()->isVisible());
             QCOMPARE(card->borderWidth(), 1.5);
         }
-        clickWidget(screen->markAllButton());
+        click(screen->markAllButton());
         for (const auto &n : app.clinic()->notifications())
             QVERIFY(n->isRead);
         QVERIFY(!screen->unreadPill()->isVisible());
@@ -181,16 +181,16 @@ private slots:
 
     void tapMarksOneReadWithoutNotifying()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         QVERIFY(seed(app));
         auto *screen = app.push(new NotificationsScreen(app.ctx()));
-        clickWidget(screen->chip(QStringLiteral("Emergency")));
+        click(screen->chip(QStringLiteral("Emergency")));
         NotificationCard *card = screen->visibleCards().value(0);
         QVERIFY(card);
         QCOMPARE(card->titleLabel()->font().weight(), QFont::Bold);
         QSignalSpy notifies(app.clinic(), &ClinicProvider::changed);
 
-        clickWidget(card);
+        click(card);
         QVERIFY(card->item()->isRead);
         QVERIFY(!card->unreadDot()->isVisible());
         QCOMPARE(card->titleLabel()->font().weight(), QFont::DemiBold);
@@ -206,7 +206,7 @@ private slots:
 
     void arrivalWhileOpenShowsOnTop()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         QVERIFY(seed(app));
         auto *screen = app.push(new NotificationsScreen(app.ctx()));
         const QList<NotificationCard *> before = screen->visibleCards();
@@ -225,31 +225,31 @@ private slots:
 
     void clearFromAFilteredView()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         QVERIFY(seed(app));
         auto *screen = app.push(new NotificationsScreen(app.ctx()));
-        clickWidget(screen->chip(QStringLiteral("Emergency")));
+        click(screen->chip(QStringLiteral("Emergency")));
 
         // Cancel, and a tap outside, keep everything.
-        clickWidget(screen->clearAllButton());
+        click(screen->clearAllButton());
         QCOMPARE(app.overlays()->count(), 1);
         QWidget *dialog = app.overlays()->topContent();
         QVERIFY(dialog->findChild<QLabel *>(QString(), Qt::FindChildrenRecursively));
         QVERIFY(buttonIn(dialog, QStringLiteral("Clear")));
-        screenshot(app.root.get(), QStringLiteral("notifications_clear_dialog"));
-        clickWidget(buttonIn(dialog, QStringLiteral("Cancel")));
+        app.shot(QStringLiteral("notifications_clear_dialog"));
+        click(buttonIn(dialog, QStringLiteral("Cancel")));
         QVERIFY(waitUntil([&] { return app.overlays()->count() == 0; }));
         QCOMPARE(app.clinic()->notifications().size(), 4);
 
-        clickWidget(screen->clearAllButton());
+        click(screen->clearAllButton());
         QCOMPARE(app.overlays()->count(), 1);
         clickAt(app.root.get(), QPoint(4, app.root->height() - 4));
         QVERIFY(waitUntil([&] { return app.overlays()->count() == 0; }));
         QCOMPARE(app.clinic()->notifications().size(), 4);
 
         // "Clear" empties the whole log, not only what the filter shows.
-        clickWidget(screen->clearAllButton());
-        clickWidget(buttonIn(app.overlays()->topContent(), QStringLiteral("Clear")));
+        click(screen->clearAllButton());
+        click(buttonIn(app.overlays()->topContent(), QStringLiteral("Clear")));
         QVERIFY(app.clinic()->notifications().isEmpty());
         QCOMPARE(screen->selectedFilter(), QStringLiteral("Emergency"));
         QVERIFY(screen->emptyState()->isVisible());

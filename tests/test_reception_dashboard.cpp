@@ -1,8 +1,7 @@
 // The reception dashboard driven through its widgets, with the real clinic state against
 // the local test server.
 
-#include "ClinicTestFixture.h"
-#include "PageWindow.h"
+#include "ScreenHarness.h"
 
 #include "AppContext.h"
 #include "screens/home/ReceptionDashboard.h"
@@ -57,30 +56,30 @@ struct ServerData
 
 // A reception desk: the clinic state signed in as reception, a window with its navigator,
 // overlays and snack bars, and the dashboard on top.
-struct Desk : PageWindow
+struct Desk : ScreenHarness
 {
     explicit Desk(QSize size = QSize(1280, 800))
+        // Generous time-outs: nothing here waits for one, and sanitizer builds are slow.
+        : ScreenHarness({.size = size, .timeScale = 0.5, .snackTimeScale = 0.001})
     {
         data = std::make_shared<ServerData>();
         installRoutes();
-        build(&fx.plugins, size);
     }
-    ~Desk() { tearDown(); }
 
     void installRoutes()
     {
         auto d = data;
-        fx.server.on("GET", "/admin/users", [d](const TestServer::Request &) {
+        server.on("GET", "/admin/users", [d](const TestServer::Request &) {
             QMutexLocker l(&d->lock);
             return Json::ok("users", d->users);
         });
-        fx.server.on("GET", "/stats", Json::ok("stats", QJsonObject{{"todays_visits", 0}}));
-        fx.server.on("GET", "/orders", Json::ok("orders", QJsonArray()));
-        fx.server.on("GET", "/queue", [d](const TestServer::Request &) {
+        server.on("GET", "/stats", Json::ok("stats", QJsonObject{{"todays_visits", 0}}));
+        server.on("GET", "/orders", Json::ok("orders", QJsonArray()));
+        server.on("GET", "/queue", [d](const TestServer::Request &) {
             QMutexLocker l(&d->lock);
             return Json::ok("appointments", d->queue);
         });
-        fx.server.on("GET", "/patients", [d](const TestServer::Request &r) {
+        server.on("GET", "/patients", [d](const TestServer::Request &r) {
             QMutexLocker l(&d->lock);
             const QString search = r.query.queryItemValue(QStringLiteral("search"));
             if (search.isEmpty())
@@ -94,7 +93,7 @@ struct Desk : PageWindow
             }
             return Json::ok("patients", found);
         });
-        fx.server.on("POST", "/patients/register", [d](const TestServer::Request &r) {
+        server.on("POST", "/patients/register", [d](const TestServer::Request &r) {
             QMutexLocker l(&d->lock);
             const QJsonObject body = r.json.toObject();
             QJsonObject p = Json::patient(QString::number(d->nextId++), body.value("name").toString(),
@@ -105,7 +104,7 @@ struct Desk : PageWindow
             reply.delayMs = d->registerDelayMs;
             return reply;
         });
-        fx.server.on("POST", "/appointments/book", [d](const TestServer::Request &) {
+        server.on("POST", "/appointments/book", [d](const TestServer::Request &) {
             QMutexLocker l(&d->lock);
             TestServer::Reply reply = d->bookFails ? TestServer::json(QJsonObject{{"status", "error"}}, 500)
                                                    : Json::ok("message", "Booked");
@@ -117,14 +116,14 @@ struct Desk : PageWindow
     // Signs in as reception and opens the dashboard.
     void open()
     {
-        fx.serveBranches(QJsonArray{Json::branch(1, "Fernwick Clinic")});
-        fx.serveLogin(Json::user(7, "reception"));
-        QVERIFY(QCoro::waitFor(ctx->clinic()->login("user7@clinic.test", "secret", "reception")));
-        view = new ReceptionDashboardView(ctx);
-        nav->push(view);
+        serveBranches(QJsonArray{Json::branch(1, "Fernwick Clinic")});
+        serveLogin(Json::user(7, "reception"));
+        QVERIFY(QCoro::waitFor(ctx()->clinic()->login("user7@clinic.test", "secret", "reception")));
+        view = new ReceptionDashboardView(ctx());
+        nav()->push(view);
         // Its first-frame refresh.
-        const int before = fx.server.count("GET", "/queue");
-        QVERIFY(waitUntil([&] { return fx.server.count("GET", "/queue") > before; }));
+        const int before = server.count("GET", "/queue");
+        QVERIFY(waitUntil([&] { return server.count("GET", "/queue") > before; }));
         waitUntil([] { return false; }, 30);
     }
 
@@ -152,30 +151,27 @@ struct Desk : PageWindow
             return false;
         }, 2000);
     }
-    int posts(const QString &path) const { return fx.server.count("POST", path); }
+    int posts(const QString &path) const { return server.count("POST", path); }
     QJsonObject lastBody(const QString &path) const
     {
-        auto r = fx.server.last("POST", path);
+        auto r = server.last("POST", path);
         return r ? r->json.toObject() : QJsonObject();
     }
-    ClinicProvider *clinic() const { return ctx->clinic(); }
     // Clicks the OK of the registration dialog.
     bool confirmRegistration()
     {
-        if (!waitUntil([&] { return overlays->count() == 1; }))
+        if (!waitUntil([&] { return overlays()->count() == 1; }))
             return false;
-        QWidget *dialog = overlays->topContent();
+        QWidget *dialog = overlays()->topContent();
         for (QPushButton *b : dialog->findChildren<QPushButton *>()) {
             if (b->text() == QLatin1String("OK")) {
                 QTest::mouseClick(b, Qt::LeftButton);
-                return waitUntil([&] { return overlays->count() == 0; });
+                return waitUntil([&] { return overlays()->count() == 0; });
             }
         }
         return false;
     }
 
-    // Generous time-outs: nothing here waits for one, and sanitizer builds are slow.
-    ClinicFixture fx{std::chrono::hours(1), std::chrono::seconds(4), 0.5};
     std::shared_ptr<ServerData> data;
     ReceptionDashboardView *view = nullptr;
     QStringList &toasts = snackTexts;
@@ -350,10 +346,10 @@ private slots:
         const QList<ReceptionTapFrame *> boxes = desk.view->findChildren<ReceptionTapFrame *>("summaryBox");
         QCOMPARE(boxes.size(), 4);
         QTest::mouseClick(boxes[3], Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return desk.overlays->count() == 1; }));
+        QVERIFY(waitUntil([&] { return desk.overlays()->count() == 1; }));
         const QStringList texts = [&] {
             QStringList out;
-            for (QLabel *l : desk.overlays->topContent()->findChildren<QLabel *>())
+            for (QLabel *l : desk.overlays()->topContent()->findChildren<QLabel *>())
                 out << l->text();
             return out;
         }();
@@ -426,10 +422,10 @@ private slots:
     {
         Desk desk;
         desk.open();
-        const int before = desk.fx.server.count("GET", "/patients");
+        const int before = desk.server.count("GET", "/patients");
         desk.search("   ");
         waitUntil([] { return false; }, 50);
-        QCOMPARE(desk.fx.server.count("GET", "/patients"), before);
+        QCOMPARE(desk.server.count("GET", "/patients"), before);
         QVERIFY(!desk.view->hasSearched());
         QVERIFY(desk.view->searchedMobile().isEmpty());
     }
@@ -443,7 +439,7 @@ private slots:
         QVERIFY(desk.view->isBusy());
         QVERIFY(desk.child<ReceptionBusyButton>("searchButton")->isBusy());
         QVERIFY(waitUntil([&] { return desk.searchDone(); }));
-        QCOMPARE(desk.fx.server.last("GET", "/patients")->query.queryItemValue("search"), QString("98765432"));
+        QCOMPARE(desk.server.last("GET", "/patients")->query.queryItemValue("search"), QString("98765432"));
         QCOMPARE(desk.view->searchedMobile(), QString("98765432"));
         QCOMPARE(desk.view->searchResults().size(), 2);
         QVERIFY(desk.child("resultsPanel")->isVisibleTo(desk.view));
@@ -632,8 +628,8 @@ private slots:
         desk.field("nameField")->setText("Meera");
         desk.field("ageField")->setText("30");
         QTest::mouseClick(desk.button("registerButton"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return desk.overlays->count() == 1; }));
-        QWidget *dialog = desk.overlays->topContent();
+        QVERIFY(waitUntil([&] { return desk.overlays()->count() == 1; }));
+        QWidget *dialog = desk.overlays()->topContent();
         QVERIFY(dialog->findChildren<QLabel *>().size() >= 2);
         bool hasUhid = false;
         for (QLabel *l : dialog->findChildren<QLabel *>())
@@ -641,7 +637,7 @@ private slots:
         QVERIFY(hasUhid);
         QTest::mouseClick(dialog->parentWidget(), Qt::LeftButton, {}, QPoint(3, 3));
         QTest::keyClick(dialog, Qt::Key_Escape);
-        QCOMPARE(desk.overlays->count(), 1);
+        QCOMPARE(desk.overlays()->count(), 1);
         QVERIFY(!desk.view->selectedPatientId());
         QVERIFY(desk.confirmRegistration());
         QCOMPARE(desk.view->selectedPatientId(), QString("501"));
@@ -651,7 +647,7 @@ private slots:
     {
         Desk desk;
         desk.open();
-        desk.fx.server.on("POST", "/patients/register", TestServer::json(QJsonObject{{"status", "error"}}, 422));
+        desk.server.on("POST", "/patients/register", TestServer::json(QJsonObject{{"status", "error"}}, 422));
         desk.search("9123456780");
         QVERIFY(waitUntil([&] { return desk.searchDone(); }));
         desk.field("nameField")->setText("Meera");
@@ -776,31 +772,31 @@ private slots:
         QCOMPARE(desk.child<QLabel>("timeBoxText")->text(), QString("--:--"));
 
         QTest::mouseClick(desk.child("dateBox"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return desk.overlays->count() == 1; }));
-        auto *calendar = desk.overlays->topContent()->findChild<QCalendarWidget *>();
+        QVERIFY(waitUntil([&] { return desk.overlays()->count() == 1; }));
+        auto *calendar = desk.overlays()->topContent()->findChild<QCalendarWidget *>();
         QVERIFY(calendar);
         QCOMPARE(calendar->minimumDate(), QDate(2020, 1, 1));
         QCOMPARE(calendar->maximumDate(), ReceptionDashboardView::lastBookingDate(QDate::currentDate()));
         QCOMPARE(calendar->selectedDate(), QDate::currentDate());
         const QDate future = QDate::currentDate().addDays(9);
         calendar->setSelectedDate(future);
-        QTest::mouseClick(desk.overlays->topContent()->findChild<QPushButton *>("pickerOk"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return desk.overlays->count() == 0; }));
+        QTest::mouseClick(desk.overlays()->topContent()->findChild<QPushButton *>("pickerOk"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return desk.overlays()->count() == 0; }));
         QCOMPARE(desk.child<QLabel>("dateBoxText")->text(), future.toString("dd-MM-yyyy"));
 
         // A cancelled picker changes nothing.
         QTest::mouseClick(desk.child("dateBox"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return desk.overlays->count() == 1; }));
-        QTest::mouseClick(desk.overlays->topContent()->findChild<QPushButton *>("pickerCancel"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return desk.overlays->count() == 0; }));
+        QVERIFY(waitUntil([&] { return desk.overlays()->count() == 1; }));
+        QTest::mouseClick(desk.overlays()->topContent()->findChild<QPushButton *>("pickerCancel"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return desk.overlays()->count() == 0; }));
         QCOMPARE(desk.view->bookingDate().date(), future);
 
         QTest::mouseClick(desk.child("timeBox"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return desk.overlays->count() == 1; }));
-        auto *time = desk.overlays->topContent()->findChild<QTimeEdit *>("pickerTime");
+        QVERIFY(waitUntil([&] { return desk.overlays()->count() == 1; }));
+        auto *time = desk.overlays()->topContent()->findChild<QTimeEdit *>("pickerTime");
         time->setTime(QTime(14, 30));
-        QTest::mouseClick(desk.overlays->topContent()->findChild<QPushButton *>("pickerOk"), Qt::LeftButton);
-        QVERIFY(waitUntil([&] { return desk.overlays->count() == 0; }));
+        QTest::mouseClick(desk.overlays()->topContent()->findChild<QPushButton *>("pickerOk"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return desk.overlays()->count() == 0; }));
         QCOMPARE(desk.view->bookingTime(), QTime(14, 30));
         QVERIFY(desk.child<QLabel>("timeBoxText")->text().startsWith("2:30"));
 
@@ -820,14 +816,14 @@ private slots:
         Desk desk;
         desk.data->patients = {Json::patient("21", "Ravi Kumar", "9876543210")};
         desk.open();
-        desk.fx.server.on("GET", "/patients", [](const TestServer::Request &) {
+        desk.server.on("GET", "/patients", [](const TestServer::Request &) {
             TestServer::Reply r = Json::ok("patients", QJsonArray{Json::patient("21", "Ravi Kumar", "9876543210")});
             r.delayMs = 80;
             return r;
         });
         desk.search("9876543210");
         QPointer<ReceptionDashboardView> view(desk.view);
-        desk.nav->pushAndRemoveAll(new QWidget);
+        desk.nav()->pushAndRemoveAll(new QWidget);
         QVERIFY(waitUntil([&] { return view.isNull(); }));
         waitUntil([] { return false; }, 200);
         QVERIFY(desk.toasts.isEmpty());

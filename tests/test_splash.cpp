@@ -1,6 +1,6 @@
 // The sign-in screen: restore or form, the breakpoint, the fields, and the failures.
 
-#include "ShellTestKit.h"
+#include "ScreenHarness.h"
 
 #include "shell/MainLayout.h"
 #include "screens/auth/SplashScreen.h"
@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace ShellTestKit;
+using namespace Harness;
 
 class SplashTest : public QObject
 {
@@ -32,9 +32,9 @@ class SplashTest : public QObject
 private slots:
     void restoreSucceedsAndReplacesTheSplash()
     {
-        Server server;
+        AccountServer server;
         server.initDelayMs = 600;
-        App app(server, true, user(QStringLiteral("doctor")));
+        ScreenHarness app(server, asStarted(true, user(QStringLiteral("doctor"))));
         auto *splash = app.topAs<SplashScreen>();
         QVERIFY(splash);
         // While the server is asked, only the background shows.
@@ -60,9 +60,9 @@ private slots:
         QFETCH(bool, launchedBefore);
         QFETCH(bool, saved);
         QFETCH(bool, valid);
-        Server server;
+        AccountServer server;
         server.sessionValid = valid;
-        App app(server, launchedBefore, saved ? std::optional(user(QStringLiteral("doctor"))) : std::nullopt);
+        ScreenHarness app(server, asStarted(launchedBefore, saved ? std::optional(user(QStringLiteral("doctor"))) : std::nullopt));
         auto *splash = app.topAs<SplashScreen>();
         QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
         QVERIFY(app.topAs<SplashScreen>());
@@ -72,8 +72,8 @@ private slots:
 
     void afterLogoutTheFormComesAtOnceWithoutRestore()
     {
-        Server server;
-        App app(server, true, user(QStringLiteral("doctor")));
+        AccountServer server;
+        ScreenHarness app(server, asStarted(true, user(QStringLiteral("doctor"))));
         QVERIFY(waitUntil([&] { return app.topAs<MainLayout>() != nullptr; }, 8000));
         const int initsBefore = server.http.count(QStringLiteral("GET"), QStringLiteral("/init"));
         app.nav()->pushAndRemoveAll(new SplashScreen(app.ctx(), true));
@@ -87,9 +87,9 @@ private slots:
 
     void signInWithTheRightTabOpensTheLayout()
     {
-        Server server;
+        AccountServer server;
         server.account = user(QStringLiteral("Reception "));
-        App app(server);
+        ScreenHarness app(server, asStarted());
         auto *splash = app.topAs<SplashScreen>();
         QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
         signIn(splash, QStringLiteral(" Staff@Example.com "), QStringLiteral("secret"), QStringLiteral("reception"));
@@ -116,8 +116,8 @@ private slots:
         QFETCH(QString, tab);
         QFETCH(QString, password);
         QFETCH(QString, message);
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         auto *splash = app.topAs<SplashScreen>();
         QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
         signIn(splash, QStringLiteral("staff@example.com"), password, tab);
@@ -135,10 +135,10 @@ private slots:
 
     void unreachableServerShowsAFailureText()
     {
-        Server server;
+        AccountServer server;
         server.http.on(QStringLiteral("POST"), QStringLiteral("/login"),
                        TestServer::Reply{.status = 502, .body = "<html>Bad gateway</html>", .contentType = "text/html"});
-        App app(server);
+        ScreenHarness app(server, asStarted());
         auto *splash = app.topAs<SplashScreen>();
         QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
         signIn(splash, QStringLiteral("staff@example.com"), QStringLiteral("secret"));
@@ -160,8 +160,8 @@ private slots:
     {
         QFETCH(QString, email);
         QFETCH(QString, password);
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         auto *splash = app.topAs<SplashScreen>();
         QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
         signIn(splash, email, password);
@@ -173,8 +173,8 @@ private slots:
 
     void enterInThePasswordSignsIn()
     {
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         auto *splash = app.topAs<SplashScreen>();
         QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
         edit(splash, "emailField")->setText(QStringLiteral("staff@example.com"));
@@ -188,13 +188,13 @@ private slots:
 
     void buttonFollowsTheSignInThatRuns()
     {
-        Server server;
+        AccountServer server;
         server.http.on(QStringLiteral("POST"), QStringLiteral("/login"), [&server](const TestServer::Request &) {
             TestServer::Reply r = TestServer::json(QJsonObject{{"status", "success"}, {"token", "t"}, {"user", server.account}});
             r.delayMs = 400;
             return r;
         });
-        App app(server);
+        ScreenHarness app(server, asStarted());
         auto *splash = app.topAs<SplashScreen>();
         QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
         signIn(splash, QStringLiteral("staff@example.com"), QStringLiteral("secret"));
@@ -211,8 +211,8 @@ private slots:
 
     void fieldsTickEyeAndTabs()
     {
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         auto *splash = app.topAs<SplashScreen>();
         QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
         auto *tick = splash->findChild<QLabel *>(QStringLiteral("emailTick"));
@@ -247,8 +247,8 @@ private slots:
 
     void uncheckedRememberMeStillRestoresAtTheNextStart()
     {
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         auto *splash = app.topAs<SplashScreen>();
         QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
         QTest::mouseClick(splash->findChild<QCheckBox *>(QStringLiteral("rememberMe")), Qt::LeftButton);
@@ -257,9 +257,7 @@ private slots:
         QVERIFY(waitUntil([&] { return app.prefs->contains(ClinicProvider::activeBranchKey); }));
 
         // The next start: a new root over the same stores.
-        app.root = std::make_unique<SorvaneHubApp>(&app.plugins);
-        app.root->resize(1280, 800);
-        app.root->show();
+        app.restart();
         QVERIFY(app.topAs<SplashScreen>());
         QVERIFY(waitUntil([&] { return app.topAs<MainLayout>() != nullptr; }, 8000));
         QCOMPARE(app.clinic()->currentRole(), QStringLiteral("doctor"));
@@ -278,8 +276,8 @@ private slots:
     {
         QFETCH(int, width);
         QFETCH(bool, desktop);
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         auto *splash = app.topAs<SplashScreen>();
         QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
         app.root->resize(width, 800);
@@ -298,15 +296,15 @@ private slots:
 
     void screenshots()
     {
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         auto *splash = app.topAs<SplashScreen>();
         QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
         edit(splash, "emailField")->setText(QStringLiteral("asha@fernwick.clinic"));
         edit(splash, "passwordField")->setText(QStringLiteral("secret"));
-        screenshot(app.root.get(), QStringLiteral("splash"));
+        app.shots(QStringLiteral("splash"));
         app.root->resize(1280, 560);
-        screenshot(app.root.get(), QStringLiteral("splash-low"), {QSize(1280, 560)});
+        app.shots(QStringLiteral("splash-low"), {QSize(1280, 560)});
     }
 };
 

@@ -1,7 +1,7 @@
 // The pop-up card over the home layout: entrance only from empty, replacement in place, its
 // two taps, its styles, and that it covers only its card.
 
-#include "DashTestKit.h"
+#include "ScreenHarness.h"
 
 #include "screens/notifications/NotificationsScreen.h"
 #include "widgets/BriskoToastOverlay.h"
@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-using namespace DashTestKit;
+using namespace Harness;
 
 namespace {
 
@@ -50,20 +50,20 @@ class ToastOverlayTest : public QObject
 private slots:
     void hiddenWhileThereIsNothing()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         auto *home = app.push(new Home(app.ctx()));
         QVERIFY(!home->toast->isVisible());
         QVERIFY(!home->toast->item());
 
         int clicks = 0;
         connect(home->button, &QPushButton::clicked, [&] { ++clicks; });
-        clickWidget(home->button);
+        click(home->button);
         QCOMPARE(clicks, 1);
     }
 
     void placedAcrossTheTopCoveringOnlyTheCard()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         auto *home = app.push(new Home(app.ctx()));
         app.clinic()->triggerPopupNotification(item(QStringLiteral("💁‍♀️ New Patient Booked")));
         QVERIFY(home->toast->isVisible());
@@ -76,7 +76,7 @@ private slots:
         // The page under the card keeps its clicks.
         int clicks = 0;
         connect(home->button, &QPushButton::clicked, [&] { ++clicks; });
-        clickWidget(home->button);
+        click(home->button);
         QCOMPARE(clicks, 1);
 
         // Stretched over the page by someone else, it goes back to its card on the next turn.
@@ -88,12 +88,12 @@ private slots:
         app.root->resize(700, 800);
         QCoreApplication::processEvents();
         QCOMPARE(home->toast->cardRect().translated(home->toast->pos()).width(), home->width() - 2 * BriskoToastOverlay::sideMargin);
-        screenshot(app.root.get(), QStringLiteral("toast_success_narrow"));
+        app.shot(QStringLiteral("toast_success_narrow"));
     }
 
     void entranceOnlyFromEmptyAndReplacementInPlace()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         Animations::setInstant(false);
         auto *home = app.push(new Home(app.ctx()));
         auto *toast = home->toast;
@@ -152,7 +152,7 @@ private slots:
     {
         QFETCH(QString, type);
         QFETCH(bool, emergency);
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         auto *home = app.push(new Home(app.ctx()));
         app.clinic()->triggerPopupNotification(item(QStringLiteral("Title"), type));
         QCOMPARE(home->toast->isEmergencyStyle(), emergency);
@@ -165,11 +165,11 @@ private slots:
 
     void closeIconClosesOnly()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         auto *home = app.push(new Home(app.ctx()));
         app.clinic()->triggerPopupNotification(item(QStringLiteral("A")));
         const int depth = app.nav()->depth();
-        clickWidget(home->toast, home->toast->closeRect().center());
+        click(home->toast, home->toast->closeRect().center());
         QVERIFY(!app.clinic()->popupNotification());
         QVERIFY(!home->toast->isVisible());
         QCOMPARE(app.nav()->depth(), depth);
@@ -177,12 +177,12 @@ private slots:
 
     void cardTapClosesAndOpensNotifications()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         auto *home = app.push(new Home(app.ctx()));
         app.clinic()->triggerPopupNotification(item(QStringLiteral("A")));
         const int depth = app.nav()->depth();
         const QRect card = home->toast->cardRect();
-        clickWidget(home->toast, QPoint(card.left() + 60, card.center().y()));
+        click(home->toast, QPoint(card.left() + 60, card.center().y()));
         QVERIFY(!app.clinic()->popupNotification());
         QCOMPARE(app.nav()->depth(), depth + 1);
         QVERIFY(qobject_cast<NotificationsScreen *>(app.nav()->top()));
@@ -190,7 +190,7 @@ private slots:
 
     void coveredWhileAnotherPageIsOnTop()
     {
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         auto *home = app.push(new Home(app.ctx()));
         app.push(new QWidget);
         app.clinic()->triggerPopupNotification(item(QStringLiteral("A")));
@@ -205,18 +205,18 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("HALVENOR_SCREENSHOT_DIR"))
             QSKIP("HALVENOR_SCREENSHOT_DIR not set");
-        App app;
+        ScreenHarness app({.start = Start::SignIn});
         app.push(new Home(app.ctx()));
         app.clinic()->triggerPopupNotification(item(QStringLiteral("💁‍♀️ New Patient Booked")));
-        screenshot(app.root.get(), QStringLiteral("toast_success"));
+        app.shot(QStringLiteral("toast_success"));
         app.clinic()->triggerPopupNotification(
             item(QStringLiteral("🚨 Emergency Patient Waiting"), QStringLiteral("emergency"),
                  QStringLiteral("Token #12 for Rohan Mehta is waiting in your queue. A much longer message wraps onto a "
                                 "second line when the window is narrow enough to need it.")));
-        screenshot(app.root.get(), QStringLiteral("toast_emergency"));
+        app.shot(QStringLiteral("toast_emergency"));
         app.root->resize(420, 800);
         QCoreApplication::processEvents();
-        screenshot(app.root.get(), QStringLiteral("toast_emergency_420"));
+        app.shot(QStringLiteral("toast_emergency_420"));
     }
 };
 

@@ -1,7 +1,7 @@
 // The top bar (back arrow, title or branch picker, role chip or log-out, bell) and the
 // quick-access panel of each role.
 
-#include "ShellTestKit.h"
+#include "ScreenHarness.h"
 
 #include "shell/MainLayout.h"
 #include "screens/home/DashboardScreen.h"
@@ -34,7 +34,7 @@
 #include <QComboBox>
 #include <QStackedWidget>
 
-using namespace ShellTestKit;
+using namespace Harness;
 
 namespace {
 
@@ -65,14 +65,14 @@ class TopNavbarTest : public QObject
 {
     Q_OBJECT
 
-    static bool signedIn(App &app, const QString &role)
+    static bool signedIn(ScreenHarness &app, const QString &role)
     {
-        app.server.account = user(role);
+        app.accounts->account = user(role);
         return app.signIn(QString());
     }
 
     // A page with a bar of these options pushed over the navigator (or alone).
-    static PlaceholderPage *page(App &app, TopNavbar::Options options, bool alone = false)
+    static PlaceholderPage *page(ScreenHarness &app, TopNavbar::Options options, bool alone = false)
     {
         auto *p = new PlaceholderPage(app.ctx(), QStringLiteral("probePage"), options);
         if (alone)
@@ -83,7 +83,7 @@ class TopNavbarTest : public QObject
         return p;
     }
 
-    static QWidget *openPanelFrom(App &app, TopNavbar *bar)
+    static QWidget *openPanelFrom(ScreenHarness &app, TopNavbar *bar)
     {
         QAbstractButton *chip = find(bar, QStringLiteral("roleChip"));
         QAbstractButton *menu = find(bar, QStringLiteral("navMenu"));
@@ -95,8 +95,8 @@ class TopNavbarTest : public QObject
 private slots:
     void backArrowHasThreeStates()
     {
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         QVERIFY(signedIn(app, QStringLiteral("doctor")));
         auto *layout = new MainLayout(app.ctx());
         app.nav()->pushAndRemoveAll(layout);
@@ -156,8 +156,8 @@ private slots:
         QFETCH(bool, menu);
         QFETCH(bool, chip);
         QFETCH(bool, logout);
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         QVERIFY(signedIn(app, role));
         TopNavbar *bar = page(app, {.title = title, .showMenu = showMenu}, true)->navbar();
         QCOMPARE(bar->height(), 64);
@@ -176,8 +176,8 @@ private slots:
 
     void roleChipOpensThePanelExceptForReception()
     {
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         QVERIFY(signedIn(app, QStringLiteral("reception")));
         TopNavbar *bar = page(app, {}, true)->navbar();
         QTest::mouseClick(find(bar, QStringLiteral("roleChip")), Qt::LeftButton);
@@ -187,7 +187,7 @@ private slots:
         app.ctx()->overlays()->closeTop();
         QVERIFY(waitUntil([&] { return app.ctx()->overlays()->count() == 0; }));
 
-        app.server.account = user(QStringLiteral("doctor"));
+        app.accounts->account = user(QStringLiteral("doctor"));
         QVERIFY(app.signIn(QString()));
         QTest::mouseClick(find(bar, QStringLiteral("roleChip")), Qt::LeftButton);
         QCOMPARE(app.ctx()->overlays()->count(), 1);
@@ -195,9 +195,9 @@ private slots:
 
     void branchPickerWaitsForAMatchingBranch()
     {
-        Server server;
+        AccountServer server;
         server.branches = {};
-        App app(server);
+        ScreenHarness app(server, asStarted());
         QVERIFY(signedIn(app, QStringLiteral("doctor")));
         TopNavbar *bar = page(app, {}, true)->navbar();
         auto *picker = find<QStackedWidget>(bar, QStringLiteral("branchPicker"));
@@ -207,7 +207,7 @@ private slots:
         // Branches arrive (a restore loads them again), but the active one is not among them.
         server.branches = twoBranches();
         auto lone = std::make_shared<Branch>(Branch{QStringLiteral("99"), QStringLiteral("Closed Branch"), QString()});
-        app.server.account = user(QStringLiteral("doctor"));
+        app.accounts->account = user(QStringLiteral("doctor"));
         QVERIFY(app.signIn(QString()));
         app.clinic()->switchBranch(lone);
         QCOMPARE(picker->currentWidget()->objectName(), QStringLiteral("branchLoading"));
@@ -223,8 +223,8 @@ private slots:
 
     void choosingABranchSwitchesEvenTheSameOne()
     {
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         QVERIFY(signedIn(app, QStringLiteral("doctor")));
         TopNavbar *bar = page(app, {}, true)->navbar();
         auto *box = find<QComboBox>(bar, QStringLiteral("branchBox"));
@@ -248,7 +248,7 @@ private slots:
 
     void bellCarriesTheUnreadDot()
     {
-        Server server;
+        AccountServer server;
         int queueReads = 0;
         server.http.on(QStringLiteral("GET"), QStringLiteral("/queue"), [&queueReads](const TestServer::Request &) {
             QJsonArray entries{queueEntry(1, "101", "Ravi Kumar", "9876500001")};
@@ -256,7 +256,7 @@ private slots:
                 entries.append(queueEntry(2, "102", "Meena Iyer", "9876500002"));
             return TestServer::json(QJsonObject{{"status", "success"}, {"appointments", entries}});
         });
-        App app(server);
+        ScreenHarness app(server, asStarted());
         QVERIFY(signedIn(app, QStringLiteral("doctor")));
         TopNavbar *bar = page(app, {}, true)->navbar();
         QWidget *dot = find<QWidget>(bar, QStringLiteral("unreadDot"));
@@ -284,8 +284,8 @@ private slots:
 
     void courierLogsOutFromTheBar()
     {
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         QVERIFY(signedIn(app, QStringLiteral("courier")));
         TopNavbar *bar = page(app, {.title = QStringLiteral("Courier Dispatch Dashboard")}, true)->navbar();
         OverlayHost *overlays = app.ctx()->overlays();
@@ -333,8 +333,8 @@ private slots:
     {
         QFETCH(QString, role);
         QFETCH(QStringList, labels);
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         QVERIFY(signedIn(app, role));
         TopNavbar *bar = page(app, {.title = QStringLiteral("Probe"), .showMenu = true}, true)->navbar();
         QWidget *panel = openPanelFrom(app, bar);
@@ -348,7 +348,7 @@ private slots:
         QCOMPARE(card.top(), 60);
         QCOMPARE(card.left(), 0);
         QCOMPARE(card.width(), 320);
-        screenshot(root, QStringLiteral("quick-access-") + role);
+        app.shots(QStringLiteral("quick-access-") + role);
     }
 
     // Every entry after the first, in order: the screen it pushes and that screen's title.
@@ -381,8 +381,8 @@ private slots:
         QFETCH(QString, role);
         QFETCH(QStringList, screens);
         QFETCH(QStringList, titles);
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         QVERIFY(signedIn(app, role));
         PlaceholderPage *from = page(app, {.title = QStringLiteral("Probe"), .showMenu = true}, true);
         for (int i = 0; i < screens.size(); ++i) {
@@ -402,8 +402,8 @@ private slots:
 
     void firstItemReRootsToAFreshLayout()
     {
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         QVERIFY(signedIn(app, QStringLiteral("doctor")));
         app.nav()->pushAndRemoveAll(new MainLayout(app.ctx()));
         QPointer<QWidget> oldLayout = app.top();
@@ -426,8 +426,8 @@ private slots:
 
     void panelClosesAndLogsOut()
     {
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         QVERIFY(signedIn(app, QStringLiteral("pharmacy")));
         TopNavbar *bar = page(app, {.title = QStringLiteral("Pharmacy Dashboard"), .showMenu = true}, true)->navbar();
         OverlayHost *overlays = app.ctx()->overlays();
@@ -453,27 +453,27 @@ private slots:
     void screenshots()
     {
         for (const QString role : {QStringLiteral("reception"), QStringLiteral("doctor"), QStringLiteral("courier")}) {
-            Server server;
-            App app(server);
+            AccountServer server;
+            ScreenHarness app(server, asStarted());
             QVERIFY(signedIn(app, role));
             page(app, {}, true);
-            screenshot(app.root.get(), QStringLiteral("top-navbar-") + role);
+            app.shots(QStringLiteral("top-navbar-") + role);
         }
-        Server server;
-        App app(server);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
         QVERIFY(signedIn(app, QStringLiteral("admin")));
         app.nav()->pushAndRemoveAll(new DashboardScreen(app.ctx()));
         app.nav()->push(new DiagnoseScreen(app.ctx()));
-        screenshot(app.root.get(), QStringLiteral("top-navbar-titled"));
+        app.shots(QStringLiteral("top-navbar-titled"));
         app.nav()->push(new ManageStaffScreen(app.ctx()));
-        screenshot(app.root.get(), QStringLiteral("plain-bar"));
+        app.shots(QStringLiteral("plain-bar"));
 
-        Server empty;
+        AccountServer empty;
         empty.branches = {};
-        App waiting(empty);
+        ScreenHarness waiting(empty, asStarted());
         QVERIFY(signedIn(waiting, QStringLiteral("doctor")));
         waiting.nav()->pushAndRemoveAll(new DashboardScreen(waiting.ctx()));
-        screenshot(waiting.root.get(), QStringLiteral("top-navbar-loading"));
+        waiting.shots(QStringLiteral("top-navbar-loading"));
     }
 };
 

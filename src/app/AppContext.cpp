@@ -3,6 +3,7 @@
 #include "providers/ClinicProvider.h"
 #include "providers/PatientRecordStore.h"
 #include "services/MicrophonePermissionService.h"
+#include "shell/Shell.h"
 #include "toolkit/Navigator.h"
 
 AppContext::AppContext(PluginRegistry *plugins, QObject *parent) : QObject(parent), registry(plugins) {}
@@ -20,6 +21,13 @@ ClinicProvider *AppContext::clinic()
     if (!provider)
         provider = new ClinicProvider(registry);
     return provider;
+}
+
+Shell *AppContext::shell()
+{
+    if (!shellObject)
+        shellObject = new Shell(this, this);
+    return shellObject;
 }
 
 void AppContext::setMessenger(BinaryMessenger *m)

@@ -15,6 +15,7 @@ class ClinicProvider;
 class MicrophonePermissionService;
 class PatientRecordStore;
 class PluginRegistry;
+class Shell;
 
 // What a screen is given when it is created: the shared state and the hosts
 // of the window it lives in. The root view owns one; each test builds its own.
@@ -28,6 +29,9 @@ public:
     // The one clinic state, created the first time a screen asks for it.
     ClinicProvider *clinic();
     bool hasClinic() const { return provider != nullptr; }
+
+    // Opens pages by route, goes home, signs out: what bars, panels and screens ask for.
+    Shell *shell();
 
     PluginRegistry *plugins() const { return registry; }
     Navigator *navigator() const { return nav; }
@@ -52,6 +56,7 @@ public:
 private:
     PluginRegistry *registry = nullptr;
     ClinicProvider *provider = nullptr;
+    Shell *shellObject = nullptr;
     QPointer<Navigator> nav;
     QPointer<QWidget> windowWidget;
     QPointer<OverlayHost> overlayHost;

@@ -1,7 +1,7 @@
 #include "SorvaneHubApp.h"
 
 #include "AppContext.h"
-#include "screens/auth/SplashScreen.h"
+#include "shell/Shell.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Navigator.h"
 #include "toolkit/OverlayHost.h"
@@ -11,7 +11,7 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-SorvaneHubApp::SorvaneHubApp(PluginRegistry *plugins, QWidget *parent) : QWidget(parent)
+SorvaneHubApp::SorvaneHubApp(PluginRegistry *plugins, QWidget *parent, bool openSignIn) : QWidget(parent)
 {
     setObjectName(QStringLiteral("appRoot"));
     setWindowTitle(title);
@@ -45,7 +45,9 @@ SorvaneHubApp::SorvaneHubApp(PluginRegistry *plugins, QWidget *parent) : QWidget
     ctx->setOverlays(overlayHost);
     ctx->setSnackBars(snackBarHost);
 
-    nav->push(new SplashScreen(ctx, /*skipAutoLogin=*/false));
+    // The first thing the application does is try to restore the saved session.
+    if (openSignIn)
+        ctx->shell()->showSignIn(/*restoreSession=*/true);
 }
 
 SorvaneHubApp::~SorvaneHubApp()

@@ -16,7 +16,8 @@ class SorvaneHubApp : public QWidget
 public:
     static inline const QString title = QStringLiteral("Sorvane Hub");
 
-    explicit SorvaneHubApp(PluginRegistry *plugins, QWidget *parent = nullptr);
+    // openSignIn false leaves the navigator empty (for tests that show one page).
+    explicit SorvaneHubApp(PluginRegistry *plugins, QWidget *parent = nullptr, bool openSignIn = true);
     ~SorvaneHubApp() override;
 
     AppContext *context() const { return ctx; }

@@ -1,10 +1,9 @@
 #include "LinuxPermissionsBackend.h"
 
+#include "platform/PcmSource.h"
+#include "platform/SpeechDecoder.h"
+
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QAudioDevice>
-#include <QMediaDevices>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QWidget>
@@ -49,7 +48,7 @@ bool launchDetached(const QString &program, const QStringList &arguments)
 LinuxPermissionsBackend::Facts LinuxPermissionsBackend::systemFacts()
 {
     Facts facts;
-    facts.audioInputPresent = [] { return !QMediaDevices::audioInputs().isEmpty(); };
+    facts.audioInputPresent = MicrophoneSource::inputPresent;
     facts.recognizerModelInstalled = [] { return recognizerModelInstalledIn(recognizerModelDir()); };
     facts.launch = launchDetached;
     return facts;
@@ -57,20 +56,10 @@ LinuxPermissionsBackend::Facts LinuxPermissionsBackend::systemFacts()
 
 LinuxPermissionsBackend::LinuxPermissionsBackend(Facts facts) : facts(std::move(facts)) {}
 
-QString LinuxPermissionsBackend::recognizerModelDir()
-{
-    const QString fromEnv = qEnvironmentVariable("HALVENOR_SPEECH_MODEL_DIR");
-    return fromEnv.isEmpty() ? QStringLiteral("/usr/share/pocketsphinx/model/en-us") : fromEnv;
-}
+// The same model the recogniser loads, so the statuses say what listening will find.
+QString LinuxPermissionsBackend::recognizerModelDir() { return SpeechDecoder::defaultModelDir(); }
 
-bool LinuxPermissionsBackend::recognizerModelInstalledIn(const QString &dir)
-{
-    // The acoustic model, the language model and the dictionary must all be there.
-    const QDir model(dir);
-    return QFileInfo(model.filePath(QStringLiteral("en-us/mdef"))).isFile()
-        && QFileInfo(model.filePath(QStringLiteral("en-us.lm.bin"))).isFile()
-        && QFileInfo(model.filePath(QStringLiteral("cmudict-en-us.dict"))).isFile();
-}
+bool LinuxPermissionsBackend::recognizerModelInstalledIn(const QString &dir) { return SpeechDecoder::modelInstalledIn(dir); }
 
 long LinuxPermissionsBackend::microphoneStatus()
 {

@@ -2,7 +2,9 @@
 
 #include "LinuxPermissionsBackend.h"
 #include "engine/EngineViewController.h"
+#include "platform/Dictation.h"
 #include "platform/PlatformPlugins.h"
+#include "platform/SpeechRecognition.h"
 #include "platform/WindowManager.h"
 
 #include <QCoreApplication>
@@ -72,6 +74,9 @@ bool MainWindow::awakeFromNib()
     registerGeneratedPlugins(controller->pluginRegistry());
     if (auto *wm = controller->pluginRegistry()->get<WindowManager>(PluginNames::windowManager))
         wm->setWindow(this);
+    // Dictation on Linux is the recogniser typing into the focused field.
+    if (auto *speech = controller->pluginRegistry()->get<SpeechRecognition>(PluginNames::speechRecognition))
+        new Dictation(speech, Dictation::defaultOptions(), this);
 
     permissionsChannel = MethodChannel(controller->messenger(), permissionsChannelName);
     permissionsChannel.setMethodCallHandler(

@@ -8,7 +8,7 @@
 #include "PrintingService.h"
 #include "ScreenRetriever.h"
 #include "ShareSheet.h"
-#include "SpeechRecognition.h"
+#include "PocketSphinxRecognition.h"
 #include "UrlLauncher.h"
 #include "WindowManager.h"
 #include "engine/PluginRegistry.h"
@@ -25,7 +25,7 @@ void registerGeneratedPlugins(PluginRegistry *registry)
     registry->registerPlugin(PluginNames::screenRetriever, std::make_shared<LinuxScreenRetriever>());
     registry->registerPlugin(PluginNames::shareSheet, std::make_shared<LinuxShareSheet>());
     registry->registerPlugin(PluginNames::preferences, std::make_shared<JsonFilePreferencesStore>());
-    registry->registerPlugin(PluginNames::speechRecognition, std::make_shared<LinuxSpeechRecognition>());
+    registry->registerPlugin(PluginNames::speechRecognition, std::make_shared<PocketSphinxRecognition>());
     registry->registerPlugin(PluginNames::urlLauncher, std::make_shared<LinuxUrlLauncher>());
     registry->registerPlugin(PluginNames::windowManager, std::make_shared<LinuxWindowManager>());
 }

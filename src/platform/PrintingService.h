@@ -3,29 +3,29 @@
 #include <QString>
 #include <functional>
 
+class QPrinter;
 class QWidget;
 
-// Prints a PDF document through the system's print dialog.
+// Prints a document through the system's print dialog. Qt cannot print PDF bytes, so
+// the caller paints its document onto the printer the user chose.
 class PrintingService : public QObject
 {
     Q_OBJECT
 public:
     using QObject::QObject;
+    // Paints the whole document onto the printer; answers an error text, empty when fine.
+    using Render = std::function<QString(QPrinter &printer)>;
+    // printed false with an empty error: the user cancelled.
     using Done = std::function<void(bool printed, const QString &error)>;
-    virtual bool isAvailable() const = 0;
-    virtual void printPdf(QWidget *parent, const QString &pdfPath, const QString &jobName, Done done) = 0;
+    // Shows the dialog (A4 proposed) without blocking and returns at once.
+    virtual void print(QWidget *parent, const QString &jobName, Render render, Done done) = 0;
 };
 
-// Printing of documents arrives with the document screens; until then it says so.
+// QPrintDialog over the window, opened window-modal (no nested event loop).
 class LinuxPrintingService : public PrintingService
 {
     Q_OBJECT
 public:
     using PrintingService::PrintingService;
-    bool isAvailable() const override { return false; }
-    void printPdf(QWidget *, const QString &, const QString &, Done done) override
-    {
-        if (done)
-            done(false, QStringLiteral("Printing is unavailable"));
-    }
+    void print(QWidget *parent, const QString &jobName, Render render, Done done) override;
 };

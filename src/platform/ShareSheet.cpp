@@ -6,7 +6,9 @@
 
 bool LinuxShareSheet::shareFiles(const QStringList &paths, const QString &)
 {
-    if (paths.isEmpty())
+    if (paths.isEmpty() || !QFileInfo::exists(paths.first()))
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(paths.first()).absolutePath()));
+    const QFileInfo file(paths.first());
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file.absoluteFilePath()))
+        || QDesktopServices::openUrl(QUrl::fromLocalFile(file.absolutePath()));
 }

@@ -2,8 +2,9 @@
 #include <QObject>
 #include <QStringList>
 
-// Hands files to another program. Linux has no share sheet: the folder holding
-// the file is opened so the user can pass it on.
+// Hands files to another program. Linux has no share sheet: the file is opened with the
+// desktop's default program for it, or, when there is none, its folder is shown so the
+// user can pass it on.
 class ShareSheet : public QObject
 {
     Q_OBJECT

@@ -2,10 +2,9 @@
 
 #include "AppContext.h"
 #include "providers/ClinicProvider.h"
-#include "shell/MainLayout.h"
+#include "shell/Shell.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Icons.h"
-#include "toolkit/Navigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,11 +38,8 @@ QWidget *plainBar(AppContext *ctx, const QString &title, QWidget *parent)
                                        "QToolButton:hover { background: rgba(15,23,42,0.06); }"));
     QPointer<AppContext> context(ctx);
     QObject::connect(back, &QToolButton::clicked, bar, [context] {
-        if (!context || !context->navigator())
-            return;
-        // Shown alone, the page leaves for the role's home instead of a dead end.
-        if (!context->navigator()->pop())
-            context->navigator()->pushAndRemoveAll(new MainLayout(context));
+        if (context)
+            context->shell()->back();
     });
     row->addWidget(back);
     auto *label = new QLabel(title, bar);

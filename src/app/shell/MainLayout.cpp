@@ -3,36 +3,14 @@
 #include "AppContext.h"
 #include "models/Branch.h"
 #include "providers/ClinicProvider.h"
-#include "screens/home/DashboardScreen.h"
-#include "screens/notifications/NotificationsScreen.h"
-#include "screens/consultation/DiagnoseScreen.h"
-#include "screens/reception/TodaysAppointmentsScreen.h"
-#include "screens/home/LiveQueueScreen.h"
-#include "screens/reception/OutstandingDuesScreen.h"
-#include "screens/patients/PatientsListScreen.h"
-#include "screens/patients/PatientHistoryScreen.h"
-#include "screens/pharmacy/PharmacyOrdersScreen.h"
-#include "screens/courier/DeliveryDashboardScreen.h"
-#include "screens/pharmacy/LivePrescriptionsScreen.h"
-#include "screens/pharmacy/DispensedTodayScreen.h"
-#include "screens/pharmacy/AllPrescriptionsScreen.h"
-#include "screens/pharmacy/PharmacyDatewiseReportsScreen.h"
-#include "screens/admin/WhatsappSettingsScreen.h"
-#include "screens/closing/DailyClosingScreen.h"
-#include "screens/reports/MyPrescriptionsScreen.h"
-#include "screens/reports/DatewiseReportsScreen.h"
-#include "screens/reports/AdvancedReportsScreen.h"
-#include "screens/closing/DailyClosingReportsScreen.h"
-#include "screens/admin/ManageBranchesScreen.h"
-#include "screens/admin/ManageStaffScreen.h"
-#include "screens/admin/ManageSymptomsScreen.h"
+#include "shell/Roles.h"
+#include "shell/Routes.h"
+#include "shell/Shell.h"
 #include "theme/AppTheme.h"
 #include "toolkit/AlertDialog.h"
 #include "toolkit/Icons.h"
-#include "toolkit/Navigator.h"
 #include "toolkit/OverlayHost.h"
 #include "widgets/BriskoToastOverlay.h"
-#include "widgets/TopNavbar.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -50,8 +28,6 @@ constexpr QRgb logoutRed = 0xFFD32F2F;
 constexpr QRgb branchChipText = 0xFF047857;
 constexpr QRgb branchChipFill = 0xFFD1FAE5;
 const QString appIcon = QStringLiteral(":/assets/images/app+icon.png");
-
-QString roleKey(const QString &role) { return role.trimmed().toLower(); }
 
 QString userText(const std::optional<QJsonObject> &user, const QString &key)
 {
@@ -156,12 +132,14 @@ using MainLayoutDetail::SidebarItem;
 const QList<MainLayout::DoctorPage> &MainLayout::doctorPages()
 {
     static const QList<DoctorPage> list{
-        {QStringLiteral("Home"), QStringLiteral("home_outlined"), QStringLiteral("home")},
-        {QStringLiteral("Queue"), QStringLiteral("people_outline"), QStringLiteral("people")},
-        {QStringLiteral("Patients"), QStringLiteral("folder_shared_outlined"), QStringLiteral("folder_shared")},
-        {QStringLiteral("Orders"), QStringLiteral("receipt_long_outlined"), QStringLiteral("receipt_long")},
-        {QStringLiteral("Dues"), QStringLiteral("account_balance_wallet_outlined"), QStringLiteral("account_balance_wallet")},
-        {QStringLiteral("WhatsApp Settings"), QStringLiteral("chat_bubble_outline"), QStringLiteral("chat_bubble")},
+        {QStringLiteral("Home"), QStringLiteral("home_outlined"), QStringLiteral("home"), Route::Dashboard},
+        {QStringLiteral("Queue"), QStringLiteral("people_outline"), QStringLiteral("people"), Route::LiveQueue},
+        {QStringLiteral("Patients"), QStringLiteral("folder_shared_outlined"), QStringLiteral("folder_shared"), Route::PatientsList},
+        {QStringLiteral("Orders"), QStringLiteral("receipt_long_outlined"), QStringLiteral("receipt_long"), Route::PharmacyOrders},
+        {QStringLiteral("Dues"), QStringLiteral("account_balance_wallet_outlined"), QStringLiteral("account_balance_wallet"),
+         Route::OutstandingDues},
+        {QStringLiteral("WhatsApp Settings"), QStringLiteral("chat_bubble_outline"), QStringLiteral("chat_bubble"),
+         Route::WhatsappSettings},
     };
     return list;
 }
@@ -174,7 +152,7 @@ MainLayout::MainLayout(AppContext *ctx_, QWidget *parent) : QWidget(parent), ctx
     bodyLayout->setSpacing(0);
 
     ClinicProvider *clinic = ctx->clinic();
-    buildBody(roleKey(clinic->currentRole()));
+    buildBody(Roles::normalised(clinic->currentRole()));
     connect(clinic, &ClinicProvider::changed, this, &MainLayout::refresh);
     // The pop-up card floats over every body; pages pushed later cover it with the layout.
     setToastOverlay(new BriskoToastOverlay(ctx, this));
@@ -185,7 +163,7 @@ MainLayout::~MainLayout() = default;
 void MainLayout::refresh()
 {
     ClinicProvider *clinic = ctx->clinic();
-    const QString role = roleKey(clinic->currentRole());
+    const QString role = Roles::normalised(clinic->currentRole());
     // Pages keep their state: the body is built again only for another role, and not
     // while signed out (a log-out is about to leave the layout).
     if (role != builtRole && clinic->currentUser())
@@ -206,14 +184,13 @@ void MainLayout::buildBody(const QString &role)
     selected = 0;
     builtRole = role;
 
-    if (role == QLatin1String("doctor"))
+    const RoleInfo &info = Roles::of(role);
+    if (info.sidebar) {
         bodyWidget = buildDoctorLayout();
-    else if (role == QLatin1String("pharmacy"))
-        bodyWidget = new PharmacyOrdersScreen(ctx, this);
-    else if (role == QLatin1String("delivery") || role == QLatin1String("courier"))
-        bodyWidget = new DeliveryDashboardScreen(ctx, this);
-    else
-        bodyWidget = new DashboardScreen(ctx, this);
+    } else {
+        bodyWidget = Routes::build(info.home, ctx);
+        bodyWidget->setParent(this);
+    }
     bodyLayout->addWidget(bodyWidget);
     refreshUserCard();
     placeToast();
@@ -235,12 +212,8 @@ QWidget *MainLayout::buildDoctorLayout()
     // All six pages are built now and stay alive; only the selected one shows.
     pages = new QStackedWidget(root);
     pages->setObjectName(QStringLiteral("doctorPages"));
-    pages->addWidget(new DashboardScreen(ctx, pages));
-    pages->addWidget(new LiveQueueScreen(ctx, pages));
-    pages->addWidget(new PatientsListScreen(ctx, pages));
-    pages->addWidget(new PharmacyOrdersScreen(ctx, pages));
-    pages->addWidget(new OutstandingDuesScreen(ctx, pages));
-    pages->addWidget(new WhatsappSettingsScreen(ctx, pages));
+    for (const DoctorPage &page : doctorPages())
+        pages->addWidget(Routes::build(page.route, ctx));
     row->addWidget(pages, 1);
     selectPage(0);
     return root;
@@ -397,11 +370,7 @@ void MainLayout::selectPage(int index)
         pageItems[i]->setSelected(i == index);
 }
 
-void MainLayout::openDailyClosing()
-{
-    if (Navigator *nav = ctx->navigator())
-        nav->push(new DailyClosingScreen(ctx));
-}
+void MainLayout::openDailyClosing() { ctx->shell()->open(Route::DailyClosing); }
 
 QCoro::Task<> MainLayout::confirmLogout()
 {
@@ -419,7 +388,7 @@ QCoro::Task<> MainLayout::confirmLogout()
         if (button)
             button->setEnabled(false);
         if (context)
-            TopNavbar::logoutToSignIn(context);
+            context->shell()->signOut();
     });
     co_await context->overlays()->showDialog<bool>(dialog);
 }

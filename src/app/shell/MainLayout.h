@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/Routes.h"
+
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
@@ -28,6 +30,7 @@ public:
         QString label;
         QString icon;         // outlined, shown while not selected
         QString selectedIcon; // filled
+        Route route;
     };
     static const QList<DoctorPage> &doctorPages();
 

@@ -2,7 +2,7 @@
 
 #include "AppContext.h"
 #include "providers/ClinicProvider.h"
-#include "screens/notifications/NotificationsScreen.h"
+#include "shell/Shell.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Animations.h"
 #include "toolkit/Icons.h"
@@ -249,6 +249,5 @@ void BriskoToastOverlay::openNotifications()
 {
     AppContext *context = ctx;
     context->clinic()->closePopupNotification();
-    if (Navigator *nav = context->navigator())
-        nav->push(new NotificationsScreen(context));
+    context->shell()->open(Route::Notifications);
 }

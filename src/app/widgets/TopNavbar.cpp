@@ -4,38 +4,15 @@
 #include "models/Branch.h"
 #include "models/NotificationItem.h"
 #include "providers/ClinicProvider.h"
-#include "shell/MainLayout.h"
-#include "screens/home/DashboardScreen.h"
-#include "screens/notifications/NotificationsScreen.h"
-#include "screens/consultation/DiagnoseScreen.h"
-#include "screens/reception/TodaysAppointmentsScreen.h"
-#include "screens/home/LiveQueueScreen.h"
-#include "screens/reception/OutstandingDuesScreen.h"
-#include "screens/patients/PatientsListScreen.h"
-#include "screens/patients/PatientHistoryScreen.h"
-#include "screens/pharmacy/PharmacyOrdersScreen.h"
-#include "screens/courier/DeliveryDashboardScreen.h"
-#include "screens/pharmacy/LivePrescriptionsScreen.h"
-#include "screens/pharmacy/DispensedTodayScreen.h"
-#include "screens/pharmacy/AllPrescriptionsScreen.h"
-#include "screens/pharmacy/PharmacyDatewiseReportsScreen.h"
-#include "screens/admin/WhatsappSettingsScreen.h"
-#include "screens/closing/DailyClosingScreen.h"
-#include "screens/reports/MyPrescriptionsScreen.h"
-#include "screens/reports/DatewiseReportsScreen.h"
-#include "screens/reports/AdvancedReportsScreen.h"
-#include "screens/closing/DailyClosingReportsScreen.h"
-#include "screens/admin/ManageBranchesScreen.h"
-#include "screens/admin/ManageStaffScreen.h"
-#include "screens/admin/ManageSymptomsScreen.h"
-#include "screens/auth/SplashScreen.h"
+#include "shell/Roles.h"
+#include "shell/Shell.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Icons.h"
 #include "toolkit/Navigator.h"
 #include "toolkit/AlertDialog.h"
-#include "toolkit/CardFrame.h"
 #include "toolkit/OverlayHost.h"
 #include "toolkit/Spinner.h"
+#include "widgets/QuickAccessPanel.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -77,8 +54,6 @@ QToolButton *iconButton(const QString &icon, QRgb colour, int iconSize, QWidget 
                          .arg((iconSize + 16) / 2));
     return b;
 }
-
-bool isCourierRole(const QString &role) { return role == QLatin1String("delivery") || role == QLatin1String("courier"); }
 
 // The branch drop-down: a compact white box with a pin, the branch name cut to fit and an arrow.
 class BranchBox : public QComboBox
@@ -171,7 +146,7 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
     menuButton = iconButton(QStringLiteral("menu"), AppTheme::textPrimary, 22, this);
     menuButton->setObjectName(QStringLiteral("navMenu"));
     menuButton->setToolTip(QStringLiteral("Quick Access"));
-    connect(menuButton, &QToolButton::clicked, this, [this] { showRoleSwitcher(ctx); });
+    connect(menuButton, &QToolButton::clicked, this, [this] { QuickAccessPanel::open(ctx); });
     row->addWidget(menuButton);
     menuGap = gap(12, this);
     row->addWidget(menuGap);
@@ -233,9 +208,8 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
                                            "padding: 5px 12px; font-size: 11px; font-weight: 700; }")
                                 .arg(AppTheme::css(chipBlue), AppTheme::css(AppTheme::secondary)));
     connect(roleChip, &QPushButton::clicked, this, [this] {
-        // Reception reaches the panel through the menu icon; its chip does not react.
-        if (ctx->clinic()->currentRole() != QLatin1String("reception"))
-            showRoleSwitcher(ctx);
+        if (Roles::of(ctx->clinic()->currentRole()).chipOpensPanel)
+            QuickAccessPanel::open(ctx);
     });
     row->addWidget(roleChip);
     roleGap = gap(8, this);
@@ -247,10 +221,7 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
     unreadDot = new UnreadDot(bellButton);
     unreadDot->setObjectName(QStringLiteral("unreadDot"));
     unreadDot->move(bellButton->width() - 16, 6);
-    connect(bellButton, &QToolButton::clicked, this, [this] {
-        if (Navigator *nav = ctx->navigator())
-            nav->push(new NotificationsScreen(ctx));
-    });
+    connect(bellButton, &QToolButton::clicked, this, [this] { ctx->shell()->open(Route::Notifications); });
     row->addWidget(bellButton);
     row->addSpacing(12);
 
@@ -265,11 +236,12 @@ void TopNavbar::refresh()
 {
     ClinicProvider *clinic = ctx->clinic();
     const QString role = clinic->currentRole();
+    const RoleInfo &info = Roles::of(role);
     const bool hasTitle = !opts.title.isEmpty();
 
     refreshBack();
 
-    const bool menu = hasTitle ? opts.showMenu : (role == QLatin1String("reception") || role == QLatin1String("admin"));
+    const bool menu = hasTitle ? opts.showMenu : info.menuBesidePicker;
     menuButton->setVisible(menu);
     menuGap->setVisible(menu);
     titleLabel->setVisible(hasTitle);
@@ -277,13 +249,12 @@ void TopNavbar::refresh()
     if (!hasTitle)
         refreshBranches();
 
-    const bool courier = isCourierRole(role);
-    logoutButton->setVisible(courier);
-    logoutGap->setVisible(courier);
-    roleChip->setVisible(!courier);
-    roleGap->setVisible(!courier);
+    logoutButton->setVisible(info.barLogout);
+    logoutGap->setVisible(info.barLogout);
+    roleChip->setVisible(!info.barLogout);
+    roleGap->setVisible(!info.barLogout);
     roleChip->setText(role.toUpper());
-    roleChip->setCursor(role == QLatin1String("reception") ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    roleChip->setCursor(info.chipOpensPanel ? Qt::PointingHandCursor : Qt::ArrowCursor);
 
     bellButton->setVisible(!opts.hideBell);
     bool unread = false;
@@ -352,17 +323,7 @@ void TopNavbar::showEvent(QShowEvent *event)
     refreshBack();
 }
 
-void TopNavbar::goBack()
-{
-    Navigator *nav = ctx->navigator();
-    if (!nav)
-        return;
-    if (nav->canPop())
-        nav->pop();
-    else
-        // A page shown alone goes back to the role's home.
-        nav->pushAndRemoveAll(new MainLayout(ctx));
-}
+void TopNavbar::goBack() { ctx->shell()->back(); }
 
 QCoro::Task<> TopNavbar::confirmLogout()
 {
@@ -378,17 +339,8 @@ QCoro::Task<> TopNavbar::confirmLogout()
     const std::optional<bool> yes = co_await context->overlays()->showDialog<bool>(dialog);
     if (!yes.value_or(false) || !self)
         co_return;
-    co_await logoutToSignIn(context);
-}
-
-QCoro::Task<> TopNavbar::logoutToSignIn(AppContext *ctx)
-{
-    QPointer<AppContext> context(ctx);
-    co_await ctx->clinic()->logout();
-    if (!context)
-        co_return;
-    if (Navigator *nav = context->navigator())
-        nav->pushAndRemoveAll(new SplashScreen(context, /*skipAutoLogin=*/true));
+    // The sign-out runs to the sign-in form even if this bar goes meanwhile.
+    context->shell()->signOut();
 }
 
 void TopNavbar::paintEvent(QPaintEvent *)
@@ -417,263 +369,3 @@ void TopNavbar::paintEvent(QPaintEvent *)
     p.setPen(QPen(green, 1));
     p.drawPath(edge);
 }
-
-// ---- The quick-access panel ----
-
-namespace {
-
-constexpr int panelWidth = 320;
-
-// One panel entry: a tinted box with the icon in a small square, the label and a chevron.
-class QuickAccessItem : public QAbstractButton
-{
-public:
-    QuickAccessItem(const TopNavbar::MenuEntry &entry, QWidget *parent) : QAbstractButton(parent), entry(entry)
-    {
-        setText(entry.label);
-        setCursor(Qt::PointingHandCursor);
-        setFixedHeight(48);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void enterEvent(QEnterEvent *) override
-    {
-        hovered = true;
-        update();
-    }
-    void leaveEvent(QEvent *) override
-    {
-        hovered = false;
-        update();
-    }
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QColor accent = QColor::fromRgba(entry.accent);
-        QColor fill = accent;
-        fill.setAlphaF(hovered ? 0.12 : 0.06);
-        QColor edge = accent;
-        edge.setAlphaF(0.18);
-        p.setPen(QPen(edge, 1));
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-
-        QColor square = accent;
-        square.setAlphaF(0.14);
-        const QRectF iconBox(10, (height() - 30) / 2.0, 30, 30);
-        p.setPen(Qt::NoPen);
-        p.setBrush(square);
-        p.drawRoundedRect(iconBox, 8, 8);
-        Icons::paint(&p, entry.icon, iconBox.adjusted(6, 6, -6, -6), accent);
-
-        const QFont f = AppTheme::font(13, 700);
-        p.setFont(f);
-        p.setPen(QColor::fromRgba(AppTheme::textPrimary));
-        const QRect textRect(52, 0, width() - 52 - 34, height());
-        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(f).elidedText(text(), Qt::ElideRight, textRect.width()));
-        Icons::paint(&p, QStringLiteral("chevron_right"), QRectF(width() - 30, (height() - 20) / 2.0, 20, 20),
-                     QColor::fromRgba(AppTheme::textMuted));
-    }
-
-private:
-    TopNavbar::MenuEntry entry;
-    bool hovered = false;
-};
-
-QString rolePicture(const QString &role)
-{
-    if (role == QLatin1String("doctor"))
-        return QStringLiteral(":/assets/images/doctor.png");
-    if (role == QLatin1String("reception"))
-        return QStringLiteral(":/assets/images/information-desk.png");
-    if (role == QLatin1String("pharmacy"))
-        return QStringLiteral(":/assets/images/pharmacy.png");
-    return QStringLiteral(":/assets/images/user-setting.png");
-}
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::css(AppTheme::border)));
-    return line;
-}
-
-template <typename Screen>
-std::function<QWidget *(AppContext *)> makeScreen()
-{
-    return [](AppContext *ctx) -> QWidget * { return new Screen(ctx); };
-}
-
-} // namespace
-
-QList<TopNavbar::MenuEntry> TopNavbar::roleMenu(AppContext *ctx, const QString &role)
-{
-    // The first entry of every role goes home: a fresh layout as the only page.
-    QPointer<AppContext> context(ctx);
-    const auto home = [context] {
-        if (context && context->navigator())
-            context->navigator()->pushAndRemoveAll(new MainLayout(context));
-    };
-    constexpr QRgb emerald = 0xFF10B981, blue = 0xFF2563EB, violet = 0xFF8B5CF6, rose = 0xFFE11D48, teal = 0xFF0D9488,
-                   amber = 0xFFD97706, slate = 0xFF475569, indigo = 0xFF4F46E5;
-    if (role == QLatin1String("doctor"))
-        return {
-            {QStringLiteral("dashboard"), QStringLiteral("Doctor Dashboard"), emerald, makeScreen<MainLayout>(), home},
-            {QStringLiteral("calendar_today"), QStringLiteral("Today's Patients"), blue, makeScreen<TodaysAppointmentsScreen>(), {}},
-            {QStringLiteral("history"), QStringLiteral("Patient History"), violet, makeScreen<PatientHistoryScreen>(), {}},
-            {QStringLiteral("favorite_border"), QStringLiteral("Diagnose"), rose, makeScreen<DiagnoseScreen>(), {}},
-            {QStringLiteral("description"), QStringLiteral("My Prescriptions"), teal, makeScreen<MyPrescriptionsScreen>(), {}},
-            {QStringLiteral("bar_chart"), QStringLiteral("Datewise Reports"), amber, makeScreen<DatewiseReportsScreen>(), {}},
-            {QStringLiteral("lock_clock"), QStringLiteral("Daily Closing"), slate, makeScreen<DailyClosingScreen>(), {}},
-        };
-    if (role == QLatin1String("reception"))
-        return {
-            {QStringLiteral("dashboard"), QStringLiteral("Reception Dashboard"), emerald, makeScreen<MainLayout>(), home},
-            {QStringLiteral("calendar_today"), QStringLiteral("Appointments"), blue, makeScreen<TodaysAppointmentsScreen>(), {}},
-            {QStringLiteral("confirmation_number"), QStringLiteral("Live Token Queue"), amber, makeScreen<LiveQueueScreen>(), {}},
-            {QStringLiteral("people"), QStringLiteral("All Patients"), violet, makeScreen<PatientsListScreen>(), {}},
-        };
-    if (role == QLatin1String("pharmacy"))
-        return {
-            {QStringLiteral("dashboard"), QStringLiteral("Pharmacy Dashboard"), emerald, makeScreen<MainLayout>(), home},
-            {QStringLiteral("live_tv"), QStringLiteral("Live Prescriptions"), rose, makeScreen<LivePrescriptionsScreen>(), {}},
-            {QStringLiteral("done_all"), QStringLiteral("Dispensed Today"), teal, makeScreen<DispensedTodayScreen>(), {}},
-            {QStringLiteral("receipt_long"), QStringLiteral("All Prescriptions"), blue, makeScreen<AllPrescriptionsScreen>(), {}},
-            {QStringLiteral("account_balance_wallet"), QStringLiteral("Patient Due List"), amber, makeScreen<OutstandingDuesScreen>(), {}},
-            {QStringLiteral("calendar_month"), QStringLiteral("Datewise Reports"), violet, makeScreen<PharmacyDatewiseReportsScreen>(), {}},
-            {QStringLiteral("lock_clock"), QStringLiteral("Daily Closing"), slate, makeScreen<DailyClosingScreen>(), {}},
-        };
-    if (role == QLatin1String("admin"))
-        return {
-            {QStringLiteral("dashboard"), QStringLiteral("Admin Dashboard"), emerald, makeScreen<MainLayout>(), home},
-            {QStringLiteral("analytics"), QStringLiteral("Advanced Reports"), indigo, makeScreen<AdvancedReportsScreen>(), {}},
-            {QStringLiteral("verified_user"), QStringLiteral("Daily Closing & Reports"), teal, makeScreen<DailyClosingReportsScreen>(), {}},
-            {QStringLiteral("storefront"), QStringLiteral("Branches"), blue, makeScreen<ManageBranchesScreen>(), {}},
-            {QStringLiteral("people"), QStringLiteral("Staff & Users"), violet, makeScreen<ManageStaffScreen>(), {}},
-            {QStringLiteral("sick"), QStringLiteral("Symptoms Master"), rose, makeScreen<ManageSymptomsScreen>(), {}},
-        };
-    return {};
-}
-
-namespace {
-
-constexpr QRgb paleRed = 0xFFFEF2F2;
-
-QCoro::Task<> logOutFromPanel(QPointer<AppContext> ctx, QPointer<QWidget> panel, QPointer<QPushButton> button)
-{
-    if (!ctx)
-        co_return;
-    if (button)
-        button->setEnabled(false);
-    co_await ctx->clinic()->logout();
-    if (panel)
-        OverlayHost::closeDialog(panel);
-    if (!ctx)
-        co_return;
-    if (Navigator *nav = ctx->navigator())
-        nav->pushAndRemoveAll(new SplashScreen(ctx, /*skipAutoLogin=*/true));
-}
-
-CardFrame *buildPanel(AppContext *ctx, const QString &role, const QList<TopNavbar::MenuEntry> &entries)
-{
-    auto *panel = new CardFrame;
-    panel->setObjectName(QStringLiteral("quickAccessPanel"));
-    panel->setBackground(Qt::white);
-    panel->setRadii(0, 16, 16, 0);
-    QColor edge = QColor::fromRgba(AppTheme::primary);
-    edge.setAlphaF(0.25);
-    panel->setBorder(edge, 1);
-    panel->setSoftShadow();
-    const QMargins out = panel->shadowMargins();
-    panel->setFixedWidth(panelWidth + out.left() + out.right());
-
-    auto *col = new QVBoxLayout(panel);
-    col->setContentsMargins(out.left() + 16, out.top() + 14, out.right() + 16, out.bottom() + 16);
-    col->setSpacing(0);
-
-    auto *header = new QHBoxLayout;
-    header->setSpacing(8);
-    auto *picture = new QLabel(panel);
-    picture->setObjectName(QStringLiteral("panelRolePicture"));
-    picture->setFixedSize(20, 20);
-    const QPixmap image(rolePicture(role));
-    picture->setPixmap(image.isNull() ? Icons::pixmap(QStringLiteral("person"), QColor::fromRgba(AppTheme::textMuted), 20)
-                                      : image.scaled(QSize(40, 40), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    picture->setScaledContents(true);
-    header->addWidget(picture);
-    auto *name = new QLabel(role.isEmpty() ? role : role.left(1).toUpper() + role.mid(1), panel);
-    name->setObjectName(QStringLiteral("panelRoleName"));
-    name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: %1;").arg(AppTheme::css(AppTheme::textPrimary)));
-    header->addWidget(name, 1);
-    auto *close = iconButton(QStringLiteral("close"), AppTheme::textMuted, 18, panel);
-    close->setObjectName(QStringLiteral("panelClose"));
-    close->setToolTip(QStringLiteral("Close"));
-    QObject::connect(close, &QToolButton::clicked, panel, [panel] { OverlayHost::closeDialog(panel); });
-    header->addWidget(close);
-    col->addLayout(header);
-    col->addSpacing(10);
-
-    auto *caption = new QLabel(QStringLiteral("Quick Access"), panel);
-    caption->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600; color: %1;").arg(AppTheme::css(AppTheme::textMuted)));
-    col->addWidget(caption);
-    col->addSpacing(8);
-    col->addWidget(divider(panel));
-    col->addSpacing(10);
-
-    for (int i = 0; i < entries.size(); ++i) {
-        auto *item = new QuickAccessItem(entries[i], panel);
-        item->setObjectName(QStringLiteral("panelItem%1").arg(i));
-        QObject::connect(item, &QAbstractButton::clicked, panel, [panel, i] { OverlayHost::closeDialog(panel, i); });
-        col->addWidget(item);
-        col->addSpacing(8);
-    }
-
-    col->addSpacing(2);
-    col->addWidget(divider(panel));
-    col->addSpacing(12);
-    auto *logout = new QPushButton(QStringLiteral("LOG OUT"), panel);
-    logout->setObjectName(QStringLiteral("panelLogout"));
-    logout->setCursor(Qt::PointingHandCursor);
-    logout->setIcon(Icons::icon(QStringLiteral("logout"), QColor::fromRgba(logoutRed), 16));
-    logout->setIconSize(QSize(16, 16));
-    logout->setFixedHeight(40);
-    logout->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; "
-                                         "font-size: 12px; font-weight: 700; padding: 0 12px; }"
-                                         "QPushButton:hover { background: #FEE2E2; }"
-                                         "QPushButton:disabled { color: rgba(211,47,47,0.5); }")
-                              .arg(AppTheme::css(paleRed), AppTheme::css(logoutRed)));
-    QPointer<AppContext> context(ctx);
-    QPointer<QWidget> panelGuard(panel);
-    QPointer<QPushButton> buttonGuard(logout);
-    QObject::connect(logout, &QPushButton::clicked, panel,
-                     [context, panelGuard, buttonGuard] { logOutFromPanel(context, panelGuard, buttonGuard); });
-    col->addWidget(logout);
-    return panel;
-}
-
-QCoro::Task<> runRoleSwitcher(QPointer<AppContext> ctx)
-{
-    if (!ctx || !ctx->overlays())
-        co_return;
-    const QString role = ctx->clinic()->currentRole();
-    const QList<TopNavbar::MenuEntry> entries = TopNavbar::roleMenu(ctx, role);
-    CardFrame *panel = buildPanel(ctx, role, entries);
-    const std::optional<int> chosen = co_await ctx->overlays()->showSidePanel<int>(panel, 60);
-    if (!ctx || !chosen || *chosen < 0 || *chosen >= entries.size())
-        co_return;
-    // The panel is closed by now; the entry acts.
-    const TopNavbar::MenuEntry &entry = entries[*chosen];
-    if (entry.onTapOverride) {
-        entry.onTapOverride();
-        co_return;
-    }
-    if (Navigator *nav = ctx->navigator(); nav && entry.target)
-        nav->push(entry.target(ctx));
-}
-
-} // namespace
-
-void TopNavbar::showRoleSwitcher(AppContext *ctx) { runRoleSwitcher(ctx); }

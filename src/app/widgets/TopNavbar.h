@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class AppContext;
@@ -39,24 +38,6 @@ public:
     const Options &options() const { return opts; }
     QSize sizeHint() const override { return {QWIDGETSIZE_MAX, barHeight}; }
     QSize minimumSizeHint() const override { return {0, barHeight}; }
-
-    // The quick-access panel of the signed-in role, sliding in from the left under the bar.
-    static void showRoleSwitcher(AppContext *ctx);
-
-    // One entry of a role's panel. The first entry of each role re-roots to the home layout.
-    struct MenuEntry
-    {
-        QString icon;
-        QString label;
-        QRgb accent;
-        std::function<QWidget *(AppContext *)> target;
-        std::function<void()> onTapOverride;
-    };
-    static QList<MenuEntry> roleMenu(AppContext *ctx, const QString &role);
-
-    // Signs out, then shows the sign-in form as the only page (even when the dialog or panel
-    // that asked was closed meanwhile).
-    static QCoro::Task<> logoutToSignIn(AppContext *ctx);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

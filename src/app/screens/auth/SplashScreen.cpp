@@ -2,7 +2,8 @@
 
 #include "AppContext.h"
 #include "providers/ClinicProvider.h"
-#include "shell/MainLayout.h"
+#include "shell/Roles.h"
+#include "shell/Shell.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Animations.h"
 #include "toolkit/Icons.h"
@@ -107,7 +108,7 @@ protected:
         } else {
             const qreal side = 20 * scale;
             const QRgb colour = chosen ? AppTheme::primary : AppTheme::textMuted;
-            Icons::paint(&p, fallbackIcon(), QRectF(cx - side / 2, imageCentreY - side / 2, side, side), QColor::fromRgba(colour));
+            Icons::paint(&p, look.fallbackIcon, QRectF(cx - side / 2, imageCentreY - side / 2, side, side), QColor::fromRgba(colour));
         }
         QFont f = AppTheme::font(9, chosen ? 700 : 500);
         p.setFont(f);
@@ -129,19 +130,6 @@ protected:
     }
 
 private:
-    QString fallbackIcon() const
-    {
-        if (look.key == QLatin1String("doctor"))
-            return QStringLiteral("local_hospital");
-        if (look.key == QLatin1String("reception"))
-            return QStringLiteral("badge");
-        if (look.key == QLatin1String("pharmacy"))
-            return QStringLiteral("local_pharmacy");
-        if (look.key == QLatin1String("courier"))
-            return QStringLiteral("local_shipping");
-        return QStringLiteral("admin_panel_settings");
-    }
-
     SplashScreen::RoleTabLook look;
     QPixmap image;
     bool chosen = false;
@@ -271,13 +259,12 @@ using namespace SplashDetail;
 
 const QList<SplashScreen::RoleTabLook> &SplashScreen::roleTabs()
 {
-    static const QList<RoleTabLook> looks{
-        {QStringLiteral("Doctor"), QStringLiteral("doctor"), QStringLiteral("assets/images/doctor.png")},
-        {QStringLiteral("Reception"), QStringLiteral("reception"), QStringLiteral("assets/images/information-desk.png")},
-        {QStringLiteral("Pharmacy"), QStringLiteral("pharmacy"), QStringLiteral("assets/images/pharmacy.png")},
-        {QStringLiteral("Courier"), QStringLiteral("courier"), QStringLiteral("assets/image/medicine.png")},
-        {QStringLiteral("Admin"), QStringLiteral("admin"), QStringLiteral("assets/images/user-setting.png")},
-    };
+    static const QList<RoleTabLook> looks = [] {
+        QList<RoleTabLook> out;
+        for (const RoleInfo &r : Roles::all())
+            out.append({r.label, r.key, r.picture, r.fallbackIcon});
+        return out;
+    }();
     return looks;
 }
 
@@ -499,7 +486,7 @@ QCoro::Task<> SplashScreen::checkAutoLogin()
     if (restored) {
         Navigator *nav = context->navigator();
         if (nav && nav->top() == this) {
-            nav->replace(new MainLayout(context));
+            context->shell()->goHome();
             co_return;
         }
     }
@@ -520,7 +507,7 @@ QCoro::Task<> SplashScreen::handleLogin()
         co_return;
     if (ok) {
         if (Navigator *nav = context->navigator(); nav && nav->top() == this)
-            nav->replace(new MainLayout(context));
+            context->shell()->goHome();
         co_return;
     }
     const std::optional<QString> message = context->clinic()->loginMessage();

@@ -45,6 +45,7 @@ public:
         QString label;
         QString key;
         QString image;
+        QString fallbackIcon; // drawn when the image cannot be loaded
     };
     static const QList<RoleTabLook> &roleTabs();
 

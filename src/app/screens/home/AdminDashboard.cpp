@@ -4,29 +4,7 @@
 #include "screens/home/ReceptionDoctors.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
-#include "screens/home/DashboardScreen.h"
-#include "screens/notifications/NotificationsScreen.h"
-#include "screens/consultation/DiagnoseScreen.h"
-#include "screens/reception/TodaysAppointmentsScreen.h"
-#include "screens/home/LiveQueueScreen.h"
-#include "screens/reception/OutstandingDuesScreen.h"
-#include "screens/patients/PatientsListScreen.h"
-#include "screens/patients/PatientHistoryScreen.h"
-#include "screens/pharmacy/PharmacyOrdersScreen.h"
-#include "screens/courier/DeliveryDashboardScreen.h"
-#include "screens/pharmacy/LivePrescriptionsScreen.h"
-#include "screens/pharmacy/DispensedTodayScreen.h"
-#include "screens/pharmacy/AllPrescriptionsScreen.h"
-#include "screens/pharmacy/PharmacyDatewiseReportsScreen.h"
-#include "screens/admin/WhatsappSettingsScreen.h"
-#include "screens/closing/DailyClosingScreen.h"
-#include "screens/reports/MyPrescriptionsScreen.h"
-#include "screens/reports/DatewiseReportsScreen.h"
-#include "screens/reports/AdvancedReportsScreen.h"
-#include "screens/closing/DailyClosingReportsScreen.h"
-#include "screens/admin/ManageBranchesScreen.h"
-#include "screens/admin/ManageStaffScreen.h"
-#include "screens/admin/ManageSymptomsScreen.h"
+#include "shell/Shell.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Icons.h"
 #include "toolkit/SnackBarHost.h"
@@ -586,24 +564,21 @@ void AdminDashboardView::refreshView()
 
 void AdminDashboardView::openLink(Link link)
 {
-    Navigator *nav = ctx->navigator();
-    if (!nav)
-        return;
-    QWidget *screen = nullptr;
+    Route route = Route::DailyClosingReports;
     switch (link) {
     case Link::ManageStaff:
-        screen = new ManageStaffScreen(ctx);
+        route = Route::ManageStaff;
         break;
     case Link::ManageBranches:
-        screen = new ManageBranchesScreen(ctx);
+        route = Route::ManageBranches;
         break;
     case Link::ManageSymptoms:
-        screen = new ManageSymptomsScreen(ctx);
+        route = Route::ManageSymptoms;
         break;
     case Link::DailyClosingReports:
-        screen = new DailyClosingReportsScreen(ctx);
+        route = Route::DailyClosingReports;
         break;
     }
-    qCDebug(lcAdminDashboard).noquote() << "AdminDashboardView.openLink:" << screen->objectName();
-    nav->push(screen);
+    qCDebug(lcAdminDashboard).noquote() << "AdminDashboardView.openLink:" << Routes::info(route).name;
+    ctx->shell()->open(route);
 }

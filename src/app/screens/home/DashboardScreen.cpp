@@ -3,7 +3,9 @@
 #include "AppContext.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
+#include "shell/Roles.h"
 #include "screens/home/AdminDashboard.h"
+#include "screens/home/DoctorDashboardView.h"
 #include "screens/patients/PatientsListDialog.h"
 #include "screens/home/ReceptionDashboard.h"
 #include "theme/AppTheme.h"
@@ -232,17 +234,7 @@ private:
 
 // ---- DashboardScreen ----
 
-DashboardScreen::RoleView DashboardScreen::viewFor(const QString &role)
-{
-    const QString r = role.trimmed().toLower();
-    if (r == QLatin1String("reception"))
-        return RoleView::Reception;
-    if (r == QLatin1String("admin"))
-        return RoleView::Admin;
-    if (r == QLatin1String("doctor"))
-        return RoleView::Doctor;
-    return RoleView::Generic;
-}
+DashboardScreen::RoleView DashboardScreen::viewFor(const QString &role) { return Roles::of(role).dashboard; }
 
 TopNavbar::Options DashboardScreen::barFor(RoleView view)
 {
@@ -293,7 +285,8 @@ QWidget *DashboardScreen::createView(RoleView view)
         return new ReceptionDashboardView(ctx, this);
     case RoleView::Admin:
         return new AdminDashboardView(ctx, this);
-    case RoleView::Doctor:    // DoctorDashboardView comes with the doctor dashboard.
+    case RoleView::Doctor:
+        return new DoctorDashboardView(ctx, this);
     case RoleView::Generic:
         break;
     }

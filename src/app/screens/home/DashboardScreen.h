@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/Roles.h"
 #include "widgets/TopNavbar.h"
 
 #include <QCoroTask>
@@ -25,8 +26,8 @@ class DashboardScreen : public QWidget
 {
     Q_OBJECT
 public:
-    enum class RoleView { Reception, Admin, Doctor, Generic };
-    // The role trimmed and lower-cased decides.
+    using RoleView = DashboardView;
+    // The role trimmed and lower-cased decides (the roles table).
     static RoleView viewFor(const QString &role);
     static TopNavbar::Options barFor(RoleView view);
 

@@ -3,13 +3,12 @@
 #include "AppContext.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
+#include "shell/Shell.h"
 #include "theme/AppTheme.h"
 #include "toolkit/TextLabel.h"
 #include "toolkit/Icons.h"
-#include "toolkit/Navigator.h"
 #include "toolkit/OverlayHost.h"
 #include "toolkit/Pickers.h"
-#include "widgets/TopNavbar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -107,26 +106,6 @@ QString tokenLine(const AppointmentPtr &a, bool withStatus)
     return line;
 }
 
-// Until the consultation workspace exists: a page that names the visit it was opened for.
-class ConsultationPlaceholder : public QWidget
-{
-public:
-    ConsultationPlaceholder(AppContext *ctx, const AppointmentPtr &appointment)
-    {
-        setObjectName(QStringLiteral("ConsultationScreen"));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new TopNavbar(ctx, {.title = QStringLiteral("Consultation"), .showBack = true}, this));
-        const QString who = appointment && appointment->patient ? appointment->patient->name : QString();
-        auto *text = textLabel(QStringLiteral("Consultation of ") + who + QStringLiteral(" (Token ")
-                               + (appointment ? appointment->tokenNumber : QString()) + QStringLiteral(")"),
-                           16, 600, AppTheme::textPrimary, this);
-        text->setAlignment(Qt::AlignCenter);
-        column->addWidget(text, 1);
-        setProperty("appointmentId", appointment ? appointment->id : QString());
-    }
-};
-
 } // namespace
 
 void showPatientsListDialog(AppContext *ctx, const QString &title)
@@ -217,9 +196,7 @@ void PatientDialogRow::paintEvent(QPaintEvent *)
 
 void PatientsListDialog::openConsultation(AppContext *ctx, const AppointmentPtr &appointment)
 {
-    // ConsultationScreen takes this place once the consultation workspace is built.
-    if (Navigator *nav = ctx->navigator())
-        nav->push(new ConsultationPlaceholder(ctx, appointment));
+    ctx->shell()->open(Route::Consultation, {.appointment = appointment});
 }
 
 QString PatientsListDialog::subtitleFor(const QString &title, int count, const std::optional<QDate> &day)

@@ -1,0 +1,18 @@
+#pragma once
+// The typefaces of the prescription documents, shipped in the app's resources: Liberation
+// Sans (Helvetica's metrics) for the PDF, Caveat for the handwritten signature and
+// Playfair Display for the "Rx" mark of the on-screen cards.
+
+#include <QString>
+
+namespace DocumentFonts {
+
+inline const QString pdf = QStringLiteral("Liberation Sans");
+inline const QString signature = QStringLiteral("Caveat");
+inline const QString rxMark = QStringLiteral("Playfair Display");
+
+// Registers them with the font database once; call on the UI thread. False when one is
+// missing from the resources.
+bool ensureLoaded();
+
+} // namespace DocumentFonts

@@ -1,0 +1,200 @@
+#include "widgets/QuickAccessPanel.h"
+
+#include "AppContext.h"
+#include "providers/ClinicProvider.h"
+#include "shell/Roles.h"
+#include "shell/Shell.h"
+#include "theme/AppTheme.h"
+#include "toolkit/CardFrame.h"
+#include "toolkit/Icons.h"
+#include "toolkit/OverlayHost.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int panelWidth = 320;
+constexpr QRgb logoutRed = 0xFFD32F2F;
+constexpr QRgb paleRed = 0xFFFEF2F2;
+
+// One panel entry: a tinted box with the icon in a small square, the label and a chevron.
+class QuickAccessItem : public QAbstractButton
+{
+public:
+    QuickAccessItem(const PanelItem &entry, QWidget *parent) : QAbstractButton(parent), entry(entry)
+    {
+        setText(entry.label);
+        setCursor(Qt::PointingHandCursor);
+        setFixedHeight(48);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void enterEvent(QEnterEvent *) override
+    {
+        hovered = true;
+        update();
+    }
+    void leaveEvent(QEvent *) override
+    {
+        hovered = false;
+        update();
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor accent = QColor::fromRgba(entry.accent);
+        QColor fill = accent;
+        fill.setAlphaF(hovered ? 0.12 : 0.06);
+        QColor edge = accent;
+        edge.setAlphaF(0.18);
+        p.setPen(QPen(edge, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+
+        QColor square = accent;
+        square.setAlphaF(0.14);
+        const QRectF iconBox(10, (height() - 30) / 2.0, 30, 30);
+        p.setPen(Qt::NoPen);
+        p.setBrush(square);
+        p.drawRoundedRect(iconBox, 8, 8);
+        Icons::paint(&p, entry.icon, iconBox.adjusted(6, 6, -6, -6), accent);
+
+        const QFont f = AppTheme::font(13, 700);
+        p.setFont(f);
+        p.setPen(QColor::fromRgba(AppTheme::textPrimary));
+        const QRect textRect(52, 0, width() - 52 - 34, height());
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(f).elidedText(text(), Qt::ElideRight, textRect.width()));
+        Icons::paint(&p, QStringLiteral("chevron_right"), QRectF(width() - 30, (height() - 20) / 2.0, 20, 20),
+                     QColor::fromRgba(AppTheme::textMuted));
+    }
+
+private:
+    PanelItem entry;
+    bool hovered = false;
+};
+
+QFrame *divider(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::css(AppTheme::border)));
+    return line;
+}
+
+CardFrame *buildPanel(AppContext *ctx, const QString &role, const QList<PanelItem> &entries)
+{
+    auto *panel = new CardFrame;
+    panel->setObjectName(QStringLiteral("quickAccessPanel"));
+    panel->setBackground(Qt::white);
+    panel->setRadii(0, 16, 16, 0);
+    QColor edge = QColor::fromRgba(AppTheme::primary);
+    edge.setAlphaF(0.25);
+    panel->setBorder(edge, 1);
+    panel->setSoftShadow();
+    const QMargins out = panel->shadowMargins();
+    panel->setFixedWidth(panelWidth + out.left() + out.right());
+
+    auto *col = new QVBoxLayout(panel);
+    col->setContentsMargins(out.left() + 16, out.top() + 14, out.right() + 16, out.bottom() + 16);
+    col->setSpacing(0);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(8);
+    auto *picture = new QLabel(panel);
+    picture->setObjectName(QStringLiteral("panelRolePicture"));
+    picture->setFixedSize(20, 20);
+    const QPixmap image(QStringLiteral(":/") + Roles::of(role).panelPicture);
+    picture->setPixmap(image.isNull() ? Icons::pixmap(QStringLiteral("person"), QColor::fromRgba(AppTheme::textMuted), 20)
+                                      : image.scaled(QSize(40, 40), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    picture->setScaledContents(true);
+    header->addWidget(picture);
+    auto *name = new QLabel(role.isEmpty() ? role : role.left(1).toUpper() + role.mid(1), panel);
+    name->setObjectName(QStringLiteral("panelRoleName"));
+    name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: %1;").arg(AppTheme::css(AppTheme::textPrimary)));
+    header->addWidget(name, 1);
+    auto *close = new QToolButton(panel);
+    close->setCursor(Qt::PointingHandCursor);
+    close->setAutoRaise(true);
+    close->setIcon(Icons::icon(QStringLiteral("close"), QColor::fromRgba(AppTheme::textMuted), 18));
+    close->setIconSize(QSize(18, 18));
+    close->setFixedSize(34, 34);
+    close->setObjectName(QStringLiteral("panelClose"));
+    close->setToolTip(QStringLiteral("Close"));
+    QObject::connect(close, &QToolButton::clicked, panel, [panel] { OverlayHost::closeDialog(panel); });
+    header->addWidget(close);
+    col->addLayout(header);
+    col->addSpacing(10);
+
+    auto *caption = new QLabel(QStringLiteral("Quick Access"), panel);
+    caption->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600; color: %1;").arg(AppTheme::css(AppTheme::textMuted)));
+    col->addWidget(caption);
+    col->addSpacing(8);
+    col->addWidget(divider(panel));
+    col->addSpacing(10);
+
+    for (int i = 0; i < entries.size(); ++i) {
+        auto *item = new QuickAccessItem(entries[i], panel);
+        item->setObjectName(QStringLiteral("panelItem%1").arg(i));
+        QObject::connect(item, &QAbstractButton::clicked, panel, [panel, i] { OverlayHost::closeDialog(panel, i); });
+        col->addWidget(item);
+        col->addSpacing(8);
+    }
+
+    col->addSpacing(2);
+    col->addWidget(divider(panel));
+    col->addSpacing(12);
+    auto *logout = new QPushButton(QStringLiteral("LOG OUT"), panel);
+    logout->setObjectName(QStringLiteral("panelLogout"));
+    logout->setCursor(Qt::PointingHandCursor);
+    logout->setIcon(Icons::icon(QStringLiteral("logout"), QColor::fromRgba(logoutRed), 16));
+    logout->setIconSize(QSize(16, 16));
+    logout->setFixedHeight(40);
+    logout->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; "
+                                         "font-size: 12px; font-weight: 700; padding: 0 12px; }"
+                                         "QPushButton:hover { background: #FEE2E2; }"
+                                         "QPushButton:disabled { color: rgba(211,47,47,0.5); }")
+                              .arg(AppTheme::css(paleRed), AppTheme::css(logoutRed)));
+    QPointer<AppContext> context(ctx);
+    QPointer<QPushButton> buttonGuard(logout);
+    QObject::connect(logout, &QPushButton::clicked, panel, [context, buttonGuard] {
+        // No confirmation; the panel closes with its page when the sign-in form replaces it.
+        if (buttonGuard)
+            buttonGuard->setEnabled(false);
+        if (context)
+            context->shell()->signOut();
+    });
+    col->addWidget(logout);
+    return panel;
+}
+
+QCoro::Task<> run(QPointer<AppContext> ctx)
+{
+    if (!ctx || !ctx->overlays())
+        co_return;
+    const QString role = ctx->clinic()->currentRole();
+    const QList<PanelItem> entries = Roles::of(role).panel;
+    CardFrame *panel = buildPanel(ctx, role, entries);
+    auto shown = ctx->overlays()->showSidePanel<int>(panel, 60);
+    const std::optional<int> chosen = co_await std::move(shown);
+    if (!ctx || !chosen || *chosen < 0 || *chosen >= entries.size())
+        co_return;
+    // The panel is closed by now; the entry acts. Home re-roots to a fresh layout.
+    const Route route = entries[*chosen].route;
+    if (route == Route::Home)
+        ctx->shell()->goHome();
+    else
+        ctx->shell()->open(route);
+}
+
+} // namespace
+
+void QuickAccessPanel::open(AppContext *ctx) { run(ctx); }

@@ -1,0 +1,172 @@
+// Every route for every role: it builds, shows its title and closes cleanly; the roles table;
+// the shell's one sign-out path.
+
+#include "ScreenHarness.h"
+
+#include "services/CredentialStore.h"
+#include "shell/MainLayout.h"
+#include "shell/Roles.h"
+#include "screens/auth/SplashScreen.h"
+
+#include <QSignalSpy>
+
+using namespace Harness;
+
+namespace {
+
+// What the user reads as the page's title: the bar's title, or the branch picker where the
+// bar has none.
+bool showsTitle(QWidget *page, const QString &title)
+{
+    if (title.isEmpty()) {
+        const QList<QWidget *> pickers = page->findChildren<QWidget *>(QStringLiteral("branchPicker"));
+        return std::any_of(pickers.begin(), pickers.end(), [](QWidget *w) { return w->isVisible(); });
+    }
+    return visibleTexts(page).contains(title);
+}
+
+} // namespace
+
+class RoutesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyRouteForEveryRole_data()
+    {
+        QTest::addColumn<QString>("role");
+        for (const char *role : {"doctor", "reception", "pharmacy", "courier", "delivery", "admin", "nurse"})
+            QTest::newRow(role) << QString::fromLatin1(role);
+    }
+    void everyRouteForEveryRole()
+    {
+        QFETCH(QString, role);
+        ScreenHarness app;
+        app.serveBranches(twoBranches());
+        QVERIFY(app.signIn(role));
+        app.shell()->goHome();
+        QCoreApplication::processEvents();
+        QWidget *home = app.top();
+        const RouteArgs args = sampleArgs();
+
+        const QList<RouteInfo> &table = Routes::all();
+        for (qsizetype i = 0; i < table.size(); ++i) {
+            const RouteInfo &line = table[i];
+            QCOMPARE(int(line.route), int(i)); // the table follows the enumeration
+            QPointer<QWidget> page = app.open(line.route, args);
+            QVERIFY2(page, qPrintable(line.name));
+            QCOMPARE(app.top(), page.data());
+            QCOMPARE(page->objectName(), line.name);
+            const QString title = Routes::title(line.route, role, args);
+            QVERIFY2(showsTitle(page, title), qPrintable(line.name + QStringLiteral(": ") + title + QStringLiteral(" not in ")
+                                                         + visibleTexts(page).join(QStringLiteral(" | "))));
+
+            QVERIFY(app.nav()->pop());
+            QCOMPARE(app.top(), home);
+            QVERIFY2(waitUntil([&] { return page.isNull(); }, 2000), qPrintable(line.name + QStringLiteral(" was not freed")));
+        }
+        QCOMPARE(app.nav()->depth(), 1);
+    }
+
+    void titlesThatFollowTheRecordOrTheRole()
+    {
+        const RouteArgs args = sampleArgs();
+        QCOMPARE(Routes::title(Route::PrescriptionView, QStringLiteral("doctor"), args), QStringLiteral("Prescription #RX-2024-0901"));
+        QCOMPARE(Routes::title(Route::Dashboard, QStringLiteral("admin")), QStringLiteral("Admin Dashboard"));
+        QCOMPARE(Routes::title(Route::Dashboard, QStringLiteral("reception")), QString());
+        QCOMPARE(Routes::title(Route::Home, QStringLiteral("pharmacy")), QStringLiteral("Pharmacy Dashboard"));
+        QCOMPARE(Routes::title(Route::Home, QStringLiteral("delivery")), QStringLiteral("Courier Dispatch Dashboard"));
+        QCOMPARE(Routes::title(Route::Home, QStringLiteral("doctor")), QString());
+    }
+
+    // A page that cannot stand without its record is not opened at all.
+    void aPageWithoutItsRecordIsNotOpened_data()
+    {
+        QTest::addColumn<int>("route");
+        QTest::newRow("consultation") << int(Route::Consultation);
+        QTest::newRow("patient profile") << int(Route::PatientProfile);
+        QTest::newRow("prescription view") << int(Route::PrescriptionView);
+    }
+    void aPageWithoutItsRecordIsNotOpened()
+    {
+        QFETCH(int, route);
+        ScreenHarness app;
+        QVERIFY(app.signIn(QStringLiteral("doctor")));
+        app.shell()->goHome();
+        QWidget *home = app.top();
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("needs a record")));
+        QVERIFY(!app.open(Route(route), {}));
+        QCOMPARE(app.top(), home);
+        QCOMPARE(app.nav()->depth(), 1);
+    }
+
+    void rolesAreReadTrimmedAndInAnyCase_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("home");
+        QTest::addColumn<int>("items");
+        QTest::newRow("doctor") << "doctor" << "doctor" << int(Route::Dashboard) << 7;
+        QTest::newRow("spaced capital") << " Reception " << "reception" << int(Route::Dashboard) << 4;
+        QTest::newRow("pharmacy") << "PHARMACY" << "pharmacy" << int(Route::PharmacyOrders) << 7;
+        QTest::newRow("delivery is the courier") << "delivery" << "courier" << int(Route::DeliveryDashboard) << 0;
+        QTest::newRow("admin") << "admin" << "admin" << int(Route::Dashboard) << 6;
+        QTest::newRow("any other role") << "nurse" << "" << int(Route::Dashboard) << 0;
+        QTest::newRow("empty") << "" << "" << int(Route::Dashboard) << 0;
+    }
+    void rolesAreReadTrimmedAndInAnyCase()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, key);
+        QFETCH(int, home);
+        QFETCH(int, items);
+        const RoleInfo &info = Roles::of(role);
+        QCOMPARE(info.key, key);
+        QCOMPARE(int(info.home), home);
+        QCOMPARE(info.panel.size(), items);
+        // Every panel starts at the role's home.
+        if (items > 0)
+            QCOMPARE(int(info.panel.first().route), int(Route::Home));
+    }
+
+    // Asked twice, with the panel that asked closed meanwhile: one sign-out, and the sign-in
+    // form as the only page.
+    void signOutRunsOnceAndReachesTheForm()
+    {
+        ScreenHarness app;
+        QVERIFY(app.signIn(QStringLiteral("admin")));
+        app.shell()->goHome();
+        app.open(Route::ManageBranches);
+        // A store whose every step takes a while, so the sign-out is still running when asked
+        // again. It lives to the end of the program: its late steps still land on it.
+        ApiService::setCredentialStore(new MemoryCredentialStore(40, qApp));
+        QSignalSpy opened(app.shell(), &Shell::opened);
+
+        app.shell()->signOut();
+        QVERIFY(app.shell()->isSigningOut());
+        app.shell()->signOut();
+        app.nav()->pop(); // the page that asked goes before the sign-out ends
+
+        QVERIFY(waitUntil([&] { return app.topAs<SplashScreen>() != nullptr; }));
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(app.nav()->depth(), 1);
+        QVERIFY(app.topAs<SplashScreen>()->skipAutoLogin());
+        QVERIFY(!app.clinic()->currentUser());
+        QVERIFY(!app.shell()->isSigningOut());
+    }
+
+    // The back arrow of a page shown alone goes to the role's home, not to a dead end.
+    void backFromAPageShownAloneGoesHome()
+    {
+        ScreenHarness app;
+        QVERIFY(app.signIn(QStringLiteral("pharmacy")));
+        app.nav()->pushAndRemoveAll(Routes::build(Route::DispensedToday, app.ctx()));
+        app.shell()->back();
+        QVERIFY(app.topAs<MainLayout>());
+        QCOMPARE(app.nav()->depth(), 1);
+        QCOMPARE(app.topAs<MainLayout>()->bodyRole(), QStringLiteral("pharmacy"));
+    }
+};
+
+QTEST_MAIN(RoutesTest)
+#include "test_routes.moc"
