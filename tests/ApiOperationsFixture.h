@@ -46,6 +46,16 @@ inline QString describe(const std::optional<QJsonObject> &value)
     return QString::fromUtf8(QJsonDocument(*value).toJson(QJsonDocument::Compact));
 }
 
+// A write: the reply (or "true" when it carries none) when accepted, else the text a screen shows.
+inline QString describe(const WriteResult &value)
+{
+    if (!value.accepted)
+        return QStringLiteral("failed: ") + value.message;
+    if (value.reply.isEmpty())
+        return QStringLiteral("true");
+    return QString::fromUtf8(QJsonDocument(value.reply).toJson(QJsonDocument::Compact));
+}
+
 template <class T>
 QString describe(const std::optional<QList<T>> &value)
 {
@@ -63,6 +73,12 @@ inline QString describe(const std::optional<QList<QJsonObject>> &value)
         array.append(o);
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
+
+// What a failed write answers, by cause.
+inline const QString refusedWrite = QStringLiteral("failed: Not allowed"); // the envelope's own message
+inline const QString refusedPlain = QStringLiteral("failed: ") + ApiText::refused;
+inline const QString unreachable = QStringLiteral("failed: ") + ApiText::cannotReach;
+inline const QString notUnderstood = QStringLiteral("failed: ") + ApiText::notUnderstood;
 
 // Runs an operation to its end (a test may block; product code never does).
 template <class F>

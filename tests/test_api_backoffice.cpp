@@ -207,16 +207,16 @@ void ApiBackOfficeTest::answers_data()
               R"({"reports":[],"status":"success"})");
     answerRow("closings json array", closings, "GET", "/closing/daily/list", 200, "[]", "null");
 
-    answerRow("submit 200", submit, "POST", "/closing/daily/submit", 200, success, "true");
-    answerRow("submit 201", submit, "POST", "/closing/daily/submit", 201, success, "true");
+    answerRow("submit 200", submit, "POST", "/closing/daily/submit", 200, success, R"({"status":"success"})");
+    answerRow("submit 201", submit, "POST", "/closing/daily/submit", 201, success, R"({"status":"success"})");
     answerRow("submit 200 not json", submit, "POST", "/closing/daily/submit", 200, "OK", "true", "text/plain");
-    answerRow("submit error envelope", submit, "POST", "/closing/daily/submit", 200, errorEnvelope, "false");
-    answerRow("submit 409", submit, "POST", "/closing/daily/submit", 409, success, "false");
-    answerRow("submit time-out", submit, "POST", "/closing/daily/submit", 200, success, "false", "application/json", lateMs);
-    answerRow("approve error envelope", approve, "POST", "/closing/daily/approve/44", 200, errorEnvelope, "false");
+    answerRow("submit error envelope", submit, "POST", "/closing/daily/submit", 200, errorEnvelope, refusedWrite);
+    answerRow("submit 409", submit, "POST", "/closing/daily/submit", 409, success, refusedPlain);
+    answerRow("submit time-out", submit, "POST", "/closing/daily/submit", 200, success, unreachable, "application/json", lateMs);
+    answerRow("approve error envelope", approve, "POST", "/closing/daily/approve/44", 200, errorEnvelope, refusedWrite);
     answerRow("approve 200", approve, "POST", "/closing/daily/approve/44", 200, "", "true", "");
-    answerRow("reset 404", reset, "DELETE", "/closing/daily/reset/44", 404, errorEnvelope, "false");
-    answerRow("reset 200", reset, "DELETE", "/closing/daily/reset/44", 200, success, "true");
+    answerRow("reset 404", reset, "DELETE", "/closing/daily/reset/44", 404, errorEnvelope, refusedWrite);
+    answerRow("reset 200", reset, "DELETE", "/closing/daily/reset/44", 200, success, R"({"status":"success"})");
 
     answerRow("doctor report success", doctorReport, "GET", "/reports/doctor", 200, R"({"total_patients":3})",
               R"({"total_patients":3})");
@@ -255,21 +255,24 @@ void ApiBackOfficeTest::answers_data()
     answerRow("dispatch 201", dispatch, "POST", "/courier/status-update", 201, R"({"status":"success","message":"Updated"})",
               R"({"message":"Updated","status":"success"})");
     answerRow("dispatch error envelope", dispatch, "POST", "/courier/status-update", 200, errorEnvelope,
-              R"({"message":"Not allowed","status":"error"})");
-    answerRow("dispatch 200 empty", dispatch, "POST", "/courier/status-update", 200, "", "null", "");
-    answerRow("dispatch 500", dispatch, "POST", "/courier/status-update", 500, success, "null");
+              refusedWrite);
+    answerRow("dispatch 200 empty", dispatch, "POST", "/courier/status-update", 200, "", notUnderstood, "");
+    answerRow("dispatch 500", dispatch, "POST", "/courier/status-update", 500, success, refusedPlain);
 
     answerRow("branches success", branches, "GET", "/admin/branches", 200,
               R"({"status":"success","branches":[{"id":1,"name":"Kothrud","status":"active"}]})",
               R"([{"id":1,"name":"Kothrud","status":"active"}])");
     answerRow("branches a map", branches, "GET", "/admin/branches", 200, R"({"status":"success","branches":{}})", "null");
-    answerRow("storeBranch 200", storeBranch, "POST", "/admin/branches", 200, success, "true");
-    answerRow("storeBranch 422", storeBranch, "POST", "/admin/branches", 422, errorEnvelope, "false");
-    answerRow("storeUser 201", storeUser, "POST", "/admin/users", 201, success, "true");
-    answerRow("storeUser error envelope", storeUser, "POST", "/admin/users", 200, errorEnvelope, "false");
-    answerRow("storeUser time-out", storeUser, "POST", "/admin/users", 200, success, "false", "application/json", lateMs);
-    answerRow("deleteSymptom 200", deleteSymptom, "DELETE", "/admin/symptoms/4", 200, success, "true");
-    answerRow("deleteSymptom 500", deleteSymptom, "DELETE", "/admin/symptoms/4", 500, success, "false");
+    answerRow("storeBranch 200", storeBranch, "POST", "/admin/branches", 200, success, R"({"status":"success"})");
+    answerRow("storeBranch html", storeBranch, "POST", "/admin/branches", 200, html, notUnderstood, "text/html");
+    answerRow("submit html under json", submit, "POST", "/closing/daily/submit", 200, "  " + html, notUnderstood);
+    answerRow("dispatch html", dispatch, "POST", "/courier/status-update", 201, html, notUnderstood, "text/html");
+    answerRow("storeBranch 422", storeBranch, "POST", "/admin/branches", 422, errorEnvelope, refusedWrite);
+    answerRow("storeUser 201", storeUser, "POST", "/admin/users", 201, success, R"({"status":"success"})");
+    answerRow("storeUser error envelope", storeUser, "POST", "/admin/users", 200, errorEnvelope, refusedWrite);
+    answerRow("storeUser time-out", storeUser, "POST", "/admin/users", 200, success, unreachable, "application/json", lateMs);
+    answerRow("deleteSymptom 200", deleteSymptom, "DELETE", "/admin/symptoms/4", 200, success, R"({"status":"success"})");
+    answerRow("deleteSymptom 500", deleteSymptom, "DELETE", "/admin/symptoms/4", 500, success, refusedPlain);
 
     answerRow("wa status success", waStatus, "GET", "/admin/whatsapp/status", 200, R"({"clients":[{"id":"c1","ready":true}]})",
               R"({"clients":[{"id":"c1","ready":true}]})");
@@ -278,10 +281,10 @@ void ApiBackOfficeTest::answers_data()
     answerRow("wa status 502", waStatus, "GET", "/admin/whatsapp/status", 502, html, "null", "text/html");
     answerRow("wa send success", waSend, "POST", "/admin/whatsapp/send", 200, R"({"status":"success"})", R"({"status":"success"})");
     answerRow("wa send error envelope", waSend, "POST", "/admin/whatsapp/send", 200, errorEnvelope,
-              R"({"message":"Not allowed","status":"error"})");
-    answerRow("wa send 500", waSend, "POST", "/admin/whatsapp/send", 500, errorEnvelope, "null");
-    answerRow("wa restart not json", waRestart, "POST", "/admin/whatsapp/restart", 200, html, "null", "text/html");
-    answerRow("wa restart time-out", waRestart, "POST", "/admin/whatsapp/restart", 200, success, "null", "application/json",
+              refusedWrite);
+    answerRow("wa send 500", waSend, "POST", "/admin/whatsapp/send", 500, errorEnvelope, refusedWrite);
+    answerRow("wa restart not json", waRestart, "POST", "/admin/whatsapp/restart", 200, html, notUnderstood, "text/html");
+    answerRow("wa restart time-out", waRestart, "POST", "/admin/whatsapp/restart", 200, success, unreachable, "application/json",
               lateMs);
 }
 
@@ -326,7 +329,8 @@ void ApiBackOfficeTest::errorLines()
     ApiTestScope scope(server);
     server.on(method, route, reply(200, body, body == html ? "text/html" : "application/json"));
     LogCapture log;
-    QCOMPARE(op.run(), QString("null"));
+    const QString answer = op.run(); // a read's null or a write's failure
+    QVERIFY2(answer == QLatin1String("null") || answer == notUnderstood || answer == refusedWrite, qPrintable(answer));
     if (line.isEmpty())
         QVERIFY(log.matching("Error in ").isEmpty());
     else

@@ -60,6 +60,12 @@ const QByteArray success = R"({"status":"success"})";
 const QByteArray errorEnvelope = R"({"status":"error","message":"Not allowed"})";
 const QByteArray html = "<html><body>Bad gateway</body></html>";
 
+// What the sign-in answers when it failed: an error map with the plain-words text.
+QString loginFailure(const QString &text)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"message", text}, {"status", "error"}}).toJson(QJsonDocument::Compact));
+}
+
 } // namespace
 
 class ApiFrontDeskTest : public QObject
@@ -71,6 +77,9 @@ private slots:
     void requests();
     void answers_data();
     void answers();
+    void htmlIsNoAcceptedWrite_data();
+    void htmlIsNoAcceptedWrite();
+    void htmlPageIsNamedNotLogged();
     void loginToken();
     void orderCopyKeepsVisitsAndDues();
     void queueCopyChangesOnlyCarriedFields();
@@ -177,13 +186,13 @@ void ApiFrontDeskTest::answers_data()
               R"({"status":"success","token":"t1","user":{"id":3}})");
     answerRow("login refused", login, "POST", "/login", 401, R"({"status":"error","message":"Invalid password"})",
               R"({"message":"Invalid password","status":"error"})");
-    answerRow("login html page", login, "POST", "/login", 502, html, R"({"message":"illegal value","status":"error"})",
+    answerRow("login html page", login, "POST", "/login", 502, html, loginFailure(ApiText::notUnderstood),
               "text/html");
     answerRow("login json array", login, "POST", "/login", 200, "[1]", "null");
     answerRow("login token not text", login, "POST", "/login", 200, R"({"status":"success","token":5})",
-              R"({"message":"The sign-in reply's token is not text.","status":"error"})");
+              loginFailure(ApiText::notUnderstood));
     answerRow("login time-out", login, "POST", "/login", 200, success,
-              R"({"message":"The server did not answer within 10 seconds.","status":"error"})", "application/json", lateMs);
+              loginFailure(ApiText::cannotReach), "application/json", lateMs);
 
     answerRow("verifySession success", verify, "GET", "/init", 200, success, "true");
     answerRow("verifySession error envelope", verify, "GET", "/init", 200, errorEnvelope, "false");
@@ -243,26 +252,26 @@ void ApiFrontDeskTest::answers_data()
     answerRow("registerPatient 200 empty body", reg, "POST", "/patients/register", 200, "", R"({"status":"success"})", "");
     answerRow("registerPatient 200 json array", reg, "POST", "/patients/register", 200, "[1]", R"({"status":"success"})");
     answerRow("registerPatient error envelope", reg, "POST", "/patients/register", 200, errorEnvelope,
-              R"({"message":"Not allowed","status":"error"})");
-    answerRow("registerPatient 422", reg, "POST", "/patients/register", 422, errorEnvelope, "null");
-    answerRow("registerPatient time-out", reg, "POST", "/patients/register", 200, success, "null", "application/json",
+              refusedWrite);
+    answerRow("registerPatient 422", reg, "POST", "/patients/register", 422, errorEnvelope, refusedWrite);
+    answerRow("registerPatient time-out", reg, "POST", "/patients/register", 200, success, unreachable, "application/json",
               lateMs);
 
     answerRow("bookAppointment 200 object", book, "POST", "/appointments/book", 200, R"({"status":"success","token":"A7"})",
               R"({"status":"success","token":"A7"})");
     answerRow("bookAppointment 201 text", book, "POST", "/appointments/book", 201, "Booked", R"({"status":"success"})",
               "text/plain");
-    answerRow("bookAppointment 500", book, "POST", "/appointments/book", 500, success, "null");
+    answerRow("bookAppointment 500", book, "POST", "/appointments/book", 500, success, refusedPlain);
 
     answerRow("approveAppointment 200 empty", approve, "POST", "/queue/approve", 200, "",
               R"({"message":"Appointment approved successfully.","status":"success"})", "");
-    answerRow("approveAppointment 404", approve, "POST", "/queue/approve", 404, "", "null", "");
+    answerRow("approveAppointment 404", approve, "POST", "/queue/approve", 404, "", refusedPlain, "");
 
-    answerRow("saveConsultation 200", save, "POST", "/consultation/save", 200, success, "true");
+    answerRow("saveConsultation 200", save, "POST", "/consultation/save", 200, success, R"({"status":"success"})");
     answerRow("saveConsultation 201", save, "POST", "/consultation/save", 201, "", "true", "");
-    answerRow("saveConsultation error envelope", save, "POST", "/consultation/save", 200, errorEnvelope, "false");
-    answerRow("saveConsultation 500", save, "POST", "/consultation/save", 500, success, "false");
-    answerRow("saveConsultation time-out", save, "POST", "/consultation/save", 200, success, "false", "application/json",
+    answerRow("saveConsultation error envelope", save, "POST", "/consultation/save", 200, errorEnvelope, refusedWrite);
+    answerRow("saveConsultation 500", save, "POST", "/consultation/save", 500, success, refusedPlain);
+    answerRow("saveConsultation time-out", save, "POST", "/consultation/save", 200, success, unreachable, "application/json",
               lateMs);
 
     answerRow("dispenseOrder 201 empty", dispense, "POST", "/orders/dispense", 201, "",
@@ -270,20 +279,86 @@ void ApiFrontDeskTest::answers_data()
               "");
     answerRow("dispenseOrder object", dispense, "POST", "/orders/dispense", 200, R"({"status":"success","whatsapp_sent":false})",
               R"({"status":"success","whatsapp_sent":false})");
-    answerRow("dispenseOrder 400", dispense, "POST", "/orders/dispense", 400, errorEnvelope, "null");
+    answerRow("dispenseOrder 400", dispense, "POST", "/orders/dispense", 400, errorEnvelope, refusedWrite);
 
     answerRow("collectDue 200 html", collect, "POST", "/dues/collect", 200, html,
-              R"({"message":"Dues collected successfully. WhatsApp receipt sent!","status":"success","whatsapp_sent":true})",
+              notUnderstood,
               "text/html");
     answerRow("collectDue error envelope", collect, "POST", "/dues/collect", 200, errorEnvelope,
-              R"({"message":"Not allowed","status":"error"})");
-    answerRow("collectDue time-out", collect, "POST", "/dues/collect", 200, success, "null", "application/json", lateMs);
+              refusedWrite);
+    answerRow("collectDue time-out", collect, "POST", "/dues/collect", 200, success, unreachable, "application/json", lateMs);
 }
 
 void ApiFrontDeskTest::answers()
 {
     scratchPatients().clear();
     checkAnswer();
+}
+
+// Whatever its status, a page from a proxy or portal is no accepted write; the made-up answers
+// stay for an accepted reply whose body is empty or plain text.
+void ApiFrontDeskTest::htmlIsNoAcceptedWrite_data()
+{
+    answerColumns();
+    struct Write {
+        const char *name;
+        OpCall op;
+        const char *route;
+        QString madeUp; // the answer of an accepted reply without JSON
+    };
+    const QString success = R"({"status":"success"})";
+    const QString dispensed =
+        R"({"message":"Order dispensed successfully. WhatsApp notification sent!","status":"success","whatsapp_sent":true})";
+    const QString collected =
+        R"({"message":"Dues collected successfully. WhatsApp receipt sent!","status":"success","whatsapp_sent":true})";
+    const Write writes[] = {
+        {"register", call([] { return ApiService::registerPatient("Asha", "9876543210", 34, "Female", "Pune", false, "2"); }),
+         "/patients/register", success},
+        {"book", call([] { return ApiService::bookAppointment("15", "2", false); }), "/appointments/book", success},
+        {"approve", call([] { return ApiService::approveAppointment("31", "4"); }), "/queue/approve",
+         R"({"message":"Appointment approved successfully.","status":"success"})"},
+        {"save", call([] { return ApiService::saveConsultation("31", "", "", {}, {}, 0); }), "/consultation/save", "true"},
+        {"dispense", call([] { return ApiService::dispenseOrder("12", "Cash", 10, 10, 5); }), "/orders/dispense", dispensed},
+        {"collect", call([] { return ApiService::collectDue("15", "Cash", "2", 10); }), "/dues/collect", collected},
+    };
+    const QByteArray page = "<!DOCTYPE html><html><body>Session expired. Sign in again.</body></html>";
+    for (const Write &w : writes) {
+        const auto row = [&](const char *kind, int status, const QByteArray &body, const QByteArray &type,
+                             const QString &expected) {
+            QTest::newRow(qPrintable(QString("%1: %2").arg(w.name, kind)))
+                << w.op << "POST" << w.route << status << body << type << 0 << expected;
+        };
+        row("html", 200, page, "text/html; charset=utf-8", notUnderstood);
+        row("html under json", 200, page, "application/json", notUnderstood);
+        row("blanks before <", 201, " \r\n\t<html></html>", "text/plain", notUnderstood);
+        row("empty 200", 200, "", "", w.madeUp);
+        row("empty 201", 201, "", "", w.madeUp);
+        row("OK as text", 200, "OK", "text/plain", w.madeUp);
+        row("json object", 200, R"({"status":"success","id":7})", "application/json", R"({"id":7,"status":"success"})");
+    }
+}
+
+void ApiFrontDeskTest::htmlIsNoAcceptedWrite()
+{
+    checkAnswer();
+}
+
+// The log names the status and the content type of a page, never the page itself.
+void ApiFrontDeskTest::htmlPageIsNamedNotLogged()
+{
+    TestServer server;
+    ApiTestScope scope(server);
+    server.on("POST", "/dues/collect",
+              reply(200, "<html><body>Asha Rao 9876543210 owes 430</body></html>", "text/html; charset=utf-8"));
+    LogCapture log;
+    const WriteResult result = QCoro::waitFor(ApiService::collectDue("15", "Cash", "2", 10));
+    QVERIFY(!result);
+    QCOMPARE(result.status, 200);
+    QVERIFY2(log.contains("ApiService.collectDue: status=200 body=(an HTML page, text/html; charset=utf-8)"),
+             qPrintable(log.lines().join('\n')));
+    QVERIFY(log.contains("ApiService.collectDue: status 200 came with an HTML page (text/html; charset=utf-8)"));
+    for (const QString &line : log.lines())
+        QVERIFY2(!line.contains("Asha Rao") && !line.contains("9876543210"), qPrintable(line));
 }
 
 // The token is held only from a successful sign-in that carries one.

@@ -10,6 +10,10 @@
 #include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 #include <QCoroNetworkReply>
 #include <QCoroTask>
@@ -48,6 +52,44 @@ ApiReply run(std::function<QCoro::Task<ApiReply>()> step, std::chrono::milliseco
 
 ApiReply getNow(const QString &path) { return run([path] { return ApiService::get(path); }); }
 
+// Resumes directly on the timer's signal, so nothing queued stands between it and the guard.
+struct TimerFired {
+    QTimer *timer;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        QObject::connect(timer, &QTimer::timeout, timer, [handle] { handle.resume(); }, Qt::SingleShotConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
+int bodiesRunning = 0;
+
+// A body that finishes (true) after `after` on a precise timer of its own.
+QCoro::Task<bool> finishAfter(std::chrono::milliseconds after)
+{
+    ++bodiesRunning;
+    auto *timer = new QTimer;
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->start(after);
+    co_await TimerFired{timer};
+    timer->deleteLater();
+    --bodiesRunning;
+    co_return true;
+}
+
+// Runs a guard of `limit` over finishAfter(after) and notes how long it took to answer.
+QCoro::Task<> timedGuard(std::chrono::milliseconds limit, std::chrono::milliseconds after, bool *answer,
+                         qint64 *elapsedMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    auto guard = ApiService::guarded<bool>(QStringLiteral("test"), limit, false, [after] { return finishAfter(after); });
+    *answer = co_await std::move(guard);
+    *elapsedMs = clock.elapsed();
+}
+
 } // namespace
 
 class ApiTransportTest : public QObject
@@ -68,6 +110,9 @@ private slots:
     void noCookieJar();
     void lastArrivingCookieWins();
     void timeoutAnswersAtOnceAndReplyStillApplies();
+    void timeoutNeverCutsTheLimitShort();
+    void answerJustInsideTheLimitCounts();
+    void noReplyIsSaidInPlainWords();
     void replyAfterLogoutSetsNoCookie();
     void guardTurnsErrorsIntoFailure();
     void guardedBodyOutlivesTimeout();
@@ -376,6 +421,65 @@ void ApiTransportTest::timeoutAnswersAtOnceAndReplyStillApplies()
     QVERIFY(log.contains("ApiService GET Response [/stats?branch_id=1] | status: 200"));
     QVERIFY(log.contains("ApiService: Updated session cookie"));
     QCOMPARE(server.count("GET", "/stats"), 1);
+}
+
+// Every limit is waited in full: a coarse timer fires up to 5 % early, which cut replies
+// that the server had already acted on.
+void ApiTransportTest::timeoutNeverCutsTheLimitShort()
+{
+    const std::chrono::milliseconds limits[] = {60ms, 110ms, 170ms, 240ms, 330ms, 450ms};
+    constexpr int n = std::size(limits);
+    bool answers[n];
+    qint64 elapsed[n];
+    std::fill(std::begin(elapsed), std::end(elapsed), qint64(-1));
+    std::vector<QCoro::Task<>> runs;
+    for (int i = 0; i < n; ++i)
+        runs.push_back(timedGuard(limits[i], limits[i] + 200ms, &answers[i], &elapsed[i]));
+    QVERIFY(waitUntil([&] { return std::all_of(std::begin(elapsed), std::end(elapsed), [](qint64 e) { return e >= 0; }); }));
+    for (int i = 0; i < n; ++i) {
+        QVERIFY(!answers[i]);
+        QVERIFY2(elapsed[i] >= limits[i].count(),
+                 qPrintable(QString("%1 ms limit answered after %2 ms").arg(limits[i].count()).arg(elapsed[i])));
+    }
+    QVERIFY(waitUntil([] { return bodiesRunning == 0; }));
+}
+
+// An answer that lands a little before the limit is the operation's answer, not a time-out.
+void ApiTransportTest::answerJustInsideTheLimitCounts()
+{
+    for (const auto limit : {300ms, 600ms, 1000ms}) {
+        bool answer = false;
+        qint64 elapsed = -1;
+        const auto after = std::chrono::milliseconds(limit.count() * 985 / 1000);
+        auto run = timedGuard(limit, after, &answer, &elapsed);
+        QVERIFY(waitUntil([&] { return elapsed >= 0; }));
+        QVERIFY2(answer, qPrintable(QString("%1 ms limit, answer after %2 ms").arg(limit.count()).arg(after.count())));
+    }
+}
+
+// No reply, a refused connection or a time-out reach the user as plain words; the technical
+// reason goes to the log.
+void ApiTransportTest::noReplyIsSaidInPlainWords()
+{
+    int freePort = 0;
+    {
+        TestServer gone;
+        freePort = gone.port();
+    }
+    TestServer server;
+    ApiTestScope scope(server);
+    ApiService::setBaseUrl(QString("http://127.0.0.1:%1/api/app").arg(freePort));
+    LogCapture log;
+    const auto login = QCoro::waitFor(ApiService::login("a@b.in", "x"));
+    QVERIFY(login);
+    QCOMPARE(login->value("message").toString(), ApiText::cannotReach);
+    QVERIFY(!login->value("message").toString().contains("refused", Qt::CaseInsensitive));
+    QVERIFY2(log.contains("ApiService.login error: Connection refused"), qPrintable(log.lines().join('\n')));
+
+    const WriteResult write = QCoro::waitFor(ApiService::storeSymptom("Cough"));
+    QVERIFY(!write);
+    QCOMPARE(write.status, 0);
+    QCOMPARE(write.message, ApiText::cannotReach);
 }
 
 void ApiTransportTest::replyAfterLogoutSetsNoCookie()

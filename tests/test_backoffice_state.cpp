@@ -37,6 +37,56 @@ class BackOfficeStateTest : public QObject
     }
 
 private slots:
+    // A failed read is a failure with its reason, not "none": the value held stays.
+    void remoteKeepsItsValueThroughAFailure()
+    {
+        Remote<QStringList> list;
+        QVERIFY(list.isIdle());
+        QVERIFY(!list.hasValue());
+        QVERIFY(list.value().isEmpty());
+
+        list.startLoading();
+        QVERIFY(list.isLoading());
+        list.fail("Cannot reach the server.");
+        QVERIFY(list.isFailed());
+        QVERIFY(!list.hasValue()); // failed before any success: nothing to show but the failure
+        QCOMPARE(list.error(), QString("Cannot reach the server."));
+
+        list.startLoading();
+        QVERIFY(list.error().isEmpty());
+        list.succeed({"Kothrud", "Baner"});
+        QVERIFY(list.isOk());
+        list.startLoading();
+        QCOMPARE(list.value(), (QStringList{"Kothrud", "Baner"})); // shown while the next read runs
+        list.fail("Not allowed");
+        QVERIFY(list.isFailed());
+        QVERIFY(list.hasValue());
+        QCOMPARE(list.value(), (QStringList{"Kothrud", "Baner"}));
+        QCOMPARE(list.error(), QString("Not allowed"));
+
+        list.clear();
+        QVERIFY(list.isIdle() && !list.hasValue() && list.error().isEmpty());
+    }
+
+    void ticketLetsTheNewestReadDecide()
+    {
+        RequestTicket ticket;
+        const RequestTicket::Stamp first = ticket.take();
+        QVERIFY(first.isCurrent());
+        const RequestTicket::Stamp second = ticket.take();
+        QVERIFY(!first.isCurrent()); // its reply, landing late, is dropped
+        QVERIFY(second.isCurrent());
+        ticket.drop();
+        QVERIFY(!second.isCurrent());
+
+        std::optional<RequestTicket::Stamp> orphan;
+        {
+            RequestTicket gone;
+            orphan = gone.take();
+        }
+        QVERIFY(!orphan->isCurrent()); // a reply that outlives its store applies nowhere
+    }
+
     void courierPageAndItsFailure()
     {
         ClinicFixture f;
@@ -121,7 +171,7 @@ private slots:
         update.dispatchStatus = "dispatched";
         update.trackingNumber = "TRK9";
         const auto answer = QCoro::waitFor(f.clinic->updateCourierStatus("42", update));
-        QCOMPARE(answer.has_value(), reply.status == 200);
+        QCOMPARE(answer.accepted, reloaded);
         const QJsonObject body = f.server.last("POST", "/courier/status-update")->json.toObject();
         QCOMPARE(body, (QJsonObject{{"prescription_id", 42}, {"dispatch_status", "dispatched"}, {"tracking_number", "TRK9"}}));
         QCOMPARE(f.server.count("GET", "/courier/dashboard"), reloaded ? 2 : 1);

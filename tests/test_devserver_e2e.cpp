@@ -82,7 +82,7 @@ private slots:
         const auto registered = QCoro::waitFor(ApiService::registerPatient("Farah Qureshi", "9000012345", 41, "Female",
                                                                            "7, Sector 40, Gurugram", false, "1", std::nullopt, true));
         QVERIFY(registered);
-        QCOMPARE(registered->value("status").toString(), QStringLiteral("success"));
+        QCOMPARE(registered.reply.value("status").toString(), QStringLiteral("success"));
         const auto found = QCoro::waitFor(ApiService::getPatients("9000012345"));
         QVERIFY(found);
         QCOMPARE(found->size(), 1);
@@ -90,7 +90,7 @@ private slots:
         QVERIFY(!patient->uhid.isEmpty());
         const auto booked = QCoro::waitFor(ApiService::bookAppointment(patient->id, "1", false));
         QVERIFY(booked);
-        QCOMPARE(booked->value("status").toString(), QStringLiteral("success"));
+        QCOMPARE(booked.reply.value("status").toString(), QStringLiteral("success"));
         QCOMPARE(stats().value("todays_visits").toInt(), before.value("todays_visits").toInt() + 1);
         QCOMPARE(stats().value("waiting_in_queue").toInt(), before.value("waiting_in_queue").toInt() + 1);
 
@@ -105,12 +105,12 @@ private slots:
                 visit = a;
         QVERIFY(visit);
         QCOMPARE(visit->status, QStringLiteral("pending"));
-        QCOMPARE(visit->tokenNumber, booked->value("token_number").toString());
+        QCOMPARE(visit->tokenNumber, booked.reply.value("token_number").toString());
         QVERIFY(std::any_of(shared.begin(), shared.end(), [&](const PatientPtr &p) { return p->id == patient->id; }));
 
         const auto approved = QCoro::waitFor(ApiService::approveAppointment(visit->id, "2"));
         QVERIFY(approved);
-        QCOMPARE(approved->value("status").toString(), QStringLiteral("success"));
+        QCOMPARE(approved.reply.value("status").toString(), QStringLiteral("success"));
         queue = QCoro::waitFor(ApiService::getQueue("1", shared));
         QVERIFY(queue);
         for (const AppointmentPtr &a : *queue)
@@ -141,7 +141,7 @@ private slots:
 
         const auto dispensed = QCoro::waitFor(ApiService::dispenseOrder(order->id, "Cash", 295.0, 295.0, 10));
         QVERIFY(dispensed);
-        QCOMPARE(dispensed->value("status").toString(), QStringLiteral("success"));
+        QCOMPARE(dispensed.reply.value("status").toString(), QStringLiteral("success"));
         const QJsonObject after = stats();
         QCOMPARE(after.value("cash_collection").toDouble(), before.value("cash_collection").toDouble() + 295.0);
         QCOMPARE(after.value("pending_orders").toInt(), before.value("pending_orders").toInt());
@@ -176,7 +176,7 @@ private slots:
         QVERIFY(owing);
         const auto reply = QCoro::waitFor(ApiService::collectDue(owing->id, "UPI / QR", "1", 40.0));
         QVERIFY(reply);
-        QCOMPARE(reply->value("status").toString(), QStringLiteral("success"));
+        QCOMPARE(reply.reply.value("status").toString(), QStringLiteral("success"));
         const auto again = QCoro::waitFor(ApiService::getPatients(owing->mobile));
         QVERIFY(again && !again->isEmpty());
         QCOMPARE(again->first()->duesAmount, owing->duesAmount - 40.0);

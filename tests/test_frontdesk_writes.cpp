@@ -31,6 +31,12 @@ QJsonArray queueOf(const QJsonArray &people, int n)
     return out;
 }
 
+// What a captive portal or a gateway answers in place of the server: status 200 and a page.
+TestServer::Reply htmlPage()
+{
+    return TestServer::Reply{200, "<!DOCTYPE html><html><body>Sign in to the clinic Wi-Fi</body></html>", "text/html"};
+}
+
 // The server's replies that count as refusals, and one that never comes in time.
 void failureRows()
 {
@@ -38,6 +44,7 @@ void failureRows()
     QTest::newRow("error envelope") << TestServer::json(QJsonObject{{"status", "error"}, {"message", "Duplicate"}});
     QTest::newRow("server error") << TestServer::Reply{500, R"({"status":"error"})"};
     QTest::newRow("no reply in time") << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 2000};
+    QTest::newRow("html page") << htmlPage();
 }
 
 } // namespace
@@ -222,8 +229,10 @@ private slots:
         f.server.on("GET", "/patients", Json::ok("patients", found));
         const int heldBefore = int(f.clinic->patients().size());
 
-        const PatientPtr p = QCoro::waitFor(
+        const ClinicProvider::Registration registered = QCoro::waitFor(
             f.clinic->registerPatientOnly("Asha", "9876543210", 31, "Female", "", QString("  UH-9 ")));
+        const PatientPtr p = registered.patient;
+        QCOMPARE(registered.write.accepted, !expected.isEmpty());
         const auto sent = f.server.last("POST", "/patients/register")->json.toObject();
         QCOMPARE(sent.value("uhid"), QJsonValue("UH-9"));
         QCOMPARE(sent.value("register_only"), QJsonValue(1));
@@ -254,7 +263,11 @@ private slots:
         ClinicFixture f;
         prepare(f, "reception", 2, 0);
         f.server.on("POST", "/patients/register", TestServer::json(QJsonObject{{"status", "error"}}, 422));
-        QVERIFY(!QCoro::waitFor(f.clinic->registerPatientOnly("Asha", "9876543210", 31, "Female", "x", std::nullopt)));
+        const ClinicProvider::Registration refused =
+            QCoro::waitFor(f.clinic->registerPatientOnly("Asha", "9876543210", 31, "Female", "x", std::nullopt));
+        QVERIFY(!refused.patient);
+        QVERIFY(!refused.write.accepted);
+        QCOMPARE(refused.write.message, ApiText::refused); // the envelope carried no message
         QCOMPARE(f.server.count("GET", "/patients"), 1); // only the sign-in's refresh
         QCOMPARE(f.notifies(), 0);
     }
@@ -321,11 +334,22 @@ private slots:
         QCOMPARE(f.clinic->notifications().size(), 1);
         QCOMPARE(f.server.count("GET", "/queue"), queueReads + 1);
 
-        // Refused: false, nothing local, no refresh.
+        // Refused: false with the server's reason, nothing local, no refresh.
         f.server.on("POST", "/appointments/book", TestServer::json(QJsonObject{{"status", "error"}, {"message", "Full"}}));
-        QVERIFY(!QCoro::waitFor(f.clinic->bookAppointment("1", false, std::nullopt)));
+        const WriteResult refused = QCoro::waitFor(f.clinic->bookAppointment("1", false, std::nullopt));
+        QVERIFY(!refused);
+        QCOMPARE(refused.message, QString("Full"));
         QVERIFY(log.contains("ClinicProvider.bookAppointment: API result = false"));
         QCOMPARE(f.clinic->appointments().size(), 1);
+        QCOMPARE(f.server.count("GET", "/queue"), queueReads + 1);
+
+        // A portal's page under status 200 is no booking either.
+        f.server.on("POST", "/appointments/book", htmlPage());
+        const WriteResult page = QCoro::waitFor(f.clinic->bookAppointment("1", false, std::nullopt));
+        QVERIFY(!page);
+        QCOMPARE(page.message, ApiText::notUnderstood);
+        QCOMPARE(f.clinic->appointments().size(), 1);
+        QCOMPARE(f.clinic->notifications().size(), 1);
         QCOMPARE(f.server.count("GET", "/queue"), queueReads + 1);
     }
 
@@ -378,6 +402,7 @@ private slots:
         QTest::newRow("accepted without json") << "101" << TestServer::Reply{200, "OK", "text/plain"} << true;
         QTest::newRow("refused") << "101" << TestServer::json(QJsonObject{{"status", "error"}, {"message", "No"}}) << false;
         QTest::newRow("server error") << "101" << TestServer::Reply{500, "{}"} << false;
+        QTest::newRow("html page") << "101" << htmlPage() << false;
         QTest::newRow("not in the queue") << "999" << TestServer::json(QJsonObject{{"status", "success"}}) << true;
     }
 
@@ -406,7 +431,7 @@ private slots:
         } else {
             QVERIFY(f.clinic->notifications().isEmpty());
         }
-        QCOMPARE(answer.has_value(), reply.status == 200);
+        QCOMPARE(answer.accepted, accepted);
         // Held: marked, then the pop-up or the mark taken back, then the refresh. Not held: the refresh.
         QCOMPARE(f.notifies(), held ? 3 : 1);
     }
@@ -437,7 +462,8 @@ private slots:
         const ApiBody caseRecord{{"chief_complaint", "Headache"}, {"remedy", "Bell 30"}};
         const QList<PrescribedMedicine> medicines{{"Belladonna", "30 CH", "4 pills", 7, 20}};
         const bool saved = QCoro::waitFor(f.clinic->addNewPrescription("No coffee", entry, caseRecord, medicines, "Twice daily",
-                                                                        patient, {"headache", "fever"}, 140));
+                                                                        patient, {"headache", "fever"}, 140))
+                               .accepted;
         QVERIFY(saved);
         const PrescriptionPtr rx = f.clinic->prescriptions().first();
         QVERIFY(rx->id.startsWith("ord_"));
@@ -498,6 +524,7 @@ private slots:
         QTest::newRow("refused") << TestServer::json(QJsonObject{{"status", "error"}, {"message", "Invalid"}}, 422);
         QTest::newRow("server error") << TestServer::Reply{500, R"({"status":"error"})"};
         QTest::newRow("no reply in time") << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 1500};
+        QTest::newRow("html page") << htmlPage();
     }
 
     void prescriptionNotSaved()
@@ -511,7 +538,7 @@ private slots:
         const AppointmentPtr entry = f.clinic->appointments().at(0);
         const auto before = f.clinic->prescriptions();
         const bool saved = QCoro::waitFor(
-            f.clinic->addNewPrescription("", entry, {}, {}, "", entry->patient, {"fever"}, 100));
+            f.clinic->addNewPrescription("", entry, {}, {}, "", entry->patient, {"fever"}, 100)).accepted;
         QVERIFY(!saved);
         QCOMPARE(f.clinic->prescriptions(), before);
         QCOMPARE(entry->status, QString("pending"));
@@ -540,6 +567,9 @@ private slots:
                                                << "📦 Dispensed & WhatsApp Sent";
         QTest::newRow("refused") << three << "Cash" << TestServer::json(QJsonObject{{"status", "error"}}) << 10 << "";
         QTest::newRow("server error") << three << "Cash" << TestServer::Reply{500, "{}"} << 10 << "";
+        QTest::newRow("html page") << three << "Cash" << htmlPage() << 10 << "";
+        QTest::newRow("html page under json")
+            << three << "UPI / QR" << TestServer::Reply{200, "\n  <html><body>502</body></html>"} << 10 << "";
         QTest::newRow("no reply in time")
             << three << "Cash" << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 2000} << 10 << "";
     }
@@ -610,6 +640,7 @@ private slots:
         QTest::newRow("refused") << 500.0 << 250.0 << "Cash" << TestServer::json(QJsonObject{{"status", "error"}}) << 500.0
                                  << "";
         QTest::newRow("no reply") << 500.0 << 250.0 << "Cash" << TestServer::Reply{503, ""} << 500.0 << "";
+        QTest::newRow("html page") << 500.0 << 250.0 << "UPI / QR" << htmlPage() << 500.0 << "";
     }
 
     void collectDues()

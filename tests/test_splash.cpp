@@ -37,10 +37,13 @@ private slots:
         ScreenHarness app(server, asStarted(true, user(QStringLiteral("doctor"))));
         auto *splash = app.topAs<SplashScreen>();
         QVERIFY(splash);
-        // While the server is asked, only the background shows.
+        // While the server is asked, no form shows, but a spinner says what is happening.
         QTest::qWait(300);
         QVERIFY(app.topAs<SplashScreen>());
         QVERIFY(!splash->isFormShown());
+        QVERIFY(splash->isRestoring());
+        QVERIFY(shown(find<QWidget>(splash, QStringLiteral("restoreProgress"))));
+        QVERIFY(texts(splash, QStringLiteral("restoreText")).first().startsWith(QStringLiteral("Restoring")));
         QVERIFY(waitUntil([&] { return app.topAs<MainLayout>() != nullptr; }, 8000));
         QCOMPARE(app.nav()->depth(), 1);
         QCOMPARE(app.clinic()->currentRole(), QStringLiteral("doctor"));
@@ -65,6 +68,7 @@ private slots:
         ScreenHarness app(server, asStarted(launchedBefore, saved ? std::optional(user(QStringLiteral("doctor"))) : std::nullopt));
         auto *splash = app.topAs<SplashScreen>();
         QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
+        QVERIFY(!splash->isRestoring());
         QVERIFY(app.topAs<SplashScreen>());
         QVERIFY(!app.clinic()->currentUser());
         QCOMPARE(app.ctx()->snackBars()->currentText(), QString());
@@ -80,6 +84,7 @@ private slots:
         auto *splash = app.topAs<SplashScreen>();
         QVERIFY(splash->skipAutoLogin());
         QVERIFY(splash->isFormShown());
+        QVERIFY(!splash->isRestoring());
         QTest::qWait(100);
         QCOMPARE(server.http.count(QStringLiteral("GET"), QStringLiteral("/init")), initsBefore);
         QVERIFY(app.topAs<SplashScreen>());
@@ -182,6 +187,49 @@ private slots:
         QCOMPARE(server.http.count(QStringLiteral("POST"), QStringLiteral("/login")), 0);
         edit(splash, "passwordField")->setText(QStringLiteral("secret"));
         QTest::keyClick(edit(splash, "passwordField"), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return app.topAs<MainLayout>() != nullptr; }, 8000));
+        QCOMPARE(server.http.count(QStringLiteral("POST"), QStringLiteral("/login")), 1);
+    }
+
+    // Tab walks the card in reading order, every stop shows a ring, and Enter signs in from
+    // wherever the focus is.
+    void keyboardWalksTheFormAndEnterSignsIn()
+    {
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
+        auto *splash = app.topAs<SplashScreen>();
+        QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
+        QApplication::setActiveWindow(app.window());
+        QVERIFY(QTest::qWaitForWindowActive(app.window()));
+
+        const QStringList reading{"roleTab_doctor", "roleTab_reception", "roleTab_pharmacy", "roleTab_courier",
+                                  "roleTab_admin", "emailField", "passwordField", "passwordEye", "rememberMe",
+                                  "forgotPassword", "signInButton"};
+        button(splash, QStringLiteral("roleTab_doctor"))->setFocus(Qt::TabFocusReason);
+        QStringList walked;
+        for (int i = 0; i < reading.size(); ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            walked << focus->objectName();
+            // The painted controls look different with the focus than without.
+            if (!qobject_cast<QLineEdit *>(focus) && focus->objectName() != QLatin1String("forgotPassword")
+                && focus->objectName() != QLatin1String("signInButton")) {
+                const QImage focused = focus->grab().toImage();
+                focus->clearFocus();
+                const QImage plain = focus->grab().toImage();
+                QVERIFY2(focused != plain, qPrintable(focus->objectName() + QStringLiteral(" shows no focus")));
+                focus->setFocus(Qt::TabFocusReason);
+            }
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QCOMPARE(walked, reading);
+
+        // Enter from a role tab: the form is sent, with that tab's role.
+        edit(splash, "emailField")->setText(QStringLiteral("staff@example.com"));
+        edit(splash, "passwordField")->setText(QStringLiteral("secret"));
+        QAbstractButton *tab = button(splash, QStringLiteral("roleTab_doctor"));
+        tab->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tab, Qt::Key_Return);
         QVERIFY(waitUntil([&] { return app.topAs<MainLayout>() != nullptr; }, 8000));
         QCOMPARE(server.http.count(QStringLiteral("POST"), QStringLiteral("/login")), 1);
     }
@@ -305,6 +353,12 @@ private slots:
         app.shots(QStringLiteral("splash"));
         app.root->resize(1280, 560);
         app.shots(QStringLiteral("splash-low"), {QSize(1280, 560)});
+
+        AccountServer slow;
+        slow.initDelayMs = 1500;
+        ScreenHarness restoring(slow, asStarted(true, user(QStringLiteral("doctor"))));
+        QVERIFY(restoring.topAs<SplashScreen>()->isRestoring());
+        restoring.shots(QStringLiteral("splash-restoring"));
     }
 };
 

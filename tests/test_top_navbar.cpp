@@ -28,9 +28,11 @@
 #include "screens/admin/ManageStaffScreen.h"
 #include "screens/admin/ManageSymptomsScreen.h"
 #include "screens/auth/SplashScreen.h"
+#include "theme/AppTheme.h"
 #include "toolkit/OverlayHost.h"
 #include "widgets/TopNavbar.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QStackedWidget>
 
@@ -218,7 +220,32 @@ private slots:
         QCOMPARE(box->count(), 2);
         QCOMPARE(box->currentIndex(), 1);
         QCOMPARE(box->itemData(1, Qt::ToolTipRole).toString(), QStringLiteral("Harrowgate Wellness Centre"));
-        QVERIFY(box->itemText(1).endsWith(QChar(0x2026))); // cut with an ellipsis
+        QCOMPARE(box->itemText(1), QStringLiteral("Harrowgate Wellness Centre")); // whole, not cut beforehand
+    }
+
+    // A branch name is cut only when the bar has no room for it, and then its whole text is
+    // in the tooltip; the list under the box is as wide as its longest name.
+    void branchNamesAreCutOnlyWithoutRoom()
+    {
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
+        QVERIFY(signedIn(app, QStringLiteral("reception")));
+        TopNavbar *bar = page(app, {}, true)->navbar();
+        auto *box = find<QComboBox>(bar, QStringLiteral("branchBox"));
+        const QString name = QStringLiteral("Harrowgate Wellness Centre");
+        QCOMPARE(box->currentText(), name);
+        const int whole = QFontMetrics(AppTheme::font(12, 600)).horizontalAdvance(name) + 28 + 24;
+        QCoreApplication::processEvents();
+        QVERIFY2(box->width() >= whole, qPrintable(QString::number(box->width())));
+        QCOMPARE(box->toolTip(), name);
+
+        app.window()->resize(420, 800);
+        QCoreApplication::processEvents();
+        QVERIFY(box->width() < whole); // no room beside the menu, chip and bell
+        QCOMPARE(box->toolTip(), name);
+        box->showPopup();
+        QVERIFY(box->view()->width() >= QFontMetrics(box->view()->font()).horizontalAdvance(name));
+        box->hidePopup();
     }
 
     void choosingABranchSwitchesEvenTheSameOne()

@@ -6,6 +6,7 @@
 #include "models/LocalTime.h"
 #include "platform/PlatformPlugins.h"
 #include "platform/WindowManager.h"
+#include "services/Logging.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -17,6 +18,7 @@ extern "C" Q_DECL_EXPORT int halvenor_app_main(EngineViewController *engine)
     if (!engine || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return 1;
     LocalTime::pinSystemZone();
+    AppLogging::applyDebugSwitch();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 

@@ -29,7 +29,7 @@
 #include <limits>
 #include <stdexcept>
 
-Q_LOGGING_CATEGORY(lcClinic, "halvenor.provider")
+Q_LOGGING_CATEGORY(lcClinic, "halvenor.provider", QtWarningMsg)
 
 using namespace ClinicDetail;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Models.h"
+#include "providers/Remote.h"
 #include "services/ApiService.h"
 
 #include <QJsonObject>
@@ -106,20 +107,26 @@ public:
     void clearNotifications();
 
     // ---- Front-desk writes (optimistic) ----
-    // Answers whether the server accepted the walk-in; a refused one is removed again.
-    QCoro::Task<bool> registerPatientAndAppointment(QString name, QString mobile, int age, QString gender,
-                                                    QString address, bool isEmergency);
-    QCoro::Task<PatientPtr> registerPatientOnly(QString name, QString mobile, int age, QString gender,
-                                                QString address, std::optional<QString> uhid);
-    QCoro::Task<bool> bookAppointment(QString patientId, bool isEmergency, std::optional<QString> doctorId);
-    QCoro::Task<std::optional<Map>> approveAppointment(QString appointmentId);
-    // Answers whether the consultation was saved; on failure the local prescription is removed.
+    // Each answers the server's verdict (WriteResult: accepted, the server's message or a
+    // plain failure text, the reply). The state changes before the request; a write that is
+    // not accepted is undone and raises no success notification.
+    QCoro::Task<WriteResult> registerPatientAndAppointment(QString name, QString mobile, int age, QString gender,
+                                                           QString address, bool isEmergency);
+    struct Registration {
+        WriteResult write;
+        PatientPtr patient; // the registered patient as the server lists it; null on failure
+    };
+    QCoro::Task<Registration> registerPatientOnly(QString name, QString mobile, int age, QString gender,
+                                                  QString address, std::optional<QString> uhid);
+    QCoro::Task<WriteResult> bookAppointment(QString patientId, bool isEmergency, std::optional<QString> doctorId);
+    QCoro::Task<WriteResult> approveAppointment(QString appointmentId);
+    // On failure the local prescription is removed, so the form can be sent again.
     // caseRecord: the OPD case record in its own key order; "symptoms" is put into it.
-    QCoro::Task<bool> addNewPrescription(QString advice, AppointmentPtr appointment, ApiBody caseRecord,
-                                         QList<PrescribedMedicine> medicines, QString notes, PatientPtr patient,
-                                         QStringList symptoms, double totalAmount);
-    QCoro::Task<std::optional<Map>> dispenseOrder(QString prescriptionId, QString paymentMode, double amountPaid);
-    QCoro::Task<std::optional<Map>> collectDues(PatientPtr patient, QString paymentMode, double amount);
+    QCoro::Task<WriteResult> addNewPrescription(QString advice, AppointmentPtr appointment, ApiBody caseRecord,
+                                                QList<PrescribedMedicine> medicines, QString notes, PatientPtr patient,
+                                                QStringList symptoms, double totalAmount);
+    QCoro::Task<WriteResult> dispenseOrder(QString prescriptionId, QString paymentMode, double amountPaid);
+    QCoro::Task<WriteResult> collectDues(PatientPtr patient, QString paymentMode, double amount);
 
     // ---- Courier desk ----
     struct CourierQuery {
@@ -141,32 +148,32 @@ public:
     QCoro::Task<> fetchCourierDashboard(); // the first page, no filters
     QCoro::Task<std::optional<ShippingSlip>> fetchShippingSlip(QString prescriptionId);
     QCoro::Task<std::optional<Map>> fetchPrescriptionDetails(QString prescriptionId);
-    QCoro::Task<std::optional<Map>> updateCourierStatus(QString prescriptionId, CourierUpdate update);
+    QCoro::Task<WriteResult> updateCourierStatus(QString prescriptionId, CourierUpdate update);
 
     // ---- Daily closing ----
     void clearDailyClosingDetails();
     QCoro::Task<> fetchDailyClosing(QString date, std::optional<QString> branchId = std::nullopt);
     QCoro::Task<> fetchAdminClosingReports(std::optional<QString> branchId, std::optional<QString> date);
-    QCoro::Task<bool> submitDailyClosing(QString date);
-    QCoro::Task<bool> approveDailyClosing(QString closingId, QString adminNotes, QString date,
+    QCoro::Task<WriteResult> submitDailyClosing(QString date);
+    QCoro::Task<WriteResult> approveDailyClosing(QString closingId, QString adminNotes, QString date,
                                           std::optional<QString> branchId);
-    QCoro::Task<bool> resetDailyClosing(QString closingId, QString date, std::optional<QString> branchId);
+    QCoro::Task<WriteResult> resetDailyClosing(QString closingId, QString date, std::optional<QString> branchId);
 
     // ---- Masters ----
     QCoro::Task<> fetchBranchMaster();
-    QCoro::Task<bool> createBranch(QString name, QString address, QString status);
-    QCoro::Task<bool> updateBranch(QString id, QString name, QString address, QString status);
-    QCoro::Task<bool> deleteBranch(QString id);
+    QCoro::Task<WriteResult> createBranch(QString name, QString address, QString status);
+    QCoro::Task<WriteResult> updateBranch(QString id, QString name, QString address, QString status);
+    QCoro::Task<WriteResult> deleteBranch(QString id);
     QCoro::Task<> fetchStaffMaster();
-    QCoro::Task<bool> createStaffUser(QString name, QString email, QString mobile, QString password, QString role,
+    QCoro::Task<WriteResult> createStaffUser(QString name, QString email, QString mobile, QString password, QString role,
                                       QList<qint64> branches, QString status);
-    QCoro::Task<bool> updateStaffUser(QString id, QString name, QString email, QString mobile, QString role,
+    QCoro::Task<WriteResult> updateStaffUser(QString id, QString name, QString email, QString mobile, QString role,
                                       QList<qint64> branches, QString status, std::optional<QString> password);
-    QCoro::Task<bool> deleteStaffUser(QString id);
+    QCoro::Task<WriteResult> deleteStaffUser(QString id);
     QCoro::Task<> fetchSymptomMaster();
-    QCoro::Task<bool> createSymptom(QString name);
-    QCoro::Task<bool> updateSymptom(QString id, QString name);
-    QCoro::Task<bool> deleteSymptom(QString id);
+    QCoro::Task<WriteResult> createSymptom(QString name);
+    QCoro::Task<WriteResult> updateSymptom(QString id, QString name);
+    QCoro::Task<WriteResult> deleteSymptom(QString id);
 
     // The account's role as a user object gives it: "role" trimmed and lower-cased,
     // "doctor" when absent or blank.
@@ -251,7 +258,7 @@ private:
     quint64 statsEpoch = 0;
     quint64 queueEpoch = 0;
     // The newest fetch of each back-office read decides what is shown.
-    quint64 courierFetchSeq = 0;
-    quint64 closingFetchSeq = 0;
-    quint64 closingListSeq = 0;
+    RequestTicket courierTicket;
+    RequestTicket closingTicket;
+    RequestTicket closingListTicket;
 };

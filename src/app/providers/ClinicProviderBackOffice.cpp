@@ -17,6 +17,8 @@ bool hasSuccessStatus(const std::optional<QJsonObject> &reply)
 {
     return reply && reply->value(QStringLiteral("status")) == QJsonValue(QStringLiteral("success"));
 }
+
+const QString noUserIdText = QStringLiteral("Your account has no user id on record; sign in again to do this.");
 } // namespace
 
 // ---- Courier desk ----
@@ -30,7 +32,7 @@ QCoro::Task<> ClinicProvider::fetchCourierDashboard()
 QCoro::Task<> ClinicProvider::fetchCourierDashboard(CourierQuery query)
 {
     QPointer<ClinicProvider> self(this);
-    const quint64 seq = ++courierFetchSeq;
+    const RequestTicket::Stamp stamp = courierTicket.take();
     s.isCourierLoading = true;
     s.courierError.reset();
     notify();
@@ -50,7 +52,7 @@ QCoro::Task<> ClinicProvider::fetchCourierDashboard(CourierQuery query)
         error = errorText(e);
     }
     // A newer fetch has started: it decides the page and ends the spinner.
-    if (!self || seq != courierFetchSeq)
+    if (!self || !stamp.isCurrent())
         co_return;
     if (error) {
         s.courierError = QStringLiteral("Error: ") + *error;
@@ -76,26 +78,25 @@ QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::fetchPrescriptio
     co_return co_await std::move(details);
 }
 
-QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::updateCourierStatus(QString prescriptionId,
-                                                                                    CourierUpdate update)
+QCoro::Task<WriteResult> ClinicProvider::updateCourierStatus(QString prescriptionId, CourierUpdate update)
 {
     QPointer<ClinicProvider> self(this);
     auto replyTask = ApiService::updateCourierStatus(prescriptionId, update.courierNotes, update.courierPartner,
                                                           update.dispatchStatus, update.paymentMode,
                                                           update.paymentStatus, update.trackingNumber);
-    auto reply = co_await std::move(replyTask);
-    if (self && hasSuccessStatus(reply)) {
+    const WriteResult result = co_await std::move(replyTask);
+    if (self && result.accepted && hasSuccessStatus(result.reply)) {
         auto reload = fetchCourierDashboard();
         co_await std::move(reload);
     }
-    co_return reply;
+    co_return result;
 }
 
 // ---- Daily closing ----
 
 void ClinicProvider::clearDailyClosingDetails()
 {
-    ++closingFetchSeq; // a read still under way must not fill it again
+    closingTicket.drop(); // a read still under way must not fill it again
     s.dailyClosing.reset();
     notify();
 }
@@ -103,13 +104,13 @@ void ClinicProvider::clearDailyClosingDetails()
 QCoro::Task<> ClinicProvider::fetchDailyClosing(QString date, std::optional<QString> branchId)
 {
     QPointer<ClinicProvider> self(this);
-    const quint64 seq = ++closingFetchSeq;
+    const RequestTicket::Stamp stamp = closingTicket.take();
     s.dailyClosing.reset();
     notify();
     const QString branch = branchId.value_or(s.activeBranch->id);
     auto replyTask = ApiService::getDailyClosing(branch, date);
     auto reply = co_await std::move(replyTask);
-    if (!self || seq != closingFetchSeq || !reply)
+    if (!self || !stamp.isCurrent() || !reply)
         co_return;
     s.dailyClosing = std::move(reply);
     notify();
@@ -118,12 +119,12 @@ QCoro::Task<> ClinicProvider::fetchDailyClosing(QString date, std::optional<QStr
 QCoro::Task<> ClinicProvider::fetchAdminClosingReports(std::optional<QString> branchId, std::optional<QString> date)
 {
     QPointer<ClinicProvider> self(this);
-    const quint64 seq = ++closingListSeq;
+    const RequestTicket::Stamp stamp = closingListTicket.take();
     s.adminClosingReports = {};
     notify();
     auto replyTask = ApiService::listDailyClosings(branchId, date);
     const auto reply = co_await std::move(replyTask);
-    if (!self || seq != closingListSeq || !hasSuccessStatus(reply))
+    if (!self || !stamp.isCurrent() || !hasSuccessStatus(reply))
         co_return;
     const QJsonValue reports = reply->value(QStringLiteral("reports"));
     QList<Map> list;
@@ -143,48 +144,48 @@ QCoro::Task<> ClinicProvider::fetchAdminClosingReports(std::optional<QString> br
     notify();
 }
 
-QCoro::Task<bool> ClinicProvider::submitDailyClosing(QString date)
+QCoro::Task<WriteResult> ClinicProvider::submitDailyClosing(QString date)
 {
     QPointer<ClinicProvider> self(this);
     const std::optional<QString> closer = signedInUserId();
     if (!closer) {
         log(QStringLiteral("ClinicProvider.submitDailyClosing: No signed-in user id; nothing sent."));
-        co_return false;
+        co_return WriteResult::failed(noUserIdText);
     }
     const QString branchId = s.activeBranch->id;
     auto okTask = ApiService::submitDailyClosing(branchId, date, *closer);
-    const bool ok = co_await std::move(okTask);
-    if (ok && self) {
+    const WriteResult ok = co_await std::move(okTask);
+    if (ok.accepted && self) {
         auto reload = fetchDailyClosing(date, branchId);
         co_await std::move(reload);
     }
     co_return ok;
 }
 
-QCoro::Task<bool> ClinicProvider::approveDailyClosing(QString closingId, QString adminNotes, QString date,
+QCoro::Task<WriteResult> ClinicProvider::approveDailyClosing(QString closingId, QString adminNotes, QString date,
                                                       std::optional<QString> branchId)
 {
     QPointer<ClinicProvider> self(this);
     const std::optional<QString> approver = signedInUserId();
     if (!approver) {
         log(QStringLiteral("ClinicProvider.approveDailyClosing: No signed-in user id; nothing sent."));
-        co_return false;
+        co_return WriteResult::failed(noUserIdText);
     }
     auto okTask = ApiService::approveDailyClosing(closingId, *approver, adminNotes);
-    const bool ok = co_await std::move(okTask);
-    if (ok && self) {
+    const WriteResult ok = co_await std::move(okTask);
+    if (ok.accepted && self) {
         auto reload = fetchDailyClosing(date, branchId);
         co_await std::move(reload);
     }
     co_return ok;
 }
 
-QCoro::Task<bool> ClinicProvider::resetDailyClosing(QString closingId, QString date, std::optional<QString> branchId)
+QCoro::Task<WriteResult> ClinicProvider::resetDailyClosing(QString closingId, QString date, std::optional<QString> branchId)
 {
     QPointer<ClinicProvider> self(this);
     auto okTask = ApiService::resetDailyClosing(closingId);
-    const bool ok = co_await std::move(okTask);
-    if (ok && self) {
+    const WriteResult ok = co_await std::move(okTask);
+    if (ok.accepted && self) {
         auto reload = fetchDailyClosing(date, branchId);
         co_await std::move(reload);
     }
@@ -226,111 +227,111 @@ QCoro::Task<> ClinicProvider::fetchSymptomMaster()
     notify();
 }
 
-QCoro::Task<bool> ClinicProvider::createBranch(QString name, QString address, QString status)
+QCoro::Task<WriteResult> ClinicProvider::createBranch(QString name, QString address, QString status)
 {
     QPointer<ClinicProvider> self(this);
     auto okTask = ApiService::storeBranch(name, address, status);
-    const bool ok = co_await std::move(okTask);
-    if (ok && self) {
+    const WriteResult ok = co_await std::move(okTask);
+    if (ok.accepted && self) {
         auto reload = fetchBranchMaster();
         co_await std::move(reload);
     }
     co_return ok;
 }
 
-QCoro::Task<bool> ClinicProvider::updateBranch(QString id, QString name, QString address, QString status)
+QCoro::Task<WriteResult> ClinicProvider::updateBranch(QString id, QString name, QString address, QString status)
 {
     QPointer<ClinicProvider> self(this);
     auto okTask = ApiService::updateBranch(id, name, address, status);
-    const bool ok = co_await std::move(okTask);
-    if (ok && self) {
+    const WriteResult ok = co_await std::move(okTask);
+    if (ok.accepted && self) {
         auto reload = fetchBranchMaster();
         co_await std::move(reload);
     }
     co_return ok;
 }
 
-QCoro::Task<bool> ClinicProvider::deleteBranch(QString id)
+QCoro::Task<WriteResult> ClinicProvider::deleteBranch(QString id)
 {
     QPointer<ClinicProvider> self(this);
     auto okTask = ApiService::deleteBranch(id);
-    const bool ok = co_await std::move(okTask);
-    if (ok && self) {
+    const WriteResult ok = co_await std::move(okTask);
+    if (ok.accepted && self) {
         auto reload = fetchBranchMaster();
         co_await std::move(reload);
     }
     co_return ok;
 }
 
-QCoro::Task<bool> ClinicProvider::createStaffUser(QString name, QString email, QString mobile, QString password,
+QCoro::Task<WriteResult> ClinicProvider::createStaffUser(QString name, QString email, QString mobile, QString password,
                                                   QString role, QList<qint64> branches, QString status)
 {
     QPointer<ClinicProvider> self(this);
     auto okTask = ApiService::storeUser(name, email, mobile, password, role, branches, status);
-    const bool ok = co_await std::move(okTask);
-    if (ok && self) {
+    const WriteResult ok = co_await std::move(okTask);
+    if (ok.accepted && self) {
         auto reload = fetchStaffMaster();
         co_await std::move(reload);
     }
     co_return ok;
 }
 
-QCoro::Task<bool> ClinicProvider::updateStaffUser(QString id, QString name, QString email, QString mobile,
+QCoro::Task<WriteResult> ClinicProvider::updateStaffUser(QString id, QString name, QString email, QString mobile,
                                                   QString role, QList<qint64> branches, QString status,
                                                   std::optional<QString> password)
 {
     QPointer<ClinicProvider> self(this);
     auto okTask = ApiService::updateUser(id, name, email, mobile, role, branches, status, password);
-    const bool ok = co_await std::move(okTask);
-    if (ok && self) {
+    const WriteResult ok = co_await std::move(okTask);
+    if (ok.accepted && self) {
         auto reload = fetchStaffMaster();
         co_await std::move(reload);
     }
     co_return ok;
 }
 
-QCoro::Task<bool> ClinicProvider::deleteStaffUser(QString id)
+QCoro::Task<WriteResult> ClinicProvider::deleteStaffUser(QString id)
 {
     QPointer<ClinicProvider> self(this);
     auto okTask = ApiService::deleteUser(id);
-    const bool ok = co_await std::move(okTask);
-    if (ok && self) {
+    const WriteResult ok = co_await std::move(okTask);
+    if (ok.accepted && self) {
         auto reload = fetchStaffMaster();
         co_await std::move(reload);
     }
     co_return ok;
 }
 
-QCoro::Task<bool> ClinicProvider::createSymptom(QString name)
+QCoro::Task<WriteResult> ClinicProvider::createSymptom(QString name)
 {
     QPointer<ClinicProvider> self(this);
     auto okTask = ApiService::storeSymptom(name);
-    const bool ok = co_await std::move(okTask);
-    if (ok && self) {
+    const WriteResult ok = co_await std::move(okTask);
+    if (ok.accepted && self) {
         auto reload = fetchSymptomMaster();
         co_await std::move(reload);
     }
     co_return ok;
 }
 
-QCoro::Task<bool> ClinicProvider::updateSymptom(QString id, QString name)
+QCoro::Task<WriteResult> ClinicProvider::updateSymptom(QString id, QString name)
 {
     QPointer<ClinicProvider> self(this);
     auto okTask = ApiService::updateSymptom(id, name);
-    const bool ok = co_await std::move(okTask);
-    if (ok && self) {
+    const WriteResult ok = co_await std::move(okTask);
+    if (ok.accepted && self) {
         auto reload = fetchSymptomMaster();
         co_await std::move(reload);
     }
     co_return ok;
 }
 
-QCoro::Task<bool> ClinicProvider::deleteSymptom(QString id)
+QCoro::Task<WriteResult> ClinicProvider::deleteSymptom(QString id)
 {
     QPointer<ClinicProvider> self(this);
     auto okTask = ApiService::deleteSymptom(id);
-    const bool ok = co_await std::move(okTask);
-    if (ok && self) {
+    const WriteResult ok = co_await std::move(okTask);
+    if (ok.accepted && self) {
         auto reload = fetchSymptomMaster();
         co_await std::move(reload);
     }

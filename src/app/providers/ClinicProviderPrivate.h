@@ -36,16 +36,22 @@ public:
 
 inline QString localId(const char *prefix, qint64 ms) { return QLatin1String(prefix) + QString::number(ms); }
 
-// A reply counts as a success when its "status" is "success" or its "success" is true.
-inline bool isSuccess(const std::optional<QJsonObject> &reply)
+// A front-desk reply counts as a success when its "status" is "success" or its "success" is
+// true; an accepted reply that says neither is no success either.
+inline bool isSuccess(const QJsonObject &reply)
 {
-    return reply && (reply->value(QStringLiteral("status")) == QJsonValue(QStringLiteral("success"))
-                     || reply->value(QStringLiteral("success")) == QJsonValue(true));
+    return reply.value(QStringLiteral("status")) == QJsonValue(QStringLiteral("success"))
+        || reply.value(QStringLiteral("success")) == QJsonValue(true);
 }
 
-inline bool whatsAppSent(const std::optional<QJsonObject> &reply)
+inline WriteResult frontDeskOutcome(WriteResult result)
 {
-    return reply && reply->value(QStringLiteral("whatsapp_sent")) == QJsonValue(true);
+    if (result.accepted && !isSuccess(result.reply)) {
+        result.accepted = false;
+        if (result.message.isEmpty())
+            result.message = ApiText::refused;
+    }
+    return result;
 }
 
 // A text of the user object ("name", "qualification"), or nullopt when absent, empty or not text.

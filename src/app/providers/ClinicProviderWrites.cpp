@@ -34,6 +34,8 @@ const QString titleDues = QStringLiteral("💵 Dues Collected");
 
 QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
+const QString noUserIdText = QStringLiteral("Your account has no user id on record; sign in again to do this.");
+
 } // namespace
 
 void ClinicProvider::undoCount(int *field, int delta, CounterMark mark)
@@ -56,8 +58,9 @@ void ClinicProvider::undoWaiting(int delta, CounterMark mark)
         s.waitingInQueue -= delta;
 }
 
-QCoro::Task<bool> ClinicProvider::registerPatientAndAppointment(QString name, QString mobile, int age,
-                                                                QString gender, QString address, bool isEmergency)
+QCoro::Task<WriteResult> ClinicProvider::registerPatientAndAppointment(QString name, QString mobile, int age,
+                                                                       QString gender, QString address,
+                                                                       bool isEmergency)
 {
     QPointer<ClinicProvider> self(this);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -96,11 +99,11 @@ QCoro::Task<bool> ClinicProvider::registerPatientAndAppointment(QString name, QS
     const QString branchId = s.activeBranch->id;
     const QString sentAddress = patient->address;
     auto replyTask = ApiService::registerPatient(name, mobile, age, gender, sentAddress, isEmergency, branchId);
-    const auto reply = co_await std::move(replyTask);
+    WriteResult answered = co_await std::move(replyTask);
+    const WriteResult result = frontDeskOutcome(std::move(answered));
     if (!self)
-        co_return false;
-    const bool accepted = isSuccess(reply);
-    if (accepted) {
+        co_return result;
+    if (result.accepted) {
         const QString message = name + QStringLiteral(" (Token ") + entry->tokenNumber + QStringLiteral(") booked appointment.");
         if (isEmergency)
             addNotification(QStringLiteral("emergency"), titleUrgentWalkIn, message);
@@ -117,31 +120,39 @@ QCoro::Task<bool> ClinicProvider::registerPatientAndAppointment(QString name, QS
     }
     auto refresh = refreshActiveData();
     co_await std::move(refresh);
-    co_return accepted;
+    co_return result;
 }
 
-QCoro::Task<PatientPtr> ClinicProvider::registerPatientOnly(QString name, QString mobile, int age, QString gender,
+QCoro::Task<ClinicProvider::Registration> ClinicProvider::registerPatientOnly(QString name, QString mobile, int age, QString gender,
                                                             QString address, std::optional<QString> uhid)
 {
     QPointer<ClinicProvider> self(this);
     const QString sentAddress = address.isEmpty() ? ClinicDefaults::cityAddress() : address;
     const QString branchId = s.activeBranch->id;
     auto replyTask = ApiService::registerPatient(name, mobile, age, gender, sentAddress, false, branchId, uhid, true);
-    const auto reply = co_await std::move(replyTask);
-    if (!self || !isSuccess(reply))
-        co_return PatientPtr();
+    WriteResult answered = co_await std::move(replyTask);
+    Registration out{frontDeskOutcome(std::move(answered)), {}};
+    if (!self || !out.write.accepted)
+        co_return out;
 
+    // Registered, but this desk cannot book the patient until it has read the record back.
+    auto notReadBack = [&out] {
+        out.write.accepted = false;
+        out.write.message = QStringLiteral("The patient was registered but could not be loaded. "
+                                           "Search for the mobile number to book.");
+        return out;
+    };
     auto foundTask = ApiService::getPatients(mobile);
     const auto found = co_await std::move(foundTask);
     if (!self || !found)
-        co_return PatientPtr();
+        co_return notReadBack();
     // Only the patient with exactly this number: another one would be booked by mistake.
     const auto it = std::find_if(found->cbegin(), found->cend(),
                                  [&mobile](const PatientPtr &p) { return p && p->mobile == mobile; });
     if (it == found->cend()) {
         log(QStringLiteral("ClinicProvider.registerPatientOnly: No patient with mobile ") + mobile
             + QStringLiteral(" in the search result."));
-        co_return PatientPtr();
+        co_return notReadBack();
     }
     const PatientPtr patient = *it;
     const bool held = std::any_of(s.patients.cbegin(), s.patients.cend(),
@@ -151,7 +162,8 @@ QCoro::Task<PatientPtr> ClinicProvider::registerPatientOnly(QString name, QStrin
         s.totalPatients += 1;
     }
     notify();
-    co_return patient;
+    out.patient = patient;
+    co_return out;
 }
 
 QString ClinicProvider::doctorLabel(const std::optional<QString> &doctorId) const
@@ -172,7 +184,8 @@ QString ClinicProvider::doctorLabel(const std::optional<QString> &doctorId) cons
     return fallback;
 }
 
-QCoro::Task<bool> ClinicProvider::bookAppointment(QString patientId, bool isEmergency, std::optional<QString> doctorId)
+QCoro::Task<WriteResult> ClinicProvider::bookAppointment(QString patientId, bool isEmergency,
+                                                         std::optional<QString> doctorId)
 {
     QPointer<ClinicProvider> self(this);
     const QString branchId = s.activeBranch->id;
@@ -190,10 +203,11 @@ QCoro::Task<bool> ClinicProvider::bookAppointment(QString patientId, bool isEmer
         log(QStringLiteral("ClinicProvider.bookAppointment: Patient not found in local list for id=") + patientId);
 
     auto replyTask = ApiService::bookAppointment(patientId, branchId, isEmergency, doctorId);
-    const auto reply = co_await std::move(replyTask);
+    WriteResult answered = co_await std::move(replyTask);
+    const WriteResult result = frontDeskOutcome(std::move(answered));
     if (!self)
-        co_return false;
-    const bool booked = isSuccess(reply);
+        co_return result;
+    const bool booked = result.accepted;
     log(QStringLiteral("ClinicProvider.bookAppointment: API result = ") + boolText(booked));
     if (booked && patient) {
         auto entry = std::make_shared<Appointment>();
@@ -219,7 +233,7 @@ QCoro::Task<bool> ClinicProvider::bookAppointment(QString patientId, bool isEmer
         auto refresh = refreshActiveData();
         co_await std::move(refresh);
     }
-    co_return booked;
+    co_return result;
 }
 
 std::optional<QString> ClinicProvider::doctorIdForCabinCall() const
@@ -238,13 +252,13 @@ std::optional<QString> ClinicProvider::doctorIdForCabinCall() const
     return QStringLiteral("1");
 }
 
-QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::approveAppointment(QString appointmentId)
+QCoro::Task<WriteResult> ClinicProvider::approveAppointment(QString appointmentId)
 {
     QPointer<ClinicProvider> self(this);
     const std::optional<QString> doctorId = doctorIdForCabinCall();
     if (!doctorId) {
         log(QStringLiteral("ClinicProvider.approveAppointment: The signed-in doctor has no id; nothing sent."));
-        co_return std::nullopt;
+        co_return WriteResult::failed(noUserIdText);
     }
 
     AppointmentPtr entry;
@@ -264,10 +278,11 @@ QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::approveAppointme
     }
 
     auto replyTask = ApiService::approveAppointment(appointmentId, *doctorId);
-    auto reply = co_await std::move(replyTask);
+    WriteResult answered = co_await std::move(replyTask);
+    const WriteResult result = frontDeskOutcome(std::move(answered));
     if (!self)
-        co_return reply;
-    if (isSuccess(reply)) {
+        co_return result;
+    if (result.accepted) {
         if (entry)
             addNotification(QStringLiteral("consultation"), titleCabin,
                             QStringLiteral("Next turn alert sent to ") + patientName(entry->patient) + QStringLiteral(" (")
@@ -280,17 +295,18 @@ QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::approveAppointme
     }
     auto refresh = refreshActiveData();
     co_await std::move(refresh);
-    co_return reply;
+    co_return result;
 }
 
-QCoro::Task<bool> ClinicProvider::addNewPrescription(QString advice, AppointmentPtr appointment, ApiBody caseRecord,
-                                                     QList<PrescribedMedicine> medicines, QString notes,
-                                                     PatientPtr patient, QStringList symptoms, double totalAmount)
+QCoro::Task<WriteResult> ClinicProvider::addNewPrescription(QString advice, AppointmentPtr appointment,
+                                                            ApiBody caseRecord, QList<PrescribedMedicine> medicines,
+                                                            QString notes, PatientPtr patient, QStringList symptoms,
+                                                            double totalAmount)
 {
     QPointer<ClinicProvider> self(this);
     if (!appointment) {
         log(QStringLiteral("ClinicProvider.addNewPrescription: No appointment given; nothing saved."));
-        co_return false;
+        co_return WriteResult::failed(QStringLiteral("No appointment is open for this prescription."));
     }
 
     // The symptoms travel in the case record, which is also the prescription's own copy.
@@ -342,12 +358,11 @@ QCoro::Task<bool> ClinicProvider::addNewPrescription(QString advice, Appointment
     s.waitingInQueue = pendingCount();
     notify();
 
-    auto savedTask = ApiService::saveConsultation(appointment->id, notes, advice, medicines, caseRecord,
-                                                             totalAmount);
-    const bool saved = co_await std::move(savedTask);
+    auto savedTask = ApiService::saveConsultation(appointment->id, notes, advice, medicines, caseRecord, totalAmount);
+    const WriteResult result = co_await std::move(savedTask);
     if (!self)
-        co_return saved;
-    if (saved) {
+        co_return result;
+    if (result.accepted) {
         addNotification(QStringLiteral("prescription"), titlePrescription,
                         QStringLiteral("Rx #") + rx->prescriptionNumber + QStringLiteral(" ready for ") + patientName(patient));
     } else {
@@ -365,11 +380,10 @@ QCoro::Task<bool> ClinicProvider::addNewPrescription(QString advice, Appointment
     }
     auto refresh = refreshActiveData();
     co_await std::move(refresh);
-    co_return saved;
+    co_return result;
 }
 
-QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::dispenseOrder(QString prescriptionId,
-                                                                               QString paymentMode, double amountPaid)
+QCoro::Task<WriteResult> ClinicProvider::dispenseOrder(QString prescriptionId, QString paymentMode, double amountPaid)
 {
     QPointer<ClinicProvider> self(this);
     PrescriptionPtr rx;
@@ -381,7 +395,7 @@ QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::dispenseOrder(QS
     if (!rx) {
         log(QStringLiteral("ClinicProvider.dispenseOrder: Prescription not held for id=") + prescriptionId
             + QStringLiteral("; nothing sent."));
-        co_return std::nullopt;
+        co_return WriteResult::failed(QStringLiteral("This order is no longer listed. Refresh and try again."));
     }
 
     const CounterMark mark = counterMark();
@@ -398,11 +412,12 @@ QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::dispenseOrder(QS
     }
 
     auto replyTask = ApiService::dispenseOrder(prescriptionId, paymentMode, amountPaid, rx->totalAmount, days);
-    auto reply = co_await std::move(replyTask);
+    WriteResult answered = co_await std::move(replyTask);
+    const WriteResult result = frontDeskOutcome(std::move(answered));
     if (!self)
-        co_return reply;
-    if (isSuccess(reply)) {
-        addNotification(QStringLiteral("payment"), whatsAppSent(reply) ? titleDispensedWhatsApp : titleDispensed,
+        co_return result;
+    if (result.accepted) {
+        addNotification(QStringLiteral("payment"), result.whatsAppSent() ? titleDispensedWhatsApp : titleDispensed,
                         QStringLiteral("Order #") + rx->prescriptionNumber + QStringLiteral(" dispensed for ")
                             + patientName(rx->patient) + QStringLiteral(". WhatsApp receipt dispatched!"));
     } else {
@@ -413,15 +428,14 @@ QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::dispenseOrder(QS
     notify();
     auto refresh = refreshActiveData();
     co_await std::move(refresh);
-    co_return reply;
+    co_return result;
 }
 
-QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::collectDues(PatientPtr patient, QString paymentMode,
-                                                                            double amount)
+QCoro::Task<WriteResult> ClinicProvider::collectDues(PatientPtr patient, QString paymentMode, double amount)
 {
     QPointer<ClinicProvider> self(this);
     if (!patient)
-        co_return std::nullopt;
+        co_return WriteResult::failed(QStringLiteral("Choose a patient first."));
     const CounterMark mark = counterMark();
     const double duesBefore = patient->duesAmount;
     const double duesAfter = std::max(0.0, duesBefore - amount);
@@ -434,11 +448,12 @@ QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::collectDues(Pati
     const QString patientId = patient->id;
     const QString branchId = s.activeBranch->id;
     auto replyTask = ApiService::collectDue(patientId, paymentMode, branchId, amount);
-    auto reply = co_await std::move(replyTask);
+    WriteResult answered = co_await std::move(replyTask);
+    const WriteResult result = frontDeskOutcome(std::move(answered));
     if (!self)
-        co_return reply;
-    if (isSuccess(reply)) {
-        addNotification(QStringLiteral("payment"), whatsAppSent(reply) ? titleDuesWhatsApp : titleDues,
+        co_return result;
+    if (result.accepted) {
+        addNotification(QStringLiteral("payment"), result.whatsAppSent() ? titleDuesWhatsApp : titleDues,
                         QStringLiteral("₹") + Format::shortestDecimal(amount) + QStringLiteral(" payment collected from ")
                             + patient->name + QStringLiteral(". Digital WhatsApp receipt dispatched!"));
     } else {
@@ -449,5 +464,5 @@ QCoro::Task<std::optional<ClinicProvider::Map>> ClinicProvider::collectDues(Pati
     }
     auto refresh = refreshActiveData();
     co_await std::move(refresh);
-    co_return reply;
+    co_return result;
 }

@@ -20,7 +20,7 @@
 #include <cctype>
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcApi, "halvenor.api")
+Q_LOGGING_CATEGORY(lcApi, "halvenor.api", QtWarningMsg)
 
 namespace {
 
@@ -416,7 +416,7 @@ QNetworkRequest ApiService::makeRequest(const QString &pathAndQuery, bool isWrit
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty()
         || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
-        throw ApiError(QStringLiteral("The server address is not a valid URL."));
+        throw ApiError(QStringLiteral("The server address is not a valid URL."), ApiError::Kind::NoReply);
     QNetworkRequest request(url);
     // Writes are answered as they come (a 3xx is no accepted write); reads follow redirects only
     // within the same origin, so the credentials never go to another host.
@@ -453,7 +453,7 @@ ApiReply ApiService::readReply(QNetworkReply *reply, quint64 sessionAtSend)
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
-        throw ApiError(reply->errorString());
+        throw ApiError(reply->errorString(), ApiError::Kind::NoReply);
     ApiReply out;
     out.status = status.toInt();
     out.session = sessionAtSend;
@@ -530,7 +530,7 @@ QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body,
     if (lcApi().isDebugEnabled()) {
         QString replyLine = "ApiService " + verb + " Response [" + path + "] | status: " + QString::number(answer.status);
         if (!isLoginPath(path))
-            replyLine += " | body: " + redactForLog(answer.body);
+            replyLine += " | body: " + bodyForLog(answer);
         qCDebug(lcApi).noquote() << replyLine;
     }
     updateCookie(answer, session);
@@ -582,10 +582,23 @@ ApiDetail::GuardWake::~GuardWake() = default;
 void ApiDetail::GuardWake::suspend(std::coroutine_handle<> handle)
 {
     waiter = handle;
+    deadline = std::chrono::steady_clock::now() + limit;
     timer = std::make_unique<QTimer>();
     timer->setSingleShot(true);
-    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this] { wake(); });
+    // A coarse timer may fire up to 5% early; a limit is never cut short.
+    timer->setTimerType(Qt::PreciseTimer);
+    QObject::connect(timer.get(), &QTimer::timeout, timer.get(), [this] { timedOut(); });
     timer->start(limit);
+}
+
+void ApiDetail::GuardWake::timedOut()
+{
+    const auto left = deadline - std::chrono::steady_clock::now();
+    if (left > std::chrono::steady_clock::duration::zero()) {
+        timer->start(std::chrono::ceil<std::chrono::milliseconds>(left));
+        return;
+    }
+    wake();
 }
 
 void ApiDetail::GuardWake::finish()

@@ -11,6 +11,8 @@
 
 #include <QCoroTask>
 
+#include "services/WriteResult.h"
+
 #include <chrono>
 #include <coroutine>
 #include <functional>
@@ -52,15 +54,32 @@ struct ApiReply {
 using ApiBody = QList<std::pair<QString, QJsonValue>>; // an ordered text-keyed body map
 
 // What the request steps throw when no reply came (network or TLS failure, bad URL) and what
-// the JSON readers throw; the guard catches it.
+// the JSON readers throw; the guard catches it. The message is the technical reason, for the
+// log; users see ApiFailure::plainText().
 class ApiError : public std::runtime_error
 {
 public:
-    explicit ApiError(const QString &message) : std::runtime_error(message.toStdString()), text(message) {}
+    enum class Kind { NoReply, Unreadable };
+    explicit ApiError(const QString &message, Kind kind = Kind::Unreadable)
+        : std::runtime_error(message.toStdString()), text(message), errorKind(kind)
+    {
+    }
     QString message() const { return text; }
+    Kind kind() const { return errorKind; }
 
 private:
     QString text;
+    Kind errorKind;
+};
+
+// Why a guarded operation gave up: the technical reason (for the log) and whether any reply
+// came at all.
+struct ApiFailure {
+    QString reason;
+    ApiError::Kind kind = ApiError::Kind::Unreadable;
+    bool noReply() const { return kind == ApiError::Kind::NoReply; }
+    // What a clinic user is told: ApiText::cannotReach or ApiText::notUnderstood.
+    QString plainText() const;
 };
 
 // Shared between a guard and the body it runs: whether the guard has already answered.
@@ -94,8 +113,10 @@ public:
 
 private:
     void suspend(std::coroutine_handle<> handle);
+    void timedOut();
     void wake();
     std::chrono::milliseconds limit;
+    std::chrono::steady_clock::time_point deadline;
     std::unique_ptr<QTimer> timer;
     std::coroutine_handle<> waiter;
     bool done = false;
@@ -155,13 +176,43 @@ public:
                                   std::type_identity_t<std::function<QCoro::Task<T>()>> body);
     // The same, with the failure value made from the error's text (a time-out has one too).
     template <typename T>
+    static QCoro::Task<T> guardedFailure(const QString &operation, std::chrono::milliseconds limit,
+                                         std::type_identity_t<std::function<T(const ApiFailure &)>> onFailure,
+                                         std::type_identity_t<std::function<QCoro::Task<T>()>> body);
+    template <typename T>
     static QCoro::Task<T> guardedWith(const QString &operation, std::chrono::milliseconds limit,
                                       std::type_identity_t<std::function<T(const QString &error)>> onFailure,
                                       std::type_identity_t<std::function<QCoro::Task<T>()>> body);
-    // A guarded write answered by writeAccepted(): true when the server took it, false on a
-    // refusal, no reply or the time-out. verb is "POST", "PUT" or "DELETE" (which sends no body).
-    static QCoro::Task<bool> acceptedWrite(QString operation, std::chrono::milliseconds limit, QString verb,
-                                           QString path, ApiBody body = {}, bool isJson = false);
+    // One write to the server, guarded, judged and logged by write() below.
+    struct WriteRequest {
+        QString operation;                     // "dispenseOrder"; names the standard log lines
+        std::chrono::milliseconds limit{4000}; // scaled by the time scale
+        QString verb = QStringLiteral("POST"); // "POST", "PUT" or "DELETE" (which sends no body)
+        QString path;
+        ApiBody body;
+        bool isJson = false;
+        // The answer of an accepted reply that carries no JSON object (an empty body, a text):
+        // without one such a reply is accepted with an empty map, unless `needsObject`.
+        std::optional<QJsonObject> madeUp;
+        bool needsObject = false;
+        // Log lines: written when set. standardLines() gives "ApiService.<op>: body=",
+        // "ApiService.<op>: status=N body=" and "ApiService.<op> error: ".
+        std::function<void()> onSend;
+        std::function<void(const ApiReply &)> onReply;
+        std::function<void(const QString &reason)> onError;
+        WriteRequest &standardLines();
+        WriteRequest &errorInLine(); // "Error in <op>: " on an error, no other line
+    };
+    // Never throws. Not accepted: no reply, the time-out, a status other than 200 and 201, an
+    // HTML page, a JSON object saying "status" "error", or no JSON object where one is needed.
+    static QCoro::Task<WriteResult> write(WriteRequest request);
+    // How a reply to a write is judged (write() without the transport).
+    static WriteResult judgeWrite(const ApiReply &reply, const WriteRequest &request);
+    // A page from a proxy, portal or gateway: a text/html content type, or a body whose first
+    // non-blank character is "<".
+    static bool isHtmlPage(const ApiReply &reply);
+    // The reply body as a log line shows it: redacted, and an HTML page only named.
+    static QString bodyForLog(const ApiReply &reply);
     // Inside a guarded body, before its first co_await: the state shared with its guard.
     static ApiGuardHandle currentGuard();
 
@@ -194,27 +245,27 @@ public:
                                                                          QList<PatientPtr> &patients);
     static QCoro::Task<std::optional<QList<QJsonObject>>> listUsers();
 
-    // Front-desk and consultation writes. The map answers are the decoded reply (an error
-    // envelope included: callers test "status"), or a made-up success map when the server
-    // accepted the request without a JSON object; nullopt on failure.
-    static QCoro::Task<std::optional<QJsonObject>> registerPatient(const QString &name, const QString &mobile, int age,
+    // Front-desk and consultation writes. Every write answers a WriteResult: its reply is the
+    // decoded reply (an error envelope included), or a made-up success map when the server
+    // accepted the request with an empty or plain-text body; an HTML page is a failure.
+    static QCoro::Task<WriteResult> registerPatient(const QString &name, const QString &mobile, int age,
                                                                    const QString &gender, const QString &address,
                                                                    bool isEmergency, const QString &branchId,
                                                                    const std::optional<QString> &uhid = std::nullopt,
                                                                    bool registerOnly = false);
-    static QCoro::Task<std::optional<QJsonObject>> bookAppointment(const QString &patientId, const QString &branchId,
+    static QCoro::Task<WriteResult> bookAppointment(const QString &patientId, const QString &branchId,
                                                                    bool isEmergency,
                                                                    const std::optional<QString> &doctorId = std::nullopt);
-    static QCoro::Task<std::optional<QJsonObject>> approveAppointment(const QString &appointmentId,
+    static QCoro::Task<WriteResult> approveAppointment(const QString &appointmentId,
                                                                       const QString &doctorId);
     // caseRecord: the OPD case-record map in its own key order, sent after the fixed keys.
-    static QCoro::Task<bool> saveConsultation(const QString &appointmentId, const QString &notes,
+    static QCoro::Task<WriteResult> saveConsultation(const QString &appointmentId, const QString &notes,
                                               const QString &advice, const QList<PrescribedMedicine> &medicines,
                                               const ApiBody &caseRecord, double totalAmount);
-    static QCoro::Task<std::optional<QJsonObject>> dispenseOrder(const QString &prescriptionId,
+    static QCoro::Task<WriteResult> dispenseOrder(const QString &prescriptionId,
                                                                  const QString &paymentMode, double amountPaid,
                                                                  double amountCharged, int daysDispensed);
-    static QCoro::Task<std::optional<QJsonObject>> collectDue(const QString &patientId, const QString &paymentMode,
+    static QCoro::Task<WriteResult> collectDue(const QString &patientId, const QString &paymentMode,
                                                               const QString &branchId, double amount);
 
     // Patient history, attachments and diagnosis.
@@ -231,11 +282,11 @@ public:
     static QCoro::Task<std::optional<QJsonObject>> getDailyClosing(const QString &branchId, const QString &date);
     static QCoro::Task<std::optional<QJsonObject>> listDailyClosings(const std::optional<QString> &branchId,
                                                                      const std::optional<QString> &date);
-    static QCoro::Task<bool> submitDailyClosing(const QString &branchId, const QString &date,
+    static QCoro::Task<WriteResult> submitDailyClosing(const QString &branchId, const QString &date,
                                                 const QString &closerId);
-    static QCoro::Task<bool> approveDailyClosing(const QString &closingId, const QString &approverId,
+    static QCoro::Task<WriteResult> approveDailyClosing(const QString &closingId, const QString &approverId,
                                                  const QString &adminNotes);
-    static QCoro::Task<bool> resetDailyClosing(const QString &closingId);
+    static QCoro::Task<WriteResult> resetDailyClosing(const QString &closingId);
 
     // Reports: the whole reply; nullopt also when its "status" is "error".
     static QCoro::Task<std::optional<QJsonObject>> getDoctorReport(const QString &doctorId, const QString &branchId,
@@ -258,39 +309,39 @@ public:
     static QCoro::Task<std::optional<CourierDashboardResponse>> getCourierDashboard(); // page 1, no filter
     static QCoro::Task<std::optional<ShippingSlip>> getShippingSlip(const QString &prescriptionId);
     static QCoro::Task<std::optional<QJsonObject>> getPrescriptionDetails(const QString &prescriptionId);
-    // Answers the whole reply (its "status" is the caller's to test); empty texts are not sent.
-    static QCoro::Task<std::optional<QJsonObject>> updateCourierStatus(
+    // The reply must be a JSON object (its "status" is the caller's to test); empty texts are
+    // not sent.
+    static QCoro::Task<WriteResult> updateCourierStatus(
         const QString &prescriptionId, const QString &courierNotes, const QString &courierPartner,
         const QString &dispatchStatus, const QString &paymentMode, const QString &paymentStatus,
         const QString &trackingNumber);
 
-    // Admin masters. The lists are the server's maps; the writes answer whether the server
-    // accepted them.
+    // Admin masters. The lists are the server's maps.
     static QCoro::Task<std::optional<QList<QJsonObject>>> listBranches();
-    static QCoro::Task<bool> storeBranch(const QString &name, const QString &address, const QString &status);
-    static QCoro::Task<bool> updateBranch(const QString &id, const QString &name, const QString &address,
+    static QCoro::Task<WriteResult> storeBranch(const QString &name, const QString &address, const QString &status);
+    static QCoro::Task<WriteResult> updateBranch(const QString &id, const QString &name, const QString &address,
                                           const QString &status);
-    static QCoro::Task<bool> deleteBranch(const QString &id);
-    static QCoro::Task<bool> storeUser(const QString &name, const QString &email, const QString &mobile,
+    static QCoro::Task<WriteResult> deleteBranch(const QString &id);
+    static QCoro::Task<WriteResult> storeUser(const QString &name, const QString &email, const QString &mobile,
                                        const QString &password, const QString &role, const QList<qint64> &branches,
                                        const QString &status);
     // password nullopt or empty: the password stays as it is.
-    static QCoro::Task<bool> updateUser(const QString &id, const QString &name, const QString &email,
+    static QCoro::Task<WriteResult> updateUser(const QString &id, const QString &name, const QString &email,
                                         const QString &mobile, const QString &role, const QList<qint64> &branches,
                                         const QString &status,
                                         const std::optional<QString> &password = std::nullopt);
-    static QCoro::Task<bool> deleteUser(const QString &id);
-    static QCoro::Task<bool> storeSymptom(const QString &name);
-    static QCoro::Task<bool> updateSymptom(const QString &id, const QString &name);
-    static QCoro::Task<bool> deleteSymptom(const QString &id);
+    static QCoro::Task<WriteResult> deleteUser(const QString &id);
+    static QCoro::Task<WriteResult> storeSymptom(const QString &name);
+    static QCoro::Task<WriteResult> updateSymptom(const QString &id, const QString &name);
+    static QCoro::Task<WriteResult> deleteSymptom(const QString &id);
 
-    // The clinic's WhatsApp sender sessions: the whole reply; getWhatsAppStatus answers nullopt
-    // also when its "status" is "error".
+    // The clinic's WhatsApp sender sessions: the whole reply, which must be a JSON object;
+    // getWhatsAppStatus answers nullopt also when its "status" is "error".
     static QCoro::Task<std::optional<QJsonObject>> getWhatsAppStatus();
-    static QCoro::Task<std::optional<QJsonObject>> sendWhatsAppMessage(const QString &phone, const QString &message,
+    static QCoro::Task<WriteResult> sendWhatsAppMessage(const QString &phone, const QString &message,
                                                                        const std::optional<QString> &client = std::nullopt);
-    static QCoro::Task<std::optional<QJsonObject>> logoutWhatsAppSession(const QString &client);
-    static QCoro::Task<std::optional<QJsonObject>> restartWhatsAppSession(const QString &client);
+    static QCoro::Task<WriteResult> logoutWhatsAppSession(const QString &client);
+    static QCoro::Task<WriteResult> restartWhatsAppSession(const QString &client);
 
 private:
     template <typename T>
@@ -317,7 +368,7 @@ struct ApiService::GuardRun {
     explicit GuardRun(std::chrono::milliseconds limit) : wake(limit) {}
     ApiDetail::GuardWake wake;
     std::optional<T> result;
-    QString error;
+    ApiFailure failure;
 };
 
 template <typename T>
@@ -332,19 +383,19 @@ QCoro::Task<> ApiService::runGuardBody(std::shared_ptr<GuardRun<T>> run, std::fu
         }
         run->result.emplace(co_await std::move(*task));
     } catch (const ApiError &e) {
-        run->error = e.message();
+        run->failure = ApiFailure{e.message(), e.kind()};
     } catch (const std::exception &e) {
-        run->error = QString::fromUtf8(e.what());
+        run->failure = ApiFailure{QString::fromUtf8(e.what())};
     } catch (...) {
-        run->error = QStringLiteral("Unknown error");
+        run->failure = ApiFailure{QStringLiteral("Unknown error")};
     }
     run->wake.finish();
 }
 
 template <typename T>
-QCoro::Task<T> ApiService::guardedWith(const QString &operation, std::chrono::milliseconds limit,
-                                       std::type_identity_t<std::function<T(const QString &error)>> onFailure,
-                                       std::type_identity_t<std::function<QCoro::Task<T>()>> body)
+QCoro::Task<T> ApiService::guardedFailure(const QString &operation, std::chrono::milliseconds limit,
+                                          std::type_identity_t<std::function<T(const ApiFailure &)>> onFailure,
+                                          std::type_identity_t<std::function<QCoro::Task<T>()>> body)
 {
     Q_UNUSED(operation)
     auto run = std::make_shared<GuardRun<T>>(scaled(limit));
@@ -354,16 +405,32 @@ QCoro::Task<T> ApiService::guardedWith(const QString &operation, std::chrono::mi
     const bool finished = run->wake.finished();
     if (finished && run->result)
         co_return std::move(*run->result);
-    const QString error = finished ? run->error : timeoutText(limit);
+    const ApiFailure failure = finished ? run->failure : ApiFailure{timeoutText(limit), ApiError::Kind::NoReply};
     std::optional<T> answer;
     try {
         if (onFailure)
-            answer.emplace(onFailure(error));
+            answer.emplace(onFailure(failure));
     } catch (...) {
     }
     if (!answer)
         answer.emplace();
     co_return std::move(*answer);
+}
+
+template <typename T>
+QCoro::Task<T> ApiService::guardedWith(const QString &operation, std::chrono::milliseconds limit,
+                                       std::type_identity_t<std::function<T(const QString &error)>> onFailure,
+                                       std::type_identity_t<std::function<QCoro::Task<T>()>> body)
+{
+    auto guard = guardedFailure<T>(
+        operation, limit,
+        [onFailure = std::move(onFailure)](const ApiFailure &failure) -> T {
+            if (onFailure)
+                return onFailure(failure.reason);
+            return T{};
+        },
+        std::move(body));
+    co_return co_await std::move(guard);
 }
 
 template <typename T>

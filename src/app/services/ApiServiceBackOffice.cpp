@@ -62,29 +62,49 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::listDailyClosings(const std:
     co_return co_await std::move(guard);
 }
 
-QCoro::Task<bool> ApiService::submitDailyClosing(const QString &branchId, const QString &date, const QString &closerId)
+namespace {
+
+// The writes that answer only whether the server took them; they write no lines of their own.
+QCoro::Task<WriteResult> plainWrite(QString operation, QString verb, QString path, ApiBody body = {}, bool isJson = false)
+{
+    ApiService::WriteRequest request;
+    request.operation = std::move(operation);
+    request.limit = 4s;
+    request.verb = std::move(verb);
+    request.path = std::move(path);
+    request.body = std::move(body);
+    request.isJson = isJson;
+    auto sent = ApiService::write(std::move(request));
+    co_return co_await std::move(sent);
+}
+
+} // namespace
+
+QCoro::Task<WriteResult> ApiService::submitDailyClosing(const QString &branchId, const QString &date,
+                                                        const QString &closerId)
 {
     const ApiBody body{{QStringLiteral("branch_id"), branchId},
                        {QStringLiteral("date"), date},
                        {QStringLiteral("closer_id"), closerId}};
-    auto write = acceptedWrite(QStringLiteral("submitDailyClosing"), 4s, QStringLiteral("POST"), QStringLiteral("/closing/daily/submit"), body);
-    co_return co_await std::move(write);
+    auto sent = plainWrite(QStringLiteral("submitDailyClosing"), QStringLiteral("POST"),
+                           QStringLiteral("/closing/daily/submit"), body);
+    co_return co_await std::move(sent);
 }
 
-QCoro::Task<bool> ApiService::approveDailyClosing(const QString &closingId, const QString &approverId,
-                                                  const QString &adminNotes)
+QCoro::Task<WriteResult> ApiService::approveDailyClosing(const QString &closingId, const QString &approverId,
+                                                         const QString &adminNotes)
 {
-    const QString path = QStringLiteral("/closing/daily/approve/") + uri(closingId);
     const ApiBody body{{QStringLiteral("approver_id"), approverId}, {QStringLiteral("admin_notes"), adminNotes}};
-    auto write = acceptedWrite(QStringLiteral("approveDailyClosing"), 4s, QStringLiteral("POST"), path, body);
-    co_return co_await std::move(write);
+    auto sent = plainWrite(QStringLiteral("approveDailyClosing"), QStringLiteral("POST"),
+                           QStringLiteral("/closing/daily/approve/") + uri(closingId), body);
+    co_return co_await std::move(sent);
 }
 
-QCoro::Task<bool> ApiService::resetDailyClosing(const QString &closingId)
+QCoro::Task<WriteResult> ApiService::resetDailyClosing(const QString &closingId)
 {
-    const QString path = QStringLiteral("/closing/daily/reset/") + uri(closingId);
-    auto write = acceptedWrite(QStringLiteral("resetDailyClosing"), 4s, QStringLiteral("DELETE"), path);
-    co_return co_await std::move(write);
+    auto sent = plainWrite(QStringLiteral("resetDailyClosing"), QStringLiteral("DELETE"),
+                           QStringLiteral("/closing/daily/reset/") + uri(closingId));
+    co_return co_await std::move(sent);
 }
 
 // ---- reports ----
@@ -196,12 +216,18 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::getPrescriptionDetails(const
     co_return co_await std::move(guard);
 }
 
-QCoro::Task<std::optional<QJsonObject>> ApiService::updateCourierStatus(
-    const QString &prescriptionId, const QString &courierNotes, const QString &courierPartner,
-    const QString &dispatchStatus, const QString &paymentMode, const QString &paymentStatus,
-    const QString &trackingNumber)
+QCoro::Task<WriteResult> ApiService::updateCourierStatus(const QString &prescriptionId, const QString &courierNotes,
+                                                         const QString &courierPartner, const QString &dispatchStatus,
+                                                         const QString &paymentMode, const QString &paymentStatus,
+                                                         const QString &trackingNumber)
 {
-    ApiBody body{{QStringLiteral("prescription_id"), Format::jsonId(prescriptionId)}};
+    WriteRequest request;
+    request.operation = QStringLiteral("updateCourierStatus");
+    request.limit = 15s;
+    request.path = QStringLiteral("/courier/status-update");
+    request.isJson = true;
+    request.needsObject = true;
+    request.body = {{QStringLiteral("prescription_id"), Format::jsonId(prescriptionId)}};
     const std::pair<QString, QString> fields[] = {{QStringLiteral("dispatch_status"), dispatchStatus},
                                                   {QStringLiteral("courier_partner"), courierPartner},
                                                   {QStringLiteral("tracking_number"), trackingNumber},
@@ -210,18 +236,10 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::updateCourierStatus(
                                                   {QStringLiteral("courier_notes"), courierNotes}};
     for (const auto &[key, value] : fields)
         if (!value.isEmpty())
-            body.append({key, value});
-    auto guard = guardedWith<Map>(
-        QStringLiteral("updateCourierStatus"), 15s, errorLine(QStringLiteral("updateCourierStatus")),
-        [body]() -> QCoro::Task<Map> {
-            qCDebug(lcApi).noquote() << "ApiService.updateCourierStatus: body=" + bodyForLog(body);
-            auto request = post(QStringLiteral("/courier/status-update"), body, true);
-            const ApiReply reply = co_await std::move(request);
-            qCDebug(lcApi).noquote() << "ApiService.updateCourierStatus: status=" + QString::number(reply.status)
-                    + " body=" + replyForLog(reply);
-            co_return writeReply(reply);
-        });
-    co_return co_await std::move(guard);
+            request.body.append({key, value});
+    request.standardLines().errorInLine();
+    auto sent = write(std::move(request));
+    co_return co_await std::move(sent);
 }
 
 // ---- admin masters ----
@@ -267,39 +285,39 @@ ApiBody userBody(const QString &name, const QString &email, const QString &mobil
 
 } // namespace
 
-QCoro::Task<bool> ApiService::storeBranch(const QString &name, const QString &address, const QString &status)
+QCoro::Task<WriteResult> ApiService::storeBranch(const QString &name, const QString &address, const QString &status)
 {
     const ApiBody body = branchForm(name, address, status);
-    auto write = acceptedWrite(QStringLiteral("storeBranch"), 4s, QStringLiteral("POST"), QStringLiteral("/admin/branches"), body);
-    co_return co_await std::move(write);
+    auto sent = plainWrite(QStringLiteral("storeBranch"), QStringLiteral("POST"), QStringLiteral("/admin/branches"), body);
+    co_return co_await std::move(sent);
 }
 
-QCoro::Task<bool> ApiService::updateBranch(const QString &id, const QString &name, const QString &address,
+QCoro::Task<WriteResult> ApiService::updateBranch(const QString &id, const QString &name, const QString &address,
                                            const QString &status)
 {
     const QString path = QStringLiteral("/admin/branches/") + uri(id);
     const ApiBody body = branchForm(name, address, status);
-    auto write = acceptedWrite(QStringLiteral("updateBranch"), 4s, QStringLiteral("PUT"), path, body);
-    co_return co_await std::move(write);
+    auto sent = plainWrite(QStringLiteral("updateBranch"), QStringLiteral("PUT"), path, body);
+    co_return co_await std::move(sent);
 }
 
-QCoro::Task<bool> ApiService::deleteBranch(const QString &id)
+QCoro::Task<WriteResult> ApiService::deleteBranch(const QString &id)
 {
     const QString path = QStringLiteral("/admin/branches/") + uri(id);
-    auto write = acceptedWrite(QStringLiteral("deleteBranch"), 4s, QStringLiteral("DELETE"), path);
-    co_return co_await std::move(write);
+    auto sent = plainWrite(QStringLiteral("deleteBranch"), QStringLiteral("DELETE"), path);
+    co_return co_await std::move(sent);
 }
 
-QCoro::Task<bool> ApiService::storeUser(const QString &name, const QString &email, const QString &mobile,
+QCoro::Task<WriteResult> ApiService::storeUser(const QString &name, const QString &email, const QString &mobile,
                                         const QString &password, const QString &role, const QList<qint64> &branches,
                                         const QString &status)
 {
     const ApiBody body = userBody(name, email, mobile, password, role, branches, status);
-    auto write = acceptedWrite(QStringLiteral("storeUser"), 4s, QStringLiteral("POST"), QStringLiteral("/admin/users"), body, true);
-    co_return co_await std::move(write);
+    auto sent = plainWrite(QStringLiteral("storeUser"), QStringLiteral("POST"), QStringLiteral("/admin/users"), body, true);
+    co_return co_await std::move(sent);
 }
 
-QCoro::Task<bool> ApiService::updateUser(const QString &id, const QString &name, const QString &email,
+QCoro::Task<WriteResult> ApiService::updateUser(const QString &id, const QString &name, const QString &email,
                                          const QString &mobile, const QString &role, const QList<qint64> &branches,
                                          const QString &status, const std::optional<QString> &password)
 {
@@ -307,37 +325,37 @@ QCoro::Task<bool> ApiService::updateUser(const QString &id, const QString &name,
     ApiBody body = userBody(name, email, mobile, std::nullopt, role, branches, status);
     if (password && !password->isEmpty())
         body.append({QStringLiteral("password"), *password});
-    auto write = acceptedWrite(QStringLiteral("updateUser"), 4s, QStringLiteral("PUT"), path, body, true);
-    co_return co_await std::move(write);
+    auto sent = plainWrite(QStringLiteral("updateUser"), QStringLiteral("PUT"), path, body, true);
+    co_return co_await std::move(sent);
 }
 
-QCoro::Task<bool> ApiService::deleteUser(const QString &id)
+QCoro::Task<WriteResult> ApiService::deleteUser(const QString &id)
 {
     const QString path = QStringLiteral("/admin/users/") + uri(id);
-    auto write = acceptedWrite(QStringLiteral("deleteUser"), 4s, QStringLiteral("DELETE"), path);
-    co_return co_await std::move(write);
+    auto sent = plainWrite(QStringLiteral("deleteUser"), QStringLiteral("DELETE"), path);
+    co_return co_await std::move(sent);
 }
 
-QCoro::Task<bool> ApiService::storeSymptom(const QString &name)
+QCoro::Task<WriteResult> ApiService::storeSymptom(const QString &name)
 {
     const ApiBody body{{QStringLiteral("name"), name}};
-    auto write = acceptedWrite(QStringLiteral("storeSymptom"), 4s, QStringLiteral("POST"), QStringLiteral("/admin/symptoms"), body);
-    co_return co_await std::move(write);
+    auto sent = plainWrite(QStringLiteral("storeSymptom"), QStringLiteral("POST"), QStringLiteral("/admin/symptoms"), body);
+    co_return co_await std::move(sent);
 }
 
-QCoro::Task<bool> ApiService::updateSymptom(const QString &id, const QString &name)
+QCoro::Task<WriteResult> ApiService::updateSymptom(const QString &id, const QString &name)
 {
     const QString path = QStringLiteral("/admin/symptoms/") + uri(id);
     const ApiBody body{{QStringLiteral("name"), name}};
-    auto write = acceptedWrite(QStringLiteral("updateSymptom"), 4s, QStringLiteral("PUT"), path, body);
-    co_return co_await std::move(write);
+    auto sent = plainWrite(QStringLiteral("updateSymptom"), QStringLiteral("PUT"), path, body);
+    co_return co_await std::move(sent);
 }
 
-QCoro::Task<bool> ApiService::deleteSymptom(const QString &id)
+QCoro::Task<WriteResult> ApiService::deleteSymptom(const QString &id)
 {
     const QString path = QStringLiteral("/admin/symptoms/") + uri(id);
-    auto write = acceptedWrite(QStringLiteral("deleteSymptom"), 4s, QStringLiteral("DELETE"), path);
-    co_return co_await std::move(write);
+    auto sent = plainWrite(QStringLiteral("deleteSymptom"), QStringLiteral("DELETE"), path);
+    co_return co_await std::move(sent);
 }
 
 // ---- WhatsApp sender sessions ----
@@ -357,23 +375,24 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::getWhatsAppStatus()
 
 namespace {
 
-// The session writes answer the reply map; a body that is no JSON object is an error.
-QCoro::Task<Map> whatsAppWrite(QString operation, QString path, ApiBody body)
+// The session writes answer the reply map; a body that is no JSON object is a failure.
+QCoro::Task<WriteResult> whatsAppWrite(QString operation, QString path, ApiBody body)
 {
-    auto guard = ApiService::guardedWith<Map>(
-        operation, 10s, errorLine(operation), [path, body]() -> QCoro::Task<Map> {
-            auto request = ApiService::post(path, body, true);
-            const ApiReply reply = co_await std::move(request);
-            if (isAcceptedStatus(reply) && !ApiService::jsonValue(reply).isObject())
-                throw ApiError(QStringLiteral("The reply is not a JSON object."));
-            co_return writeReply(reply);
-        });
-    co_return co_await std::move(guard);
+    ApiService::WriteRequest request;
+    request.operation = std::move(operation);
+    request.limit = 10s;
+    request.path = std::move(path);
+    request.body = std::move(body);
+    request.isJson = true;
+    request.needsObject = true;
+    request.errorInLine();
+    auto sent = ApiService::write(std::move(request));
+    co_return co_await std::move(sent);
 }
 
 } // namespace
 
-QCoro::Task<std::optional<QJsonObject>> ApiService::sendWhatsAppMessage(const QString &phone, const QString &message,
+QCoro::Task<WriteResult> ApiService::sendWhatsAppMessage(const QString &phone, const QString &message,
                                                                         const std::optional<QString> &client)
 {
     ApiBody body{{QStringLiteral("phone"), phone}, {QStringLiteral("message"), message}};
@@ -383,14 +402,14 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::sendWhatsAppMessage(const QS
     co_return co_await std::move(request);
 }
 
-QCoro::Task<std::optional<QJsonObject>> ApiService::logoutWhatsAppSession(const QString &client)
+QCoro::Task<WriteResult> ApiService::logoutWhatsAppSession(const QString &client)
 {
     const ApiBody body{{QStringLiteral("client"), client}};
     auto request = whatsAppWrite(QStringLiteral("logoutWhatsAppSession"), QStringLiteral("/admin/whatsapp/logout"), body);
     co_return co_await std::move(request);
 }
 
-QCoro::Task<std::optional<QJsonObject>> ApiService::restartWhatsAppSession(const QString &client)
+QCoro::Task<WriteResult> ApiService::restartWhatsAppSession(const QString &client)
 {
     const ApiBody body{{QStringLiteral("client"), client}};
     auto request = whatsAppWrite(QStringLiteral("restartWhatsAppSession"), QStringLiteral("/admin/whatsapp/restart"), body);

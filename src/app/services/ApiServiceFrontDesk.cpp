@@ -107,11 +107,13 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::login(const QString &email, 
 {
     using R = std::optional<QJsonObject>;
     qCDebug(lcApi).noquote() << "ApiService.login: Attempting login for " + email + " at " + baseUrl() + "/login";
-    const auto onFailure = [](const QString &error) -> R {
-        qCDebug(lcApi).noquote() << "ApiService.login error: " + error;
-        return QJsonObject{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), error}};
+    // The user reads plain words; the technical reason goes to the log.
+    const auto onFailure = [](const ApiFailure &failure) -> R {
+        qCDebug(lcApi).noquote() << "ApiService.login error: " + failure.reason;
+        return QJsonObject{{QStringLiteral("status"), QStringLiteral("error")},
+                           {QStringLiteral("message"), failure.plainText()}};
     };
-    auto guard = guardedWith<R>(QStringLiteral("login"), 10s, onFailure, [email, password]() -> QCoro::Task<R> {
+    auto guard = guardedFailure<R>(QStringLiteral("login"), 10s, onFailure, [email, password]() -> QCoro::Task<R> {
         const ApiBody form{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
         auto request = post(QStringLiteral("/login"), form);
         const ApiReply reply = co_await std::move(request);
@@ -333,166 +335,149 @@ QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::listUsers()
 
 // ---- the front desk's writes ----
 
-QCoro::Task<std::optional<QJsonObject>> ApiService::registerPatient(const QString &name, const QString &mobile, int age,
-                                                                    const QString &gender, const QString &address,
-                                                                    bool isEmergency, const QString &branchId,
-                                                                    const std::optional<QString> &uhid,
-                                                                    bool registerOnly)
+QCoro::Task<WriteResult> ApiService::registerPatient(const QString &name, const QString &mobile, int age,
+                                                     const QString &gender, const QString &address, bool isEmergency,
+                                                     const QString &branchId, const std::optional<QString> &uhid,
+                                                     bool registerOnly)
 {
-    using R = std::optional<QJsonObject>;
-    ApiBody body{{QStringLiteral("name"), name},
-                 {QStringLiteral("mobile"), mobile},
-                 {QStringLiteral("age"), age},
-                 {QStringLiteral("gender"), gender},
-                 {QStringLiteral("address"), address},
-                 {QStringLiteral("is_emergency"), isEmergency ? 1 : 0},
-                 {QStringLiteral("branch_id"), Format::jsonId(branchId)}};
+    WriteRequest request;
+    request.operation = QStringLiteral("registerPatient");
+    request.limit = 15s;
+    request.path = QStringLiteral("/patients/register");
+    request.isJson = true;
+    request.body = {{QStringLiteral("name"), name},
+                    {QStringLiteral("mobile"), mobile},
+                    {QStringLiteral("age"), age},
+                    {QStringLiteral("gender"), gender},
+                    {QStringLiteral("address"), address},
+                    {QStringLiteral("is_emergency"), isEmergency ? 1 : 0},
+                    {QStringLiteral("branch_id"), Format::jsonId(branchId)}};
     if (uhid && !uhid->trimmed().isEmpty())
-        body.append({QStringLiteral("uhid"), uhid->trimmed()});
+        request.body.append({QStringLiteral("uhid"), uhid->trimmed()});
     if (registerOnly)
-        body.append({QStringLiteral("register_only"), 1});
-    const auto onFailure = [](const QString &error) -> R {
-        qCDebug(lcApi).noquote() << "ApiService.registerPatient error: " + error;
-        return std::nullopt;
-    };
-    auto guard = guardedWith<R>(QStringLiteral("registerPatient"), 15s, onFailure, [body]() -> QCoro::Task<R> {
-        qCDebug(lcApi).noquote() << "ApiService.registerPatient: body=" + bodyForLog(body);
-        auto request = post(QStringLiteral("/patients/register"), body, true);
-        const ApiReply reply = co_await std::move(request);
-        qCDebug(lcApi).noquote() << "ApiService.registerPatient: status=" + QString::number(reply.status)
-                + " body=" + replyForLog(reply);
-        co_return writeAnswer(reply, QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
-    });
-    co_return co_await std::move(guard);
+        request.body.append({QStringLiteral("register_only"), 1});
+    request.madeUp = QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}};
+    request.standardLines();
+    auto sent = write(std::move(request));
+    co_return co_await std::move(sent);
 }
 
-QCoro::Task<std::optional<QJsonObject>> ApiService::bookAppointment(const QString &patientId, const QString &branchId,
-                                                                    bool isEmergency,
-                                                                    const std::optional<QString> &doctorId)
+QCoro::Task<WriteResult> ApiService::bookAppointment(const QString &patientId, const QString &branchId,
+                                                     bool isEmergency, const std::optional<QString> &doctorId)
 {
-    using R = std::optional<QJsonObject>;
-    ApiBody body{{QStringLiteral("patient_id"), Format::jsonId(patientId)},
-                 {QStringLiteral("branch_id"), Format::jsonId(branchId)},
-                 {QStringLiteral("is_emergency"), isEmergency ? 1 : 0}};
+    WriteRequest request;
+    request.operation = QStringLiteral("bookAppointment");
+    request.limit = 15s;
+    request.path = QStringLiteral("/appointments/book");
+    request.isJson = true;
+    request.body = {{QStringLiteral("patient_id"), Format::jsonId(patientId)},
+                    {QStringLiteral("branch_id"), Format::jsonId(branchId)},
+                    {QStringLiteral("is_emergency"), isEmergency ? 1 : 0}};
     if (doctorId && !doctorId->isEmpty())
-        body.append({QStringLiteral("doctor_id"), Format::jsonId(*doctorId)});
+        request.body.append({QStringLiteral("doctor_id"), Format::jsonId(*doctorId)});
+    request.madeUp = QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}};
     qCDebug(lcApi).noquote() << "ApiService.bookAppointment: Booking for patient=" + patientId + " branch=" + branchId
             + " emergency=" + flagText(isEmergency) + " doctorId=" + doctorId.value_or(QStringLiteral("null"));
-    const auto onFailure = [](const QString &error) -> R {
-        qCDebug(lcApi).noquote() << "ApiService.bookAppointment: Exception caught: " + error;
-        qCDebug(lcApi).noquote() << "ApiService.bookAppointment: Stack: " + noTrace;
-        return std::nullopt;
-    };
-    auto guard = guardedWith<R>(QStringLiteral("bookAppointment"), 15s, onFailure, [body]() -> QCoro::Task<R> {
-        auto request = post(QStringLiteral("/appointments/book"), body, true);
-        const ApiReply reply = co_await std::move(request);
+    request.onReply = [](const ApiReply &reply) {
         const QString status = QString::number(reply.status);
         qCDebug(lcApi).noquote() << "ApiService.bookAppointment: Response status=" + status + " body=" + replyForLog(reply);
         if (!isAcceptedStatus(reply))
             qCDebug(lcApi).noquote() << "ApiService.bookAppointment: FAILED with status=" + status;
-        co_return writeAnswer(reply, QJsonObject{{QStringLiteral("status"), QStringLiteral("success")}});
-    });
-    co_return co_await std::move(guard);
-}
-
-QCoro::Task<std::optional<QJsonObject>> ApiService::approveAppointment(const QString &appointmentId,
-                                                                       const QString &doctorId)
-{
-    using R = std::optional<QJsonObject>;
-    ApiBody body{{QStringLiteral("appointment_id"), Format::jsonId(appointmentId)}};
-    if (!doctorId.isEmpty())
-        body.append({QStringLiteral("doctor_id"), Format::jsonId(doctorId)});
-    const auto onFailure = [](const QString &error) -> R {
-        qCDebug(lcApi).noquote() << "ApiService.approveAppointment error: " + error;
-        return std::nullopt;
     };
-    auto guard = guardedWith<R>(QStringLiteral("approveAppointment"), 15s, onFailure, [body]() -> QCoro::Task<R> {
-        qCDebug(lcApi).noquote() << "ApiService.approveAppointment: body=" + bodyForLog(body);
-        auto request = post(QStringLiteral("/queue/approve"), body, true);
-        const ApiReply reply = co_await std::move(request);
-        qCDebug(lcApi).noquote() << "ApiService.approveAppointment: status=" + QString::number(reply.status)
-                + " body=" + replyForLog(reply);
-        co_return writeAnswer(reply, QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
-                                                 {QStringLiteral("message"),
-                                                  QStringLiteral("Appointment approved successfully.")}});
-    });
-    co_return co_await std::move(guard);
+    request.onError = [](const QString &error) {
+        qCDebug(lcApi).noquote() << "ApiService.bookAppointment: Exception caught: " + error;
+        qCDebug(lcApi).noquote() << "ApiService.bookAppointment: Stack: " + noTrace;
+    };
+    auto sent = write(std::move(request));
+    co_return co_await std::move(sent);
 }
 
-QCoro::Task<bool> ApiService::saveConsultation(const QString &appointmentId, const QString &notes,
-                                               const QString &advice, const QList<PrescribedMedicine> &medicines,
-                                               const ApiBody &caseRecord, double totalAmount)
+QCoro::Task<WriteResult> ApiService::approveAppointment(const QString &appointmentId, const QString &doctorId)
+{
+    WriteRequest request;
+    request.operation = QStringLiteral("approveAppointment");
+    request.limit = 15s;
+    request.path = QStringLiteral("/queue/approve");
+    request.isJson = true;
+    request.body = {{QStringLiteral("appointment_id"), Format::jsonId(appointmentId)}};
+    if (!doctorId.isEmpty())
+        request.body.append({QStringLiteral("doctor_id"), Format::jsonId(doctorId)});
+    request.madeUp = QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                 {QStringLiteral("message"), QStringLiteral("Appointment approved successfully.")}};
+    request.standardLines();
+    auto sent = write(std::move(request));
+    co_return co_await std::move(sent);
+}
+
+QCoro::Task<WriteResult> ApiService::saveConsultation(const QString &appointmentId, const QString &notes,
+                                                      const QString &advice, const QList<PrescribedMedicine> &medicines,
+                                                      const ApiBody &caseRecord, double totalAmount)
 {
     QJsonArray lines;
     for (const PrescribedMedicine &medicine : medicines)
         lines.append(medicine.toJson());
-    ApiBody body{{QStringLiteral("appointment_id"), appointmentId},
-                 {QStringLiteral("notes"), notes},
-                 {QStringLiteral("advice"), advice},
-                 {QStringLiteral("total_amount"), totalAmount},
-                 {QStringLiteral("medicines"), lines}};
+    WriteRequest request;
+    request.operation = QStringLiteral("saveConsultation");
+    request.limit = 10s;
+    request.path = QStringLiteral("/consultation/save");
+    request.isJson = true;
+    request.body = {{QStringLiteral("appointment_id"), appointmentId},
+                    {QStringLiteral("notes"), notes},
+                    {QStringLiteral("advice"), advice},
+                    {QStringLiteral("total_amount"), totalAmount},
+                    {QStringLiteral("medicines"), lines}};
     // The case record follows; a key it repeats takes the record's value in its place.
     for (const auto &[key, value] : caseRecord) {
-        auto it = std::find_if(body.begin(), body.end(), [&key = key](const auto &member) { return member.first == key; });
-        if (it != body.end())
+        auto it = std::find_if(request.body.begin(), request.body.end(),
+                               [&key = key](const auto &member) { return member.first == key; });
+        if (it != request.body.end())
             it->second = value;
         else
-            body.append({key, value});
+            request.body.append({key, value});
     }
-    auto write = acceptedWrite(QStringLiteral("saveConsultation"), 10s, QStringLiteral("POST"), QStringLiteral("/consultation/save"), body, true);
-    co_return co_await std::move(write);
+    auto sent = write(std::move(request));
+    co_return co_await std::move(sent);
 }
 
-QCoro::Task<std::optional<QJsonObject>> ApiService::dispenseOrder(const QString &prescriptionId,
-                                                                  const QString &paymentMode, double amountPaid,
-                                                                  double amountCharged, int daysDispensed)
+QCoro::Task<WriteResult> ApiService::dispenseOrder(const QString &prescriptionId, const QString &paymentMode,
+                                                   double amountPaid, double amountCharged, int daysDispensed)
 {
-    using R = std::optional<QJsonObject>;
-    const ApiBody body{{QStringLiteral("prescription_id"), Format::jsonId(prescriptionId)},
-                       {QStringLiteral("payment_mode"), paymentMode},
-                       {QStringLiteral("amount_paid"), amountPaid},
-                       {QStringLiteral("amount_charged"), amountCharged},
-                       {QStringLiteral("days_dispensed"), daysDispensed}};
-    const auto onFailure = [](const QString &error) -> R {
-        qCDebug(lcApi).noquote() << "ApiService.dispenseOrder error: " + error;
-        return std::nullopt;
-    };
-    auto guard = guardedWith<R>(QStringLiteral("dispenseOrder"), 15s, onFailure, [body]() -> QCoro::Task<R> {
-        qCDebug(lcApi).noquote() << "ApiService.dispenseOrder: body=" + bodyForLog(body);
-        auto request = post(QStringLiteral("/orders/dispense"), body, true);
-        const ApiReply reply = co_await std::move(request);
-        qCDebug(lcApi).noquote() << "ApiService.dispenseOrder: status=" + QString::number(reply.status)
-                + " body=" + replyForLog(reply);
-        co_return writeAnswer(reply, QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
-                                                 {QStringLiteral("whatsapp_sent"), true},
-                                                 {QStringLiteral("message"),
-                                                  QStringLiteral("Order dispensed successfully. WhatsApp notification sent!")}});
-    });
-    co_return co_await std::move(guard);
+    WriteRequest request;
+    request.operation = QStringLiteral("dispenseOrder");
+    request.limit = 15s;
+    request.path = QStringLiteral("/orders/dispense");
+    request.isJson = true;
+    request.body = {{QStringLiteral("prescription_id"), Format::jsonId(prescriptionId)},
+                    {QStringLiteral("payment_mode"), paymentMode},
+                    {QStringLiteral("amount_paid"), amountPaid},
+                    {QStringLiteral("amount_charged"), amountCharged},
+                    {QStringLiteral("days_dispensed"), daysDispensed}};
+    request.madeUp = QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                 {QStringLiteral("whatsapp_sent"), true},
+                                 {QStringLiteral("message"),
+                                  QStringLiteral("Order dispensed successfully. WhatsApp notification sent!")}};
+    request.standardLines();
+    auto sent = write(std::move(request));
+    co_return co_await std::move(sent);
 }
 
-QCoro::Task<std::optional<QJsonObject>> ApiService::collectDue(const QString &patientId, const QString &paymentMode,
-                                                               const QString &branchId, double amount)
+QCoro::Task<WriteResult> ApiService::collectDue(const QString &patientId, const QString &paymentMode,
+                                                const QString &branchId, double amount)
 {
-    using R = std::optional<QJsonObject>;
-    const ApiBody body{{QStringLiteral("patient_id"), Format::jsonId(patientId)},
-                       {QStringLiteral("amount"), amount},
-                       {QStringLiteral("payment_mode"), paymentMode},
-                       {QStringLiteral("branch_id"), Format::jsonId(branchId)}};
-    const auto onFailure = [](const QString &error) -> R {
-        qCDebug(lcApi).noquote() << "ApiService.collectDue error: " + error;
-        return std::nullopt;
-    };
-    auto guard = guardedWith<R>(QStringLiteral("collectDue"), 15s, onFailure, [body]() -> QCoro::Task<R> {
-        qCDebug(lcApi).noquote() << "ApiService.collectDue: body=" + bodyForLog(body);
-        auto request = post(QStringLiteral("/dues/collect"), body, true);
-        const ApiReply reply = co_await std::move(request);
-        qCDebug(lcApi).noquote() << "ApiService.collectDue: status=" + QString::number(reply.status)
-                + " body=" + replyForLog(reply);
-        co_return writeAnswer(reply, QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
-                                                 {QStringLiteral("whatsapp_sent"), true},
-                                                 {QStringLiteral("message"),
-                                                  QStringLiteral("Dues collected successfully. WhatsApp receipt sent!")}});
-    });
-    co_return co_await std::move(guard);
+    WriteRequest request;
+    request.operation = QStringLiteral("collectDue");
+    request.limit = 15s;
+    request.path = QStringLiteral("/dues/collect");
+    request.isJson = true;
+    request.body = {{QStringLiteral("patient_id"), Format::jsonId(patientId)},
+                    {QStringLiteral("amount"), amount},
+                    {QStringLiteral("payment_mode"), paymentMode},
+                    {QStringLiteral("branch_id"), Format::jsonId(branchId)}};
+    request.madeUp = QJsonObject{{QStringLiteral("status"), QStringLiteral("success")},
+                                 {QStringLiteral("whatsapp_sent"), true},
+                                 {QStringLiteral("message"),
+                                  QStringLiteral("Dues collected successfully. WhatsApp receipt sent!")}};
+    request.standardLines();
+    auto sent = write(std::move(request));
+    co_return co_await std::move(sent);
 }

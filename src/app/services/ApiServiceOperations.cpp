@@ -55,33 +55,6 @@ bool isAcceptedStatus(const ApiReply &reply)
     return reply.status == 200 || reply.status == 201;
 }
 
-bool saysError(const ApiReply &reply)
-{
-    const auto object = ApiService::jsonObject(reply);
-    return object && object->value(QStringLiteral("status")).toString() == QLatin1String("error");
-}
-
-bool writeAccepted(const ApiReply &reply)
-{
-    return isAcceptedStatus(reply) && !saysError(reply);
-}
-
-std::optional<QJsonObject> writeAnswer(const ApiReply &reply, const QJsonObject &madeUp)
-{
-    if (!isAcceptedStatus(reply))
-        return std::nullopt;
-    if (auto object = ApiService::jsonObject(reply))
-        return object;
-    return madeUp;
-}
-
-std::optional<QJsonObject> writeReply(const ApiReply &reply)
-{
-    if (!isAcceptedStatus(reply))
-        return std::nullopt;
-    return ApiService::jsonObject(reply);
-}
-
 QList<QJsonObject> objectList(const QJsonValue &value, const QString &what)
 {
     if (!value.isArray())
@@ -104,7 +77,7 @@ QString bodyForLog(const ApiBody &body, bool isJson)
 
 QString replyForLog(const ApiReply &reply)
 {
-    return ApiService::redactForLog(reply.body);
+    return ApiService::bodyForLog(reply);
 }
 
 QString timeoutText(std::chrono::milliseconds limit)
@@ -115,15 +88,136 @@ QString timeoutText(std::chrono::milliseconds limit)
 
 } // namespace ApiOps
 
-QCoro::Task<bool> ApiService::acceptedWrite(QString operation, std::chrono::milliseconds limit, QString verb,
-                                            QString path, ApiBody body, bool isJson)
+QString ApiFailure::plainText() const
 {
-    auto guard = guarded<bool>(operation, limit, false, [verb, path, body, isJson]() -> QCoro::Task<bool> {
-        auto request = verb == QLatin1String("DELETE") ? httpDelete(path)
-                       : verb == QLatin1String("PUT")  ? put(path, body, isJson)
-                                                       : post(path, body, isJson);
+    return noReply() ? ApiText::cannotReach : ApiText::notUnderstood;
+}
+
+namespace {
+
+QString contentTypeOf(const ApiReply &reply)
+{
+    return reply.headers.value(QStringLiteral("content-type"));
+}
+
+QString serverMessage(const QJsonObject &object)
+{
+    const QJsonValue message = object.value(QStringLiteral("message"));
+    return message.isString() ? message.toString().trimmed() : QString();
+}
+
+} // namespace
+
+bool ApiService::isHtmlPage(const ApiReply &reply)
+{
+    const QString mime = contentTypeOf(reply).section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    if (mime == QLatin1String("text/html"))
+        return true;
+    for (QChar c : reply.body) {
+        if (!c.isSpace())
+            return c == QLatin1Char('<');
+    }
+    return false;
+}
+
+QString ApiService::bodyForLog(const ApiReply &reply)
+{
+    // A page from a proxy may carry anything; its type is what helps.
+    if (isHtmlPage(reply)) {
+        const QString type = contentTypeOf(reply);
+        return QStringLiteral("(an HTML page, ") + (type.isEmpty() ? QStringLiteral("no content type") : type)
+            + QStringLiteral(")");
+    }
+    return redactForLog(reply.body);
+}
+
+ApiService::WriteRequest &ApiService::WriteRequest::standardLines()
+{
+    const QString name = QStringLiteral("ApiService.") + operation;
+    const ApiBody sent = body;
+    const bool json = isJson;
+    onSend = [name, sent, json] { qCDebug(lcApi).noquote() << name + ": body=" + ApiOps::bodyForLog(sent, json); };
+    onReply = [name](const ApiReply &reply) {
+        qCDebug(lcApi).noquote() << name + ": status=" + QString::number(reply.status) + " body=" + bodyForLog(reply);
+    };
+    onError = [name](const QString &reason) { qCDebug(lcApi).noquote() << name + " error: " + reason; };
+    return *this;
+}
+
+ApiService::WriteRequest &ApiService::WriteRequest::errorInLine()
+{
+    const QString name = operation;
+    onError = [name](const QString &reason) { qCDebug(lcApi).noquote() << "Error in " + name + ": " + reason; };
+    return *this;
+}
+
+WriteResult ApiService::judgeWrite(const ApiReply &reply, const WriteRequest &request)
+{
+    WriteResult result;
+    result.status = reply.status;
+    const std::optional<QJsonObject> object = isHtmlPage(reply) ? std::nullopt : jsonObject(reply);
+    if (object)
+        result.reply = *object;
+
+    if (!ApiOps::isAcceptedStatus(reply)) {
+        result.message = object ? serverMessage(*object) : QString();
+        if (result.message.isEmpty())
+            result.message = ApiText::refused;
+        return result;
+    }
+    if (isHtmlPage(reply)) {
+        // Whatever its status, a proxy's or portal's page says nothing of the write itself.
+        qCWarning(lcApi).noquote() << "ApiService." + request.operation + ": status " + QString::number(reply.status)
+                + " came with an HTML page (" + contentTypeOf(reply) + "); the write is not counted as done";
+        result.message = ApiText::notUnderstood;
+        return result;
+    }
+    if (object) {
+        result.message = serverMessage(*object);
+        if (object->value(QStringLiteral("status")) == QJsonValue(QStringLiteral("error"))) {
+            if (result.message.isEmpty())
+                result.message = ApiText::refused;
+            return result;
+        }
+        result.accepted = true;
+        return result;
+    }
+    if (request.needsObject) {
+        result.message = ApiText::notUnderstood;
+        return result;
+    }
+    if (request.madeUp) {
+        result.reply = *request.madeUp;
+        result.message = serverMessage(*request.madeUp);
+    }
+    result.accepted = true;
+    return result;
+}
+
+QCoro::Task<WriteResult> ApiService::write(WriteRequest request)
+{
+    auto shared = std::make_shared<const WriteRequest>(std::move(request));
+    auto onFailure = [shared](const ApiFailure &failure) {
+        if (shared->onError)
+            shared->onError(failure.reason);
+        return WriteResult::failed(failure.plainText());
+    };
+    auto guard = guardedFailure<WriteResult>(shared->operation, shared->limit, onFailure, [shared]() -> QCoro::Task<WriteResult> {
+        if (shared->onSend)
+            shared->onSend();
+        auto request = shared->verb == QLatin1String("DELETE") ? httpDelete(shared->path)
+                       : shared->verb == QLatin1String("PUT")  ? put(shared->path, shared->body, shared->isJson)
+                                                               : post(shared->path, shared->body, shared->isJson);
         const ApiReply reply = co_await std::move(request);
-        co_return ApiOps::writeAccepted(reply);
+        if (shared->onReply)
+            shared->onReply(reply);
+        WriteResult result = judgeWrite(reply, *shared);
+        // An answer that cannot be read is an error of the operation, logged as one.
+        if (!result.accepted && result.message == ApiText::notUnderstood && shared->onError)
+            shared->onError(isHtmlPage(reply) ? QStringLiteral("an HTML page came with status ") + QString::number(reply.status)
+                                                    + QStringLiteral(" (") + contentTypeOf(reply) + QStringLiteral(")")
+                                              : QStringLiteral("The reply is not a JSON object."));
+        co_return result;
     });
     co_return co_await std::move(guard);
 }

@@ -36,22 +36,15 @@ std::optional<QJsonObject> successObjectOrThrow(const ApiReply &reply);
 // "status" "error". A body that is not JSON throws (the caller's guard logs it).
 std::optional<QJsonObject> acceptedRead(const ApiReply &reply);
 
-// A write was accepted: 200 or 201, and no JSON object saying "status" "error".
+// The statuses a write may be accepted with: 200 and 201.
 bool isAcceptedStatus(const ApiReply &reply);
-bool saysError(const ApiReply &reply);
-bool writeAccepted(const ApiReply &reply);
-// A write that answers a map: the decoded object (an error envelope included, for the caller
-// to show), `madeUp` when the accepted reply carries no JSON object, nullopt for another status.
-std::optional<QJsonObject> writeAnswer(const ApiReply &reply, const QJsonObject &madeUp);
-// The same without a made-up map: no JSON object answers nullopt.
-std::optional<QJsonObject> writeReply(const ApiReply &reply);
 
 // A JSON array of objects as a new list; anything else throws ApiError.
 QList<QJsonObject> objectList(const QJsonValue &value, const QString &what);
 
 // A request body as the log lines show it (secrets hidden).
 QString bodyForLog(const ApiBody &body, bool isJson = true);
-// A reply body as the log lines show it.
+// A reply body as the log lines show it (an HTML page only named by its type).
 QString replyForLog(const ApiReply &reply);
 
 // The time-out text of the request steps' guard, for the upload's own limits.

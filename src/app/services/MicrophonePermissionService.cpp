@@ -5,7 +5,7 @@
 #include <coroutine>
 #include <optional>
 
-Q_LOGGING_CATEGORY(lcMicrophonePermission, "halvenor.microphonepermission")
+Q_LOGGING_CATEGORY(lcMicrophonePermission, "halvenor.microphonepermission", QtWarningMsg)
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QPixmapCache>
 #include <QRegularExpression>
 
-Q_LOGGING_CATEGORY(lcIcons, "halvenor.toolkit.icons")
+Q_LOGGING_CATEGORY(lcIcons, "halvenor.toolkit.icons", QtWarningMsg)
 
 namespace Icons {
 

@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-Q_LOGGING_CATEGORY(lcOverlay, "halvenor.toolkit.overlay")
+Q_LOGGING_CATEGORY(lcOverlay, "halvenor.toolkit.overlay", QtWarningMsg)
 
 void OverlayDetail::PendingResult::complete(std::any v)
 {

@@ -31,7 +31,11 @@ namespace {
 constexpr QRgb barGreen = 0xFFF0FDF4;
 constexpr QRgb logoutRed = 0xFFD32F2F;
 constexpr QRgb chipBlue = 0xFFDBEAFE;
-constexpr int branchPickerMaxWidth = 130;
+// The picker is as wide as the branch name needs, up to this; narrower only when the bar
+// has no room left, and only then is the name cut.
+constexpr int branchPickerMaxWidth = 320;
+constexpr int branchTextLeft = 28;  // the pin before the name
+constexpr int branchTextRight = 24; // the arrow after it
 
 QWidget *gap(int width, QWidget *parent)
 {
@@ -76,8 +80,27 @@ public:
                                      "QComboBox QAbstractItemView::item { min-height: 30px; padding: 0 6px; border: none; }")
                           .arg(AppTheme::css(AppTheme::border), AppTheme::css(AppTheme::textPrimary)));
     }
-    QSize sizeHint() const override { return {branchPickerMaxWidth, 34}; }
+    // The width that shows the whole current name.
+    static int widthFor(const QString &name)
+    {
+        return branchTextLeft + QFontMetrics(AppTheme::font(12, 600)).horizontalAdvance(name) + branchTextRight + 2;
+    }
+    QSize sizeHint() const override { return {qBound(72, widthFor(currentText()), branchPickerMaxWidth), 34}; }
     QSize minimumSizeHint() const override { return {72, 34}; }
+
+    void showPopup() override
+    {
+        // The list is as wide as its longest name (within the window), so no entry is cut
+        // while there is room for it.
+        int widest = width();
+        const QFontMetrics fm(view()->font());
+        for (int i = 0; i < count(); ++i)
+            widest = qMax(widest, 6 + 14 + 10 + fm.horizontalAdvance(itemText(i)) + 6 + 16);
+        if (QWidget *w = window())
+            widest = qMin(widest, qMax(width(), w->width() - mapTo(w, QPoint(0, 0)).x() - 8));
+        view()->setMinimumWidth(widest);
+        QComboBox::showPopup();
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -96,7 +119,7 @@ protected:
         Icons::paint(&p, QStringLiteral("expand_more"), QRectF(width() - 22, mid - 8, 16, 16), QColor::fromRgba(AppTheme::primary));
         p.setFont(font());
         p.setPen(QColor::fromRgba(AppTheme::textPrimary));
-        const QRectF text(28, 0, width() - 28 - 24, height());
+        const QRectF text(branchTextLeft, 0, width() - branchTextLeft - branchTextRight, height());
         p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                    fontMetrics().elidedText(currentText(), Qt::ElideRight, int(text.width())));
     }
@@ -287,12 +310,10 @@ void TopNavbar::refreshBranches()
         QSignalBlocker block(branchBox);
         branchBox->clear();
         const QIcon pin = Icons::icon(QStringLiteral("location_on"), QColor::fromRgba(AppTheme::primary), 14);
-        const QFontMetrics fm(AppTheme::font(12, 600));
-        // Room for the text beside the pin and the arrow.
-        const int textRoom = branchPickerMaxWidth - 28 - 24;
+        // Whole names: the box and its list cut them only when they must.
         for (const BranchPtr &b : list) {
             const QString name = b ? b->name : QString();
-            branchBox->addItem(pin, fm.elidedText(name, Qt::ElideRight, textRoom));
+            branchBox->addItem(pin, name);
             branchBox->setItemData(branchBox->count() - 1, name, Qt::ToolTipRole);
         }
         shownBranches = keys;
@@ -314,6 +335,7 @@ void TopNavbar::refreshBranches()
         branchBox->setCurrentIndex(current);
     }
     branchBox->setToolTip(list.at(current)->name);
+    branchBox->updateGeometry();
     branchPicker->setCurrentWidget(branchBox);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -25,7 +26,6 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -42,6 +42,78 @@ const QString forgotPasswordMessage = QStringLiteral("Please contact your admini
 } // namespace
 
 namespace SplashDetail {
+
+// The keyboard focus of the card's painted controls: a solid ring a user can see.
+void paintFocusRing(QPainter &p, const QRectF &box, qreal radius)
+{
+    p.save();
+    p.setPen(QPen(QColor::fromRgba(AppTheme::primary), 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+    p.restore();
+}
+
+// What shows while the saved session is checked: a spinner and a line on a frosted pill.
+class RestoreIndicator : public QWidget
+{
+public:
+    explicit RestoreIndicator(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("restoreProgress"));
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(18, 12, 22, 12);
+        row->setSpacing(12);
+        row->addWidget(new Spinner(QColor::fromRgba(AppTheme::primary), 20, 2.5, this));
+        auto *text = new QLabel(QStringLiteral("Restoring your session…"), this);
+        text->setObjectName(QStringLiteral("restoreText"));
+        text->setFont(AppTheme::font(14, 600));
+        QPalette pal = text->palette();
+        pal.setColor(QPalette::WindowText, QColor::fromRgba(AppTheme::textPrimary));
+        text->setPalette(pal);
+        row->addWidget(text);
+        adjustSize();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 230));
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    }
+};
+
+// The eye after the password: shows or hides the text; drawn here so its focus shows.
+class EyeButton : public QAbstractButton
+{
+public:
+    explicit EyeButton(QWidget *parent) : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setFixedSize(32, 32);
+    }
+    void setIconName(const QString &name)
+    {
+        iconName = name;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        Icons::paint(&p, iconName, QRectF(6, 6, 20, 20), QColor::fromRgba(AppTheme::textMuted));
+        if (hasFocus())
+            paintFocusRing(p, QRectF(rect()), height() / 2.0);
+    }
+
+private:
+    QString iconName;
+};
 
 // One role tab: the picture (or its icon) above the label, grown and underlined while chosen.
 class RoleTab : public QAbstractButton
@@ -122,11 +194,8 @@ protected:
             const qreal w = 16 * bar;
             p.drawRoundedRect(QRectF(cx - w / 2, 54, w, 2), 1, 1);
         }
-        if (hasFocus()) {
-            p.setPen(QPen(AppTheme::withAlpha(AppTheme::primary, 102), 1, Qt::DotLine));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
-        }
+        if (hasFocus())
+            paintFocusRing(p, QRectF(rect()), 8);
     }
 
 private:
@@ -223,7 +292,7 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFont(AppTheme::font(13, 500));
     }
-    QSize sizeHint() const override { return {18 + 8 + fontMetrics().horizontalAdvance(text()) + 4, 24}; }
+    QSize sizeHint() const override { return {18 + 8 + fontMetrics().horizontalAdvance(text()) + 8, 28}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -232,7 +301,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(1, (height() - 18) / 2.0 + 0.5, 17, 17);
+        const QRectF box(4, (height() - 18) / 2.0 + 0.5, 17, 17);
         if (isChecked()) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor::fromRgba(AppTheme::primary));
@@ -243,13 +312,10 @@ protected:
             p.setBrush(Qt::white);
             p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
         }
-        if (hasFocus()) {
-            p.setPen(QPen(AppTheme::withAlpha(AppTheme::primary, 128), 1));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(box.adjusted(-2, -2, 2, 2), 5, 5);
-        }
+        if (hasFocus())
+            paintFocusRing(p, QRectF(rect()), 6);
         p.setPen(QColor::fromRgba(AppTheme::textSecondary));
-        p.drawText(QRectF(26, 0, width() - 26, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        p.drawText(QRectF(29, 0, width() - 29, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 };
 
@@ -290,15 +356,21 @@ SplashScreen::SplashScreen(AppContext *ctx_, bool skipAutoLogin, QWidget *parent
 
     buildCard();
     card->hide();
+    restoring = new RestoreIndicator(this);
+    restoring->hide();
 
     connect(clinic, &ClinicProvider::changed, this, &SplashScreen::updateSignInButton);
     updateSignInButton();
 
-    if (skip)
+    if (skip) {
         showForm();
-    else
+    } else {
+        // Any wait shows progress: the restore may take as long as the server's time-outs.
+        restoring->show();
+        placeRestoring();
         // After the page is on the navigator, so a quick restore can replace it.
         QTimer::singleShot(0, this, [this] { checkAutoLogin(); });
+    }
 }
 
 SplashScreen::~SplashScreen() = default;
@@ -373,13 +445,9 @@ void SplashScreen::buildCard()
     passwordField = passwordBox->edit();
     passwordField->setObjectName(QStringLiteral("passwordField"));
     passwordField->setEchoMode(QLineEdit::Password);
-    eyeButton = new QToolButton(passwordBox);
+    eyeButton = new EyeButton(passwordBox);
     eyeButton->setObjectName(QStringLiteral("passwordEye"));
-    eyeButton->setCursor(Qt::PointingHandCursor);
-    eyeButton->setAutoRaise(true);
-    eyeButton->setIconSize(QSize(20, 20));
-    eyeButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 2px; }"));
-    connect(eyeButton, &QToolButton::clicked, this, &SplashScreen::togglePasswordHidden);
+    connect(eyeButton, &QAbstractButton::clicked, this, &SplashScreen::togglePasswordHidden);
     passwordBox->addTrailing(eyeButton);
     col->addWidget(passwordBox);
     col->addSpacing(12);
@@ -393,7 +461,7 @@ void SplashScreen::buildCard()
     rememberMe->setChecked(true);
     options->addWidget(rememberMe);
     options->addStretch(1);
-    auto *forgot = new QPushButton(QStringLiteral("Forgot Password?"), card);
+    auto *forgot = forgotButton = new QPushButton(QStringLiteral("Forgot Password?"), card);
     forgot->setObjectName(QStringLiteral("forgotPassword"));
     forgot->setCursor(Qt::PointingHandCursor);
     forgot->setFlat(true);
@@ -423,13 +491,15 @@ void SplashScreen::buildCard()
     signInRing->hide();
     ringRow->addWidget(signInRing, 0, Qt::AlignCenter);
     connect(signInButton, &QPushButton::clicked, this, [this] { handleLogin(); });
-    // Enter moves from the e-mail to the password, and signs in from the password.
-    connect(emailField, &QLineEdit::returnPressed, passwordField, qOverload<>(&QWidget::setFocus));
-    connect(passwordField, &QLineEdit::returnPressed, this, [this] {
-        if (signInButton->isEnabled())
-            handleLogin();
-    });
     col->addWidget(signInButton);
+
+    // Tab follows the reading order of the card.
+    QList<QWidget *> order;
+    for (RoleTab *tab : std::as_const(tabs))
+        order.append(tab);
+    order << emailField << passwordField << eyeButton << rememberMe << forgot << signInButton;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 QWidget *SplashScreen::buildRoleTabs()
@@ -462,8 +532,7 @@ void SplashScreen::togglePasswordHidden()
 {
     passwordHidden = !passwordHidden;
     passwordField->setEchoMode(passwordHidden ? QLineEdit::Password : QLineEdit::Normal);
-    eyeButton->setIcon(Icons::icon(passwordHidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"),
-                                   QColor::fromRgba(AppTheme::textMuted), 20));
+    eyeButton->setIconName(passwordHidden ? QStringLiteral("visibility") : QStringLiteral("visibility_off"));
     eyeButton->setToolTip(passwordHidden ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
 }
 
@@ -519,6 +588,7 @@ void SplashScreen::showForm()
 {
     if (isFormShown())
         return;
+    restoring->hide();
     card->show();
     placeCard();
     // The card fades in and slides from the right; until now it was not shown at all.
@@ -555,6 +625,17 @@ void SplashScreen::placeCard()
     card->setGeometry(x, y, w, h);
 }
 
+bool SplashScreen::isRestoring() const { return restoring && !restoring->isHidden(); }
+
+void SplashScreen::placeRestoring()
+{
+    if (!restoring)
+        return;
+    restoring->adjustSize();
+    restoring->move((width() - restoring->width()) / 2, (height() - restoring->height()) / 2);
+    restoring->raise();
+}
+
 void SplashScreen::scaleBackground()
 {
     if (background.isNull() || size().isEmpty()) {
@@ -576,6 +657,26 @@ void SplashScreen::resizeEvent(QResizeEvent *event)
     scaledBackground = QPixmap(); // scaled again at the next paint
     scroll->setGeometry(rect());
     placeCard();
+    placeRestoring();
+}
+
+void SplashScreen::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || !isFormShown()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // Enter submits the form from anywhere in it; from the e-mail with no password yet it
+    // moves on to the password first.
+    QWidget *focus = focusWidget();
+    if (focus == emailField && passwordField->text().isEmpty())
+        passwordField->setFocus(Qt::TabFocusReason);
+    else if (focus == forgotButton)
+        forgotButton->click();
+    else if (signInButton->isEnabled())
+        handleLogin();
+    event->accept();
 }
 
 bool SplashScreen::eventFilter(QObject *watched, QEvent *event)

@@ -14,9 +14,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QToolButton;
 
 namespace SplashDetail {
+class EyeButton;
+class RestoreIndicator;
 class RoleTab;
 class SignInField;
 }
@@ -39,6 +40,8 @@ public:
     bool isDesktopLayout() const { return desktop; }
     // The card is visible (the restore is over or was skipped).
     bool isFormShown() const;
+    // The saved session is being checked; a spinner says so.
+    bool isRestoring() const;
 
     struct RoleTabLook
     {
@@ -52,6 +55,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -65,6 +69,7 @@ private:
     void updateEmailTick();
     void togglePasswordHidden();
     void placeCard();
+    void placeRestoring();
     void applyEntrance(qreal t);
     void scaleBackground();
 
@@ -85,10 +90,12 @@ private:
     QLineEdit *emailField = nullptr;
     QLineEdit *passwordField = nullptr;
     QLabel *emailTick = nullptr;
-    QToolButton *eyeButton = nullptr;
+    SplashDetail::EyeButton *eyeButton = nullptr;
     QCheckBox *rememberMe = nullptr;
+    QPushButton *forgotButton = nullptr;
     QPushButton *signInButton = nullptr;
     Spinner *signInRing = nullptr;
+    SplashDetail::RestoreIndicator *restoring = nullptr;
 
     QPointer<QVariantAnimation> entrance;
     qreal slide = 1.0; // 1: 8 % of the card's width right of its place; 0: in place

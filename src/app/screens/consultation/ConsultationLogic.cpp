@@ -339,7 +339,8 @@ QCoro::Task<bool> submit(ClinicProvider *clinic, AppointmentPtr appointment, Dra
     auto task = clinic->addNewPrescription(std::move(advice), appointment, std::move(caseRecord),
                                            std::move(draft.medicines), std::move(notes), std::move(patient),
                                            std::move(draft.symptoms), total);
-    co_return co_await std::move(task);
+    const WriteResult saved = co_await std::move(task);
+    co_return saved.accepted;
 }
 
 QJsonObject localVisit(const Prescription &rx)

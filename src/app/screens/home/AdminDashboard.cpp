@@ -22,7 +22,7 @@
 #include <QVBoxLayout>
 #include <QtMath>
 
-Q_LOGGING_CATEGORY(lcAdminDashboard, "halvenor.admin.dashboard")
+Q_LOGGING_CATEGORY(lcAdminDashboard, "halvenor.admin.dashboard", QtWarningMsg)
 
 namespace {
 

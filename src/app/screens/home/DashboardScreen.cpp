@@ -713,7 +713,7 @@ QCoro::Task<> GenericDashboard::openWalkIn()
     // The provider shows the walk-in at once and takes it back if the server refuses it.
     auto registering = context->clinic()->registerPatientAndAppointment(form->name, form->mobile, form->age, form->gender,
                                                                         form->address, form->isEmergency);
-    const bool accepted = co_await std::move(registering);
-    if (!accepted && self && self->isVisible() && context->snackBars())
+    const WriteResult registered = co_await std::move(registering);
+    if (!registered.accepted && self && self->isVisible() && context->snackBars())
         context->snackBars()->showToast(walkInFailedTitle, walkInFailedMessage, false);
 }

@@ -262,13 +262,13 @@ QCoro::Task<> ReceptionDashboardView::bookAppointment()
     booking = true;
     refreshView();
     QPointer<ReceptionDashboardView> self(this);
-    bool booked = false;
+    WriteResult booked;
     try {
         const QString patientId = patient->id;
         auto bookingTask = c->bookAppointment(patientId, asEmergency, doctor);
         booked = co_await std::move(bookingTask);
     } catch (...) {
-        booked = false;
+        booked = WriteResult();
     }
     if (!self)
         co_return;

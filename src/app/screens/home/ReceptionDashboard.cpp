@@ -30,7 +30,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-Q_LOGGING_CATEGORY(lcReception, "halvenor.reception")
+Q_LOGGING_CATEGORY(lcReception, "halvenor.reception", QtWarningMsg)
 
 using namespace ReceptionStyle;
 

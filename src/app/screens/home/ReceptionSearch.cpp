@@ -418,14 +418,15 @@ QCoro::Task<> ReceptionDashboardView::registerPatient()
     busy = true;
     refreshView();
     QPointer<ReceptionDashboardView> self(this);
-    PatientPtr patient;
+    ClinicProvider::Registration registered;
     try {
         const std::optional<QString> customUhid = uhid.isEmpty() ? std::nullopt : std::optional<QString>(uhid);
         auto registration = clinic()->registerPatientOnly(name, mobile, age, gender, address, customUhid);
-        patient = co_await std::move(registration);
+        registered = co_await std::move(registration);
     } catch (...) {
-        patient.reset();
+        registered = {};
     }
+    const PatientPtr patient = registered.patient;
     if (!self)
         co_return;
     busy = false;
