@@ -489,9 +489,11 @@ private slots:
         floating.flat = true;
         win.snacks->showSnackBar(floating);
         QCOMPARE(win.snacks->geometry(), QRect(250, 600 - 10 - win.snacks->height(), 400, win.snacks->height()));
-        // Over an open dialog the message stays on top.
+        // Over an open dialog the message stays on top (drawn above it; clicks go through to it).
         win.overlays->showDialog<int>(box(QSize(300, 300)));
-        QCOMPARE(win.root.childAt(win.snacks->geometry().center()), win.snacks->current()->findChild<QLabel *>());
+        QVERIFY(win.snacks->isVisible());
+        QVERIFY(win.root.children().indexOf(win.snacks) > win.root.children().indexOf(win.overlays));
+        QVERIFY(win.overlays->isAncestorOf(win.root.childAt(win.snacks->geometry().center())));
     }
 
     void snackBarAction()
@@ -504,7 +506,7 @@ private slots:
         bar.onAction = [&] { ++undone; };
         win.snacks->showSnackBar(bar);
         win.snacks->showMessage(QStringLiteral("next"));
-        auto *action = win.snacks->current()->findChild<QPushButton *>(QStringLiteral("snackBarAction"));
+        auto *action = qobject_cast<QPushButton *>(win.snacks->currentAction());
         QVERIFY(action);
         action->click();
         QCOMPARE(undone, 1);

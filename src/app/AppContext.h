@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "kit/PageBar.h"
 #include "toolkit/Navigator.h"
 #include "toolkit/OverlayHost.h"
 #include "toolkit/SnackBarHost.h"
@@ -53,6 +54,10 @@ public:
     // A patient's visit history, reports and photos.
     PatientRecordStore *patientRecords();
 
+    // Makes the bar of every kit page (the shell installs it; unset, pages get a plain bar).
+    void setPageBarFactory(PageBarFactory factory) { barFactory = std::move(factory); }
+    const PageBarFactory &pageBarFactory() const { return barFactory; }
+
 private:
     PluginRegistry *registry = nullptr;
     ClinicProvider *provider = nullptr;
@@ -64,4 +69,5 @@ private:
     BinaryMessenger *engineMessenger = nullptr;
     std::unique_ptr<MicrophonePermissionService> micPermissions;
     PatientRecordStore *records = nullptr;
+    PageBarFactory barFactory;
 };

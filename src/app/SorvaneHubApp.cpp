@@ -1,6 +1,7 @@
 #include "SorvaneHubApp.h"
 
 #include "AppContext.h"
+#include "kit/HouseRules.h"
 #include "shell/Shell.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Navigator.h"
@@ -28,6 +29,7 @@ SorvaneHubApp::SorvaneHubApp(PluginRegistry *plugins, QWidget *parent, bool open
     setFont(theme.font);
     setStyleSheet(theme.styleSheet);
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    Kit::installHouseRules();
 
     ctx = new AppContext(plugins, this);
     nav = new Navigator(this);

@@ -19,6 +19,27 @@ inline constexpr QRgb border = 0xFFE2E8F0;
 inline constexpr QRgb textSecondary = 0xFF475569;
 inline constexpr QRgb white = 0xFFFFFFFF;
 
+// Tones of state: text colour, soft tint behind it, and a border between the two.
+inline constexpr QRgb success = 0xFF2E7D32;
+inline constexpr QRgb successSoft = 0xFFE8F5E9;
+inline constexpr QRgb successBorder = 0xFFA7F3D0;
+inline constexpr QRgb warning = 0xFFD97706;
+inline constexpr QRgb warningSoft = 0xFFFEF3C7;
+inline constexpr QRgb warningBorder = 0xFFFDE68A;
+inline constexpr QRgb info = 0xFF1E88E5;
+inline constexpr QRgb infoSoft = 0xFFDBEAFE;
+inline constexpr QRgb infoBorder = 0xFFBFDBFE;
+inline constexpr QRgb danger = 0xFFC62828; // error text on light tints
+inline constexpr QRgb errorSoft = 0xFFFFEBEE;
+inline constexpr QRgb errorBorder = 0xFFFFCDD2;
+inline constexpr QRgb primarySoft = 0xFFECFDF5;
+inline constexpr QRgb primaryDark = 0xFF059669;
+// Light slate for tracks, chips and header bands.
+inline constexpr QRgb neutralSoft = 0xFFF1F5F9;
+inline constexpr QRgb neutralTrack = 0xFFCBD5E1;
+// The keyboard-focus ring of every control: blue reads on white, emerald and red alike.
+inline constexpr QRgb focusRing = 0xFF2563EB;
+
 inline const QString fontFamily = QStringLiteral("Inter");
 
 struct TextStyle
@@ -26,17 +47,29 @@ struct TextStyle
     int pixelSize;
     int weight; // CSS weight, 100..900
     QRgb color;
+    const char *name = ""; // the kit's textStyle property
     QFont font() const;
     QString css() const; // "font-size: ..; font-weight: ..; color: .."
 };
 
-inline constexpr TextStyle largeHeading{28, 700, textPrimary};
-inline constexpr TextStyle mediumHeading{20, 600, textPrimary};
-inline constexpr TextStyle smallHeading{18, 600, textPrimary};
-inline constexpr TextStyle title{16, 600, textPrimary};
-inline constexpr TextStyle body{14, 400, textPrimary};
-inline constexpr TextStyle smallBody{12, 400, textSecondary};
-inline constexpr TextStyle smallLabel{10, 500, textMuted};
+inline constexpr TextStyle largeHeading{28, 700, textPrimary, "largeHeading"};
+inline constexpr TextStyle mediumHeading{20, 600, textPrimary, "mediumHeading"};
+inline constexpr TextStyle smallHeading{18, 600, textPrimary, "smallHeading"};
+inline constexpr TextStyle title{16, 600, textPrimary, "title"};
+inline constexpr TextStyle body{14, 400, textPrimary, "body"};
+inline constexpr TextStyle smallBody{12, 400, textSecondary, "smallBody"};
+inline constexpr TextStyle smallLabel{10, 500, textMuted, "smallLabel"};
+// The screens' further styles.
+inline constexpr TextStyle figure{22, 800, textPrimary, "figure"};           // large figures of stat tiles
+inline constexpr TextStyle dialogTitle{17, 700, textPrimary, "dialogTitle"};
+inline constexpr TextStyle cardTitle{16, 700, textPrimary, "cardTitle"};    // a card's heading
+inline constexpr TextStyle strong{14, 700, textPrimary, "strong"};          // names, emphasised body text
+inline constexpr TextStyle label{13, 500, textPrimary, "label"};            // dense rows and fields
+inline constexpr TextStyle labelStrong{13, 700, textPrimary, "labelStrong"};
+inline constexpr TextStyle smallStrong{12, 700, textSecondary, "smallStrong"};
+inline constexpr TextStyle caption{11, 700, textMuted, "caption"};          // the label above a field
+inline constexpr TextStyle captionBody{11, 400, textMuted, "captionBody"};
+inline constexpr TextStyle badge{10, 700, textMuted, "badge"};              // pills and capsules
 
 // Inter at a pixel size and CSS weight.
 QFont font(int pixelSize, int weight = 400);
@@ -52,6 +85,10 @@ struct Theme
     QString styleSheet;
     QFont font;
 };
+
+// The application style sheet: every look keyed by widget type and by the kit's
+// properties (variant, tone, kitSize, dense, invalid, bare, kitChip, kitScroll, kitList).
+QString styleSheet();
 
 // A new light theme each time it is read.
 Theme lightTheme();

@@ -24,6 +24,7 @@ public:
     qreal borderWidth() const { return borderW; }
     void setRadius(qreal radius);
     void setRadii(qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft);
+    qreal radius() const { return radii[0]; } // the top-left one
     // blur 0 removes the shadow.
     void setShadow(const QColor &color, int blur, const QPoint &offset = QPoint(0, 2));
     // The usual light shadow of cards and toasts.

@@ -5,7 +5,9 @@
 #include "Icons.h"
 #include "theme/AppTheme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -70,17 +72,24 @@ SnackBarHost::SnackBarHost(QWidget *window) : QWidget(window), windowWidget(wind
 {
     setObjectName(QStringLiteral("snackBarHost"));
     setAttribute(Qt::WA_NoSystemBackground);
+    // Clicks pass through to the page; the action button lives beside the bar.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
     timer = new QTimer(this);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, this, &SnackBarHost::hideCurrent);
     if (window)
         window->installEventFilter(this);
+    // Remembers the control last pressed in the window: the one a bar keeps clear of.
+    if (qApp)
+        qApp->installEventFilter(this);
     hide();
     raise();
 }
 
 void SnackBarHost::showSnackBar(SnackBar bar)
 {
+    if (!bar.anchor)
+        bar.anchor = lastPressed;
     queue.append(std::move(bar));
     if (!currentWidget)
         showNext();
@@ -138,7 +147,9 @@ CardFrame *SnackBarHost::build(const SnackBar &bar)
         row->addWidget(label, 1);
     }
     if (!bar.actionLabel.isEmpty()) {
-        auto *action = new QPushButton(bar.actionLabel, frame);
+        // The bar lets every click through, so the button sits over it as the window's
+        // child, on a slot of its size in the bar's row.
+        auto *action = new QPushButton(bar.actionLabel, windowWidget ? windowWidget.data() : frame);
         action->setObjectName(QStringLiteral("snackBarAction"));
         action->setCursor(Qt::PointingHandCursor);
         const QColor ac = bar.actionColor.isValid() ? bar.actionColor : QColor::fromRgba(defaultActionColor);
@@ -152,7 +163,11 @@ CardFrame *SnackBarHost::build(const SnackBar &bar)
             if (onAction)
                 onAction();
         });
-        row->addWidget(action, 0, Qt::AlignVCenter);
+        auto *slot = new QWidget(frame);
+        slot->setFixedSize(action->sizeHint());
+        row->addWidget(slot, 0, Qt::AlignVCenter);
+        actionButton = action;
+        actionSlot = slot;
     }
     return frame;
 }
@@ -169,6 +184,11 @@ void SnackBarHost::showNext()
     currentWidget->show();
     show();
     raise();
+    if (actionButton) {
+        actionButton->show();
+        actionButton->raise();
+        place();
+    }
     emit shown(currentBar.text);
     const int ms = qMax(0, int(currentBar.durationMs * timeScale));
     QPointer<CardFrame> bar = currentWidget;
@@ -208,6 +228,10 @@ void SnackBarHost::removeCurrent()
     if (currentWidget) {
         currentWidget->hide();
         currentWidget->deleteLater();
+    }
+    if (actionButton) {
+        actionButton->hide();
+        actionButton->deleteLater();
     }
     currentWidget = nullptr;
     currentBar = SnackBar();
@@ -255,7 +279,21 @@ void SnackBarHost::place()
     if (h <= 0)
         h = currentWidget->sizeHint().height();
     // The host is exactly the snack bar's box, shadow included, so it covers nothing else.
-    setGeometry(x - out.left(), area.height() - bottomGap - (h - out.bottom()), fullW, h);
+    QRect box(x - out.left(), area.height() - bottomGap - (h - out.bottom()), fullW, h);
+    QWidget *anchor = currentBar.anchor;
+    if (anchor && anchor->isVisible() && windowWidget->isAncestorOf(anchor)) {
+        const QRect a(anchor->mapTo(windowWidget, QPoint(0, 0)), anchor->size());
+        const QRect card = box.marginsRemoved(out);
+        if (card.intersects(a)) {
+            // Above the control when there is room, else below it, else where it was.
+            int top = a.top() - 8 - card.height();
+            if (top < 0)
+                top = a.bottom() + 1 + 8;
+            if (top >= 0 && top + card.height() <= area.height())
+                box.moveTop(top - out.top());
+        }
+    }
+    setGeometry(box);
     if (currentBar.floating) {
         currentWidget->setGeometry(0, 0, fullW, h);
         Animations::setOpacity(currentWidget, progress);
@@ -263,11 +301,27 @@ void SnackBarHost::place()
         currentWidget->setGeometry(0, qRound((h - out.top()) * (1 - progress)), fullW, h);
         Animations::setOpacity(currentWidget, qMin(1.0, progress * 1.5));
     }
+    if (actionButton && actionSlot) {
+        if (currentWidget->layout())
+            currentWidget->layout()->activate();
+        Animations::setOpacity(actionButton, qMin(1.0, progress * 1.5));
+        actionButton->setGeometry(QRect(actionSlot->mapTo(windowWidget, QPoint(0, 0)), actionSlot->size()));
+        actionButton->raise();
+    }
 }
 
 bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == windowWidget && event->type() == QEvent::Resize)
         place();
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        // Controls only (they take the focus); containers the press bubbled up to do not count.
+        const bool control = w->focusPolicy() != Qt::NoFocus
+                             && (event->type() == QEvent::MouseButtonPress || w == QApplication::focusWidget());
+        if (control && windowWidget && w != windowWidget && windowWidget->isAncestorOf(w) && !isAncestorOf(w)
+            && w != actionButton)
+            lastPressed = w;
+    }
     return QWidget::eventFilter(watched, event);
 }

@@ -29,11 +29,16 @@ struct SnackBar
     QString actionLabel;
     std::function<void()> onAction;
     QColor actionColor; // invalid: the theme's action colour
+    // The control that raised it, which it never covers (it moves above or below it).
+    // Unset: the control the user last pressed in the window.
+    QPointer<QWidget> anchor;
 };
 
 // The window's snack bars: one at a time at the bottom centre, the others queued in
 // order. Each stays for its duration (times the time scale, which tests shorten),
-// then leaves and the next one comes.
+// then leaves and the next one comes. They never take a click meant for what lies
+// beneath them (only their action button is clickable), and never cover the control
+// that raised them.
 class SnackBarHost : public QWidget
 {
     Q_OBJECT
@@ -57,6 +62,8 @@ public:
     void clear();
 
     QWidget *current() const { return currentWidget; }
+    // The current bar's action button (it floats above the bar), or null.
+    QWidget *currentAction() const { return actionButton; }
     QString currentText() const { return currentWidget ? currentBar.text : QString(); }
     const SnackBar *currentSnackBar() const { return currentWidget ? &currentBar : nullptr; }
     int queued() const { return int(queue.size()); }
@@ -83,6 +90,9 @@ private:
     QList<SnackBar> queue;
     SnackBar currentBar;
     QPointer<CardFrame> currentWidget;
+    QPointer<QWidget> actionButton;
+    QPointer<QWidget> actionSlot;
+    QPointer<QWidget> lastPressed;
     QPointer<QVariantAnimation> transition;
     QTimer *timer = nullptr;
     qreal progress = 0;

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "kit/Tone.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QStringList>
+#include <QWidget>
+
+class QButtonGroup;
+class QPushButton;
+class FlowLayout;
+
+namespace Kit {
+
+// An on/off switch: a rounded track with a round thumb, in a tone (or a colour) when on.
+class Switch : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    explicit Switch(QWidget *parent = nullptr);
+    void setOnColor(const QColor &color);
+    QColor onColor() const { return on; }
+    QSize sizeHint() const override { return QSize(44, 24); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor on;
+};
+
+// What a pill says and in which colours (the border is the text colour, faint).
+struct PillSpec
+{
+    QString text;
+    QColor color;
+    QColor background;
+    static PillSpec ofTone(const QString &text, Tone tone) { return {text, toneColor(tone), toneSoft(tone)}; }
+};
+
+// A small capsule with a short text: states, counts, badges. Painted; sized by its text.
+class Pill : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Pill(const PillSpec &spec = {}, QWidget *parent = nullptr);
+    void setSpec(const PillSpec &spec);
+    const PillSpec &spec() const { return value; }
+    QString text() const { return value.text; }
+
+    QSize sizeHint() const override { return measure(value); }
+    QSize minimumSizeHint() const override { return measure(value); }
+
+    // Shared with the list's painter.
+    static QSize measure(const PillSpec &spec);
+    static void paint(QPainter *p, const QRectF &r, const PillSpec &spec);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    PillSpec value;
+};
+
+// A row of choice chips, one chosen at a time ("Cash", "UPI / QR", "Card"). They wrap
+// onto more rows when narrow.
+class Chips : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Chips(const QStringList &options = {}, QWidget *parent = nullptr);
+
+    void setOptions(const QStringList &options);
+    QStringList options() const { return names; }
+    // Chooses an option without emitting chosen(); an unknown one chooses none.
+    void setCurrent(const QString &option);
+    QString current() const;
+    QPushButton *chip(const QString &option) const;
+
+signals:
+    // The user chose another option (choosing the current one again says nothing).
+    void chosen(const QString &option);
+
+private:
+    FlowLayout *flow;
+    QButtonGroup *group;
+    QStringList names;
+    QString chosenName;
+    QList<QPushButton *> buttons;
+};
+
+} // namespace Kit

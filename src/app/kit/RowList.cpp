@@ -1,0 +1,1004 @@
+#include "kit/RowList.h"
+
+#include "kit/EmptyState.h"
+#include "toolkit/Icons.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcKitList, "halvenor.kit.list")
+
+namespace Kit {
+
+void RowModelBase::setBusy(const QString &key, bool busy)
+{
+    const bool had = busyKeys.contains(key);
+    if (had == busy)
+        return;
+    if (busy)
+        busyKeys.insert(key);
+    else
+        busyKeys.remove(key);
+    const int row = rowOf(key);
+    if (row >= 0)
+        emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)));
+}
+
+void RowModelBase::indexKeys()
+{
+    keyRows.clear();
+    const int n = rowCount();
+    keyRows.reserve(n);
+    for (int i = 0; i < n; ++i)
+        keyRows.insert(keyAt(i), i);
+}
+
+namespace RowListDetail {
+
+constexpr int cellPad = 10;
+constexpr int cardPad = 14;
+constexpr int avatar = 36;
+constexpr int tableButtonHeight = 28;
+constexpr int cardButtonHeight = 36;
+constexpr int footerHeight = 28;
+
+QColor ofColor(const QColor &own, Tone tone, QRgb styleColor)
+{
+    if (own.isValid())
+        return own;
+    const QColor t = toneColor(tone);
+    return t.isValid() ? t : QColor::fromRgba(styleColor);
+}
+
+QFont buttonFont(bool card) { return AppTheme::font(card ? 13 : 12, 700); }
+
+int buttonWidth(const RowAction &a, bool card)
+{
+    const QFontMetrics fm(buttonFont(card));
+    return fm.horizontalAdvance(a.label) + 2 * (card ? 14 : 12) + (a.icon.isEmpty() ? 0 : 20);
+}
+
+QColor actionColor(const RowAction &a)
+{
+    switch (a.tone) {
+    case Button::ButtonTone::Primary: return QColor::fromRgba(AppTheme::primary);
+    case Button::ButtonTone::Danger: return QColor::fromRgba(AppTheme::error);
+    case Button::ButtonTone::Info: return QColor::fromRgba(AppTheme::info);
+    case Button::ButtonTone::Neutral: return QColor::fromRgba(AppTheme::textPrimary);
+    }
+    return QColor::fromRgba(AppTheme::primary);
+}
+
+void paintButton(QPainter *p, const QRect &r, const RowAction &a, bool card, bool hovered, bool busy)
+{
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QColor c = actionColor(a);
+    const bool live = a.enabled && !busy;
+    const qreal radius = card ? 10 : 8;
+    QColor fg;
+    if (a.variant == Button::Variant::Filled) {
+        QColor bg = hovered && live ? c.darker(108) : c;
+        if (!live)
+            bg.setAlpha(115);
+        p->setPen(Qt::NoPen);
+        p->setBrush(bg);
+        p->drawRoundedRect(QRectF(r), radius, radius);
+        fg = Qt::white;
+    } else {
+        fg = live ? c : QColor::fromRgba(AppTheme::textMuted);
+        QColor wash = c;
+        wash.setAlpha(hovered && live ? 24 : 0);
+        p->setBrush(wash);
+        if (a.variant == Button::Variant::Outlined)
+            p->setPen(QPen(a.tone == Button::ButtonTone::Neutral ? QColor::fromRgba(AppTheme::border) : fg, 1));
+        else
+            p->setPen(Qt::NoPen);
+        p->drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    }
+    if (busy) {
+        // A still arc: the row's write is on its way.
+        const qreal d = 14;
+        const QRectF arc(r.center().x() - d / 2 + 0.5, r.center().y() - d / 2 + 0.5, d, d);
+        p->setPen(QPen(fg, 2, Qt::SolidLine, Qt::RoundCap));
+        p->setBrush(Qt::NoBrush);
+        p->drawArc(arc, 90 * 16, -270 * 16);
+    } else {
+        const QFont f = buttonFont(card);
+        const QFontMetrics fm(f);
+        const int textW = fm.horizontalAdvance(a.label);
+        const int iconW = a.icon.isEmpty() ? 0 : 20;
+        int x = r.center().x() - (textW + iconW) / 2 + 1;
+        if (iconW) {
+            Icons::paint(p, a.icon, QRectF(x, r.center().y() - 8 + 1, 16, 16), fg);
+            x += iconW;
+        }
+        p->setFont(f);
+        p->setPen(fg);
+        p->drawText(QRect(x, r.top(), textW + 2, r.height()), Qt::AlignVCenter | Qt::AlignLeft, a.label);
+    }
+    p->restore();
+}
+
+// Lines of text wrapped into width, at most maxLines, the last cut with "…".
+QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines)
+{
+    const QFontMetrics fm(font);
+    if (maxLines <= 1 || width <= 0)
+        return {fm.elidedText(text, Qt::ElideRight, qMax(0, width))};
+    QStringList out;
+    QTextLayout layout(text, font);
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(opt);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (out.size() == maxLines - 1) {
+            out << fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            break;
+        }
+        out << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (out.isEmpty())
+        out << QString();
+    return out;
+}
+
+struct CardGeometry
+{
+    QRect card;
+    QRect icon;
+    QRect topPill;
+    QRect trailing;
+    QList<QRect> lineRects;
+    QList<QStringList> lineTexts;
+    QRect sidePill;
+    QRect footer;
+    QList<QRect> actions;
+    QRect dot;
+    int height = 0;
+};
+
+CardGeometry layoutCard(const CardSpec &spec, const QRect &rect, int spacing)
+{
+    CardGeometry g;
+    g.card = QRect(rect.left(), rect.top(), rect.width(), 0);
+    const int left = rect.left() + cardPad;
+    const int right = rect.right() - cardPad;
+    int textX = left;
+    if (!spec.icon.isEmpty()) {
+        g.icon = QRect(left, rect.top() + cardPad, avatar, avatar);
+        textX = left + avatar + 12;
+    }
+    const int textRight = spec.dot.isValid() ? right - 18 : right;
+    int y = rect.top() + cardPad;
+    if (spec.topPill || !spec.trailing.isEmpty()) {
+        int rowH = 0;
+        if (spec.topPill) {
+            const QSize ps = Pill::measure(*spec.topPill);
+            g.topPill = QRect(textX, y, ps.width(), ps.height());
+            rowH = ps.height();
+        }
+        if (!spec.trailing.isEmpty()) {
+            const QFontMetrics fm(AppTheme::captionBody.font());
+            const int w = fm.horizontalAdvance(spec.trailing) + 2;
+            rowH = qMax(rowH, fm.height());
+            g.trailing = QRect(textRight - w + 1, y, w, rowH);
+        }
+        if (g.topPill.isValid())
+            g.topPill.moveTop(y + (rowH - g.topPill.height()) / 2);
+        y += rowH + 6;
+    }
+    for (int i = 0; i < spec.lines.size(); ++i) {
+        const CardLine &line = spec.lines.at(i);
+        int lineRight = textRight;
+        if (i == 0 && spec.sidePill) {
+            const QSize ps = Pill::measure(*spec.sidePill);
+            g.sidePill = QRect(textRight - ps.width() + 1, y, ps.width(), ps.height());
+            lineRight = g.sidePill.left() - 8;
+        }
+        const QFont f = line.style.font();
+        const QFontMetrics fm(f);
+        const QStringList texts = wrapLines(line.text, f, lineRight - textX + 1, line.maxLines);
+        const int h = fm.lineSpacing() * int(texts.size());
+        g.lineRects << QRect(textX, y, lineRight - textX + 1, h);
+        g.lineTexts << texts;
+        if (i == 0 && g.sidePill.isValid())
+            g.sidePill.moveTop(y + (fm.height() - g.sidePill.height()) / 2);
+        y += h + 3;
+    }
+    if (g.icon.isValid())
+        y = qMax(y, g.icon.bottom() + 1);
+    if (!spec.footer.isEmpty()) {
+        y += 6;
+        g.footer = QRect(left, y, right - left + 1, footerHeight);
+        y += footerHeight;
+    }
+    if (!spec.actions.isEmpty()) {
+        y += 10;
+        const int n = int(spec.actions.size());
+        const int gap = 8;
+        const int w = (right - left + 1 - gap * (n - 1)) / n;
+        for (int i = 0; i < n; ++i)
+            g.actions << QRect(left + i * (w + gap), y, w, cardButtonHeight);
+        y += cardButtonHeight;
+    }
+    y += cardPad;
+    g.card.setHeight(y - rect.top());
+    if (spec.dot.isValid())
+        g.dot = QRect(right - 8 + 1, g.card.center().y() - 4, 8, 8);
+    g.height = g.card.height() + spacing;
+    return g;
+}
+
+QList<QRect> cellActionRects(const Cell &cell, const QRect &r)
+{
+    QList<QRect> out;
+    if (cell.actions.isEmpty())
+        return out;
+    const int gap = 6;
+    int total = 0;
+    for (const RowAction &a : cell.actions)
+        total += buttonWidth(a, false) + (total ? gap : 0);
+    const QRect inner = r.adjusted(cellPad, 0, -cellPad, 0);
+    int x = inner.left();
+    if (cell.align & Qt::AlignRight)
+        x = inner.right() - total + 1;
+    else if (cell.align & Qt::AlignHCenter)
+        x = inner.center().x() - total / 2;
+    const int top = r.top() + (r.height() - tableButtonHeight) / 2;
+    for (const RowAction &a : cell.actions) {
+        const int w = buttonWidth(a, false);
+        out << QRect(x, top, w, tableButtonHeight);
+        x += w + gap;
+    }
+    return out;
+}
+
+class Delegate : public QStyledItemDelegate
+{
+public:
+    Delegate(bool cardMode, QObject *parent) : QStyledItemDelegate(parent), cards(cardMode) {}
+
+    bool cards;
+    int spacing = 10;
+    int hoveredRow = -1;
+    int hoveredActionRow = -1;
+    QString hoveredAction;
+    QAbstractItemView *view = nullptr;
+
+    int cardWidth() const { return view ? view->viewport()->width() : 400; }
+
+    // The buttons of index, each with its key, where they are painted inside rect.
+    QList<QPair<QString, QRect>> actions(const QModelIndex &index, const QRect &rect) const
+    {
+        QList<QPair<QString, QRect>> out;
+        if (cards) {
+            const CardSpec spec = index.data(RowModelBase::CardRole).value<CardSpec>();
+            const CardGeometry g = layoutCard(spec, rect, spacing);
+            for (int i = 0; i < spec.actions.size() && i < g.actions.size(); ++i)
+                out << qMakePair(spec.actions.at(i).key, g.actions.at(i));
+        } else {
+            const Cell cell = index.data(RowModelBase::CellRole).value<Cell>();
+            const QList<QRect> rects = cellActionRects(cell, rect);
+            for (int i = 0; i < cell.actions.size(); ++i)
+                out << qMakePair(cell.actions.at(i).key, rects.at(i));
+        }
+        return out;
+    }
+
+    bool actionEnabled(const QModelIndex &index, const QString &key) const
+    {
+        const QList<RowAction> list = cards ? index.data(RowModelBase::CardRole).value<CardSpec>().actions
+                                            : index.data(RowModelBase::CellRole).value<Cell>().actions;
+        for (const RowAction &a : list)
+            if (a.key == key)
+                return a.enabled;
+        return false;
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (!cards)
+            return QStyledItemDelegate::sizeHint(option, index);
+        const CardSpec spec = index.data(RowModelBase::CardRole).value<CardSpec>();
+        const int w = cardWidth();
+        return QSize(w, layoutCard(spec, QRect(0, 0, w, 10000), spacing).height);
+    }
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (cards)
+            paintCard(p, option, index);
+        else
+            paintCell(p, option, index);
+    }
+
+private:
+    void paintCell(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        const QRect r = option.rect;
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool busy = index.data(RowModelBase::BusyRole).toBool();
+        p->save();
+        if (selected)
+            p->fillRect(r, QColor::fromRgba(AppTheme::primarySoft));
+        else if (index.row() == hoveredRow)
+            p->fillRect(r, QColor::fromRgba(AppTheme::surface));
+        p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), QColor::fromRgba(AppTheme::border));
+        const Cell cell = index.data(RowModelBase::CellRole).value<Cell>();
+        const QRect inner = r.adjusted(cellPad, 0, -cellPad, 0);
+        if (!cell.actions.isEmpty()) {
+            const QList<QRect> rects = cellActionRects(cell, r);
+            for (int i = 0; i < cell.actions.size(); ++i) {
+                const bool hover = hoveredActionRow == index.row() && hoveredAction == cell.actions.at(i).key;
+                paintButton(p, rects.at(i), cell.actions.at(i), false, hover, busy);
+            }
+        } else if (cell.pill) {
+            const QSize ps = Pill::measure(*cell.pill);
+            int x = inner.left();
+            if (cell.align & Qt::AlignRight)
+                x = inner.right() - ps.width() + 1;
+            else if (cell.align & Qt::AlignHCenter)
+                x = inner.center().x() - ps.width() / 2;
+            const int w = qMin(ps.width(), inner.width());
+            Pill::paint(p, QRectF(x, r.top() + (r.height() - ps.height()) / 2.0, w, ps.height()), *cell.pill);
+        } else {
+            QRect textRect = inner;
+            if (!cell.icon.isEmpty()) {
+                Icons::paint(p, cell.icon, QRectF(inner.left(), r.center().y() - 9 + 1, 18, 18),
+                             cell.iconColor.isValid() ? cell.iconColor : QColor::fromRgba(AppTheme::textMuted));
+                textRect.setLeft(inner.left() + 24);
+            }
+            const QFont f = cell.style.font();
+            const QFontMetrics fm(f);
+            const QColor fg = ofColor(cell.color, cell.tone, cell.style.color);
+            const int halign = int(cell.align & Qt::AlignHorizontal_Mask);
+            p->setFont(f);
+            p->setPen(fg);
+            if (cell.secondary.isEmpty()) {
+                p->drawText(textRect, halign | Qt::AlignVCenter | Qt::TextSingleLine,
+                            fm.elidedText(cell.text, Qt::ElideRight, textRect.width()));
+            } else {
+                const QFont f2 = AppTheme::captionBody.font();
+                const QFontMetrics fm2(f2);
+                const int total = fm.height() + 2 + fm2.height();
+                const int top = r.top() + (r.height() - total) / 2;
+                p->drawText(QRect(textRect.left(), top, textRect.width(), fm.height()), halign | Qt::AlignVCenter,
+                            fm.elidedText(cell.text, Qt::ElideRight, textRect.width()));
+                p->setFont(f2);
+                p->setPen(QColor::fromRgba(AppTheme::textMuted));
+                p->drawText(QRect(textRect.left(), top + fm.height() + 2, textRect.width(), fm2.height()),
+                            halign | Qt::AlignVCenter, fm2.elidedText(cell.secondary, Qt::ElideRight, textRect.width()));
+            }
+        }
+        p->restore();
+    }
+
+    void paintCard(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
+    {
+        const CardSpec spec = index.data(RowModelBase::CardRole).value<CardSpec>();
+        const bool busy = index.data(RowModelBase::BusyRole).toBool();
+        const bool selected = option.state & QStyle::State_Selected;
+        const CardGeometry g = layoutCard(spec, option.rect, spacing);
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing);
+        QColor border = spec.border;
+        qreal bw = spec.borderWidth;
+        if (selected) {
+            border = QColor::fromRgba(AppTheme::primary);
+            bw = qMax<qreal>(bw, 1.5);
+        } else if (index.row() == hoveredRow && border.isValid()) {
+            border = border.darker(112);
+        }
+        p->setBrush(spec.background);
+        p->setPen(border.isValid() && bw > 0 ? QPen(border, bw) : QPen(Qt::NoPen));
+        const qreal inset = bw / 2;
+        p->drawRoundedRect(QRectF(g.card).adjusted(inset, inset, -inset, -inset), spec.radius, spec.radius);
+
+        if (g.icon.isValid()) {
+            const QColor ic = spec.iconColor.isValid() ? spec.iconColor : QColor::fromRgba(AppTheme::primary);
+            QColor bg = spec.iconBackground;
+            if (!bg.isValid()) {
+                bg = ic;
+                bg.setAlpha(28);
+            }
+            p->setPen(Qt::NoPen);
+            p->setBrush(bg);
+            p->drawEllipse(QRectF(g.icon));
+            Icons::paint(p, spec.icon, QRectF(g.icon).adjusted(8, 8, -8, -8), ic);
+        }
+        if (spec.topPill)
+            Pill::paint(p, QRectF(g.topPill), *spec.topPill);
+        if (!spec.trailing.isEmpty()) {
+            p->setFont(AppTheme::captionBody.font());
+            p->setPen(QColor::fromRgba(AppTheme::textMuted));
+            p->drawText(g.trailing, Qt::AlignRight | Qt::AlignVCenter, spec.trailing);
+        }
+        for (int i = 0; i < spec.lines.size(); ++i) {
+            const CardLine &line = spec.lines.at(i);
+            const QFont f = line.style.font();
+            const QFontMetrics fm(f);
+            p->setFont(f);
+            p->setPen(ofColor(line.color, line.tone, line.style.color));
+            const QRect lr = g.lineRects.at(i);
+            const QStringList texts = g.lineTexts.at(i);
+            for (int k = 0; k < texts.size(); ++k)
+                p->drawText(QRect(lr.left(), lr.top() + k * fm.lineSpacing(), lr.width(), fm.lineSpacing()),
+                            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texts.at(k));
+        }
+        if (spec.sidePill)
+            Pill::paint(p, QRectF(g.sidePill), *spec.sidePill);
+        if (g.footer.isValid()) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(QColor::fromRgba(AppTheme::surface));
+            p->drawRoundedRect(QRectF(g.footer), 8, 8);
+            int x = g.footer.left() + 8;
+            if (!spec.footerIcon.isEmpty()) {
+                Icons::paint(p, spec.footerIcon, QRectF(x, g.footer.center().y() - 7 + 1, 14, 14),
+                             QColor::fromRgba(AppTheme::textMuted));
+                x += 20;
+            }
+            const QFont f = AppTheme::captionBody.font();
+            p->setFont(f);
+            p->setPen(QColor::fromRgba(AppTheme::textSecondary));
+            const QRect tr(x, g.footer.top(), g.footer.right() - 8 - x, g.footer.height());
+            p->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(spec.footer, Qt::ElideRight, tr.width()));
+        }
+        for (int i = 0; i < spec.actions.size() && i < g.actions.size(); ++i) {
+            const bool hover = hoveredActionRow == index.row() && hoveredAction == spec.actions.at(i).key;
+            paintButton(p, g.actions.at(i), spec.actions.at(i), true, hover, busy);
+        }
+        if (g.dot.isValid()) {
+            p->setPen(Qt::NoPen);
+            p->setBrush(spec.dot);
+            p->drawEllipse(QRectF(g.dot));
+        }
+        p->restore();
+    }
+};
+
+// What the table and the card view share: hover, the buttons' presses, Space, the ring.
+template<typename Base>
+class KitView : public Base
+{
+public:
+    KitView(RowList *owner, Delegate *d) : Base(owner), list(owner), delegate(d)
+    {
+        this->setMouseTracking(true);
+        this->setProperty("kitList", true);
+        this->setFrameShape(QFrame::NoFrame);
+        this->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        this->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        this->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        this->setSelectionBehavior(QAbstractItemView::SelectRows);
+        this->setSelectionMode(QAbstractItemView::SingleSelection);
+        this->setFocusPolicy(Qt::StrongFocus);
+        this->viewport()->setAutoFillBackground(false);
+    }
+
+protected:
+    // The button under pos, if any.
+    bool actionAt(const QPoint &pos, int *row, QString *key) const
+    {
+        const QModelIndex index = this->indexAt(pos);
+        if (!index.isValid())
+            return false;
+        for (const auto &a : delegate->actions(index, this->visualRect(index))) {
+            if (a.second.contains(pos)) {
+                *row = index.row();
+                *key = a.first;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        const QPoint pos = event->position().toPoint();
+        const QModelIndex index = this->indexAt(pos);
+        int row = -1;
+        QString key;
+        const bool onAction = actionAt(pos, &row, &key);
+        const int hovered = index.isValid() ? index.row() : -1;
+        if (hovered != delegate->hoveredRow || row != delegate->hoveredActionRow || key != delegate->hoveredAction) {
+            delegate->hoveredRow = hovered;
+            delegate->hoveredActionRow = onAction ? row : -1;
+            delegate->hoveredAction = onAction ? key : QString();
+            this->viewport()->update();
+        }
+        this->viewport()->setCursor(onAction ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        Base::mouseMoveEvent(event);
+    }
+
+    void leaveEvent(QEvent *event) override
+    {
+        delegate->hoveredRow = -1;
+        delegate->hoveredActionRow = -1;
+        delegate->hoveredAction.clear();
+        this->viewport()->update();
+        Base::leaveEvent(event);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        int row = -1;
+        QString key;
+        if (event->button() == Qt::LeftButton && actionAt(event->position().toPoint(), &row, &key)) {
+            pressedRow = row;
+            pressedKey = key;
+            event->accept();
+            return;
+        }
+        pressedRow = -1;
+        Base::mousePressEvent(event);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (pressedRow >= 0 && event->button() == Qt::LeftButton) {
+            int row = -1;
+            QString key;
+            const bool same = actionAt(event->position().toPoint(), &row, &key) && row == pressedRow && key == pressedKey;
+            pressedRow = -1;
+            event->accept();
+            if (same)
+                list->pressAction(row, key);
+            return;
+        }
+        Base::mouseReleaseEvent(event);
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        int row = -1;
+        QString key;
+        // A quick second press on a button is no activation of the row.
+        if (actionAt(event->position().toPoint(), &row, &key)) {
+            event->accept();
+            return;
+        }
+        Base::mouseDoubleClickEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Space && this->currentIndex().isValid()) {
+            const int row = this->currentIndex().row();
+            for (int c = 0; c < this->model()->columnCount(); ++c) {
+                const QModelIndex index = this->model()->index(row, c);
+                const auto found = delegate->actions(index, this->visualRect(index));
+                if (!found.isEmpty()) {
+                    list->pressAction(row, found.first().first);
+                    event->accept();
+                    return;
+                }
+            }
+        }
+        Base::keyPressEvent(event);
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        Base::paintEvent(event);
+        if (!this->hasFocus() || !this->currentIndex().isValid())
+            return;
+        const int row = this->currentIndex().row();
+        QRect ring = this->visualRect(this->model()->index(row, 0));
+        const int cols = this->model()->columnCount();
+        if (cols > 1)
+            ring = ring.united(this->visualRect(this->model()->index(row, cols - 1)));
+        if (delegate->cards)
+            ring.setHeight(ring.height() - delegate->spacing);
+        QPainter p(this->viewport());
+        paintFocusRing(&p, QRectF(ring), delegate->cards ? 12 : 4);
+    }
+
+private:
+    RowList *list;
+    Delegate *delegate;
+    int pressedRow = -1;
+    QString pressedKey;
+};
+
+class TableView : public KitView<QTableView>
+{
+public:
+    TableView(RowList *owner, Delegate *d) : KitView<QTableView>(owner, d)
+    {
+        setShowGrid(false);
+        setWordWrap(false);
+        setCornerButtonEnabled(false);
+        verticalHeader()->hide();
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        horizontalHeader()->setProperty("kitList", true);
+        horizontalHeader()->setHighlightSections(false);
+        horizontalHeader()->setSectionsClickable(false);
+        horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        horizontalHeader()->setFixedHeight(36);
+    }
+};
+
+class CardView : public KitView<QListView>
+{
+public:
+    CardView(RowList *owner, Delegate *d) : KitView<QListView>(owner, d)
+    {
+        setUniformItemSizes(false);
+        setResizeMode(QListView::Adjust);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSpacing(0);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        KitView<QListView>::resizeEvent(event);
+        // Card heights follow the width (wrapped lines).
+        scheduleDelayedItemsLayout();
+    }
+};
+
+} // namespace RowListDetail
+
+using namespace RowListDetail;
+
+RowList::RowList(Mode mode, QWidget *parent) : QWidget(parent), listMode(mode)
+{
+    setProperty("kitRowList", true);
+    delegate = new Delegate(mode == Mode::Cards, this);
+    if (mode == Mode::Cards)
+        itemView = new CardView(this, delegate);
+    else
+        itemView = new TableView(this, delegate);
+    itemView->setObjectName(QStringLiteral("rowListView"));
+    delegate->view = itemView;
+    itemView->setItemDelegate(delegate);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(itemView);
+
+    emptyView = new EmptyState(QStringLiteral("inbox"), QStringLiteral("Nothing to show"), QString(), this);
+    emptyView->setObjectName(QStringLiteral("rowListEmpty"));
+    emptyView->hide();
+    failedView = new EmptyState(QStringLiteral("cloud_off"), QString(), QString(), this);
+    failedView->setObjectName(QStringLiteral("rowListFailed"));
+    failedView->setIcon(QStringLiteral("cloud_off"), QColor::fromRgba(AppTheme::danger));
+    failedView->setAction(QStringLiteral("Retry"), [this] { emit retryRequested(); });
+    failedView->hide();
+
+    connect(itemView, &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            emit activated(index.row());
+    });
+    setRowHeight(rowHeight);
+    setMaxVisibleHeight(0);
+}
+
+RowList::~RowList() = default;
+
+QAbstractItemView *RowList::view() const { return itemView; }
+
+void RowList::setModel(RowModelBase *model)
+{
+    if (rowModel)
+        disconnect(rowModel, nullptr, this, nullptr);
+    rowModel = model;
+    if (model && !model->parent())
+        model->setParent(this);
+    itemView->setModel(model);
+    if (!model) {
+        syncState();
+        return;
+    }
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        savedKey = selectedKey();
+        savedScroll = itemView->verticalScrollBar()->value();
+    });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        failed = false;
+        applyColumns();
+        if (!savedKey.isEmpty())
+            selectKey(savedKey);
+        itemView->doItemsLayout();
+        itemView->verticalScrollBar()->setValue(savedScroll);
+        syncState();
+        noteSelection();
+    });
+    connect(model, &RowModelBase::rowsRefreshed, this, [this] {
+        failed = false;
+        syncState();
+    });
+    connect(itemView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { noteSelection(); });
+    applyColumns();
+    syncState();
+}
+
+void RowList::applyColumns()
+{
+    auto *table = qobject_cast<QTableView *>(itemView);
+    if (!table || !rowModel)
+        return;
+    QHeaderView *header = table->horizontalHeader();
+    header->setStretchLastSection(false);
+    for (int c = 0; c < rowModel->columnCount(); ++c) {
+        const int stretch = rowModel->columnStretch(c);
+        const int width = rowModel->columnWidth(c);
+        if (stretch > 0) {
+            header->setSectionResizeMode(c, QHeaderView::Stretch);
+        } else if (width > 0) {
+            header->setSectionResizeMode(c, QHeaderView::Fixed);
+            header->resizeSection(c, width);
+        } else {
+            header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+        }
+    }
+    int least = 0;
+    for (int c = 0; c < rowModel->columnCount(); ++c)
+        least += qMax(rowModel->columnWidth(c), 40);
+    // Stretching columns keep their width as their least; past that the table scrolls sideways.
+    if (least > 0)
+        header->setMinimumSectionSize(qMin(40, least));
+    table->setMinimumWidth(0);
+}
+
+void RowList::setRowHeight(int px)
+{
+    rowHeight = px;
+    if (auto *table = qobject_cast<QTableView *>(itemView))
+        table->verticalHeader()->setDefaultSectionSize(px);
+    updateGeometry();
+}
+
+void RowList::setCardSpacing(int px)
+{
+    delegate->spacing = px;
+    itemView->doItemsLayout();
+    updateGeometry();
+}
+
+void RowList::setHeaderVisible(bool visible)
+{
+    if (auto *table = qobject_cast<QTableView *>(itemView))
+        table->horizontalHeader()->setVisible(visible);
+    placeStates();
+    updateGeometry();
+}
+
+void RowList::setSelectable(bool selectable)
+{
+    itemView->setSelectionMode(selectable ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
+}
+
+void RowList::setMaxVisibleHeight(int px)
+{
+    maxVisible = qMax(0, px);
+    setSizePolicy(QSizePolicy::Preferred, maxVisible > 0 ? QSizePolicy::Fixed : QSizePolicy::Expanding);
+    updateGeometry();
+}
+
+void RowList::setEmptyState(const QString &icon, const QString &title, const QString &text)
+{
+    emptyView->setIcon(icon);
+    emptyView->setTitle(title);
+    emptyView->setText(text);
+    updateGeometry();
+}
+
+void RowList::setFailed(const QString &message)
+{
+    failed = true;
+    failedView->setTitle(message);
+    syncState();
+}
+
+void RowList::clearFailed()
+{
+    failed = false;
+    syncState();
+}
+
+QString RowList::selectedKey() const
+{
+    if (!rowModel || !itemView->selectionModel())
+        return {};
+    const QModelIndexList rows = itemView->selectionModel()->selectedRows();
+    return rows.isEmpty() ? QString() : rowModel->keyAt(rows.first().row());
+}
+
+int RowList::selectedRow() const
+{
+    if (!rowModel || !itemView->selectionModel())
+        return -1;
+    const QModelIndexList rows = itemView->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void RowList::selectKey(const QString &key)
+{
+    if (!rowModel)
+        return;
+    const int row = rowModel->rowOf(key);
+    if (row < 0) {
+        itemView->clearSelection();
+        return;
+    }
+    const QModelIndex index = rowModel->index(row, 0);
+    itemView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void RowList::noteSelection()
+{
+    const QString key = selectedKey();
+    if (key == lastSelected)
+        return;
+    lastSelected = key;
+    emit selectionChanged(key);
+}
+
+void RowList::setRowBusy(const QString &key, bool busy)
+{
+    if (rowModel)
+        rowModel->setBusy(key, busy);
+}
+
+bool RowList::isRowBusy(const QString &key) const { return rowModel && rowModel->isBusy(key); }
+
+void RowList::runBusy(const QString &key, std::function<QCoro::Task<>()> action)
+{
+    if (!rowModel || !action || rowModel->isBusy(key))
+        return;
+    rowModel->setBusy(key, true);
+    runRowBusy(QPointer<RowList>(this), key, std::move(action));
+}
+
+QCoro::Task<> RowList::runRowBusy(QPointer<RowList> self, QString key, std::function<QCoro::Task<>()> action)
+{
+    try {
+        auto task = action();
+        co_await std::move(task);
+    } catch (const std::exception &e) {
+        qCWarning(lcKitList) << "Row action failed:" << e.what();
+    } catch (...) {
+        qCWarning(lcKitList) << "Row action failed";
+    }
+    if (self && self->rowModel)
+        self->rowModel->setBusy(key, false);
+}
+
+void RowList::pressAction(int row, const QString &actionKey)
+{
+    if (!rowModel || row < 0 || row >= rowModel->rowCount())
+        return;
+    if (rowModel->isBusy(rowModel->keyAt(row)))
+        return;
+    const QModelIndexList cells = [&] {
+        QModelIndexList out;
+        for (int c = 0; c < rowModel->columnCount(); ++c)
+            out << rowModel->index(row, c);
+        return out;
+    }();
+    for (const QModelIndex &index : cells) {
+        if (delegate->actionEnabled(index, actionKey)) {
+            emit actionClicked(row, actionKey);
+            return;
+        }
+    }
+}
+
+QRect RowList::rowRect(int row) const
+{
+    if (!rowModel || row < 0 || row >= rowModel->rowCount())
+        return {};
+    QRect r = itemView->visualRect(rowModel->index(row, 0));
+    const int cols = rowModel->columnCount();
+    if (cols > 1)
+        r = r.united(itemView->visualRect(rowModel->index(row, cols - 1)));
+    return r;
+}
+
+QRect RowList::actionRect(int row, const QString &actionKey) const
+{
+    if (!rowModel || row < 0 || row >= rowModel->rowCount())
+        return {};
+    for (int c = 0; c < rowModel->columnCount(); ++c) {
+        const QModelIndex index = rowModel->index(row, c);
+        for (const auto &a : delegate->actions(index, itemView->visualRect(index)))
+            if (a.first == actionKey)
+                return a.second;
+    }
+    return {};
+}
+
+int RowList::contentHeight() const
+{
+    if (!rowModel)
+        return 0;
+    const int n = rowModel->rowCount();
+    if (listMode == Mode::Table)
+        return n * rowHeight;
+    // Cards: only as far as the list may grow.
+    int h = 0;
+    QStyleOptionViewItem opt;
+    for (int i = 0; i < n; ++i) {
+        h += delegate->sizeHint(opt, rowModel->index(i, 0)).height();
+        if (maxVisible > 0 && h >= maxVisible)
+            break;
+    }
+    return h;
+}
+
+QSize RowList::sizeHint() const
+{
+    int header = 0;
+    if (auto *table = qobject_cast<QTableView *>(itemView))
+        header = table->horizontalHeader()->isVisible() ? table->horizontalHeader()->height() : 0;
+    const bool empty = !rowModel || rowModel->rowCount() == 0;
+    int body;
+    if (failed)
+        body = failedView->sizeHint().height();
+    else if (empty)
+        body = emptyView->sizeHint().height();
+    else if (maxVisible > 0)
+        body = qMin(contentHeight(), maxVisible);
+    else
+        body = qMin(contentHeight(), 400);
+    if (maxVisible > 0 && !empty && !failed) {
+        // A horizontal scroll bar takes its height from the rows.
+        body += itemView->horizontalScrollBar()->isVisible() ? itemView->horizontalScrollBar()->height() : 0;
+    }
+    return QSize(itemView->sizeHint().width(), header + body);
+}
+
+QSize RowList::minimumSizeHint() const
+{
+    if (maxVisible > 0)
+        return QSize(0, sizeHint().height());
+    return QSize(0, 80);
+}
+
+void RowList::syncState()
+{
+    const bool empty = !rowModel || rowModel->rowCount() == 0;
+    failedView->setVisible(failed);
+    emptyView->setVisible(!failed && empty);
+    placeStates();
+    updateGeometry();
+}
+
+void RowList::placeStates()
+{
+    QRect area = itemView->geometry();
+    if (auto *table = qobject_cast<QTableView *>(itemView)) {
+        if (table->horizontalHeader()->isVisible())
+            area.setTop(area.top() + table->horizontalHeader()->height());
+    }
+    for (QWidget *w : {static_cast<QWidget *>(emptyView), static_cast<QWidget *>(failedView)}) {
+        w->setGeometry(area);
+        w->raise();
+    }
+}
+
+void RowList::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeStates();
+}
+
+} // namespace Kit

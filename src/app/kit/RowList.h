@@ -1,0 +1,336 @@
+#pragma once
+
+#include "kit/Button.h"
+#include "kit/Controls.h"
+#include "kit/Tone.h"
+#include "theme/AppTheme.h"
+
+#include <QAbstractTableModel>
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include <QAbstractItemView>
+
+namespace Kit {
+
+class EmptyState;
+
+// A button painted in a row or a card. Rows report presses as actionClicked(row, key).
+struct RowAction
+{
+    QString key;
+    QString label;
+    Button::Variant variant = Button::Variant::Filled;
+    Button::ButtonTone tone = Button::ButtonTone::Primary;
+    QString icon;
+    bool enabled = true;
+};
+
+// What one table cell shows: a text (with a smaller second line), or a pill, or buttons.
+struct Cell
+{
+    QString text;
+    QString secondary;
+    AppTheme::TextStyle style = AppTheme::label;
+    Tone tone = Tone::Normal;
+    QColor color; // wins over the tone
+    QString icon; // a Material icon before the text
+    QColor iconColor;
+    std::optional<PillSpec> pill;
+    QList<RowAction> actions;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+
+    static Cell plain(const QString &text, const AppTheme::TextStyle &style = AppTheme::label, Tone tone = Tone::Normal)
+    {
+        Cell c;
+        c.text = text;
+        c.style = style;
+        c.tone = tone;
+        return c;
+    }
+    static Cell ofPill(const PillSpec &pill)
+    {
+        Cell c;
+        c.text = pill.text;
+        c.pill = pill;
+        return c;
+    }
+};
+
+// One line of a card.
+struct CardLine
+{
+    QString text;
+    AppTheme::TextStyle style = AppTheme::label;
+    Tone tone = Tone::Normal;
+    QColor color;
+    int maxLines = 1; // more wraps, and cuts the last line with "…"
+};
+
+// What one card of a card list shows, top to bottom: an optional pill row (pill at the left,
+// trailing text at the right), the lines (the first is the title; sidePill stands at its
+// right), a grey footer strip, and a row of buttons across the card. An icon in a tinted
+// circle leads; an unread dot may stand at the right.
+struct CardSpec
+{
+    QString icon;
+    QColor iconColor;
+    QColor iconBackground; // invalid: the icon colour, faint
+    std::optional<PillSpec> topPill;
+    QString trailing;
+    QList<CardLine> lines;
+    std::optional<PillSpec> sidePill;
+    QString footerIcon;
+    QString footer;
+    QList<RowAction> actions;
+    QColor background = Qt::white;
+    QColor border = QColor::fromRgba(AppTheme::border);
+    qreal borderWidth = 1;
+    int radius = 12;
+    QColor dot; // invalid: none
+};
+
+template<typename T>
+struct Column
+{
+    QString title;
+    int width = 0;   // fixed width; 0 with stretch 0 takes the header's size
+    int stretch = 0; // shares the room left; wins over width (which is then its least)
+    std::function<Cell(const T &)> cell;
+};
+
+// The type-free half of RowModel: what the list's view and painter read.
+class RowModelBase : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Role { CellRole = Qt::UserRole + 1, CardRole, KeyRole, BusyRole };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    virtual QString keyAt(int row) const = 0;
+    virtual bool hasCards() const = 0;
+    virtual int columnWidth(int column) const = 0;
+    virtual int columnStretch(int column) const = 0;
+    // -1 when no row has that key.
+    int rowOf(const QString &key) const { return keyRows.value(key, -1); }
+
+    void setBusy(const QString &key, bool busy);
+    bool isBusy(const QString &key) const { return busyKeys.contains(key); }
+
+signals:
+    // Rows replaced while keeping the same keys in the same order (no reset).
+    void rowsRefreshed();
+
+protected:
+    void indexKeys();
+    QHash<QString, int> keyRows;
+    QSet<QString> busyKeys;
+};
+
+// A model over a QList<T> whose columns (or card) are lambdas. The key names a row across
+// updates: selection, busy state and scroll position follow it.
+//   auto *model = new Kit::RowModel<AppointmentPtr>([](const AppointmentPtr &a) { return a->id; }, list);
+//   model->setColumns({{"TOKEN", 70, 0, [](const AppointmentPtr &a) { return Kit::Cell::plain(a->tokenNumber); }},
+//                      {"PATIENT NAME", 0, 1, ...}});
+//   list->setModel(model);
+//   model->setRows(provider->appointments);
+template<typename T>
+class RowModel : public RowModelBase
+{
+public:
+    using KeyFn = std::function<QString(const T &)>;
+
+    explicit RowModel(KeyFn key, QObject *parent = nullptr) : RowModelBase(parent), keyFn(std::move(key)) {}
+
+    void setColumns(QList<Column<T>> cols)
+    {
+        beginResetModel();
+        columns = std::move(cols);
+        endResetModel();
+    }
+    void setCard(std::function<CardSpec(const T &)> card)
+    {
+        beginResetModel();
+        cardFn = std::move(card);
+        endResetModel();
+    }
+
+    // Replaces the data. With the same keys in the same order the rows are only repainted;
+    // otherwise the model resets and the list restores selection and scroll by key.
+    void setRows(QList<T> rows)
+    {
+        bool sameKeys = rows.size() == items.size();
+        for (int i = 0; sameKeys && i < rows.size(); ++i)
+            sameKeys = keyFn(rows.at(i)) == keyFn(items.at(i));
+        if (sameKeys) {
+            items = std::move(rows);
+            if (!items.isEmpty())
+                emit dataChanged(index(0, 0), index(int(items.size()) - 1, qMax(0, columnCount() - 1)));
+            emit rowsRefreshed();
+            return;
+        }
+        beginResetModel();
+        items = std::move(rows);
+        indexKeys();
+        endResetModel();
+    }
+    const QList<T> &rows() const { return items; }
+    const T &at(int row) const { return items.at(row); }
+    int size() const { return int(items.size()); }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(items.size()); }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : (cardFn ? 1 : int(columns.size()));
+    }
+    QString keyAt(int row) const override { return row >= 0 && row < items.size() ? keyFn(items.at(row)) : QString(); }
+    bool hasCards() const override { return bool(cardFn); }
+    int columnWidth(int c) const override { return c >= 0 && c < columns.size() ? columns.at(c).width : 0; }
+    int columnStretch(int c) const override { return c >= 0 && c < columns.size() ? columns.at(c).stretch : 0; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= items.size())
+            return {};
+        const T &item = items.at(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+            if (cardFn) {
+                const CardSpec spec = cardFn(item);
+                return spec.lines.isEmpty() ? QString() : spec.lines.first().text;
+            }
+            return cellAt(item, index.column()).text;
+        case CellRole: return QVariant::fromValue(cellAt(item, index.column()));
+        case CardRole: return cardFn ? QVariant::fromValue(cardFn(item)) : QVariant();
+        case KeyRole: return keyFn(item);
+        case BusyRole: return busyKeys.contains(keyFn(item));
+        default: return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columns.size())
+            return columns.at(section).title;
+        return {};
+    }
+
+private:
+    Cell cellAt(const T &item, int column) const
+    {
+        if (column < 0 || column >= columns.size() || !columns.at(column).cell)
+            return {};
+        return columns.at(column).cell(item);
+    }
+    KeyFn keyFn;
+    QList<Column<T>> columns;
+    std::function<CardSpec(const T &)> cardFn;
+    QList<T> items;
+};
+
+namespace RowListDetail {
+class Delegate;
+class TableView;
+class CardView;
+} // namespace RowListDetail
+
+// The one list of the kit: model/view, painted rows (no widget per row), as a table with a
+// header or as a list of cards. Hover, selection, keyboard navigation (arrows, Enter
+// activates, Space presses the row's first button), painted buttons per row with a busy
+// state, and an empty and a failed state in place of the rows.
+class RowList : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Mode { Table, Cards };
+
+    explicit RowList(Mode mode = Mode::Table, QWidget *parent = nullptr);
+    ~RowList() override;
+
+    // The model is reparented to the list unless it has a parent.
+    void setModel(RowModelBase *model);
+    RowModelBase *model() const { return rowModel; }
+    QAbstractItemView *view() const;
+    Mode mode() const { return listMode; }
+
+    void setRowHeight(int px); // table rows (48 by default)
+    void setCardSpacing(int px); // space between cards (10 by default)
+    void setHeaderVisible(bool visible);
+    void setSelectable(bool selectable);
+    // The list is as tall as its rows, up to px, and scrolls inside; 0 fills what it is given.
+    void setMaxVisibleHeight(int px);
+
+    EmptyState *emptyState() const { return emptyView; }
+    void setEmptyState(const QString &icon, const QString &title, const QString &text = {});
+    // A failed read: the message and a Retry button in place of the rows, until the next
+    // setRows() or clearFailed().
+    void setFailed(const QString &message);
+    void clearFailed();
+    bool isFailed() const { return failed; }
+    EmptyState *failedState() const { return failedView; }
+
+    QString selectedKey() const;
+    int selectedRow() const;
+    void selectKey(const QString &key);
+
+    void setRowBusy(const QString &key, bool busy);
+    bool isRowBusy(const QString &key) const;
+    // Marks the row busy, runs action and clears the mark when its task ends: one press,
+    // one write, per row.
+    void runBusy(const QString &key, std::function<QCoro::Task<>()> action);
+
+    // Where a row and one of its buttons are painted, in the view's viewport coordinates
+    // (empty when not shown).
+    QRect rowRect(int row) const;
+    QRect actionRect(int row, const QString &actionKey) const;
+
+    // Presses a row's button as a click does: nothing while the row is busy or the button
+    // is disabled.
+    void pressAction(int row, const QString &actionKey);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void actionClicked(int row, const QString &actionKey);
+    // Double click or Enter on a row.
+    void activated(int row);
+    void selectionChanged(const QString &key);
+    void retryRequested();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    static QCoro::Task<> runRowBusy(QPointer<RowList> self, QString key, std::function<QCoro::Task<>()> action);
+    void syncState();
+    void noteSelection();
+    void placeStates();
+    void applyColumns();
+    int contentHeight() const;
+
+    Mode listMode;
+    QAbstractItemView *itemView = nullptr;
+    RowListDetail::Delegate *delegate = nullptr;
+    QPointer<RowModelBase> rowModel;
+    EmptyState *emptyView = nullptr;
+    EmptyState *failedView = nullptr;
+    bool failed = false;
+    int maxVisible = 0;
+    int rowHeight = 48;
+    QString savedKey;
+    QString lastSelected;
+    int savedScroll = 0;
+};
+
+} // namespace Kit
+
+Q_DECLARE_METATYPE(Kit::Cell)
+Q_DECLARE_METATYPE(Kit::CardSpec)

@@ -1,0 +1,115 @@
+#include "kit/Text.h"
+
+#include <QPainter>
+#include <QResizeEvent>
+
+namespace Kit {
+
+Text::Text(const QString &text, const AppTheme::TextStyle &s, Tone tone, QWidget *parent)
+    : QLabel(parent), style(s), toneValue(tone)
+{
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setTextStyle(s);
+    setProperty("tone", toneName(tone));
+    applyColor();
+}
+
+void Text::setTextStyle(const AppTheme::TextStyle &s)
+{
+    style = s;
+    setFont(s.font());
+    setProperty("textStyle", QString::fromLatin1(s.name));
+    applyColor();
+}
+
+void Text::setTone(Tone tone)
+{
+    toneValue = tone;
+    setProperty("tone", toneName(tone));
+    applyColor();
+}
+
+void Text::setColor(const QColor &color)
+{
+    own = color;
+    applyColor();
+}
+
+QColor Text::color() const
+{
+    if (own.isValid())
+        return own;
+    const QColor t = toneColor(toneValue);
+    return t.isValid() ? t : QColor::fromRgba(style.color);
+}
+
+void Text::setWeight(int weight)
+{
+    QFont f = font();
+    f.setWeight(static_cast<QFont::Weight>(qBound(100, weight, 900)));
+    setFont(f);
+}
+
+void Text::applyColor()
+{
+    QPalette p = palette();
+    const QColor c = color();
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        p.setColor(group, QPalette::WindowText, c);
+    QColor dim = c;
+    dim.setAlpha(150);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, dim);
+    setPalette(p);
+}
+
+ElidedLabel::ElidedLabel(const QString &text, const AppTheme::TextStyle &style, Tone tone, QWidget *parent)
+    : Text(text, style, tone, parent)
+{
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    updateElision();
+}
+
+void ElidedLabel::setText(const QString &text)
+{
+    QLabel::setText(text);
+    updateElision();
+}
+
+QString ElidedLabel::shownText() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return QSize(0, QLabel::minimumSizeHint().height());
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    Text::resizeEvent(event);
+    updateElision();
+}
+
+void ElidedLabel::updateElision()
+{
+    // Measured against the room it has now; a label never laid out counts as having room.
+    const bool laidOut = testAttribute(Qt::WA_Resized) || isVisible();
+    const bool cut = laidOut && !text().isEmpty() && shownText() != text();
+    if (cut == elided && (!cut || toolTip() == text()))
+        return;
+    elided = cut;
+    setToolTip(cut ? text() : QString());
+}
+
+} // namespace Kit

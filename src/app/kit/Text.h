@@ -1,0 +1,69 @@
+#pragma once
+
+#include "kit/Tone.h"
+#include "theme/AppTheme.h"
+
+#include <QLabel>
+
+namespace Kit {
+
+// A label in one of the theme's text styles and a tone. Plain text unless told otherwise,
+// so names and messages from the server are never read as markup.
+class Text : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit Text(const QString &text = {}, const AppTheme::TextStyle &style = AppTheme::body, Tone tone = Tone::Normal,
+                  QWidget *parent = nullptr);
+    Text(const QString &text, const AppTheme::TextStyle &style, QWidget *parent)
+        : Text(text, style, Tone::Normal, parent)
+    {
+    }
+
+    void setTextStyle(const AppTheme::TextStyle &style);
+    const AppTheme::TextStyle &textStyle() const { return style; }
+    // Normal is the style's own colour.
+    void setTone(Tone tone);
+    Tone tone() const { return toneValue; }
+    // A colour of its own (a status colour, an accent); invalid goes back to the tone.
+    void setColor(const QColor &color);
+    // The colour the text is drawn in.
+    QColor color() const;
+    // Heavier or lighter than the style (CSS weight).
+    void setWeight(int weight);
+
+private:
+    void applyColor();
+
+    AppTheme::TextStyle style;
+    Tone toneValue = Tone::Normal;
+    QColor own;
+};
+
+// One line that is cut with "…" only when it has no room, and then carries the whole
+// text in its tooltip. It gives up width freely in layouts (its least width is 0).
+class ElidedLabel : public Text
+{
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString &text = {}, const AppTheme::TextStyle &style = AppTheme::body,
+                         Tone tone = Tone::Normal, QWidget *parent = nullptr);
+
+    // Hides QLabel::setText so the tooltip follows.
+    void setText(const QString &text);
+    bool isElided() const { return elided; }
+    // What is painted now.
+    QString shownText() const;
+
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void updateElision();
+    bool elided = false;
+};
+
+} // namespace Kit
