@@ -136,8 +136,9 @@ ReceptionDashboardView::ReceptionDashboardView(AppContext *context, QWidget *par
     connect(clinic(), &ClinicProvider::changed, this, &ReceptionDashboardView::refreshView);
     refreshView();
 
-    // The first frame is on screen; bring the day's lists up to date once.
-    QTimer::singleShot(0, this, [this] { clinic()->refreshActiveData(); });
+    // The first frame is on screen; bring the day's lists up to date once (unless the sign-in
+    // that opened this dashboard has just done so).
+    QTimer::singleShot(0, this, [this] { clinic()->refreshOnFirstFrame(); });
 }
 
 ReceptionDashboardView::~ReceptionDashboardView() = default;
