@@ -1,6 +1,7 @@
 // The consultation workspace: its rules, and the screen driven through its widgets against the
 // real clinic state and the local test server.
 
+#include "DevServerProcess.h"
 #include "ScreenHarness.h"
 
 #include "kit/Button.h"
@@ -827,12 +828,15 @@ private slots:
         });
         const QString base = v.app.server.baseUrl();
         v.app.server.on("POST", "/patient/upload-attachment", [held, lock, status, base](const TestServer::Request &) {
-            if (status != 200)
-                return TestServer::json(QJsonObject{{"status", "error"}}, status);
-            QMutexLocker l(lock.get());
-            const QJsonObject stored = attachmentJson(2, base + "/files/knee.jpg", true);
-            held->append(stored);
-            return TestServer::json(QJsonObject{{"status", "success"}, {"attachment", stored}});
+            TestServer::Reply reply = TestServer::json(QJsonObject{{"status", "error"}}, status);
+            if (status == 200) {
+                QMutexLocker l(lock.get());
+                const QJsonObject stored = attachmentJson(2, base + "/files/knee.jpg", true);
+                held->append(stored);
+                reply = TestServer::json(QJsonObject{{"status", "success"}, {"attachment", stored}});
+            }
+            reply.delayMs = 300;
+            return reply;
         });
         ConsultationScreen *page = v.open();
         QVERIFY(waitUntil([&] { return page->attachments()->tiles().size() == 1; }));
@@ -848,7 +852,9 @@ private slots:
             return;
         }
         // The modal progress stays until the upload ends; a click beside it does not close it.
-        QVERIFY(v.app.overlays()->count() == 1 || v.app.server.count("POST", "/patient/upload-attachment") == 1);
+        QCOMPARE(v.app.overlays()->count(), 1);
+        Harness::clickAt(v.app.window(), QPoint(5, v.app.window()->height() - 5));
+        QCOMPARE(v.app.overlays()->count(), 1);
         QVERIFY(waitUntil([&] { return v.app.snackTexts.contains(snack); }));
         QCOMPARE(v.app.overlays()->count(), 0);
         const auto req = v.app.server.last("POST", "/patient/upload-attachment");
@@ -965,6 +971,61 @@ private slots:
         QCOMPARE(Harness::texts(page, "visitHeading"), (QStringList{"05 Mar 2026 | Main Branch", "new answer | Ashdown"}));
         QCOMPARE(Harness::texts(page, "visitDoctor"), (QStringList{"Dr. Asha Verma", "Dr. Rao"}));
         QVERIFY(Harness::visibleTexts(page).contains("Symptoms:"));
+    }
+
+    // The whole road against the demo server: a doctor consults a waiting token, and the
+    // pharmacy's order list then holds the prescription.
+    void doctorSubmitsAndThePharmacySeesTheOrder()
+    {
+        DevServer dev;
+        QVERIFY2(dev.start(), "the devserver did not start");
+        {
+            Visit v;
+            ApiService::setBaseUrl(dev.base);
+            QVERIFY(QCoro::waitFor(v.app.clinic()->login("doctor@sorvane.test", "demo-doctor", "doctor")));
+            v.app.refresh();
+            AppointmentPtr visit;
+            for (const AppointmentPtr &a : v.app.clinic()->appointments())
+                if (a->status == QLatin1String("pending") || a->status == QLatin1String("approved")) {
+                    visit = a;
+                    break;
+                }
+            QVERIFY2(visit, "the demo queue holds no waiting token");
+            ConsultationScreen *page = v.open(visit);
+            QVERIFY(page);
+            QPointer<ConsultationScreen> alive(page);
+            Harness::type(Harness::find<QLineEdit>(page, "case_diagnosis"), "Acute migraine");
+            Harness::type(Harness::find<QLineEdit>(page, "case_pulse"), "78");
+            auto *entry = Harness::find<QLineEdit>(page, "symptomEntry");
+            Harness::type(entry, "headache");
+            QTest::keyClick(entry, Qt::Key_Return);
+            addMedicine(v.app, page, "Belladonna", "7", "20", "200 CH");
+            addMedicine(v.app, page, "Bryonia Alba", "15", "10");
+            addRemedy(v.app, page, "Sulphur 200", "Once a week");
+            press(page, page->workspace()->submitButton());
+            QVERIFY(waitUntil([&] { return v.app.snackTexts.contains("Prescription submitted successfully! 🎉"); }, 15000));
+            QVERIFY(waitUntil([&] { return alive.isNull(); }));
+
+            ApiService::clearSession();
+            const auto signedIn = QCoro::waitFor(ApiService::login("pharmacy@sorvane.test", "demo-pharmacy"));
+            QVERIFY(signedIn && signedIn->value("status") == QJsonValue("success"));
+            QList<PatientPtr> patients;
+            const auto orders = QCoro::waitFor(ApiService::getOrders(v.app.clinic()->activeBranch()->id, patients));
+            QVERIFY(orders);
+            PrescriptionPtr order;
+            for (const PrescriptionPtr &rx : *orders)
+                if (rx->patient && rx->patient->id == visit->patient->id && rx->totalAmount == 290.0)
+                    order = rx;
+            QVERIFY2(order, "the pharmacy does not see the new order");
+            QCOMPARE(order->medicines.size(), 2);
+            QCOMPARE(order->medicines.at(0).name, QString("Belladonna 200 CH"));
+            QVERIFY(order->isPending());
+            QCOMPARE(order->proforma->value("diagnosis"), QJsonValue("Acute migraine"));
+            QCOMPARE(order->proforma->value("pulse"), QJsonValue("78"));
+            ApiService::clearSession();
+            ApiService::network()->clearConnectionCache();
+        }
+        QVERIFY2(dev.stop(), "the devserver did not end cleanly");
     }
 
     void screenshots()

@@ -318,11 +318,11 @@ QCoro::Task<> ConsultationScreen::loadAttachments()
     AppContext *ctx = context();
     if (!ctx)
         co_return;
-    const quint64 mine = ++attachmentsRequest;
+    const RequestTicket::Stamp stamp = attachmentsTicket.take();
     attachmentsCard->showLoading();
     auto task = ctx->patientRecords()->attachments(patient->id);
     const auto list = co_await std::move(task);
-    if (!self || mine != attachmentsRequest)
+    if (!self || !stamp.isCurrent())
         co_return;
     if (list)
         attachmentsCard->showAttachments(*list);
@@ -379,10 +379,10 @@ QCoro::Task<> ConsultationScreen::loadHistory()
     AppContext *ctx = context();
     if (!ctx)
         co_return;
-    const quint64 mine = ++historyRequest;
+    const RequestTicket::Stamp stamp = historyTicket.take();
     auto task = ctx->patientRecords()->history(patient->id);
     const auto history = co_await std::move(task);
-    if (!self || mine != historyRequest)
+    if (!self || !stamp.isCurrent())
         co_return;
     // A failed read keeps what the last good answer brought, and says so.
     if (history) {

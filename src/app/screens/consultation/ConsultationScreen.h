@@ -4,6 +4,7 @@
 #include "kit/Card.h"
 #include "kit/Page.h"
 #include "models/Appointment.h"
+#include "providers/Remote.h"
 
 #include <QDate>
 #include <QJsonObject>
@@ -97,6 +98,6 @@ private:
     bool arranged = false;
 
     QList<QJsonObject> serverHistory;
-    quint64 historyRequest = 0;
-    quint64 attachmentsRequest = 0;
+    RequestTicket historyTicket;
+    RequestTicket attachmentsTicket;
 };
