@@ -10,6 +10,7 @@
 #include "theme/AppTheme.h"
 #include "toolkit/AlertDialog.h"
 #include "toolkit/Icons.h"
+#include "toolkit/Pictures.h"
 #include "toolkit/OverlayHost.h"
 #include "toolkit/SnackBarHost.h"
 
@@ -66,7 +67,7 @@ QPixmap summaryPicture(const QString &asset, QRgb color)
     QPainterPath clip;
     clip.addRoundedRect(QRectF(0, 0, edge, edge), 8, 8);
     p.setClipPath(clip);
-    const QImage image(asset);
+    const QImage image = Pictures::original(asset, dpr).toImage();
     if (!image.isNull()) {
         p.drawImage(QRectF(0, 0, edge, edge),
                     image.scaled(QSize(edge, edge) * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
