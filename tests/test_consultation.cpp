@@ -927,7 +927,7 @@ private slots:
         QVERIFY(waitUntil([&] {
             const QStringList seen = Harness::visibleTexts(page);
             return seen.contains("Could not load the reports and photos. Check the connection and try again.")
-                && seen.contains("Could not load the visit history from the server. Check the connection and try again.");
+                && seen.contains("The past consultations could not be loaded.");
         }));
         QVERIFY(!Harness::visibleTexts(page).contains("No previous reports or photos found."));
         v.app.server.on("GET", "/patient/attachments", Json::ok("attachments", QJsonArray{}));

@@ -1,7 +1,6 @@
 #include "AppContext.h"
 
 #include "providers/ClinicProvider.h"
-#include "providers/PatientRecordStore.h"
 #include "services/MicrophonePermissionService.h"
 #include "shell/Shell.h"
 #include "toolkit/Navigator.h"
@@ -48,11 +47,4 @@ MicrophonePermissionService *AppContext::microphonePermissions()
     if (!micPermissions)
         micPermissions = std::make_unique<MicrophonePermissionService>(engineMessenger);
     return micPermissions.get();
-}
-
-PatientRecordStore *AppContext::patientRecords()
-{
-    if (!records)
-        records = new PatientRecordStore(this);
-    return records;
 }

@@ -15,7 +15,6 @@
 class BinaryMessenger;
 class ClinicProvider;
 class MicrophonePermissionService;
-class PatientRecordStore;
 class PluginRegistry;
 class Shell;
 
@@ -60,8 +59,6 @@ public:
     void setMessenger(BinaryMessenger *m);
     // Asks the host about microphone and speech-recognition rights.
     MicrophonePermissionService *microphonePermissions();
-    // A patient's visit history, reports and photos.
-    PatientRecordStore *patientRecords();
 
     // Makes the bar of every kit page (the shell installs it; unset, pages get a plain bar).
     void setPageBarFactory(PageBarFactory factory) { barFactory = std::move(factory); }
@@ -78,6 +75,5 @@ private:
     QPointer<SnackBarHost> snackBarHost;
     BinaryMessenger *engineMessenger = nullptr;
     std::unique_ptr<MicrophonePermissionService> micPermissions;
-    PatientRecordStore *records = nullptr;
     PageBarFactory barFactory;
 };

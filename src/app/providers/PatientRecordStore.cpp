@@ -5,12 +5,6 @@
 
 #include <QPointer>
 
-QCoro::Task<std::optional<QList<QJsonObject>>> PatientRecordStore::history(QString patientId)
-{
-    auto task = ApiService::getPatientHistory(patientId);
-    co_return co_await std::move(task);
-}
-
 QCoro::Task<std::optional<QList<PatientAttachmentPtr>>> PatientRecordStore::attachments(QString patientId)
 {
     auto task = ApiService::getPatientAttachments(patientId);

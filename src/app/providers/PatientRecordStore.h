@@ -1,28 +1,25 @@
 #pragma once
+// A patient's reports and photos as the screens that show them read them: the list, a new upload
+// and a file's bytes. It holds nothing itself: each screen keeps what it fetched for its patient.
 
 #include "models/PatientAttachment.h"
+#include "providers/Store.h"
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QList>
-#include <QObject>
 #include <QString>
 
 #include <QCoroTask>
 
 #include <optional>
 
-// One patient's clinical record as the screens that show it read it: the visit history, the
-// attached reports and photos, a new upload, and an attachment's file. It holds nothing itself:
-// each screen keeps what it fetched for its patient, so the answers are handed back.
-class PatientRecordStore : public QObject
+class PatientRecordStore : public Store
 {
     Q_OBJECT
 public:
-    using QObject::QObject;
+    using Store::Store;
 
-    // nullopt when the history could not be read.
-    QCoro::Task<std::optional<QList<QJsonObject>>> history(QString patientId);
+    // nullopt when the list could not be read.
     QCoro::Task<std::optional<QList<PatientAttachmentPtr>>> attachments(QString patientId);
     // The stored attachment; nullopt when the upload failed. Emits attachmentsChanged on success.
     QCoro::Task<std::optional<PatientAttachmentPtr>> upload(QString patientId, QString filePath, QString title,
@@ -31,6 +28,6 @@ public:
     QCoro::Task<std::optional<QByteArray>> file(QString url);
 
 signals:
-    // A new file was stored for the patient; screens that list the patient's files reload.
+    // A new file was stored for the patient; a screen that lists the patient's files may reload.
     void attachmentsChanged(const QString &patientId);
 };

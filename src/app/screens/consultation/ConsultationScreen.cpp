@@ -10,6 +10,7 @@
 #include "platform/FilePicker.h"
 #include "platform/PlatformPlugins.h"
 #include "providers/ClinicProvider.h"
+#include "providers/PatientHistoryStore.h"
 #include "providers/PatientRecordStore.h"
 #include "screens/consultation/CaseRecordCard.h"
 #include "screens/consultation/ConsultationLogic.h"
@@ -38,7 +39,6 @@ const QString submitFailedText = QStringLiteral("Failed to submit prescription."
 const QString uploadedText = QStringLiteral("Uploaded successfully!");
 const QString uploadFailedText = QStringLiteral("Upload failed.");
 const QString attachmentsFailedText = QStringLiteral("Could not load the reports and photos. Check the connection and try again.");
-const QString historyFailedText = QStringLiteral("Could not load the visit history from the server. Check the connection and try again.");
 
 QWidget *iconText(const QString &icon, const QString &text, const QString &name, QWidget *parent)
 {
@@ -202,8 +202,10 @@ ConsultationScreen::ConsultationScreen(AppContext *ctx, AppointmentPtr appointme
         pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     caseCard = new CaseRecordCard(*patient, QDate::currentDate(), leftPane);
     workspaceCard = new PrescriptionWorkspace(ctx, rightPane);
-    attachmentsCard = new AttachmentsSection(ctx ? ctx->patientRecords() : nullptr, leftPane);
+    attachmentsCard = new AttachmentsSection(ctx ? ctx->store<PatientRecordStore>() : nullptr, leftPane);
     visitsCard = new PastVisitsSection(leftPane);
+    historyStore = new PatientHistoryStore(this);
+    connect(historyStore, &PatientHistoryStore::changed, this, &ConsultationScreen::showPastVisits);
     contentLayout()->addWidget(mainArea);
     contentLayout()->addStretch(1);
 
@@ -287,7 +289,13 @@ void ConsultationScreen::clinicChanged()
 void ConsultationScreen::showPastVisits()
 {
     const QList<PrescriptionPtr> held = context() ? context()->clinic()->prescriptions() : QList<PrescriptionPtr>();
-    visitsCard->showVisits(Consultation::pastVisits(held, patient->id, serverHistory));
+    // A failed read keeps what the last good answer brought, and says so.
+    const Remote<QList<QJsonObject>> &server = historyStore->history();
+    visitsCard->showVisits(Consultation::pastVisits(held, patient->id, server.value()));
+    if (server.isFailed())
+        visitsCard->setFailed(server.error());
+    else
+        visitsCard->clearFailed();
 }
 
 QCoro::Task<> ConsultationScreen::submit()
@@ -320,7 +328,7 @@ QCoro::Task<> ConsultationScreen::loadAttachments()
         co_return;
     const RequestTicket::Stamp stamp = attachmentsTicket.take();
     attachmentsCard->showLoading();
-    auto task = ctx->patientRecords()->attachments(patient->id);
+    auto task = ctx->store<PatientRecordStore>()->attachments(patient->id);
     const auto list = co_await std::move(task);
     if (!self || !stamp.isCurrent())
         co_return;
@@ -357,7 +365,7 @@ QCoro::Task<> ConsultationScreen::upload()
     std::optional<QString> visitId;
     if (visit)
         visitId = visit->id;
-    auto task = ctx->patientRecords()->upload(patient->id, path, uploadTitle, visitId);
+    auto task = ctx->store<PatientRecordStore>()->upload(patient->id, path, uploadTitle, visitId);
     const auto stored = co_await std::move(task);
     if (!self)
         co_return;
@@ -373,25 +381,9 @@ QCoro::Task<> ConsultationScreen::upload()
         loadAttachments();
 }
 
-QCoro::Task<> ConsultationScreen::loadHistory()
+void ConsultationScreen::loadHistory()
 {
-    QPointer<ConsultationScreen> self(this);
-    AppContext *ctx = context();
-    if (!ctx)
-        co_return;
-    const RequestTicket::Stamp stamp = historyTicket.take();
-    auto task = ctx->patientRecords()->history(patient->id);
-    const auto history = co_await std::move(task);
-    if (!self || !stamp.isCurrent())
-        co_return;
-    // A failed read keeps what the last good answer brought, and says so.
-    if (history) {
-        serverHistory = *history;
-        visitsCard->clearFailed();
-    } else {
-        visitsCard->setFailed(historyFailedText);
-    }
-    showPastVisits();
+    historyStore->load(patient->id);
 }
 
 void ConsultationScreen::openPicture(const QString &url)
@@ -405,5 +397,5 @@ void ConsultationScreen::openPicture(const QString &url)
     ctx->overlays()->show<bool>(dialog, options);
     // Not fetched yet (or not readable): the dialog shows it once it comes.
     if (attachmentsCard->picture(url).isNull())
-        fillPicture(dialog, url, ctx->patientRecords());
+        fillPicture(dialog, url, ctx->store<PatientRecordStore>());
 }

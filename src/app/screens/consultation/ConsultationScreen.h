@@ -17,6 +17,7 @@ class AttachmentsSection;
 class CaseRecordCard;
 class FlowLayout;
 class PastVisitsSection;
+class PatientHistoryStore;
 class PrescriptionWorkspace;
 class QBoxLayout;
 
@@ -80,7 +81,7 @@ private:
     QCoro::Task<> submit();
     QCoro::Task<> loadAttachments();
     QCoro::Task<> upload();
-    QCoro::Task<> loadHistory();
+    void loadHistory();
     void openPicture(const QString &url);
 
     AppointmentPtr visit;
@@ -97,7 +98,6 @@ private:
     bool twoColumns = false;
     bool arranged = false;
 
-    QList<QJsonObject> serverHistory;
-    RequestTicket historyTicket;
+    PatientHistoryStore *historyStore;
     RequestTicket attachmentsTicket;
 };
