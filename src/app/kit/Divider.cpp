@@ -6,16 +6,18 @@
 
 namespace Kit {
 
-Divider::Divider(QWidget *parent) : QWidget(parent)
+Divider::Divider(Qt::Orientation orientation, QWidget *parent) : QWidget(parent)
 {
-    setFixedHeight(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (orientation == Qt::Horizontal)
+        setFixedHeight(1);
+    else
+        setFixedWidth(1);
 }
 
 void Divider::paintEvent(QPaintEvent *)
 {
-    QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(AppTheme::border));
+    QPainter(this).fillRect(rect(), QColor::fromRgba(AppTheme::border));
 }
 
 } // namespace Kit

@@ -4,13 +4,12 @@
 
 namespace Kit {
 
-// A thin horizontal rule in the theme's border colour, between the sections of a card.
+// A 1 px rule in the theme's border colour, across (horizontal) or down (vertical).
 class Divider : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Divider(QWidget *parent = nullptr);
-    QSize sizeHint() const override { return QSize(1, 1); }
+    explicit Divider(Qt::Orientation orientation = Qt::Horizontal, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -90,7 +90,7 @@ CaseRecordCard::CaseRecordCard(const Patient &patient, const QDate &openedOn, QW
     column->addWidget(proforma);
 
     for (const CaseSection &section : caseRecordSections()) {
-        column->addWidget(new Kit::Divider(this));
+        column->addWidget(new Kit::Divider(Qt::Horizontal, this));
         auto *title = new Kit::Text(section.title.toUpper(), AppTheme::labelStrong, Kit::Tone::Primary, this);
         title->setObjectName(QStringLiteral("caseSection"));
         column->addWidget(title);

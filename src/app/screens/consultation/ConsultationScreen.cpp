@@ -143,7 +143,7 @@ PatientBanner::PatientBanner(const Patient &patient, const QString &token, QWidg
     pill->setObjectName(QStringLiteral("bannerToken"));
     rightFlow->addWidget(pill);
 
-    divider = new Kit::Divider(this);
+    divider = new Kit::Divider(Qt::Horizontal, this);
 
     blocks = new QBoxLayout(QBoxLayout::TopToBottom);
     blocks->setSpacing(10);
