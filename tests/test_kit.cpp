@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStyleOptionSpinBox>
+#include <QStyledItemDelegate>
 #include <QTimeEdit>
 #include <QtTest>
 
@@ -666,6 +668,51 @@ private slots:
         QVERIFY(outlined->hasFocus());
         QTest::keyClick(outlined, Qt::Key_Tab);
         QVERIFY(tap->hasFocus());
+    }
+
+    void timePickerShowsItsArrowsAndDropDownsTheirLooks()
+    {
+        KitWindow win(QSize(420, 800));
+        auto *page = win.push(new Page(win.ctx, PageBarOptions::none()));
+        auto *time = new TimeField(win.overlays, page->content());
+        auto *combo = new QComboBox(page->content());
+        combo->addItems({QStringLiteral("Dr. Asha Rao"), QStringLiteral("Dr. Bina Das")});
+        page->contentLayout()->addWidget(time);
+        page->contentLayout()->addWidget(combo);
+        QApplication::processEvents();
+        QCOMPARE(time->shownText(), QStringLiteral("--:--"));
+        // The list of a drop-down is drawn with the style sheet's item looks.
+        QVERIFY(qobject_cast<QStyledItemDelegate *>(combo->itemDelegate()));
+
+        time->pick();
+        auto *edit = win.overlays->topContent()->findChild<QTimeEdit *>(QStringLiteral("pickerTime"));
+        QVERIFY(edit);
+        QCOMPARE(edit->buttonSymbols(), QAbstractSpinBox::UpDownArrows);
+        waitUntil([] { return false; }, 30);
+        const QImage img = edit->grab().toImage();
+        QStyleOptionSpinBox opt;
+        opt.initFrom(edit);
+        opt.subControls = QStyle::SC_All;
+        opt.buttonSymbols = edit->buttonSymbols();
+        opt.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        for (auto sc : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+            const QRect r = edit->style()->subControlRect(QStyle::CC_SpinBox, &opt, sc, edit);
+            QVERIFY(r.width() >= 20 && r.height() >= 10);
+            int ink = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QColor c = img.pixelColor(x * img.width() / edit->width(), y * img.height() / edit->height());
+                    ink += c.value() < 140; // the slate chevron on the pale field
+                }
+            QVERIFY2(ink > 8, "no arrow drawn");
+        }
+        // Up changes the hour shown.
+        edit->setFocus();
+        edit->stepUp();
+        QTest::mouseClick(qobject_cast<QPushButton *>(win.overlays->topContent()->findChild<QPushButton *>(QStringLiteral("pickerOk"))),
+                          Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return time->time().has_value(); }));
+        QVERIFY(time->shownText() != QStringLiteral("--:--"));
     }
 
     void gallery()

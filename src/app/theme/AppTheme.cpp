@@ -158,6 +158,10 @@ QLineEdit[invalid="true"], QComboBox[invalid="true"], QAbstractSpinBox[invalid="
 QPlainTextEdit[invalid="true"] { border-color: %DANGER%; }
 QComboBox { padding-right: 30px; }
 QComboBox[dense="true"] { padding-right: 30px; }
+QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: center right; width: 28px; border: none;
+  background: transparent; }
+QComboBox::down-arrow { image: url(:/theme/arrows/chevron-down.png); width: 12px; height: 12px; }
+QComboBox::down-arrow:disabled { image: url(:/theme/arrows/chevron-down-disabled.png); }
 QComboBox QAbstractItemView { background: #FFFFFF; border: 1px solid %BORDER%; border-radius: 8px; padding: 4px; outline: 0;
   selection-background-color: %PRIMARYSOFT%; selection-color: %TEXT%; }
 QComboBox QAbstractItemView::item { min-height: 34px; padding: 0 10px; border-radius: 6px; color: %TEXT%; }
@@ -165,6 +169,16 @@ QComboBox QAbstractItemView::item:hover { background: %NEUTRALSOFT%; }
 QComboBox QAbstractItemView::item:selected { background: %PRIMARYSOFT%; color: %PRIMARYDARK%; }
 QAbstractSpinBox { padding-right: 30px; }
 QAbstractSpinBox[dense="true"] { padding-right: 28px; }
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { subcontrol-origin: border; width: 26px; border: none;
+  background: transparent; }
+QAbstractSpinBox::up-button { subcontrol-position: top right; border-top-right-radius: 8px; }
+QAbstractSpinBox::down-button { subcontrol-position: bottom right; border-bottom-right-radius: 8px; }
+QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background: %NEUTRALSOFT%; }
+QAbstractSpinBox::up-arrow { image: url(:/theme/arrows/chevron-up.png); width: 12px; height: 12px; }
+QAbstractSpinBox::down-arrow { image: url(:/theme/arrows/chevron-down.png); width: 12px; height: 12px; }
+QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::up-arrow:off { image: url(:/theme/arrows/chevron-up-disabled.png); }
+QAbstractSpinBox::down-arrow:disabled, QAbstractSpinBox::down-arrow:off {
+  image: url(:/theme/arrows/chevron-down-disabled.png); }
 QPushButton { background: %PRIMARY%; color: #FFFFFF; border: 2px solid transparent; border-radius: 12px; padding: 14px 22px;
   font-size: 16px; font-weight: 600; }
 QPushButton:disabled { background: rgba(16,185,129,0.45); }

@@ -193,7 +193,9 @@ QCoro::Task<std::optional<QTime>> pickTime(OverlayHost *host, QTime initial, Pic
     edit->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
     edit->setStyleSheet(QStringLiteral("QTimeEdit { font-size: 32px; padding: 12px; color: %1; background: %2;"
                                        " border: 1px solid %3; border-radius: 12px; }"
-                                       "QTimeEdit:focus { border: 2px solid %4; }")
+                                       "QTimeEdit:focus { border: 2px solid %4; }"
+                                       "QTimeEdit::up-button, QTimeEdit::down-button { width: 40px; }"
+                                       "QTimeEdit::up-arrow, QTimeEdit::down-arrow { width: 18px; height: 18px; }")
                             .arg(rgba(style.onSurface), rgba(withAlpha(style.primary, 25)), rgba(withAlpha(style.onSurface, 40)),
                                  rgba(style.primary)));
     pc.body->setContentsMargins(24, 16, 24, 16);
