@@ -591,6 +591,8 @@ private slots:
         QCOMPARE(row(1), (QStringList{"Rhus Tox", "-", "-", "-"}));
         QCOMPARE(m->headerData(3, Qt::Horizontal).toString(), QStringLiteral("DAYS"));
         app->shots("diagnose-results");
+        page->scrollArea()->ensureWidgetVisible(table, 0, 200);
+        app->shot("diagnose-visit-1280x800");
 
         page->scrollArea()->ensureWidgetVisible(headers.at(1));
         Harness::click(headers.at(1));
