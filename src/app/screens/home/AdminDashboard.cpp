@@ -7,6 +7,7 @@
 #include "shell/Shell.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Icons.h"
+#include "toolkit/Pictures.h"
 #include "toolkit/SnackBarHost.h"
 
 #include <QEvent>
@@ -490,9 +491,9 @@ QWidget *AdminDashboardView::buildQuickLinkItem(const QString &asset, Link link,
     line->setSpacing(12);
     auto *picture = new QLabel(row);
     picture->setFixedSize(32, 32);
-    const QImage image(asset);
+    const qreal dpr = devicePixelRatioF();
+    const QImage image = Pictures::original(asset, dpr).toImage();
     if (!image.isNull()) {
-        const qreal dpr = devicePixelRatioF();
         QPixmap rounded(QSize(32, 32) * dpr);
         rounded.setDevicePixelRatio(dpr);
         rounded.fill(Qt::transparent);

@@ -10,6 +10,7 @@
 #include "theme/AppTheme.h"
 #include "toolkit/AlertDialog.h"
 #include "toolkit/Icons.h"
+#include "toolkit/Pictures.h"
 #include "toolkit/OverlayHost.h"
 #include "toolkit/SnackBarHost.h"
 
@@ -66,7 +67,7 @@ QPixmap summaryPicture(const QString &asset, QRgb color)
     QPainterPath clip;
     clip.addRoundedRect(QRectF(0, 0, edge, edge), 8, 8);
     p.setClipPath(clip);
-    const QImage image(asset);
+    const QImage image = Pictures::original(asset, dpr).toImage();
     if (!image.isNull()) {
         p.drawImage(QRectF(0, 0, edge, edge),
                     image.scaled(QSize(edge, edge) * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
@@ -136,8 +137,9 @@ ReceptionDashboardView::ReceptionDashboardView(AppContext *context, QWidget *par
     connect(clinic(), &ClinicProvider::changed, this, &ReceptionDashboardView::refreshView);
     refreshView();
 
-    // The first frame is on screen; bring the day's lists up to date once.
-    QTimer::singleShot(0, this, [this] { clinic()->refreshActiveData(); });
+    // The first frame is on screen; bring the day's lists up to date once (unless the sign-in
+    // that opened this dashboard has just done so).
+    QTimer::singleShot(0, this, [this] { clinic()->refreshOnFirstFrame(); });
 }
 
 ReceptionDashboardView::~ReceptionDashboardView() = default;
