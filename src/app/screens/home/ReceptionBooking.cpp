@@ -3,7 +3,6 @@
 #include "screens/home/ReceptionDashboard.h"
 
 #include "AppContext.h"
-#include "screens/home/ReceptionDoctors.h"
 #include "screens/home/ReceptionQueue.h"
 #include "screens/home/ReceptionStyle.h"
 #include "screens/home/ReceptionWidgets.h"
@@ -136,7 +135,7 @@ void ReceptionDashboardView::buildBookAppointmentCard()
     connect(bookButton, &QPushButton::clicked, this, [this] { bookAppointment(); });
 }
 
-void ReceptionDashboardView::updateBookAppointmentCard(const QList<QJsonObject> &doctors,
+void ReceptionDashboardView::updateBookAppointmentCard(const QList<StaffUser> &doctors,
                                                        const std::optional<QString> &shownDoctor)
 {
     // Patient box. A selection held in neither list shows like none.
@@ -153,8 +152,8 @@ void ReceptionDashboardView::updateBookAppointmentCard(const QList<QJsonObject> 
     // Doctor drop-down: entries rebuilt only when the active doctors change, so an open
     // list is not pulled away by an unrelated notify.
     QList<QPair<QString, QString>> entries;
-    for (const QJsonObject &d : doctors)
-        entries.append({ReceptionDoctors::textOf(d.value(QStringLiteral("id"))), ReceptionDoctors::label(d)});
+    for (const StaffUser &d : doctors)
+        entries.append({d.id, d.doctorLabel()});
     {
         const QSignalBlocker block(doctorBox);
         if (entries != doctorEntries) {
@@ -182,7 +181,7 @@ void ReceptionDashboardView::updateBookAppointmentCard(const QList<QJsonObject> 
 
 std::optional<QString> ReceptionDashboardView::shownDoctorId() const
 {
-    return ReceptionDoctors::shownDoctorId(ReceptionDoctors::activeDoctors(clinic()->staffMaster()), selectedDoctor);
+    return StaffUser::bookingDoctorId(clinic()->activeDoctors(), selectedDoctor);
 }
 
 void ReceptionDashboardView::setSelectedValue(const QString &doctorId)

@@ -1,7 +1,6 @@
 #include "screens/home/ReceptionDashboard.h"
 
 #include "AppContext.h"
-#include "screens/home/ReceptionDoctors.h"
 #include "screens/home/ReceptionQueue.h"
 #include "screens/home/ReceptionStyle.h"
 #include "screens/home/ReceptionWidgets.h"
@@ -292,10 +291,10 @@ void ReceptionDashboardView::updateSummaryCard()
 
 void ReceptionDashboardView::refreshView()
 {
-    const QList<QJsonObject> doctors = ReceptionDoctors::activeDoctors(clinic()->staffMaster());
+    const QList<StaffUser> doctors = clinic()->activeDoctors();
     updateSummaryCard();
     updateQuickSearchCard();
-    updateBookAppointmentCard(doctors, ReceptionDoctors::shownDoctorId(doctors, selectedDoctor));
+    updateBookAppointmentCard(doctors, StaffUser::bookingDoctorId(doctors, selectedDoctor));
     updateAppointmentsCard();
 }
 
