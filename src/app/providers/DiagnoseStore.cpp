@@ -26,13 +26,13 @@ QCoro::Task<> DiagnoseStore::loadSymptoms()
     symptomList.startLoading();
     emit changed();
     auto request = ApiService::listSymptoms();
-    const std::optional<Records> answer = co_await std::move(request);
+    const ReadResult<Records> answer = co_await std::move(request);
     if (!self)
         co_return;
     if (answer)
         symptomList.succeed(*answer);
     else
-        symptomList.fail(symptomsFailed);
+        symptomList.fail(answer.error.isEmpty() ? symptomsFailed : answer.error);
     emit changed();
 }
 
