@@ -2,12 +2,40 @@
 
 #include "theme/AppTheme.h"
 #include "toolkit/FlowLayout.h"
+#include "toolkit/Icons.h"
 
 #include <QButtonGroup>
 #include <QPainter>
 #include <QPushButton>
 
 namespace Kit {
+
+Glyph::Glyph(const QString &name, const QColor &color, int size, QWidget *parent) : QLabel(parent), edge(size)
+{
+    setFixedSize(size, size);
+    setGlyph(name, color);
+}
+
+void Glyph::setGlyph(const QString &name, const QColor &color)
+{
+    glyphName = name;
+    glyphColor = color;
+    setPixmap(name.isEmpty() ? QPixmap() : Icons::pixmap(name, color, edge));
+}
+
+Divider::Divider(Qt::Orientation orientation, QWidget *parent) : QWidget(parent)
+{
+    if (orientation == Qt::Horizontal)
+        setFixedHeight(1);
+    else
+        setFixedWidth(1);
+}
+
+void Divider::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), QColor::fromRgba(AppTheme::border));
+}
 
 Switch::Switch(QWidget *parent) : QAbstractButton(parent), on(QColor::fromRgba(AppTheme::primary))
 {

@@ -207,6 +207,7 @@ QScrollBar:horizontal { height: 8px; background: rgba(226,232,240,0.5); border: 
 QScrollBar::handle { background: rgba(16,185,129,0.5); border-radius: 4px; min-height: 24px; min-width: 24px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+QAbstractScrollArea::corner { background: transparent; border: none; }
 )");
     sheet += buttonRules();
     sheet.replace(QStringLiteral("%PRIMARY%"), css(primary))
