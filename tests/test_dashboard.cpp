@@ -250,6 +250,13 @@ private slots:
         QCOMPARE(app.overlays()->count(), 1);
         QVERIFY(sheet->problemLabel()->isVisible());
         QCOMPARE(sheet->problemLabel()->text(), WalkInSheet::problemWith(QStringLiteral("   "), QString("1"), QString("1")));
+        // The message stands under the name and goes as soon as the name is typed.
+        QLabel *nameProblem = sheet->problemLabel();
+        QVERIFY(sheet->nameInput()->parentWidget()->isAncestorOf(nameProblem));
+        sheet->nameInput()->clear();
+        QTest::keyClicks(sheet->nameInput(), QStringLiteral("N"));
+        QVERIFY(!nameProblem->isVisible());
+        QVERIFY(!sheet->problemLabel()->isVisible());
         fill(sheet, QStringLiteral("Nisha Rao"), QStringLiteral("9812345678"), QStringLiteral("abc"));
         click(sheet->submitButton());
         QCOMPARE(app.overlays()->count(), 1);

@@ -186,7 +186,7 @@ QPushButton:focus { border-color: %RING%; }
 QPushButton[outlined="true"] { background: transparent; color: %TEXT%; border: 1px solid %BORDER%; padding: 13px 19px;
   font-size: 14px; font-weight: 600; }
 QPushButton[outlined="true"]:focus { border: 2px solid %RING%; padding: 12px 18px; }
-QPushButton[kitChip="true"] { background: %NEUTRALSOFT%; color: %SECONDARYTEXT%; border: 1px solid %BORDER%; border-radius: 16px;
+QPushButton[kitChip="true"] { background: %NEUTRALSOFT%; color: %SECONDARYTEXT%; border: 1px solid %BORDER%; border-radius: 13px;
   padding: 6px 14px; font-size: 12px; font-weight: 600; }
 QPushButton[kitChip="true"]:hover { border-color: %TRACK%; }
 QPushButton[kitChip="true"]:checked { background: %PRIMARY%; color: #FFFFFF; border-color: %PRIMARY%; font-weight: 700; }

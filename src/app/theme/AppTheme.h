@@ -109,6 +109,9 @@ inline constexpr TextStyle smallBody{12, 400, textSecondary, "smallBody"};
 inline constexpr TextStyle smallLabel{10, 500, textMuted, "smallLabel"};
 // The screens' further styles.
 inline constexpr TextStyle figure{22, 800, textPrimary, "figure"};           // large figures of stat tiles
+inline constexpr TextStyle figureLarge{26, 800, textPrimary, "figureLarge"}; // the dashboard's day figures
+inline constexpr TextStyle amount{20, 700, textPrimary, "amount"};          // money in a summary
+inline constexpr TextStyle pageTitle{28, 800, textPrimary, "pageTitle"};    // a page's own heading
 inline constexpr TextStyle dialogTitle{17, 700, textPrimary, "dialogTitle"};
 inline constexpr TextStyle cardTitle{16, 700, textPrimary, "cardTitle"};    // a card's heading
 inline constexpr TextStyle strong{14, 700, textPrimary, "strong"};          // names, emphasised body text
