@@ -26,7 +26,7 @@ StatTile::StatTile(const QString &label, const QString &value, Arrangement a, QW
 
     if (a == Arrangement::Row) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(10);
         row->addWidget(visual, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -134,7 +134,7 @@ void StatTile::paintVisual()
         return;
     }
     if (!iconName.isEmpty()) {
-        const int edge = iconCircle ? iconSize + 20 : iconSize;
+        const int edge = iconCircle ? iconSize + 16 : iconSize;
         QPixmap pm(QSize(edge, edge) * dpr);
         pm.setDevicePixelRatio(dpr);
         pm.fill(Qt::transparent);

@@ -121,6 +121,10 @@ inline constexpr TextStyle smallStrong{12, 700, textSecondary, "smallStrong"};
 inline constexpr TextStyle caption{11, 700, textMuted, "caption"};          // the label above a field
 inline constexpr TextStyle captionBody{11, 400, textMuted, "captionBody"};
 inline constexpr TextStyle badge{10, 700, textMuted, "badge"};              // pills and capsules
+inline constexpr TextStyle overline{10, 800, textMuted, "overline"};        // spaced capitals over a figure
+inline constexpr TextStyle legendAmount{15, 800, textPrimary, "legendAmount"};
+// The admin's collection figure, a little smaller than the other figures.
+inline constexpr qreal collectionFigurePx = 19.5;
 
 // Inter at a pixel size and CSS weight.
 QFont font(int pixelSize, int weight = 400);
