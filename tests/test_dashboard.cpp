@@ -10,7 +10,12 @@
 
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "toolkit/CardFrame.h"
 
 using namespace Harness;
 
@@ -406,6 +411,30 @@ private slots:
             strips << (row->addressStrip() ? "address" : "-") + QString(row->consultButton() ? "+button" : "");
         QCOMPARE(strips, (QStringList{"address", "-", "address", "address"}));
         app.shot(QStringLiteral("patients_list_new_patients"));
+    }
+
+    void patientsListScrollBarStaysInsideTheCard()
+    {
+        ScreenHarness app({.start = Start::SignIn});
+        QJsonArray many;
+        for (int i = 0; i < 20; ++i)
+            many.append(Json::patient(QString::number(100 + i), QStringLiteral("Patient %1").arg(i), QStringLiteral("98765%1").arg(10000 + i)));
+        app.serveRefresh(many);
+        QVERIFY(app.signIn(QStringLiteral("pharmacy")));
+        app.refresh();
+        auto *screen = app.push(new DashboardScreen(app.ctx()));
+        PatientsListDialog *dialog = openList(app, screen, PatientsListDialog::newPatients);
+        QVERIFY(dialog);
+        waitUntil([] { return false; }, 50);
+        auto *scroll = dialog->findChild<QScrollArea *>();
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        // Every corner of the bar lies within the card's rounded outline.
+        const QPainterPath outline = CardFrame::roundedPath(QRectF(dialog->cardRect()), 20, 20, 20, 20);
+        const QRect r(bar->mapTo(dialog, QPoint(0, 0)), bar->size());
+        for (const QPoint corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+            QVERIFY2(outline.contains(QPointF(corner) + QPointF(0.5, 0.5)), qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+        app.shots(QStringLiteral("patients_list_scrolling"));
     }
 
     void patientsListDayFilter()

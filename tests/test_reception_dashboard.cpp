@@ -24,6 +24,7 @@
 #include <QScrollBar>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -228,6 +229,34 @@ private slots:
         QFETCH(QJsonObject, user);
         QFETCH(bool, active);
         QCOMPARE(ReceptionDoctors::isActiveDoctor(user), active);
+    }
+
+    void wheelOverTheDoctorsScrollsThePage()
+    {
+        Desk desk(QSize(420, 800));
+        desk.data->users = {staffUser(1, "Asha Rao", "doctor", "active"), staffUser(2, "Bina Das", "doctor", "active"),
+                            staffUser(3, "Chand Roy", "doctor", "active")};
+        desk.open();
+        QVERIFY(waitUntil([&] { return desk.child<QComboBox>("doctorBox")->count() == 3; }));
+        auto *doctors = desk.child<QComboBox>("doctorBox");
+        QScrollBar *page = desk.child<QScrollArea>("receptionScroll")->verticalScrollBar();
+        page->setValue(page->maximum() / 3);
+        QApplication::processEvents();
+        const QString before = doctors->currentText();
+        const int scrolled = page->value();
+        QWidget *window = desk.window();
+        const QPoint at = doctors->mapTo(window, doctors->rect().center());
+        // Offered to the widget under the pointer and up its parents, as the window system's are.
+        for (QWidget *w = window->childAt(at); w; w = w->parentWidget()) {
+            QWheelEvent wheel(w->mapFrom(window, at), window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &wheel);
+            if (wheel.isAccepted())
+                break;
+        }
+        QCOMPARE(doctors->currentText(), before);
+        QCOMPARE(desk.view->shownDoctorId(), std::optional<QString>(QStringLiteral("1")));
+        QVERIFY(page->value() > scrolled);
     }
 
     void doctorLabels_data()

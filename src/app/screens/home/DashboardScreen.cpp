@@ -11,7 +11,6 @@
 #include "screens/patients/PatientsListDialog.h"
 #include "screens/home/ReceptionDashboard.h"
 #include "theme/AppTheme.h"
-#include "toolkit/TextLabel.h"
 #include "toolkit/CardFrame.h"
 #include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
