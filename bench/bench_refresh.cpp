@@ -1,28 +1,38 @@
-// One refreshActiveData against the local test server, at two sizes:
-//   small: 1,000 patients, 100 queue entries, 100 orders
-//   large: 10,000 patients, 1,000 queue entries, 1,000 orders
-// It reports the client's own time for the refresh, measured as the UI thread's CPU time
-// (sending the five requests, reading the replies, merging and the notify; the large reads
-// are decoded on a worker thread and the time spent waiting for it, the server thread and
-// the wire is left out), the whole refresh as wall time (five round trips one after another,
-// decoding included), the decode alone (reply text to records, one thread, the five replies), and
-// the process's peak memory (VmHWM, the test server's copies included).
+// One refreshActiveData against the local test server, at the sizes given as arguments:
+//   bench_refresh [--runs=N] [name:patients:queue:orders ...]
+// e.g. small:1000:100:100 large:10000:1000:1000 huge:100000:10000:10000 (the default is small
+// and large). For each size it prints the medians of N refreshes:
+//   decode  the three large replies from their bytes to records, on one thread (the refresh
+//           runs the three on worker threads side by side)
+//   merge   the answers laid into the held state on the UI thread, and the one notify
+//   ui      the UI thread's CPU time for the whole refresh (sending, reading the replies,
+//           merge and notify; the waits for the server and the workers are left out)
+//   cpu     decode + ui: from reply bytes to the notify, worker plus UI thread
+//   wall    the whole refresh as the user waits for it
+//   peak    the process's peak resident memory during the refreshes (VmHWM, the test server's
+//           copies of the replies included), and rss, what stays resident after them
+// and then each size's ratio to the one before it. With --view the reception dashboard is open
+// on the clinic state (offscreen, 1280x800): "notify" is then its view update (the changed()
+// it handles, and the layout and paint that follow), and the memory includes the screen.
 //
-// Run:  cmake --build build/dev --target bench_refresh && build/dev/bin/bench_refresh [runs]
+// Run:  cmake --build build/rel --target bench_refresh && build/rel/bin/bench_refresh [...]
 // (use a Release build for figures worth comparing).
 
 #include "ApiTestSupport.h"
+#include "AppContext.h"
 #include "TestServer.h"
 #include "engine/PluginRegistry.h"
 #include "models/LocalTime.h"
+#include "models/ReplyReaders.h"
 #include "platform/PlatformPlugins.h"
 #include "platform/PreferencesStore.h"
-#include "models/Appointment.h"
-#include "models/Patient.h"
-#include "models/Prescription.h"
 #include "providers/ClinicProvider.h"
+#include "screens/home/ReceptionDashboard.h"
 #include "services/ApiService.h"
+#include "theme/AppTheme.h"
+#include "toolkit/Navigator.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QFile>
@@ -31,11 +41,15 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string>
+#include <memory>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
@@ -43,8 +57,8 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 struct Size {
-    const char *name;
-    int patients, queue, orders;
+    std::string name;
+    int patients = 0, queue = 0, orders = 0;
 };
 
 QJsonObject patientJson(int i)
@@ -66,24 +80,15 @@ QByteArray envelope(const QString &key, const QJsonValue &v)
     return QJsonDocument(QJsonObject{{"status", "success"}, {key, v}}).toJson(QJsonDocument::Compact);
 }
 
-// Peak resident memory of this process in MB (VmHWM); reset with clear_refs where allowed.
-double peakMb()
+double statusMb(const char *field)
 {
     QFile f("/proc/self/status");
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
     return -1;
-}
-// CPU time of the calling (UI) thread: what the client itself spends, without the time it
-// waits for the server or the wire.
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
 void resetPeak()
@@ -93,17 +98,34 @@ void resetPeak()
         f.write("5");
 }
 
+// CPU time of the calling (UI) thread.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
 struct Result {
-    double clientMs = 0, totalMs = 0, decodeMs = 0, peak = 0;
+    double decodeMs = 0, mergeMs = 0, notifyMs = 0, uiMs = 0, wallMs = 0, peak = 0, rss = 0;
     qint64 bytes = 0;
+    bool ok = false;
+    double cpuMs() const { return decodeMs + uiMs; }
 };
 
-Result measure(const Size &size, int runs)
-{
-    TestServer server;
-    ApiTestScope scope(server, 10.0); // no time-out cuts a large read short
+struct Bodies {
+    QByteArray users, stats, patients, queue, orders;
+};
 
-    QJsonArray patients, queue, orders;
+Bodies makeBodies(const Size &size)
+{
+    QJsonArray patients, queue, orders, users;
     for (int i = 1; i <= size.patients; ++i)
         patients.append(patientJson(i));
     for (int i = 1; i <= size.queue; ++i)
@@ -129,19 +151,56 @@ Result measure(const Size &size, int runs)
                                   {"totalAmount", 300},
                                   {"status", "pending"}});
     }
-    QJsonArray users;
     for (int i = 1; i <= 20; ++i)
         users.append(QJsonObject{{"id", i}, {"name", QString("Staff %1").arg(i)}, {"role", i % 4 ? "reception" : "doctor"}});
+    return Bodies{envelope("users", users),
+                  envelope("stats", QJsonObject{{"total_patients", size.patients}, {"todays_visits", size.queue}}),
+                  envelope("patients", patients), envelope("appointments", queue), envelope("orders", orders)};
+}
 
-    const QList<std::pair<QString, QByteArray>> bodies{
-        {"/admin/users", envelope("users", users)},
-        {"/stats", envelope("stats", QJsonObject{{"total_patients", size.patients}, {"todays_visits", size.queue}})},
-        {"/patients", envelope("patients", patients)},
-        {"/queue", envelope("appointments", queue)},
-        {"/orders", envelope("orders", orders)},
-    };
+// The body as ApiService hands it to the readers: with spare room past its end.
+QByteArray padded(const QByteArray &body)
+{
+    QByteArray out = body;
+    out.reserve(body.size() + ReplyReaders::padding);
+    return out;
+}
+
+// The reception dashboard in a themed window of its own, as the app shows it.
+struct ReceptionScreen {
+    QWidget window;
+    Navigator *nav = nullptr;
+    AppContext *ctx = nullptr;
+
+    explicit ReceptionScreen(PluginRegistry *plugins)
+    {
+        AppTheme::registerFonts();
+        const AppTheme::Theme theme = AppTheme::lightTheme();
+        QApplication::setPalette(theme.palette);
+        QApplication::setFont(theme.font);
+        window.setStyleSheet(theme.styleSheet);
+        auto *column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        nav = new Navigator(&window);
+        column->addWidget(nav);
+        ctx = new AppContext(plugins, &window);
+        ctx->setNavigator(nav);
+        ctx->setWindow(&window);
+        window.resize(1280, 800);
+        window.show();
+    }
+};
+
+Result measure(const Size &size, int runs, bool view)
+{
     Result result;
-    for (const auto &[path, body] : bodies) {
+    TestServer server;
+    ApiTestScope scope(server, 10.0); // no time-out cuts a large read short
+    const Bodies bodies = makeBodies(size);
+    const QList<std::pair<QString, QByteArray>> routes{{"/admin/users", bodies.users}, {"/stats", bodies.stats},
+                                                       {"/patients", bodies.patients}, {"/queue", bodies.queue},
+                                                       {"/orders", bodies.orders}};
+    for (const auto &[path, body] : routes) {
         result.bytes += body.size();
         // With a charset the test server sends the bytes as they are; bare "application/json"
         // would be brotli-compressed on its thread, which measures the server, not the client.
@@ -155,78 +214,139 @@ Result measure(const Size &size, int runs)
     QTemporaryDir dir;
     PluginRegistry plugins;
     plugins.registerPlugin(PluginNames::preferences, std::make_shared<JsonFilePreferencesStore>(dir.filePath("p.json")));
-    ClinicProvider clinic(&plugins);
+    std::unique_ptr<ClinicProvider> own;
+    std::unique_ptr<ReceptionScreen> screen;
+    if (view)
+        screen = std::make_unique<ReceptionScreen>(&plugins);
+    else
+        own = std::make_unique<ClinicProvider>(&plugins);
+    ClinicProvider &clinic = view ? *screen->ctx->clinic() : *own;
     if (!QCoro::waitFor(clinic.login("r@clinic.test", "pw", "reception"))) {
         std::fprintf(stderr, "sign-in failed\n");
         return result;
     }
+    if (view) {
+        screen->nav->push(new ReceptionDashboardView(screen->ctx));
+        QApplication::processEvents();
+    }
 
-    std::vector<double> client, total;
+    std::vector<double> ui, wall, merge, notify;
     resetPeak();
     for (int run = 0; run < runs; ++run) {
         const double cpuStart = threadCpuMs();
         const auto start = Clock::now();
         QCoro::waitFor(clinic.refreshActiveData());
-        total.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        client.push_back(threadCpuMs() - cpuStart);
+        double layoutMs = 0;
+        if (view) {
+            // The layout and paint the update asked for.
+            const auto laidOut = Clock::now();
+            QApplication::processEvents();
+            layoutMs = std::chrono::duration<double, std::milli>(Clock::now() - laidOut).count();
+        }
+        wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        ui.push_back(threadCpuMs() - cpuStart);
+        merge.push_back(clinic.lastRefreshCost().mergeNs / 1e6);
+        notify.push_back(clinic.lastRefreshCost().notifyNs / 1e6 + layoutMs);
         if (int(clinic.patients().size()) < size.patients || int(clinic.appointments().size()) != size.queue
             || int(clinic.prescriptions().size()) != size.orders) {
-            std::fprintf(stderr, "refresh did not read everything: %d patients, %d queue, %d orders\n", int(clinic.patients().size()), int(clinic.appointments().size()), int(clinic.prescriptions().size()));
+            std::fprintf(stderr, "refresh did not read everything: %d patients, %d queue, %d orders\n",
+                         int(clinic.patients().size()), int(clinic.appointments().size()),
+                         int(clinic.prescriptions().size()));
             return result;
         }
     }
-    // The decode on its own, from reply text to records, in one thread: what the worker does.
+    result.peak = statusMb("VmHWM:");
+    QThreadPool::globalInstance()->waitForDone(); // the memory hand-back after the last refresh
+    result.rss = statusMb("VmRSS:");
+
+    // The decode alone, from the bytes to records, as one worker does it.
+    const QByteArray patients = padded(bodies.patients), queue = padded(bodies.queue), orders = padded(bodies.orders);
     std::vector<double> decode;
     for (int run = 0; run < runs; ++run) {
         const auto start = Clock::now();
-        for (const auto &[path, body] : bodies) {
-            ApiReply reply;
-            reply.status = 200;
-            reply.body = QString::fromUtf8(body);
-            const QJsonObject object = ApiService::jsonValue(reply).toObject();
-            if (path == QLatin1String("/patients"))
-                (void)Patient::listFromJson(object.value("patients"));
-            else if (path == QLatin1String("/queue"))
-                (void)Appointment::listFromJson(object.value("appointments"));
-            else if (path == QLatin1String("/orders"))
-                (void)Prescription::listFromJson(object.value("orders"));
-        }
+        const bool read = ReplyReaders::patients(patients).list && ReplyReaders::queue(queue).list
+                          && ReplyReaders::orders(orders).list;
         decode.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (!read) {
+            std::fprintf(stderr, "a reply did not decode\n");
+            return result;
+        }
     }
-    std::sort(decode.begin(), decode.end());
-    result.decodeMs = decode[decode.size() / 2];
-
-    std::sort(client.begin(), client.end());
-    std::sort(total.begin(), total.end());
-    result.clientMs = client[client.size() / 2];
-    result.totalMs = total[total.size() / 2];
-    result.peak = peakMb();
+    result.decodeMs = median(decode);
+    result.uiMs = median(ui);
+    result.wallMs = median(wall);
+    result.mergeMs = median(merge);
+    result.notifyMs = median(notify);
+    result.ok = true;
     return result;
+}
+
+bool parseSize(const char *arg, Size &size)
+{
+    const QStringList parts = QString::fromLocal8Bit(arg).split(':');
+    if (parts.size() != 4)
+        return false;
+    bool a = false, b = false, c = false;
+    size = Size{parts[0].toStdString(), parts[1].toInt(&a), parts[2].toInt(&b), parts[3].toInt(&c)};
+    return a && b && c && size.patients >= 0 && size.queue >= 0 && size.orders >= 0;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    bool view = false;
+    for (int i = 1; i < argc; ++i)
+        view = view || std::string(argv[i]) == "--view";
+    if (view && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app;
+    if (view)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
     LocalTime::pinSystemZone(); // as the app does at start
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
-    const Size sizes[] = {{"small", 1000, 100, 100}, {"large", 10000, 1000, 1000}};
-    Result results[2];
-    std::printf("%-6s %9s %7s %7s %10s %12s %10s %10s %9s\n", "size", "patients", "queue", "orders", "reply MB",
-                "client ms", "decode ms", "total ms", "peak MB");
-    for (int i = 0; i < 2; ++i) {
-        results[i] = measure(sizes[i], runs);
-        std::printf("%-6s %9d %7d %7d %10.2f %12.2f %10.2f %10.2f %9.1f\n", sizes[i].name, sizes[i].patients,
-                    sizes[i].queue, sizes[i].orders, results[i].bytes / 1e6, results[i].clientMs, results[i].decodeMs,
-                    results[i].totalMs, results[i].peak);
+    int runs = 5;
+    std::vector<Size> sizes;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        Size size;
+        if (arg == "--view") {
+            continue;
+        } else if (arg.rfind("--runs=", 0) == 0) {
+            runs = std::max(1, atoi(arg.c_str() + 7));
+        } else if (parseSize(argv[i], size)) {
+            sizes.push_back(size);
+        } else {
+            std::fprintf(stderr, "usage: %s [--runs=N] [--view] [name:patients:queue:orders ...]\n", argv[0]);
+            return 2;
+        }
     }
-    if (results[0].clientMs > 0)
-        std::printf("ratio large/small: client %.1fx, decode %.1fx, total %.1fx (median of %d runs)\n",
-                    results[1].clientMs / results[0].clientMs, results[1].decodeMs / results[0].decodeMs,
-                    results[1].totalMs / results[0].totalMs, runs);
+    if (sizes.empty())
+        sizes = {{"small", 1000, 100, 100}, {"large", 10000, 1000, 1000}};
+
+    std::printf("%-6s %8s %6s %6s %8s %9s %8s %8s %8s %8s %9s %8s %8s\n", "size", "patients", "queue", "orders",
+                "reply MB", "decode ms", "merge ms", "notify", "ui ms", "cpu ms", "wall ms", "peak MB", "rss MB");
+    std::vector<Result> results;
+    for (const Size &size : sizes) {
+        const Result r = measure(size, runs, view);
+        results.push_back(r);
+        if (!r.ok)
+            return 1;
+        std::printf("%-6s %8d %6d %6d %8.2f %9.2f %8.2f %8.3f %8.2f %8.2f %9.2f %8.1f %8.1f\n", size.name.c_str(),
+                    size.patients, size.queue, size.orders, r.bytes / 1e6, r.decodeMs, r.mergeMs, r.notifyMs, r.uiMs,
+                    r.cpuMs(), r.wallMs, r.peak, r.rss);
+        std::fflush(stdout);
+    }
+    for (size_t i = 1; i < results.size(); ++i) {
+        const Result &a = results[i - 1], &b = results[i];
+        std::printf("ratio %s/%s: decode %.1fx, merge %.1fx, ui %.1fx, cpu %.1fx, wall %.1fx\n", sizes[i].name.c_str(),
+                    sizes[i - 1].name.c_str(), b.decodeMs / a.decodeMs, b.mergeMs / a.mergeMs, b.uiMs / a.uiMs,
+                    b.cpuMs() / a.cpuMs(), b.wallMs / a.wallMs);
+    }
+    std::printf("(medians of %d refreshes per size%s)\n", runs, view ? "; notify: the reception view's update" : "");
     return 0;
 }

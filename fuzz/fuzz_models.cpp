@@ -3,6 +3,8 @@
 #include "models/Format.h"
 #include "models/JsonRead.h"
 #include "models/Models.h"
+#include "models/PatientIndex.h"
+#include "models/ReplyReaders.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,9 +76,31 @@ void readObject(const QJsonObject &o)
 
 } // namespace
 
+// The refresh's byte readers, on the reply as it came, merged as the refresh merges them.
+void readReplies(const QByteArray &bytes)
+{
+    QList<PatientPtr> shared;
+    PatientIndex index;
+    if (auto patients = ReplyReaders::patients(bytes).list) {
+        shared = patients->records;
+        for (const PatientPtr &p : std::as_const(shared))
+            show(p);
+    }
+    auto queue = ReplyReaders::queue(bytes);
+    if (queue.list)
+        for (qsizetype i = 0; i < queue.list->records.size(); ++i)
+            show(index.merge(shared, queue.list->records[i]->patient, queue.list->carried.value(i), false, true));
+    auto orders = ReplyReaders::orders(bytes);
+    if (orders.list)
+        for (qsizetype i = 0; i < orders.list->records.size(); ++i)
+            show(index.merge(shared, orders.list->records[i]->patient, orders.list->carried.value(i), true));
+    (void)index.textIdPositions(shared, QLatin1StringView("p_"));
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    readReplies(bytes);
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
     if (doc.isArray()) {
         readLists(doc.array());

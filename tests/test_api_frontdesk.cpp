@@ -220,6 +220,11 @@ void ApiFrontDeskTest::answers_data()
               listReply("patients", {QJsonObject{{"id", 5}, {"uhid", "U"}, {"name", "A"}, {"mobile", 98765}}}), "null");
     answerRow("getPatients no list", patients, "GET", "/patients", 200, success, "null");
     answerRow("getPatients 500", patients, "GET", "/patients", 500, listReply("patients", {patient}), "null");
+    answerRow("getPatients status last, Latin-1", patients, "GET", "/patients", 200,
+              "{\"patients\":[{\"id\":5,\"uhid\":\"U\",\"name\":\"Jos\xe9\",\"mobile\":\"9\"}],\"status\":\"success\"}",
+              "1 items", "application/json; charset=iso-8859-1");
+    answerRow("getPatients broken past the list", patients, "GET", "/patients", 200,
+              R"({"status":"success","patients":[],"extra":[1,}])", "null");
 
     answerRow("getQueue success", queue, "GET", "/queue", 200, listReply("appointments", {queueEntry(patient, "7")}),
               "1 items");

@@ -69,7 +69,9 @@ private slots:
         QCOMPARE(f.server.last("GET", "/orders")->query.queryItemValue("branch_id"), QString("1"));
     }
 
-    void readsRunInOrderAndNotifyOnce()
+    // The five reads go out together, each once; their answers are merged in the refresh's order
+    // and notified once.
+    void readsAllAndNotifyOnce()
     {
         LogCapture log;
         ClinicFixture f;
@@ -82,7 +84,8 @@ private slots:
         QStringList paths;
         for (const auto &r : f.server.requests())
             paths << r.path;
-        QCOMPARE(paths, QStringList({"/admin/users", "/stats", "/patients", "/queue", "/orders"}));
+        paths.sort();
+        QCOMPARE(paths, QStringList({"/admin/users", "/orders", "/patients", "/queue", "/stats"}));
         QCOMPARE(f.notifies(), 1);
         QCOMPARE(f.clinic->staffMaster().size(), 1);
         QCOMPARE(f.clinic->prescriptions().size(), 1);
@@ -435,7 +438,8 @@ private slots:
         QVERIFY(waitUntil([&] { return running.isReady(); }));
         QCOMPARE(ids(f.clinic->appointments()), QStringList{"1"});
         QCOMPARE(f.audio->plays(), 0);
-        QCOMPARE(f.server.count("GET", "/orders"), 1);
+        // The orders went out with the queue; their answer is dropped as well.
+        QCOMPARE(f.server.count("GET", "/orders"), 2);
     }
 
     void disposeStopsTheTimer()

@@ -1,6 +1,8 @@
 #include "models/JsonRead.h"
 #include "models/Models.h"
 #include "models/OrderedJson.h"
+#include "models/PatientIndex.h"
+#include "models/ReplyReaders.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -766,6 +768,161 @@ private slots:
         const auto slip = ShippingSlip::fromJson(v);
         QCOMPARE(page.has_value(), v.isObject());
         QCOMPARE(slip.has_value(), v.isObject());
+    }
+
+    // The refresh reads whole replies from their bytes: the envelope in any key order, and a
+    // body that is not well-formed anywhere (also in keys nobody reads) is no JSON object.
+    void byteReplies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("isObject");
+        QTest::addColumn<bool>("success");
+        QTest::addColumn<int>("count"); // -1: the list did not read
+        const QByteArray p = JSON_TEXT({"id": 7, "uhid": "U", "name": "N", "mobile": "M"});
+        auto row = [](const char *name, const QByteArray &body, bool isObject, bool success, int count) {
+            QTest::newRow(name) << body << isObject << success << count;
+        };
+        row("as sent", R"({"status":"success","patients":[)" + p + "," + p + "]}", true, true, 2);
+        row("status after the list", R"({"patients":[)" + p + R"(],"status":"success"})", true, true, 1);
+        row("error envelope", R"({"status":"error","patients":[)" + p + "]}", true, false, 1);
+        row("status not text", R"({"status":true,"patients":[]})", true, false, 0);
+        row("no list", R"({"status":"success"})", true, true, -1);
+        row("list null", R"({"status":"success","patients":null})", true, true, -1);
+        row("broken entry before the status", R"({"patients":[{"uhid":1}],"status":"success"})", true, true, -1);
+        row("escaped keys", R"({"st\u0061tus":"success","patients":[{"uh\u0069d":"U","name":"N","mobile":"M"}]})",
+            true, true, 1);
+        row("bad literal in an unread key", R"({"status":"success","patients":[],"x":[1,tru]})", false, false, -1);
+        row("bad number in an unread key", R"({"status":"success","patients":[],"x":-})", false, false, -1);
+        row("leading zero in an unread key", R"({"status":"success","patients":[],"x":01})", false, false, -1);
+        row("hex number in an unread key", R"({"status":"success","patients":[],"x":0x10})", false, false, -1);
+        row("big integer in an unread key", R"({"status":"success","patients":[],"x":123456789012345678901})", true,
+            true, 0);
+        row("bad escape in an unread key", R"({"status":"success","patients":[],"x":"\q"})", false, false, -1);
+        row("broken entry and a broken body", R"({"patients":[{"uhid":1}],"status":"success","x":nul})", false,
+            false, -1);
+        row("garbage after the object", R"({"status":"success","patients":[]} x)", false, false, -1);
+        row("unclosed", R"({"status":"success","patients":[)" + p, false, false, -1);
+        row("array at the top", R"([{"status":"success","patients":[]}])", false, false, -1);
+        row("empty", "", false, false, -1);
+    }
+
+    void byteReplies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, isObject);
+        QFETCH(bool, success);
+        QFETCH(int, count);
+        // Exactly sized (the readers copy it) and with spare room (they read it in place).
+        QByteArray roomy = body;
+        roomy.reserve(body.size() + ReplyReaders::padding);
+        for (const QByteArray &bytes : {QByteArray(body.constData(), body.size()), roomy}) {
+            const auto read = ReplyReaders::patients(bytes);
+            QCOMPARE(read.isObject, isObject);
+            QCOMPARE(read.success, success);
+            QCOMPARE(read.list ? int(read.list->records.size()) : -1, count);
+        }
+    }
+
+    // What the envelope's readers keep besides the records: the status for the log, and per
+    // entry which patient keys it carried.
+    void byteRepliesKeepStatusAndCarriedKeys()
+    {
+        const auto orders = ReplyReaders::orders(R"({"status":"pending","orders":[]})");
+        QCOMPARE(orders.status, QStringLiteral("pending"));
+        QCOMPARE(ReplyReaders::queue(R"({"status":5})").status, QStringLiteral("5"));
+
+        const auto queue = ReplyReaders::queue(QByteArray(R"({"status":"success","appointments":[)") + queueEntry
+                                               + "," + JSON_TEXT({"patient": {"id": 8, "name": null, "age": 40,
+                                                   "dues": "12"}, "tokenNumber": "#2", "status": "pending"}) + "]}");
+        QVERIFY(queue.list);
+        using namespace PatientKeys;
+        QCOMPARE(queue.list->carried.value(0), quint16(Uhid | Name | Mobile));
+        QCOMPARE(queue.list->carried.value(1), quint16(Age | Dues));
+        QCOMPARE(queue.list->records.at(1)->patient->duesAmount, 12.0);
+    }
+
+    // A body that is not valid UTF-8 reads as Qt reads it, with replacement characters; numbers
+    // beyond 64 bits read as reals.
+    void byteRepliesOddInput()
+    {
+        const auto read = ReplyReaders::patients(
+            "{\"status\":\"success\",\"patients\":[{\"id\":123456789012345678901234,\"uhid\":\"U\","
+            "\"name\":\"Jos\xe9\",\"mobile\":\"M\",\"duesAmount\":1e2}]}");
+        QVERIFY(read.list);
+        const Patient &p = *read.list->records.first();
+        QCOMPARE(p.name, QString::fromUtf8("Jos\uFFFD"));
+        QCOMPARE(p.id, JsonRead::textForm(js("123456789012345678901234"))); // as Qt reads it
+        QCOMPARE(p.duesAmount, 100.0);
+    }
+
+    void numericKeys_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<qint64>("key"); // -1: kept as text
+        QTest::newRow("plain") << "12" << qint64(12);
+        QTest::newRow("zero") << "0" << qint64(0);
+        QTest::newRow("negative") << "-3" << qint64(-3);
+        QTest::newRow("largest") << "9223372036854775807" << qint64(9223372036854775807LL);
+        QTest::newRow("too large") << "9223372036854775808" << qint64(-1);
+        QTest::newRow("leading zero") << "007" << qint64(-1);
+        QTest::newRow("minus zero") << "-0" << qint64(-1);
+        QTest::newRow("plus sign") << "+7" << qint64(-1);
+        QTest::newRow("blank") << " 7" << qint64(-1);
+        QTest::newRow("local") << "p_1718000000000" << qint64(-1);
+        QTest::newRow("empty") << "" << qint64(-1);
+        QTest::newRow("null") << "null" << qint64(-1);
+    }
+
+    void numericKeys()
+    {
+        QFETCH(QString, id);
+        QFETCH(qint64, key);
+        QCOMPARE(PatientIndex::numericKey(id).value_or(-1), key);
+    }
+
+    // The index stays true to the list however it changed, and a record anyone may hold is
+    // replaced rather than changed.
+    void patientIndexFollowsTheList()
+    {
+        auto patient = [](const char *id, const char *name) {
+            return std::make_shared<Patient>(Patient{.id = QString::fromLatin1(id), .name = QString::fromLatin1(name)});
+        };
+        QList<PatientPtr> list{patient("1", "A"), patient("007", "B"), patient("7", "C"), patient("1", "dup")};
+        PatientIndex index;
+        index.rebuild(list);
+        QCOMPARE(index.find(list, "1"), 0); // the first holder wins
+        QCOMPARE(index.find(list, "007"), 1);
+        QCOMPARE(index.find(list, "7"), 2);
+        QCOMPARE(index.find(list, "8"), -1);
+
+        list.prepend(patient("p_1", "local")); // behind the index's back
+        QCOMPARE(index.find(list, "7"), 3);
+        QCOMPARE(index.textIdPositions(list, QLatin1StringView("p_")), QList<qsizetype>({0}));
+        list[3] = patient("9", "swapped"); // in place, same size and buffer
+        QCOMPARE(index.find(list, "7"), -1);
+        QCOMPARE(index.find(list, "9"), 3);
+
+        // A copy of the list is a snapshot: its record keeps its fields.
+        {
+            const QList<PatientPtr> snapshot = list;
+            const PatientPtr held = list[1];
+            const PatientPtr merged = index.merge(list, patient("1", "New"), PatientKeys::Name, false, true);
+            QVERIFY(merged != held);
+            QCOMPARE(held->name, QStringLiteral("A"));
+            QCOMPARE(list[1]->name, QStringLiteral("New"));
+            QVERIFY(snapshot[1] == held);
+        }
+        // Unseen and unshared: changed in place, only the carried fields.
+        const Patient *own = list[1].get();
+        auto copy = patient("1", "Newer");
+        copy->uhid = QStringLiteral("U-1");
+        const PatientPtr again = index.merge(list, std::exchange(copy, {}), PatientKeys::Uhid, false, true);
+        QCOMPARE(again.get(), own);
+        QCOMPARE(own->name, QStringLiteral("New"));
+        QCOMPARE(own->uhid, QStringLiteral("U-1"));
+        const PatientPtr appended = index.merge(list, patient("10", "appended"), PatientKeys::All, false, true);
+        QVERIFY(appended == list.last());
+        QCOMPARE(index.find(list, "10"), list.size() - 1);
     }
 
     void orderedJson()

@@ -120,12 +120,12 @@ struct Desk : ScreenHarness
         serveBranches(QJsonArray{Json::branch(1, "Fernwick Clinic")});
         serveLogin(Json::user(7, "reception"));
         QVERIFY(QCoro::waitFor(ctx()->clinic()->login("user7@clinic.test", "secret", "reception")));
+        const int before = server.count("GET", "/queue");
         view = new ReceptionDashboardView(ctx());
         nav()->push(view);
-        // Its first-frame refresh.
-        const int before = server.count("GET", "/queue");
-        QVERIFY(waitUntil([&] { return server.count("GET", "/queue") > before; }));
+        // The sign-in has just read the lists: its first frame asks for no second refresh.
         waitUntil([] { return false; }, 30);
+        QCOMPARE(server.count("GET", "/queue"), before);
     }
 
     template<class T = QWidget>
@@ -371,6 +371,19 @@ private slots:
         QCoro::waitFor(desk.clinic()->refreshActiveData());
         QCOMPARE(rows->rowCount(), 1);
         QCOMPARE(int(table->findChildren<QWidget *>().size()), widgets);
+    }
+
+    // Only the sign-in's own refresh stands in for the first-frame one: a dashboard opened
+    // later refreshes once.
+    void laterDashboardRefreshesOnFirstFrame()
+    {
+        Desk desk;
+        desk.open();
+        const int before = desk.server.count("GET", "/queue");
+        desk.nav()->push(new ReceptionDashboardView(desk.ctx()));
+        QVERIFY(waitUntil([&] { return desk.server.count("GET", "/queue") == before + 1; }));
+        waitUntil([] { return false; }, 30);
+        QCOMPARE(desk.server.count("GET", "/queue"), before + 1);
     }
 
     void summaryBoxOpensPatientsList()

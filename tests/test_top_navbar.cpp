@@ -234,7 +234,7 @@ private slots:
         auto *box = find<QComboBox>(bar, QStringLiteral("branchBox"));
         const QString name = QStringLiteral("Harrowgate Wellness Centre");
         QCOMPARE(box->currentText(), name);
-        const int whole = QFontMetrics(AppTheme::font(12, 600)).horizontalAdvance(name) + 28 + 24;
+        const int whole = box->fontMetrics().horizontalAdvance(name) + 28 + 24;
         QCoreApplication::processEvents();
         QVERIFY2(box->width() >= whole, qPrintable(QString::number(box->width())));
         QCOMPARE(box->toolTip(), name);

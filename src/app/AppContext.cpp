@@ -5,7 +5,11 @@
 #include "shell/Shell.h"
 #include "toolkit/Navigator.h"
 
-AppContext::AppContext(PluginRegistry *plugins, QObject *parent) : QObject(parent), registry(plugins) {}
+AppContext::AppContext(PluginRegistry *plugins, QObject *parent) : QObject(parent), registry(plugins)
+{
+    // Made now: it installs the bar factory before the first page asks for a bar.
+    shellObject = new Shell(this, this);
+}
 
 AppContext::~AppContext()
 {
@@ -20,13 +24,6 @@ ClinicProvider *AppContext::clinic()
     if (!provider)
         provider = new ClinicProvider(registry);
     return provider;
-}
-
-Shell *AppContext::shell()
-{
-    if (!shellObject)
-        shellObject = new Shell(this, this);
-    return shellObject;
 }
 
 void AppContext::setMessenger(BinaryMessenger *m)

@@ -31,7 +31,7 @@ public:
     bool hasClinic() const { return provider != nullptr; }
 
     // Opens pages by route, goes home, signs out: what bars, panels and screens ask for.
-    Shell *shell();
+    Shell *shell() const { return shellObject; }
 
     PluginRegistry *plugins() const { return registry; }
     Navigator *navigator() const { return nav; }

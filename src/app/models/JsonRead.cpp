@@ -181,7 +181,10 @@ QDateTime dateTime(const QJsonObject &o, const QString &key)
         return QDateTime::currentDateTime();
     if (!v.isString())
         wrongType(key, QStringLiteral("a date-time string"), v);
-    return parseIsoDateTime(v.toString()).value_or(QDateTime::currentDateTime());
+    // Not value_or: the current time is only looked up when the text does not parse.
+    if (auto parsed = parseIsoDateTime(v.toString()))
+        return *parsed;
+    return QDateTime::currentDateTime();
 }
 
 QJsonObject object(const QJsonObject &o, const QString &key)
@@ -266,14 +269,19 @@ std::optional<double> parseDecimal(const QString &text)
 
 namespace {
 
+// The date reader works on UTF-16 and on UTF-8 text alike; only ASCII is ever accepted.
+inline char16_t unit(QStringView t, qsizetype i) { return t[i].unicode(); }
+inline char16_t unit(QByteArrayView t, qsizetype i) { return char16_t(static_cast<unsigned char>(t[i])); }
+
 // Reads exactly `count` ASCII digits at `pos`; advances past them.
-bool digits(QStringView t, qsizetype &pos, int count, int &value)
+template <class View>
+bool digits(View t, qsizetype &pos, int count, int &value)
 {
     if (pos + count > t.size())
         return false;
     value = 0;
     for (int i = 0; i < count; ++i) {
-        const char16_t c = t[pos + i].unicode();
+        const char16_t c = unit(t, pos + i);
         if (c < u'0' || c > u'9')
             return false;
         value = value * 10 + (c - u'0');
@@ -282,18 +290,17 @@ bool digits(QStringView t, qsizetype &pos, int count, int &value)
     return true;
 }
 
-bool at(QStringView t, qsizetype pos, char16_t c)
+template <class View>
+bool at(View t, qsizetype pos, char16_t c)
 {
-    return pos < t.size() && t[pos].unicode() == c;
+    return pos < t.size() && unit(t, pos) == c;
 }
 
-} // namespace
-
-std::optional<QDateTime> parseIsoDateTime(const QString &text)
+template <class View>
+std::optional<QDateTime> parseIso(View t)
 {
     // Extended format only: yyyy-MM-dd, then optionally " " or "T", HH:mm[:ss[.fff]], then an
     // optional " " and zone (Z, ±HH, ±HHmm or ±HH:mm). Read by hand: a refresh reads thousands.
-    const QStringView t = QStringView(text).trimmed();
     qsizetype pos = 0;
     int year = 0, month = 0, day = 0;
     if (!digits(t, pos, 4, year) || !at(t, pos++, u'-') || !digits(t, pos, 2, month) || !at(t, pos++, u'-')
@@ -367,6 +374,31 @@ std::optional<QDateTime> parseIsoDateTime(const QString &text)
     if (!result.isValid())
         return std::nullopt;
     return result;
+}
+
+bool isAsciiBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
+std::optional<QDateTime> parseIsoDateTime(const QString &text)
+{
+    return parseIso(QStringView(text).trimmed());
+}
+
+std::optional<QDateTime> parseIsoDateTime(QByteArrayView utf8)
+{
+    // Blanks outside ASCII (a no-break space) are trimmed as the UTF-16 reader does.
+    if (!utf8.isEmpty() && (static_cast<unsigned char>(utf8.front()) >= 0x80
+                            || static_cast<unsigned char>(utf8.back()) >= 0x80))
+        return parseIsoDateTime(QString::fromUtf8(utf8));
+    while (!utf8.isEmpty() && isAsciiBlank(utf8.front()))
+        utf8 = utf8.sliced(1);
+    while (!utf8.isEmpty() && isAsciiBlank(utf8.back()))
+        utf8.chop(1);
+    return parseIso(utf8);
 }
 
 } // namespace JsonRead

@@ -10,6 +10,7 @@
 // integers; a real where an integer belongs cannot be told apart.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -91,6 +92,8 @@ std::optional<double> parseDecimal(const QString &text);
 // each optionally followed by "Z" or an offset such as "+05:30". With a zone the result
 // is in UTC, without one it is local time. nullopt when the text is no such date.
 std::optional<QDateTime> parseIsoDateTime(const QString &text);
+// The same, on UTF-8 text.
+std::optional<QDateTime> parseIsoDateTime(QByteArrayView utf8);
 
 // Runs a throwing reader; JsonRead::Error (or any other std::exception) becomes
 // nullopt, with its text in *error when asked for.

@@ -1,44 +1,46 @@
 #include "models/Patient.h"
 
-#include "models/ClinicDefaults.h"
-#include "models/JsonRead.h"
+#include "models/ReplyReaders.h"
 
-PatientPtr Patient::read(const QJsonObject &o, Context context)
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+// The QJsonValue readers hand their value to the byte readers, so both keep one set of rules.
+QByteArray compactText(const QJsonValue &v)
 {
-    using namespace JsonRead;
-    auto p = std::make_shared<Patient>();
-    const bool fromList = context == Context::PatientList;
-    p->id = idText(o, QStringLiteral("id"));
-    p->uhid = fromList ? requiredText(o, QStringLiteral("uhid")) : text(o, QStringLiteral("uhid"));
-    p->name = fromList ? requiredText(o, QStringLiteral("name")) : text(o, QStringLiteral("name"));
-    p->age = integer(o, QStringLiteral("age"), 30);
-    p->gender = text(o, QStringLiteral("gender"), QStringLiteral("Female"));
-    p->mobile = fromList ? requiredText(o, QStringLiteral("mobile")) : text(o, QStringLiteral("mobile"));
-    p->address = text(o, QStringLiteral("address"), ClinicDefaults::cityAddress());
-    p->registeredOn = dateTime(o, QStringLiteral("registeredOn"));
-    if (context == Context::OrderEntry) {
-        p->totalVisits = 1;
-        p->duesAmount = 0;
-    } else {
-        p->totalVisits = integer(o, QStringLiteral("totalVisits"), 1);
-        const QJsonValue dues = firstNonNull(o, {QStringLiteral("duesAmount"), QStringLiteral("dues_amount"),
-                                                 QStringLiteral("dues"), QStringLiteral("due_amount")});
-        p->duesAmount = decimalFromAny(dues, 0);
-    }
-    return p;
+    if (v.isArray())
+        return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
+    return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
 }
+
+} // namespace
 
 std::optional<PatientPtr> Patient::fromJson(const QJsonValue &entry, Context context, QString *error)
 {
-    return JsonRead::guarded([&] { return read(JsonRead::asObject(entry, QStringLiteral("patient")), context); }, error);
+    if (!entry.isObject()) {
+        if (error)
+            *error = QStringLiteral("\"patient\": expected an object");
+        return std::nullopt;
+    }
+    return ReplyReaders::patientEntry(compactText(entry), context, error);
 }
 
 std::optional<QList<PatientPtr>> Patient::listFromJson(const QJsonValue &array, QString *error)
 {
-    return JsonRead::guarded([&] {
-        return JsonRead::listOf<PatientPtr>(array, QStringLiteral("patients"),
-                                            [](const QJsonObject &o) { return read(o, Context::PatientList); });
-    }, error);
+    if (!array.isArray()) {
+        if (error)
+            *error = QStringLiteral("patients: expected an array");
+        return std::nullopt;
+    }
+    return ReplyReaders::patientList(compactText(array), error);
+}
+
+QByteArray Patient::jsonText(const QJsonValue &value)
+{
+    return compactText(value);
 }
 
 void Patient::mergeInto(QList<PatientPtr> &shared, const PatientPtr &patient)

@@ -41,6 +41,6 @@ struct Patient
     // Puts the patient in place of the first element with its id, or appends it.
     static void mergeInto(QList<PatientPtr> &shared, const PatientPtr &patient);
 
-    // The throwing reader that the queue and order readers build on (JsonRead::Error).
-    static PatientPtr read(const QJsonObject &o, Context context);
+    // An array or object as compact JSON text, for the byte readers (models/ReplyReaders.h).
+    static QByteArray jsonText(const QJsonValue &value);
 };

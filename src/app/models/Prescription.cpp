@@ -1,23 +1,15 @@
 #include "models/Prescription.h"
 
-#include "models/ClinicDefaults.h"
-#include "models/JsonRead.h"
-
-PrescribedMedicine PrescribedMedicine::read(const QJsonObject &o)
-{
-    using namespace JsonRead;
-    PrescribedMedicine m;
-    m.name = requiredText(o, QStringLiteral("name"));
-    m.potency = text(o, QStringLiteral("potency"));
-    m.dose = text(o, QStringLiteral("dose"));
-    m.days = integer(o, QStringLiteral("days"), 5);
-    m.price = decimalFromAny(o, QStringLiteral("price"), 15.0);
-    return m;
-}
+#include "models/ReplyReaders.h"
 
 std::optional<PrescribedMedicine> PrescribedMedicine::fromJson(const QJsonValue &entry, QString *error)
 {
-    return JsonRead::guarded([&] { return read(JsonRead::asObject(entry, QStringLiteral("medicine"))); }, error);
+    if (!entry.isObject()) {
+        if (error)
+            *error = QStringLiteral("\"medicine\": expected an object");
+        return std::nullopt;
+    }
+    return ReplyReaders::medicineEntry(Patient::jsonText(entry), error);
 }
 
 QJsonObject PrescribedMedicine::toJson() const
@@ -32,55 +24,29 @@ QJsonObject PrescribedMedicine::toJson() const
     };
 }
 
-namespace {
-
-PrescriptionPtr readPrescription(const QJsonObject &o)
-{
-    using namespace JsonRead;
-    auto p = std::make_shared<Prescription>();
-    p->patient = Patient::read(requiredObject(o, QStringLiteral("patient")), Patient::Context::OrderEntry);
-    p->medicines = listOf<PrescribedMedicine>(o.value(QStringLiteral("medicines")), QStringLiteral("medicines"),
-                                              PrescribedMedicine::read);
-    p->id = idText(o, QStringLiteral("id"));
-    p->prescriptionNumber = requiredText(o, QStringLiteral("prescriptionNumber"));
-    p->doctorName = text(o, QStringLiteral("doctorName"), ClinicDefaults::doctorName());
-    p->doctorDegree = textOrNull(o, QStringLiteral("doctorDegree"));
-    p->doctorRegNo = textOrNull(o, QStringLiteral("doctorRegNo"));
-    p->clinicName = textFormOrNull(firstNonNull(o, {QStringLiteral("clinic_name"), QStringLiteral("clinicName")}));
-    p->date = dateTime(o, QStringLiteral("date"));
-    for (const QJsonValue &s : array(o, QStringLiteral("symptoms")))
-        p->symptoms.append(textForm(s));
-    p->notes = text(o, QStringLiteral("notes"));
-    p->advice = text(o, QStringLiteral("advice"));
-    p->totalAmount = decimalFromAny(o, QStringLiteral("totalAmount"), 0);
-    p->status = text(o, QStringLiteral("status"), QStringLiteral("pending"));
-    p->isOnlineOrder = flag(o, QStringLiteral("isOnlineOrder"));
-    p->shippingAddress = textOrNull(o, QStringLiteral("shippingAddress"));
-    p->paymentMode = textFormOrNull(o, QStringLiteral("paymentMode"));
-    (void)decimalFromAny(o, QStringLiteral("amountPaid"), 0);
-    (void)decimalFromAny(o, QStringLiteral("amountDue"), 0);
-    // The text form parsed as an integer: "7" and 7 both give 7; null and junk give 0.
-    p->daysDispensed = integerFromAny(o, QStringLiteral("daysDispensed"), 0);
-    const QJsonValue proforma = o.value(QStringLiteral("proforma"));
-    if (proforma.isObject())
-        p->proforma = proforma.toObject();
-    return p;
-}
-
-} // namespace
-
 std::optional<PrescriptionPtr> Prescription::fromJson(const QJsonValue &entry, QString *error)
 {
-    return JsonRead::guarded([&] { return readPrescription(JsonRead::asObject(entry, QStringLiteral("order"))); }, error);
+    if (!entry.isObject()) {
+        if (error)
+            *error = QStringLiteral("\"order\": expected an object");
+        return std::nullopt;
+    }
+    return ReplyReaders::prescriptionEntry(Patient::jsonText(entry), error);
 }
 
 std::optional<QList<PrescriptionPtr>> Prescription::listFromJson(const QJsonValue &array,
                                                                  QList<PatientPtr> *sharedPatients, QString *error)
 {
-    auto list = JsonRead::guarded(
-        [&] { return JsonRead::listOf<PrescriptionPtr>(array, QStringLiteral("orders"), readPrescription); }, error);
-    if (list && sharedPatients)
-        for (const PrescriptionPtr &p : *list)
+    if (!array.isArray()) {
+        if (error)
+            *error = QStringLiteral("orders: expected an array");
+        return std::nullopt;
+    }
+    auto list = ReplyReaders::prescriptionList(Patient::jsonText(array), error);
+    if (!list)
+        return std::nullopt;
+    if (sharedPatients)
+        for (const PrescriptionPtr &p : std::as_const(list->records))
             Patient::mergeInto(*sharedPatients, p->patient);
-    return list;
+    return std::move(list->records);
 }

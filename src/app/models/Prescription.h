@@ -25,7 +25,6 @@ struct PrescribedMedicine
     // texts, "days" integer (default 5), "price" decimal from any (15.0 also when it
     // does not parse).
     static std::optional<PrescribedMedicine> fromJson(const QJsonValue &entry, QString *error = nullptr);
-    static PrescribedMedicine read(const QJsonObject &o); // throws JsonRead::Error
 
     // The line as the consultation save sends it: "name", "potency", "dose", "dosage"
     // (the same text as "dose"), "days" (integer), "price" (per day).

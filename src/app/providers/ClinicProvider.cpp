@@ -22,7 +22,13 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QSet>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -161,11 +167,8 @@ void ClinicProvider::setActiveBranch(const BranchPtr &branch)
 
 void ClinicProvider::rememberPatient(const PatientPtr &patient)
 {
-    if (!patient)
+    if (!patient || patientIndex.find(s.patients, patient->id) >= 0)
         return;
-    for (const PatientPtr &held : std::as_const(s.patients))
-        if (held && held->id == patient->id)
-            return;
     s.patients.prepend(patient);
 }
 
@@ -187,81 +190,75 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
     }
     log(QStringLiteral("ClinicProvider.refreshActiveData: Triggered active data refresh..."));
     const quint64 epoch = branchEpoch;
-    // A reply to a read started for another branch or before a log-out is dropped.
-    auto stale = [&self, epoch] { return !self || epoch != self->branchEpoch; };
+
+    // All five go out at once (a task starts as it is made); the large replies are decoded
+    // on worker threads as they land. The arguments are locals, so nothing they refer to can
+    // go while a read waits.
+    const QString branch = s.activeBranch->id;
+    const QString everyone; // the empty search asks for all patients
+    auto usersTask = ApiService::listUsers();
+    auto statsTask = ApiService::getStats(branch);
+    auto patientsTask = ApiService::readPatients(everyone);
+    auto queueTask = ApiService::readQueue(branch);
+    auto ordersTask = ApiService::readOrders(branch);
 
     try {
-        auto usersTask = ApiService::listUsers();
         auto users = co_await std::move(usersTask);
-        if (stale())
-            co_return;
-        if (users)
-            s.staffMaster = *users;
-
-        // Each read names the branch that is active when it is sent; the arguments are
-        // locals so nothing they refer to can go while a read waits.
-        const QString statsBranch = s.activeBranch->id;
-        auto statsTask = ApiService::getStats(statsBranch);
         auto stats = co_await std::move(statsTask);
-        if (stale())
+        auto patients = co_await std::move(patientsTask);
+        auto queue = co_await std::move(queueTask);
+        auto orders = co_await std::move(ordersTask);
+        // Replies to reads sent for another branch or before a log-out are dropped.
+        if (!self || epoch != branchEpoch)
             co_return;
+
+        QElapsedTimer clock;
+        clock.start();
+        if (users)
+            released.maps.push_back(std::exchange(s.staffMaster, std::move(*users)));
         if (stats) {
             log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched stats successfully."));
             applyStats(*stats);
         }
-
-        const QString everyone; // the empty search asks for all patients
-        auto patientsTask = ApiService::getPatients(everyone);
-        auto patients = co_await std::move(patientsTask);
-        if (stale())
-            co_return;
         if (patients) {
-            log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched %1 patients.").arg(patients->size()));
-            applyPatients(*patients);
+            log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched %1 patients.").arg(patients->patients.size()));
+            applyPatients(std::move(*patients));
         }
-
-        {
-            // The read merges its entries' patients into a copy; the copy's changes are
-            // replayed on the held list only when the reply is still current.
-            QList<PatientPtr> merged = s.patients;
-            const QList<PatientPtr> before = merged;
-            const QString queueBranch = s.activeBranch->id;
-            auto queueTask = ApiService::getQueue(queueBranch, merged);
-            auto queue = co_await std::move(queueTask);
-            if (stale())
-                co_return;
-            if (queue) {
-                replayPatientMerge(before, merged);
-                log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched %1 queue items.").arg(queue->size()));
-                applyQueue(*queue);
-            }
+        if (queue) {
+            mergeEntryPatients(*queue, false);
+            log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched %1 queue items.").arg(queue->records.size()));
+            applyQueue(queue->records);
         }
-
         log(QStringLiteral("ClinicProvider.refreshActiveData: Fetching orders/prescriptions from API..."));
-        {
-            QList<PatientPtr> merged = s.patients;
-            const QList<PatientPtr> before = merged;
-            const QString ordersBranch = s.activeBranch->id;
-            auto ordersTask = ApiService::getOrders(ordersBranch, merged);
-            auto orders = co_await std::move(ordersTask);
-            if (stale())
-                co_return;
-            if (orders) {
-                replayPatientMerge(before, merged);
-                log(QStringLiteral("ClinicProvider.refreshActiveData: Successfully fetched %1 prescriptions.")
-                        .arg(orders->size()));
-                s.prescriptions = *orders;
-            } else {
-                log(QStringLiteral("ClinicProvider.refreshActiveData: ApiService.getOrders returned null."));
-            }
+        if (orders) {
+            mergeEntryPatients(*orders, true);
+            log(QStringLiteral("ClinicProvider.refreshActiveData: Successfully fetched %1 prescriptions.")
+                    .arg(orders->records.size()));
+            released.prescriptionLists.push_back(std::exchange(s.prescriptions, std::move(orders->records)));
+        } else {
+            log(QStringLiteral("ClinicProvider.refreshActiveData: ApiService.getOrders returned null."));
         }
+        refreshCost.mergeNs = clock.nsecsElapsed();
     } catch (const std::exception &e) {
         // The operations never throw; this only keeps a fault from reaching the event loop.
         if (!self)
             co_return;
         log(QStringLiteral("ClinicProvider.refreshActiveData error: ") + errorText(e));
     }
+    QElapsedTimer clock;
+    clock.start();
     notify();
+    if (!self)
+        co_return;
+    refreshCost.notifyNs = clock.nsecsElapsed();
+    releaseFreedMemory();
+}
+
+void ClinicProvider::refreshOnFirstFrame()
+{
+    if (std::exchange(signInRefreshUnclaimed, false))
+        return;
+    refreshActiveData();
 }
 
 void ClinicProvider::applyStats(const Map &stats)
@@ -318,50 +315,56 @@ void ClinicProvider::applyStats(const Map &stats)
     }
 }
 
-void ClinicProvider::applyPatients(const QList<PatientPtr> &fetched)
+void ClinicProvider::applyPatients(ApiService::PatientsRead fetched)
 {
-    QSet<QString> mobiles;
-    mobiles.reserve(fetched.size());
-    for (const PatientPtr &p : fetched)
-        mobiles.insert(patientMobile(p));
-
-    QList<PatientPtr> next;
-    next.reserve(fetched.size() + 8);
-    for (const PatientPtr &held : std::as_const(s.patients))
-        if (held && held->id.startsWith(QLatin1String("p_")) && !mobiles.contains(held->mobile))
-            next.append(held);
-    next.append(fetched);
-    s.patients = std::move(next);
+    // Local patients stay first until the server lists one with their mobile number.
+    QList<PatientPtr> locals;
+    for (const qsizetype i : patientIndex.textIdPositions(s.patients, QLatin1StringView("p_")))
+        locals.append(s.patients[i]);
+    if (!locals.isEmpty()) {
+        QSet<QString> mobiles;
+        mobiles.reserve(fetched.patients.size());
+        for (const PatientPtr &p : std::as_const(fetched.patients))
+            mobiles.insert(patientMobile(p));
+        locals.removeIf([&mobiles](const PatientPtr &held) { return mobiles.contains(held->mobile); });
+    }
+    if (locals.isEmpty()) {
+        released.patientLists.push_back(std::exchange(s.patients, std::move(fetched.patients)));
+        patientIndex.assign(std::move(fetched.index), s.patients);
+    } else {
+        locals.append(fetched.patients);
+        released.patientLists.push_back(std::exchange(s.patients, std::move(locals)));
+        patientIndex.rebuild(s.patients);
+    }
+    patientsUnseen = true;
     if (s.totalPatients == 0)
         s.totalPatients = static_cast<int>(s.patients.size());
 }
 
-void ClinicProvider::replayPatientMerge(const QList<PatientPtr> &before, const QList<PatientPtr> &after)
+template <class T>
+void ClinicProvider::mergeEntryPatients(ReplyReaders::Entries<T> &read, bool fromOrder)
 {
-    QList<PatientPtr> changedPatients;
-    for (qsizetype i = 0; i < after.size(); ++i)
-        if (i >= before.size() || after[i] != before[i])
-            changedPatients.append(after[i]);
-    if (changedPatients.isEmpty())
-        return;
-
-    // The first held patient of each id, as the read itself finds them.
-    QHash<QString, qsizetype> index;
-    index.reserve(s.patients.size());
-    for (qsizetype i = 0; i < s.patients.size(); ++i)
-        if (s.patients[i] && !index.contains(s.patients[i]->id))
-            index.insert(s.patients[i]->id, i);
-    for (const PatientPtr &p : std::as_const(changedPatients)) {
-        if (!p)
-            continue;
-        const auto it = index.constFind(p->id);
-        if (it != index.constEnd()) {
-            s.patients[*it] = p;
-        } else {
-            index.insert(p->id, s.patients.size());
-            s.patients.append(p);
-        }
+    // The patients this refresh read have not been shown yet: they may take the entries'
+    // fields in place.
+    for (qsizetype i = 0; i < read.records.size(); ++i) {
+        auto &entry = *read.records[i];
+        PatientPtr merged = patientIndex.merge(s.patients, entry.patient, read.carried.value(i), fromOrder,
+                                               patientsUnseen);
+        released.patients.append(std::exchange(entry.patient, std::move(merged)));
     }
+}
+
+// Frees what the refresh let go of (the old lists: tens of thousands of records) on a worker,
+// then hands the freed pages back to the system; neither needs the UI thread.
+void ClinicProvider::releaseFreedMemory()
+{
+    patientsUnseen = false;
+    (void)QtConcurrent::run([garbage = std::exchange(released, {})]() mutable {
+        garbage = {};
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    });
 }
 
 void ClinicProvider::applyQueue(const QList<AppointmentPtr> &fetched)
@@ -370,7 +373,7 @@ void ClinicProvider::applyQueue(const QList<AppointmentPtr> &fetched)
     const bool alerts = (s.currentRole == QLatin1String("doctor") || s.currentRole == QLatin1String("admin"))
                         && !s.appointments.isEmpty();
     if (alerts) {
-        QSet<QString> heldIds;
+        IdSet heldIds;
         heldIds.reserve(s.appointments.size());
         for (const AppointmentPtr &a : std::as_const(s.appointments))
             if (a)
@@ -380,18 +383,25 @@ void ClinicProvider::applyQueue(const QList<AppointmentPtr> &fetched)
                 raiseArrivalAlert(entry);
     }
 
-    QSet<QString> mobiles;
-    mobiles.reserve(fetched.size());
-    for (const AppointmentPtr &a : fetched)
-        if (a)
-            mobiles.insert(patientMobile(a->patient));
-    QList<AppointmentPtr> next;
-    next.reserve(fetched.size() + 8);
+    // Local bookings stay first until the server's queue has an entry for their mobile number.
+    QList<AppointmentPtr> locals;
     for (const AppointmentPtr &held : std::as_const(s.appointments))
-        if (held && held->id.startsWith(QLatin1String("app_")) && !mobiles.contains(patientMobile(held->patient)))
-            next.append(held);
-    next.append(fetched);
-    s.appointments = std::move(next);
+        if (held && held->id.startsWith(QLatin1String("app_")))
+            locals.append(held);
+    if (!locals.isEmpty()) {
+        QSet<QString> mobiles;
+        mobiles.reserve(fetched.size());
+        for (const AppointmentPtr &a : fetched)
+            if (a)
+                mobiles.insert(patientMobile(a->patient));
+        locals.removeIf([&mobiles](const AppointmentPtr &held) { return mobiles.contains(patientMobile(held->patient)); });
+    }
+    if (locals.isEmpty()) {
+        released.appointmentLists.push_back(std::exchange(s.appointments, fetched));
+    } else {
+        locals.append(fetched);
+        released.appointmentLists.push_back(std::exchange(s.appointments, std::move(locals)));
+    }
     s.waitingInQueue = pendingCount();
 }
 
@@ -443,6 +453,7 @@ QCoro::Task<bool> ClinicProvider::login(QString email, QString password, QString
                     co_await std::move(refresh);
                     if (!self)
                         co_return false;
+                    signInRefreshUnclaimed = true;
                     auto save = saveSessionToPrefs();
                     co_await std::move(save);
                     if (!self)
@@ -628,6 +639,7 @@ QCoro::Task<bool> ClinicProvider::tryAutoLogin()
         co_await std::move(refresh);
         if (!self)
             co_return false;
+        signInRefreshUnclaimed = true;
         notify();
         co_return true;
     } catch (const std::exception &e) {
@@ -643,6 +655,7 @@ QCoro::Task<> ClinicProvider::logout()
     log(QStringLiteral("ClinicProvider.logout: Logging out and clearing saved session."));
     s.currentUser.reset();
     s.currentRole = QStringLiteral("doctor");
+    signInRefreshUnclaimed = false;
     ++branchEpoch; // replies of reads started before are dropped
     ApiService::clearSession();
     try {
@@ -669,6 +682,7 @@ void ClinicProvider::switchBranch(const BranchPtr &branch)
     if (!branch)
         return;
     setActiveBranch(branch);
+    signInRefreshUnclaimed = false;
     s.appointments = {};
     startSaveSessionToPrefs();
     refreshActiveData();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Models.h"
+#include "models/PatientIndex.h"
 #include "providers/Remote.h"
 #include "services/ApiService.h"
 
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 class AudioPlayer;
 class DirectoryService;
@@ -91,8 +93,20 @@ public:
 
     // ---- Refresh ----
     // Reloads staff, statistics, patients, queue and orders of the active branch, then
-    // notifies. Does nothing while nobody is signed in. Never throws.
+    // notifies. Does nothing while nobody is signed in. Never throws. The five reads go out
+    // together and are decoded on worker threads; their answers are merged here in that order,
+    // once, and only when no branch switch or log-out came in between.
     QCoro::Task<> refreshActiveData();
+    // The refresh a screen starts when its first frame is up. The one right after a sign-in is
+    // skipped: the sign-in has just loaded the same data.
+    void refreshOnFirstFrame();
+
+    // What the last refresh's merge cost on this thread (for the benchmark).
+    struct RefreshCost {
+        qint64 mergeNs = 0;  // staff to orders, into the held state
+        qint64 notifyNs = 0; // the one changed() at its end
+    };
+    const RefreshCost &lastRefreshCost() const { return refreshCost; }
 
     // ---- Session ----
     QCoro::Task<bool> login(QString email, QString password, QString role);
@@ -224,9 +238,11 @@ private:
     QCoro::Task<QString> getLocalAssetPath();
     QCoro::Task<> discardCredentials();
     void applyStats(const Map &stats);
-    void applyPatients(const QList<PatientPtr> &fetched);
+    void applyPatients(ApiService::PatientsRead fetched);
     void applyQueue(const QList<AppointmentPtr> &fetched);
-    void replayPatientMerge(const QList<PatientPtr> &before, const QList<PatientPtr> &after);
+    template <class T>
+    void mergeEntryPatients(ReplyReaders::Entries<T> &read, bool fromOrder);
+    void releaseFreedMemory();
     BranchPtr branchForUser(const Map &user) const;
     int pendingCount() const;
     // Undoing an optimistic change: only while no server figure has replaced the counter.
@@ -250,6 +266,22 @@ private:
     std::chrono::milliseconds popupLife;
     QTimer *refreshTimer = nullptr;
     State s;
+    // id -> position in s.patients, kept with the list across refreshes.
+    PatientIndex patientIndex;
+    RefreshCost refreshCost;
+    // What a refresh let go of, freed on a worker after its notify.
+    struct Released {
+        std::vector<QList<PatientPtr>> patientLists;
+        QList<PatientPtr> patients;
+        std::vector<QList<AppointmentPtr>> appointmentLists;
+        std::vector<QList<PrescriptionPtr>> prescriptionLists;
+        std::vector<QList<Map>> maps;
+    };
+    Released released;
+    // The patient list was read by the refresh that is merging now; nobody has seen it yet.
+    bool patientsUnseen = false;
+    // Set when a sign-in's own refresh has loaded the data and no screen has asked again yet.
+    bool signInRefreshUnclaimed = false;
     // Changes whenever the active branch changes or the user signs out, so replies of reads
     // started before are dropped.
     quint64 branchEpoch = 0;

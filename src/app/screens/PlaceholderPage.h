@@ -1,27 +1,21 @@
 #pragma once
 
-#include <QWidget>
-
+#include "AppContext.h" // Kit::Page reads its context inline
+#include "kit/Page.h"
 #include "widgets/TopNavbar.h"
 
-class AppContext;
 
 // A page whose content is not written yet: it has its bar and title already, so every
 // road to it works. Each such screen lives in its family's folder until it is built.
-class PlaceholderPage : public QWidget
+class PlaceholderPage : public Kit::Page
 {
     Q_OBJECT
 public:
-    // A page under a TopNavbar.
-    PlaceholderPage(AppContext *ctx, const QString &name, const TopNavbar::Options &bar, QWidget *parent = nullptr);
-    // A page under a plain white bar with a back arrow (the master screens have no TopNavbar).
+    // A page under the top bar.
+    PlaceholderPage(AppContext *ctx, const QString &name, const PageBarOptions &bar, QWidget *parent = nullptr);
+    // A page under a plain white bar with a back arrow (the master screens have no top bar).
     PlaceholderPage(AppContext *ctx, const QString &name, const QString &plainTitle, QWidget *parent = nullptr);
 
-    QString title() const { return pageTitle; }
-    TopNavbar *navbar() const { return bar; }
-
-private:
-    void addBody();
-    QString pageTitle;
-    TopNavbar *bar = nullptr;
+    // The top bar; null under a plain bar.
+    TopNavbar *navbar() const { return qobject_cast<TopNavbar *>(bar()); }
 };

@@ -16,6 +16,8 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
+#include <QUtf8StringView>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cctype>
 #include <cmath>
@@ -230,7 +232,13 @@ bool looksLikeJson(const QByteArray &raw)
     return t.startsWith('{') || t.startsWith('[');
 }
 
-QString decodeBody(const QByteArray &raw, const QString &contentType)
+// How a body's bytes become text: UTF-8, Latin-1, or a named other charset.
+struct Charset {
+    enum Kind { Utf8, Latin1, Named } kind = Utf8;
+    QString name;
+};
+
+Charset charsetOf(const QByteArray &raw, const QString &contentType)
 {
     static const QRegularExpression charsetRe(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
                                               QRegularExpression::CaseInsensitiveOption);
@@ -238,26 +246,51 @@ QString decodeBody(const QByteArray &raw, const QString &contentType)
     if (match.hasMatch()) {
         const QString name = match.captured(1).toLower();
         if (name == QLatin1String("utf-8") || name == QLatin1String("utf8"))
-            return QString::fromUtf8(raw);
+            return {Charset::Utf8, {}};
         if (name == QLatin1String("iso-8859-1") || name == QLatin1String("latin1")
             || name == QLatin1String("us-ascii"))
-            return QString::fromLatin1(raw);
-        QStringDecoder decoder(name.toLatin1().constData());
-        if (decoder.isValid())
-            return decoder.decode(raw);
-        return QString::fromUtf8(raw);
+            return {Charset::Latin1, {}};
+        if (QStringDecoder(name.toLatin1().constData()).isValid())
+            return {Charset::Named, name};
+        return {Charset::Utf8, {}};
     }
     if (isJsonType(mimeType(contentType)))
-        return QString::fromUtf8(raw);
+        return {Charset::Utf8, {}};
     // JSON sent under another type without a charset is still UTF-8.
-    if (looksLikeJson(raw)) {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString text = utf8.decode(raw);
-        if (!utf8.hasError())
-            return text;
-    }
-    return QString::fromLatin1(raw);
+    if (looksLikeJson(raw) && QUtf8StringView(raw).isValidUtf8())
+        return {Charset::Utf8, {}};
+    return {Charset::Latin1, {}};
 }
+
+QString decodeBody(const QByteArray &raw, const Charset &charset)
+{
+    switch (charset.kind) {
+    case Charset::Utf8: return QString::fromUtf8(raw);
+    case Charset::Latin1: return QString::fromLatin1(raw);
+    case Charset::Named: {
+        QStringDecoder decoder(charset.name.toLatin1().constData());
+        return decoder.decode(raw);
+    }
+    }
+    return QString::fromUtf8(raw);
+}
+
+// Reads the whole reply into one buffer with spare room past the end, so the byte readers
+// use it in place instead of copying it.
+QByteArray readPadded(QNetworkReply *reply)
+{
+    const qint64 available = reply->bytesAvailable();
+    QByteArray out(qsizetype(available) + ReplyReaders::padding, Qt::Uninitialized);
+    const qint64 read = reply->read(out.data(), available);
+    out.resize(qsizetype(qMax<qint64>(0, read)));
+    // Anything the reply still holds (a size it did not report) follows.
+    if (reply->bytesAvailable() > 0)
+        out += reply->readAll();
+    return out;
+}
+
+// Bodies above this size are redacted for the log on a worker thread.
+constexpr qsizetype largeBody = 16 * 1024;
 
 QString credentialForLog(const QString &key)
 {
@@ -449,7 +482,7 @@ void ApiService::applyHeaders(QNetworkRequest &request, bool jsonBody)
         request.setRawHeader("Authorization", "Bearer " + s.token->toLatin1());
 }
 
-ApiReply ApiService::readReply(QNetworkReply *reply, quint64 sessionAtSend)
+ApiReply ApiService::readReply(QNetworkReply *reply, quint64 sessionAtSend, bool decodeText)
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
@@ -466,9 +499,39 @@ ApiReply ApiService::readReply(QNetworkReply *reply, quint64 sessionAtSend)
         else
             *it += (name == QLatin1String("set-cookie") ? QStringLiteral("\n") : QStringLiteral(", ")) + value;
     }
-    out.rawBody = reply->readAll();
-    out.body = decodeBody(out.rawBody, out.headers.value(QStringLiteral("content-type")));
+    out.rawBody = readPadded(reply);
+    const Charset charset = charsetOf(out.rawBody, out.headers.value(QStringLiteral("content-type")));
+    out.rawIsUtf8 = charset.kind == Charset::Utf8;
+    if (decodeText || !out.rawIsUtf8)
+        out.body = decodeBody(out.rawBody, charset);
+    else
+        out.bodyLeftOut = true;
     return out;
+}
+
+QString ApiReply::text() const
+{
+    return bodyLeftOut ? QString::fromUtf8(rawBody) : body;
+}
+
+QByteArray ApiReply::utf8() const
+{
+    // Invalid sequences read as replacement characters, as the decoded text has them.
+    if ((bodyLeftOut || (rawIsUtf8 && !rawBody.isEmpty())) && QUtf8StringView(rawBody).isValidUtf8())
+        return rawBody;
+    return bodyLeftOut ? QString::fromUtf8(rawBody).toUtf8() : body.toUtf8();
+}
+
+void ApiService::logReplyBody(const QString &line, const ApiReply &reply)
+{
+    if (!lcApi().isDebugEnabled())
+        return;
+    if (reply.rawBody.size() <= largeBody) {
+        qCDebug(lcApi).noquote() << line + bodyForLog(reply);
+        return;
+    }
+    // Parsing and redacting a large body costs more than reading it: never on the UI thread.
+    (void)QtConcurrent::run([line, reply] { qCDebug(lcApi).noquote() << line + bodyForLog(reply); });
 }
 
 void ApiService::updateCookie(const ApiReply &reply, quint64 sessionAtSend)
@@ -487,7 +550,8 @@ void ApiService::updateCookie(const ApiReply &reply, quint64 sessionAtSend)
     qCDebug(lcApi).noquote() << "ApiService: Updated session cookie";
 }
 
-QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body, bool hasBody, bool isJson)
+QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body, bool hasBody, bool isJson,
+                                       bool decodeText)
 {
     const quint64 session = currentSession();
     QNetworkRequest request = makeRequest(path, verb != QLatin1String("GET"));
@@ -526,12 +590,14 @@ QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body,
 
     co_await ReplyFinished{reply};
 
-    ApiReply answer = readReply(reply, session);
+    ApiReply answer = readReply(reply, session, decodeText);
     if (lcApi().isDebugEnabled()) {
-        QString replyLine = "ApiService " + verb + " Response [" + path + "] | status: " + QString::number(answer.status);
-        if (!isLoginPath(path))
-            replyLine += " | body: " + bodyForLog(answer);
-        qCDebug(lcApi).noquote() << replyLine;
+        const QString replyLine = "ApiService " + verb + " Response [" + path + "] | status: "
+            + QString::number(answer.status);
+        if (isLoginPath(path))
+            qCDebug(lcApi).noquote() << replyLine;
+        else
+            logReplyBody(replyLine + " | body: ", answer);
     }
     updateCookie(answer, session);
     co_return answer;
@@ -540,6 +606,11 @@ QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body,
 QCoro::Task<ApiReply> ApiService::get(const QString &pathAndQuery)
 {
     return send(QStringLiteral("GET"), pathAndQuery, {}, false, false);
+}
+
+QCoro::Task<ApiReply> ApiService::getRaw(const QString &pathAndQuery)
+{
+    return send(QStringLiteral("GET"), pathAndQuery, {}, false, false, false);
 }
 
 QCoro::Task<ApiReply> ApiService::post(const QString &path, const ApiBody &body, bool isJson)
@@ -646,7 +717,7 @@ QString ApiService::timeoutText(std::chrono::milliseconds limit)
 
 QJsonValue ApiService::jsonValue(const ApiReply &reply)
 {
-    const QByteArray text = reply.body.toUtf8();
+    const QByteArray text = reply.utf8();
     QJsonParseError error;
     // An object or array is read as it stands: wrapping would copy a large body once more.
     qsizetype first = 0;

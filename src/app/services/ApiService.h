@@ -11,6 +11,8 @@
 
 #include <QCoroTask>
 
+#include "models/PatientIndex.h"
+#include "models/ReplyReaders.h"
 #include "services/WriteResult.h"
 
 #include <chrono>
@@ -47,9 +49,14 @@ Q_DECLARE_LOGGING_CATEGORY(lcApi)
 struct ApiReply {
     int status = 0;                  // HTTP status; 0 when no reply
     QHash<QString, QString> headers; // names lower-cased; several Set-Cookie joined by "\n"
-    QByteArray rawBody;
+    QByteArray rawBody;              // with spare room past its end for the byte readers
     QString body;                    // decoded by the content-type charset (JSON without charset: UTF-8)
     quint64 session = 0;             // ApiService::currentSession() when the request was sent
+    bool rawIsUtf8 = false;          // rawBody is the text's UTF-8 (its charset, or JSON's default)
+    bool bodyLeftOut = false;        // `body` was not decoded (ApiService::getRaw): use text()
+
+    QString text() const;            // the decoded body
+    QByteArray utf8() const;         // the body as UTF-8 bytes, without a copy where it already is
 };
 using ApiBody = QList<std::pair<QString, QJsonValue>>; // an ordered text-keyed body map
 
@@ -149,6 +156,8 @@ public:
 
     // The request steps. They throw ApiError when no reply came; any HTTP status is answered.
     static QCoro::Task<ApiReply> get(const QString &pathAndQuery);
+    // The same, for large replies read from their bytes: a UTF-8 body is not decoded to text.
+    static QCoro::Task<ApiReply> getRaw(const QString &pathAndQuery);
     static QCoro::Task<ApiReply> post(const QString &path, const ApiBody &body, bool isJson = false);
     static QCoro::Task<ApiReply> put(const QString &path, const ApiBody &body, bool isJson = false);
     static QCoro::Task<ApiReply> httpDelete(const QString &path);
@@ -160,7 +169,10 @@ public:
     // jar, no redirects followed; no headers. Throws ApiError on a URL that does not parse.
     static QNetworkRequest makeRequest(const QString &pathAndQuery, bool isWrite);
     // Reads a finished reply into the record (throws ApiError when no HTTP status came).
-    static ApiReply readReply(QNetworkReply *reply, quint64 sessionAtSend);
+    static ApiReply readReply(QNetworkReply *reply, quint64 sessionAtSend, bool decodeText = true);
+    // Writes `line` + the redacted body when lcApi's debug is on; a large body is redacted and
+    // written on a worker thread.
+    static void logReplyBody(const QString &line, const ApiReply &reply);
 
     // The token rule of the sign-in: a "success" reply with a non-null "token" sets the token;
     // a token that is not text throws ApiError. A reply to a request sent before the last
@@ -243,6 +255,16 @@ public:
                                                                        QList<PatientPtr> &patients);
     static QCoro::Task<std::optional<QList<PrescriptionPtr>>> getOrders(const QString &branchId,
                                                                          QList<PatientPtr> &patients);
+    // getPatients with the list's index built on the worker too.
+    struct PatientsRead {
+        QList<PatientPtr> patients;
+        PatientIndex index;
+    };
+    static QCoro::Task<std::optional<PatientsRead>> readPatients(const QString &search);
+    // The queue and orders reads without the merge, for the refresh: each entry's patient as the entry
+    // carried it, and which of its keys it carried (PatientKeys), to be merged by the caller.
+    static QCoro::Task<std::optional<ReplyReaders::Entries<AppointmentPtr>>> readQueue(const QString &branchId);
+    static QCoro::Task<std::optional<ReplyReaders::Entries<PrescriptionPtr>>> readOrders(const QString &branchId);
     static QCoro::Task<std::optional<QList<QJsonObject>>> listUsers();
 
     // Front-desk and consultation writes. Every write answers a WriteResult: its reply is the
@@ -357,7 +379,8 @@ private:
     };
     static QString timeoutText(std::chrono::milliseconds limit);
     static void applyHeaders(QNetworkRequest &request, bool jsonBody);
-    static QCoro::Task<ApiReply> send(QString verb, QString path, ApiBody body, bool hasBody, bool isJson);
+    static QCoro::Task<ApiReply> send(QString verb, QString path, ApiBody body, bool hasBody, bool isJson,
+                                      bool decodeText = true);
     static void saveCookieToPrefs(std::optional<QString> value);
     static void saveTokenToPrefs(std::optional<QString> value);
 };

@@ -8,7 +8,9 @@
 #include "models/Format.h"
 #include "models/JsonRead.h"
 #include "models/Patient.h"
+#include "models/PatientIndex.h"
 #include "models/Prescription.h"
+#include "models/ReplyReaders.h"
 
 #include <QJsonArray>
 
@@ -19,79 +21,16 @@ namespace {
 // C++ gives no portable stack trace; the line stays so log readers find the failure.
 const QString noTrace = QStringLiteral("(not available)");
 
-bool carries(const QJsonObject &o, const QString &key)
+// Each entry's patient goes in place of the first held one with its id (laid over it), or is
+// appended.
+template <class T>
+void mergeEntries(QList<PatientPtr> &patients, ReplyReaders::Entries<T> &read, bool fromOrder)
 {
-    return !JsonRead::isMissing(o.value(key));
-}
-
-// The patient copy of a queue or order entry laid over the patient already held: only the
-// fields whose keys the copy carries change, so a partial copy cannot blank a held patient.
-// An order copy never carries visits or dues.
-PatientPtr mergedPatient(const PatientPtr &held, const PatientPtr &copy, const QJsonObject &carried,
-                         bool fromOrder)
-{
-    auto out = std::make_shared<Patient>(*held);
-    out->id = copy->id;
-    if (carries(carried, QStringLiteral("uhid")))
-        out->uhid = copy->uhid;
-    if (carries(carried, QStringLiteral("name")))
-        out->name = copy->name;
-    if (carries(carried, QStringLiteral("age")))
-        out->age = copy->age;
-    if (carries(carried, QStringLiteral("gender")))
-        out->gender = copy->gender;
-    if (carries(carried, QStringLiteral("mobile")))
-        out->mobile = copy->mobile;
-    if (carries(carried, QStringLiteral("address")))
-        out->address = copy->address;
-    if (carries(carried, QStringLiteral("registeredOn")))
-        out->registeredOn = copy->registeredOn;
-    if (!fromOrder) {
-        if (carries(carried, QStringLiteral("totalVisits")))
-            out->totalVisits = copy->totalVisits;
-        const QJsonValue dues = JsonRead::firstNonNull(carried, {QStringLiteral("duesAmount"), QStringLiteral("dues_amount"),
-                                                                 QStringLiteral("dues"), QStringLiteral("due_amount")});
-        if (!dues.isUndefined())
-            out->duesAmount = copy->duesAmount;
+    PatientIndex index;
+    for (qsizetype i = 0; i < read.records.size(); ++i) {
+        auto &entry = *read.records[i];
+        entry.patient = index.merge(patients, entry.patient, read.carried.value(i), fromOrder);
     }
-    return out;
-}
-
-// Puts each entry's patient in place of the first held one with its id (merged), or appends
-// it. The ids are indexed once, so a large queue against a large patient list stays linear.
-class SharedPatients
-{
-public:
-    explicit SharedPatients(QList<PatientPtr> &shared) : shared(shared)
-    {
-        index.reserve(shared.size());
-        for (qsizetype i = 0; i < shared.size(); ++i)
-            if (shared[i] && !index.contains(shared[i]->id))
-                index.insert(shared[i]->id, i); // the first holder of an id wins
-    }
-
-    // Answers the patient the entry is to point at.
-    PatientPtr merge(const PatientPtr &copy, const QJsonObject &carried, bool fromOrder)
-    {
-        const auto found = index.constFind(copy->id);
-        if (found != index.cend()) {
-            PatientPtr &held = shared[*found];
-            held = mergedPatient(held, copy, carried, fromOrder);
-            return held;
-        }
-        index.insert(copy->id, shared.size());
-        shared.append(copy);
-        return copy;
-    }
-
-private:
-    QList<PatientPtr> &shared;
-    QHash<QString, qsizetype> index;
-};
-
-QJsonObject patientObject(const QJsonArray &entries, qsizetype i)
-{
-    return entries.at(i).toObject().value(QStringLiteral("patient")).toObject();
 }
 
 QString flagText(bool flag)
@@ -197,73 +136,83 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::getStats(const QString &bran
 
 QCoro::Task<std::optional<QList<PatientPtr>>> ApiService::getPatients(const QString &search)
 {
-    using R = std::optional<QList<PatientPtr>>;
+    auto readTask = readPatients(search);
+    auto read = co_await std::move(readTask);
+    if (!read)
+        co_return std::nullopt;
+    co_return std::move(read->patients);
+}
+
+QCoro::Task<std::optional<ApiService::PatientsRead>> ApiService::readPatients(const QString &search)
+{
+    using R = std::optional<PatientsRead>;
     const QString path = QStringLiteral("/patients?search=") + uri(search);
     auto guard = guarded<R>(QStringLiteral("getPatients"), 4s, std::nullopt, [path]() -> QCoro::Task<R> {
-        auto request = get(path);
+        auto request = getRaw(path);
         const ApiReply reply = co_await std::move(request);
+        if (reply.status != 200)
+            co_return std::nullopt;
         auto decode = offThread([reply]() -> R {
-            const auto object = successObject(reply);
-            if (!object)
+            auto read = ReplyReaders::patients(readerBytes(reply));
+            if (!read.isObject || !read.success || !read.list)
                 return std::nullopt;
-            return Patient::listFromJson(object->value(QStringLiteral("patients")));
+            PatientsRead out{std::move(read.list->records), {}};
+            out.index.rebuild(out.patients);
+            return out;
         });
         co_return co_await std::move(decode);
     });
     co_return co_await std::move(guard);
 }
 
-// The queue and orders are read after the guard has answered in time, in one step, so a
+// The queue and orders are merged after the guard has answered in time, in one step, so a
 // reply that lands after its time-out never touches the caller's patient list.
 QCoro::Task<std::optional<QList<AppointmentPtr>>> ApiService::getQueue(const QString &branchId,
                                                                        QList<PatientPtr> &patients)
 {
-    struct Decoded {
-        QJsonArray entries;
-        QList<AppointmentPtr> queue;
-    };
-    using R = std::optional<Decoded>;
+    auto readTask = readQueue(branchId);
+    auto read = co_await std::move(readTask);
+    if (!read)
+        co_return std::nullopt;
+    mergeEntries(patients, *read, false);
+    co_return std::move(read->records);
+}
+
+QCoro::Task<std::optional<ReplyReaders::Entries<AppointmentPtr>>> ApiService::readQueue(const QString &branchId)
+{
+    using R = std::optional<ReplyReaders::Entries<AppointmentPtr>>;
     const QString path = QStringLiteral("/queue?branch_id=") + uri(branchId);
     auto guard = guarded<R>(QStringLiteral("getQueue"), 4s, std::nullopt, [path]() -> QCoro::Task<R> {
-        auto request = get(path);
+        auto request = getRaw(path);
         const ApiReply reply = co_await std::move(request);
+        if (reply.status != 200)
+            co_return std::nullopt;
         auto decode = offThread([reply]() -> R {
-            const auto object = successObject(reply);
-            if (!object)
+            auto read = ReplyReaders::queue(readerBytes(reply));
+            if (!read.isObject || !read.success)
                 return std::nullopt;
-            try {
-                const QJsonValue entries = object->value(QStringLiteral("appointments"));
-                auto queue = Appointment::listFromJson(entries);
-                if (!queue)
-                    return std::nullopt;
-                return Decoded{entries.toArray(), std::move(*queue)};
-            } catch (const std::exception &) {
-                return std::nullopt;
-            }
+            return std::move(read.list);
         });
         co_return co_await std::move(decode);
     });
-    R decoded = co_await std::move(guard);
-    if (!decoded)
-        co_return std::nullopt;
-    QList<AppointmentPtr> &appointments = decoded->queue;
-    SharedPatients shared(patients);
-    for (qsizetype i = 0; i < appointments.size(); ++i) {
-        Appointment &entry = *appointments[i];
-        entry.patient = shared.merge(entry.patient, patientObject(decoded->entries, i), false);
-    }
-    co_return std::move(appointments);
+    co_return co_await std::move(guard);
 }
 
 QCoro::Task<std::optional<QList<PrescriptionPtr>>> ApiService::getOrders(const QString &branchId,
                                                                          QList<PatientPtr> &patients)
 {
-    struct Decoded {
-        QJsonArray entries;
-        std::optional<QList<PrescriptionPtr>> orders; // none: the entries did not read
-        QString error;
-    };
-    using R = std::optional<Decoded>;
+    auto readTask = readOrders(branchId);
+    auto read = co_await std::move(readTask);
+    if (!read)
+        co_return std::nullopt;
+    mergeEntries(patients, *read, true);
+    co_return std::move(read->records);
+}
+
+QCoro::Task<std::optional<ReplyReaders::Entries<PrescriptionPtr>>> ApiService::readOrders(const QString &branchId)
+{
+    using Read = ReplyReaders::Reply<PrescriptionPtr>;
+    using R = std::optional<Read>;
     qCDebug(lcApi).noquote() << "ApiService.getOrders: Requesting for branchId: " + branchId;
     const QString path = QStringLiteral("/orders?branch_id=") + uri(branchId);
     const auto onFailure = [](const QString &error) -> R {
@@ -272,7 +221,7 @@ QCoro::Task<std::optional<QList<PrescriptionPtr>>> ApiService::getOrders(const Q
         return std::nullopt;
     };
     auto guard = guardedWith<R>(QStringLiteral("getOrders"), 4s, onFailure, [path]() -> QCoro::Task<R> {
-        auto request = get(path);
+        auto request = getRaw(path);
         const ApiReply reply = co_await std::move(request);
         qCDebug(lcApi).noquote() << "ApiService.getOrders: Response status: " + QString::number(reply.status);
         if (reply.status != 200) {
@@ -280,43 +229,30 @@ QCoro::Task<std::optional<QList<PrescriptionPtr>>> ApiService::getOrders(const Q
                     + QString::number(reply.status);
             co_return std::nullopt;
         }
-        qCDebug(lcApi).noquote() << "ApiService.getOrders: Raw response body: " + replyForLog(reply);
+        // The body line is written by the worker, before it decodes, so the lines keep their order.
         auto decode = offThread([reply]() -> R {
-            const auto object = jsonObject(reply);
-            if (!object)
+            qCDebug(lcApi).noquote() << "ApiService.getOrders: Raw response body: " + replyForLog(reply);
+            Read read = ReplyReaders::orders(readerBytes(reply));
+            if (!read.isObject)
                 throw ApiError(QStringLiteral("The orders reply is not a JSON object."));
-            const QJsonValue status = object->value(QStringLiteral("status"));
-            if (status.toString() != QLatin1String("success")) {
-                qCDebug(lcApi).noquote() << "ApiService.getOrders status is not success: " + JsonRead::textForm(status);
+            if (!read.success) {
+                qCDebug(lcApi).noquote() << "ApiService.getOrders status is not success: " + read.status;
                 return std::nullopt;
             }
-            const QJsonValue entries = object->value(QStringLiteral("orders"));
-            Decoded decoded{entries.toArray(), std::nullopt, {}};
-            try {
-                decoded.orders = Prescription::listFromJson(entries, nullptr, &decoded.error);
-            } catch (const std::exception &e) {
-                decoded.error = QString::fromUtf8(e.what());
-            }
-            return decoded;
+            return read;
         });
         co_return co_await std::move(decode);
     });
     R decoded = co_await std::move(guard);
     if (!decoded)
         co_return std::nullopt;
-    if (!decoded->orders) {
+    if (!decoded->list) {
         onFailure(decoded->error);
         co_return std::nullopt;
     }
-    QList<PrescriptionPtr> &orders = *decoded->orders;
-    SharedPatients shared(patients);
-    for (qsizetype i = 0; i < orders.size(); ++i) {
-        Prescription &entry = *orders[i];
-        entry.patient = shared.merge(entry.patient, patientObject(decoded->entries, i), true);
-    }
-    qCDebug(lcApi).noquote() << "ApiService.getOrders: Parsed " + QString::number(orders.size())
+    qCDebug(lcApi).noquote() << "ApiService.getOrders: Parsed " + QString::number(decoded->list->records.size())
             + " orders successfully";
-    co_return std::move(orders);
+    co_return std::move(decoded->list);
 }
 
 QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::listUsers()

@@ -113,6 +113,13 @@ bool ApiService::isHtmlPage(const ApiReply &reply)
     const QString mime = contentTypeOf(reply).section(QLatin1Char(';'), 0, 0).trimmed().toLower();
     if (mime == QLatin1String("text/html"))
         return true;
+    if (reply.bodyLeftOut) {
+        for (const char c : reply.rawBody) {
+            if (!QChar::isSpace(uchar(c)))
+                return c == '<';
+        }
+        return false;
+    }
     for (QChar c : reply.body) {
         if (!c.isSpace())
             return c == QLatin1Char('<');
@@ -128,7 +135,7 @@ QString ApiService::bodyForLog(const ApiReply &reply)
         return QStringLiteral("(an HTML page, ") + (type.isEmpty() ? QStringLiteral("no content type") : type)
             + QStringLiteral(")");
     }
-    return redactForLog(reply.body);
+    return redactForLog(reply.text());
 }
 
 ApiService::WriteRequest &ApiService::WriteRequest::standardLines()

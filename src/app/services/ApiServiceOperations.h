@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -42,6 +43,13 @@ bool isAcceptedStatus(const ApiReply &reply);
 // A JSON array of objects as a new list; anything else throws ApiError.
 QList<QJsonObject> objectList(const QJsonValue &value, const QString &what);
 
+// The body for the byte readers (models/ReplyReaders), which check its UTF-8 themselves: the
+// bytes as they came when they are UTF-8 text, else the decoded text in UTF-8.
+inline QByteArray readerBytes(const ApiReply &reply)
+{
+    return reply.rawIsUtf8 ? reply.rawBody : reply.text().toUtf8();
+}
+
 // A request body as the log lines show it (secrets hidden).
 QString bodyForLog(const ApiBody &body, bool isJson = true);
 // A reply body as the log lines show it (an HTML page only named by its type).
@@ -61,21 +69,24 @@ QCoro::Task<std::invoke_result_t<Decode>> offThread(Decode decode)
         std::optional<R> value;
         QString error;
     };
-    QFuture<Outcome> future = QtConcurrent::run([decode = std::move(decode)]() -> Outcome {
+    // The result is moved out of this slot, not copied out of the future: a copy would keep
+    // the decoded lists shared (and so copied again at their first change).
+    auto outcome = std::make_shared<Outcome>();
+    QFuture<void> future = QtConcurrent::run([decode = std::move(decode), outcome]() {
         try {
-            return Outcome{decode(), {}};
+            outcome->value.emplace(decode());
         } catch (const ApiError &e) {
-            return Outcome{std::nullopt, e.message()};
+            outcome->error = e.message();
         } catch (const std::exception &e) {
-            return Outcome{std::nullopt, QString::fromUtf8(e.what())};
+            outcome->error = QString::fromUtf8(e.what());
         } catch (...) {
-            return Outcome{std::nullopt, QStringLiteral("unknown error")};
+            outcome->error = QStringLiteral("unknown error");
         }
     });
-    Outcome outcome = co_await future;
-    if (!outcome.value)
-        throw ApiError(outcome.error);
-    co_return std::move(*outcome.value);
+    co_await future;
+    if (!outcome->value)
+        throw ApiError(outcome->error);
+    co_return std::move(*outcome->value);
 }
 
 } // namespace ApiOps

@@ -81,9 +81,9 @@ public:
                           .arg(AppTheme::css(AppTheme::border), AppTheme::css(AppTheme::textPrimary)));
     }
     // The width that shows the whole current name.
-    static int widthFor(const QString &name)
+    int widthFor(const QString &name) const
     {
-        return branchTextLeft + QFontMetrics(AppTheme::font(12, 600)).horizontalAdvance(name) + branchTextRight + 2;
+        return branchTextLeft + fontMetrics().horizontalAdvance(name) + branchTextRight + 2;
     }
     QSize sizeHint() const override { return {qBound(72, widthFor(currentText()), branchPickerMaxWidth), 34}; }
     QSize minimumSizeHint() const override { return {72, 34}; }
@@ -214,6 +214,8 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
     branchPicker->addWidget(branchLoading);
     branchPicker->addWidget(branchBox);
     row->addWidget(branchPicker);
+    // A gap before the actions, which gives way first in a narrow page.
+    row->addSpacerItem(new QSpacerItem(8, 1, QSizePolicy::Preferred, QSizePolicy::Minimum));
     row->addStretch(1);
 
     logoutButton = iconButton(QStringLiteral("logout"), logoutRed, 22, this);

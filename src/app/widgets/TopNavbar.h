@@ -1,10 +1,11 @@
 #pragma once
 
+#include "kit/PageBar.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
-#include <optional>
 
 class AppContext;
 class QComboBox;
@@ -14,14 +15,8 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 
-// What a page asks of its bar.
-struct TopNavbarOptions
-{
-    QString title;                 // empty: the branch picker stands in its place
-    std::optional<bool> showBack;  // absent: shown whenever the navigator can pop
-    bool hideBell = false;
-    bool showMenu = false;         // with a title: the menu icon before it opens the panel
-};
+// What a page asks of its bar: the kit's options (their kind is Top here).
+using TopNavbarOptions = PageBarOptions;
 
 // The bar at the top of nearly every page: back arrow, title or branch picker, the role chip
 // (or the courier's log-out), and the bell. It follows the clinic state on every change.

@@ -91,8 +91,9 @@ ClinicProvider *ReceptionDashboardView::clinic() const { return ctx->clinic(); }
 
 void ReceptionDashboardView::onFirstShown()
 {
-    // The first frame is on screen; bring the day's lists up to date once.
-    clinic()->refreshActiveData();
+    // The first frame is on screen; bring the day's lists up to date once (unless the sign-in
+    // that opened this dashboard has just done so).
+    clinic()->refreshOnFirstFrame();
 }
 
 // ---- Layout ----

@@ -1,0 +1,184 @@
+#include "models/PatientIndex.h"
+
+#include <algorithm>
+#include <limits>
+
+std::optional<qint64> PatientIndex::numericKey(const QString &id)
+{
+    const qsizetype n = id.size();
+    if (n == 0 || n > 19)
+        return std::nullopt;
+    const QChar *c = id.constData();
+    qsizetype i = 0;
+    const bool negative = c[0] == u'-';
+    if (negative && n == 1)
+        return std::nullopt;
+    if (negative)
+        ++i;
+    // No leading zeros ("0" itself is fine; "-0" is not canonical).
+    if (c[i] == u'0' && (n - i > 1 || negative))
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < n; ++i) {
+        const char16_t d = c[i].unicode();
+        if (d < u'0' || d > u'9')
+            return std::nullopt;
+        // 19 digits can overflow; such ids keep their text key.
+        if (value > (std::numeric_limits<qint64>::max() - (d - u'0')) / 10)
+            return std::nullopt;
+        value = value * 10 + (d - u'0');
+    }
+    return negative ? -value : value;
+}
+
+void PatientIndex::insertIfAbsent(const QString &id, qsizetype position)
+{
+    if (const auto key = numericKey(id)) {
+        if (!numeric.contains(*key))
+            numeric.insert(*key, position);
+    } else if (!other.contains(id)) {
+        other.insert(id, position);
+    }
+}
+
+void PatientIndex::remember(const QList<PatientPtr> &list)
+{
+    indexedData = list.constData();
+    indexedSize = list.size();
+}
+
+QList<qsizetype> PatientIndex::textIdPositions(const QList<PatientPtr> &list, QLatin1StringView prefix)
+{
+    if (list.constData() != indexedData || list.size() != indexedSize)
+        rebuild(list);
+    QList<qsizetype> positions;
+    for (auto it = other.cbegin(); it != other.cend(); ++it)
+        if (it.key().startsWith(prefix))
+            positions.append(*it);
+    std::sort(positions.begin(), positions.end());
+    return positions;
+}
+
+void PatientIndex::rebuild(const QList<PatientPtr> &list)
+{
+    numeric.clear();
+    other.clear();
+    numeric.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        if (const PatientPtr &p = list[i])
+            insertIfAbsent(p->id, i);
+    remember(list);
+}
+
+void PatientIndex::assign(PatientIndex &&from, const QList<PatientPtr> &list)
+{
+    numeric = std::move(from.numeric);
+    other = std::move(from.other);
+    remember(list);
+}
+
+qsizetype PatientIndex::find(const QList<PatientPtr> &list, const QString &id)
+{
+    if (list.constData() != indexedData || list.size() != indexedSize)
+        rebuild(list);
+    qsizetype position = -1;
+    if (const auto key = numericKey(id)) {
+        const auto it = numeric.constFind(*key);
+        if (it != numeric.cend())
+            position = *it;
+    } else {
+        const auto it = other.constFind(id);
+        if (it != other.cend())
+            position = *it;
+    }
+    // A list changed in place behind the index's back is caught here.
+    if (position >= 0 && (!list[position] || list[position]->id != id)) {
+        rebuild(list);
+        return find(list, id);
+    }
+    return position;
+}
+
+PatientPtr PatientIndex::merge(QList<PatientPtr> &list, const PatientPtr &copy, quint16 carried, bool fromOrder,
+                               bool unseenInPlace)
+{
+    if (!copy)
+        return copy;
+    const qsizetype position = find(list, copy->id);
+    if (position >= 0 && unseenInPlace && list.isDetached() && list[position].use_count() == 1
+        && copy.use_count() == 1) {
+        // The copy is dropped after this: it takes the held record's old texts with it, so
+        // they are freed wherever the copy is.
+        swapInto(*list[position], *copy, carried, fromOrder);
+        return list[position];
+    }
+    if (position >= 0) {
+        PatientPtr merged = std::make_shared<Patient>(overlayPatient(*list[position], *copy, carried, fromOrder));
+        list[position] = merged;
+        remember(list); // a detaching write moves the buffer
+        return merged;
+    }
+    insertIfAbsent(copy->id, list.size());
+    list.append(copy);
+    remember(list);
+    return copy;
+}
+
+Patient overlayPatient(const Patient &held, const Patient &copy, quint16 carried, bool fromOrder)
+{
+    Patient out = held;
+    overlayInto(out, copy, carried, fromOrder);
+    return out;
+}
+
+void swapInto(Patient &out, Patient &copy, quint16 carried, bool fromOrder)
+{
+    using namespace PatientKeys;
+    out.id.swap(copy.id);
+    if (carried & Uhid)
+        out.uhid.swap(copy.uhid);
+    if (carried & Name)
+        out.name.swap(copy.name);
+    if (carried & Age)
+        out.age = copy.age;
+    if (carried & Gender)
+        out.gender.swap(copy.gender);
+    if (carried & Mobile)
+        out.mobile.swap(copy.mobile);
+    if (carried & Address)
+        out.address.swap(copy.address);
+    if (carried & RegisteredOn)
+        std::swap(out.registeredOn, copy.registeredOn);
+    if (!fromOrder) {
+        if (carried & TotalVisits)
+            out.totalVisits = copy.totalVisits;
+        if (carried & Dues)
+            out.duesAmount = copy.duesAmount;
+    }
+}
+
+void overlayInto(Patient &out, const Patient &copy, quint16 carried, bool fromOrder)
+{
+    using namespace PatientKeys;
+    out.id = copy.id;
+    if (carried & Uhid)
+        out.uhid = copy.uhid;
+    if (carried & Name)
+        out.name = copy.name;
+    if (carried & Age)
+        out.age = copy.age;
+    if (carried & Gender)
+        out.gender = copy.gender;
+    if (carried & Mobile)
+        out.mobile = copy.mobile;
+    if (carried & Address)
+        out.address = copy.address;
+    if (carried & RegisteredOn)
+        out.registeredOn = copy.registeredOn;
+    if (!fromOrder) {
+        if (carried & TotalVisits)
+            out.totalVisits = copy.totalVisits;
+        if (carried & Dues)
+            out.duesAmount = copy.duesAmount;
+    }
+}

@@ -1,0 +1,1019 @@
+#include "models/ReplyReaders.h"
+
+#include "models/ClinicDefaults.h"
+#include "models/JsonRead.h"
+#include "models/PatientIndex.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+
+#include <simdjson.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <string_view>
+
+namespace sj = simdjson::ondemand;
+using JsonRead::Error;
+
+namespace ReplyReaders {
+namespace {
+
+// The body is not well-formed JSON (as opposed to a value of the wrong type).
+class BadJson : public Error
+{
+public:
+    using Error::Error;
+};
+
+void check(simdjson::error_code e)
+{
+    if (e != simdjson::SUCCESS)
+        throw BadJson(QString::fromLatin1(simdjson::error_message(e)));
+}
+
+QString typeName(sj::json_type t)
+{
+    switch (t) {
+    case sj::json_type::null: return QStringLiteral("null");
+    case sj::json_type::boolean: return QStringLiteral("a boolean");
+    case sj::json_type::number: return QStringLiteral("a number");
+    case sj::json_type::string: return QStringLiteral("a string");
+    case sj::json_type::array: return QStringLiteral("an array");
+    case sj::json_type::object: return QStringLiteral("an object");
+    }
+    return QStringLiteral("nothing");
+}
+
+[[noreturn]] void wrongType(std::string_view key, const char *expected, const QString &got)
+{
+    throw Error(QStringLiteral("\"%1\": expected %2, got %3")
+                    .arg(QString::fromUtf8(key.data(), qsizetype(key.size())), QLatin1String(expected), got));
+}
+
+[[noreturn]] void wrongType(std::string_view key, const char *expected, sj::json_type t)
+{
+    wrongType(key, expected, typeName(t));
+}
+
+[[noreturn]] void missing(std::string_view key, const char *expected)
+{
+    wrongType(key, expected, QStringLiteral("nothing"));
+}
+
+sj::json_type typeOf(sj::value &v)
+{
+    sj::json_type t;
+    check(v.type().get(t));
+    return t;
+}
+
+QString toQString(std::string_view s)
+{
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// Texts that repeat from entry to entry (a gender, a status, a doctor, a potency) share one
+// QString: a refresh would otherwise allocate each of them thousands of times.
+class Interned
+{
+public:
+    QString get(std::string_view raw)
+    {
+        for (int i = 0; i < used; ++i)
+            if (raws[i] == raw)
+                return values[i];
+        QString value = toQString(raw);
+        if (used < capacity && raw.size() <= 64) {
+            raws[used] = std::string(raw);
+            values[used] = value;
+            ++used;
+        }
+        return value;
+    }
+
+private:
+    static constexpr int capacity = 8;
+    std::string raws[capacity];
+    QString values[capacity];
+    int used = 0;
+};
+
+std::string_view stringOf(sj::value &v)
+{
+    std::string_view s;
+    check(v.get_string().get(s));
+    return s;
+}
+
+bool boolOf(sj::value &v)
+{
+    bool b = false;
+    check(v.get_bool().get(b));
+    return b;
+}
+
+void consumeNull(sj::value &v)
+{
+    bool isNull = false;
+    check(v.is_null().get(isNull));
+    if (!isNull)
+        throw BadJson(QStringLiteral("invalid literal"));
+}
+
+// A number as Qt's parser keeps it: an integer when it fits in 64 bits signed, else a double.
+struct Number {
+    bool isInteger = false;
+    qint64 integer = 0;
+    double real = 0;
+    double toDouble() const { return isInteger ? double(integer) : real; }
+};
+
+// -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, what strtod is given (it takes more).
+bool isJsonNumber(std::string_view t)
+{
+    size_t i = 0;
+    auto digitsFrom = [&t, &i] {
+        const size_t first = i;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            ++i;
+        return i - first;
+    };
+    if (i < t.size() && t[i] == '-')
+        ++i;
+    if (i < t.size() && t[i] == '0')
+        ++i;
+    else if (digitsFrom() == 0)
+        return false;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        if (digitsFrom() == 0)
+            return false;
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-'))
+            ++i;
+        if (digitsFrom() == 0)
+            return false;
+    }
+    return i == t.size();
+}
+
+Number numberOf(sj::value &v)
+{
+    std::string_view token = v.raw_json_token();
+    sj::number n;
+    const simdjson::error_code e = v.get_number().get(n);
+    if (e == simdjson::SUCCESS) {
+        switch (n.get_number_type()) {
+        case sj::number_type::signed_integer: return Number{true, n.get_int64(), 0};
+        case sj::number_type::unsigned_integer: return Number{false, 0, double(n.get_uint64())};
+        case sj::number_type::floating_point_number:
+            // An integer beyond 64 bits is not always rounded as Qt (strtod) rounds it.
+            if (token.find_first_of(".eE") != std::string_view::npos)
+                return Number{false, 0, n.get_double()};
+            break;
+        }
+    }
+    // An integer beyond 64 bits (a real or an error to simdjson): a double, rounded as Qt reads
+    // it. A token that is no JSON number is a broken body.
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n'
+                              || token.back() == '\r'))
+        token.remove_suffix(1);
+    if (!isJsonNumber(token))
+        check(e == simdjson::SUCCESS ? simdjson::NUMBER_ERROR : e);
+    const std::string text(token);
+    char *end = nullptr;
+    const double d = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(d))
+        check(simdjson::NUMBER_ERROR);
+    return Number{false, 0, d};
+}
+
+std::optional<qint64> exactInteger(double d)
+{
+    if (!std::isfinite(d) || std::trunc(d) != d)
+        return std::nullopt;
+    if (d >= 9223372036854775808.0 || d < -9223372036854775808.0)
+        return std::nullopt;
+    return qint64(d);
+}
+
+QString numberText(const Number &n)
+{
+    if (n.isInteger)
+        return QString::number(n.integer);
+    if (const auto i = exactInteger(n.real))
+        return QString::number(*i);
+    return QString::number(n.real, 'g', QLocale::FloatingPointShortest);
+}
+
+// Walks a value this reader does not keep, so a broken body is caught wherever it breaks.
+void skip(sj::value v)
+{
+    switch (typeOf(v)) {
+    case sj::json_type::object: {
+        sj::object o;
+        check(v.get_object().get(o));
+        for (auto fieldResult : o) {
+            sj::field f;
+            check(std::move(fieldResult).get(f));
+            std::string_view key;
+            check(f.unescaped_key().get(key));
+            skip(f.value());
+        }
+        return;
+    }
+    case sj::json_type::array: {
+        sj::array a;
+        check(v.get_array().get(a));
+        for (auto element : a) {
+            sj::value e;
+            check(std::move(element).get(e));
+            skip(e);
+        }
+        return;
+    }
+    case sj::json_type::string: (void)stringOf(v); return;
+    case sj::json_type::number: (void)numberOf(v); return;
+    case sj::json_type::boolean: (void)boolOf(v); return;
+    case sj::json_type::null: consumeNull(v); return;
+    }
+}
+
+// An array or object as Qt writes it compactly (keys sorted), so the text forms stay as before.
+QJsonDocument qtDocument(sj::value &v)
+{
+    std::string_view raw;
+    check(simdjson::to_json_string(v).get(raw));
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(raw.data(), qsizetype(raw.size())), &error);
+    if (error.error != QJsonParseError::NoError)
+        throw BadJson(error.errorString());
+    return doc;
+}
+
+// The text form of any value: a string as it is, 12 as "12", true as "true", null as "null",
+// arrays and objects as compact JSON.
+QString textForm(sj::value &v)
+{
+    switch (typeOf(v)) {
+    case sj::json_type::string: return toQString(stringOf(v));
+    case sj::json_type::boolean: return boolOf(v) ? QStringLiteral("true") : QStringLiteral("false");
+    case sj::json_type::number: return numberText(numberOf(v));
+    case sj::json_type::null: consumeNull(v); return QStringLiteral("null");
+    case sj::json_type::array:
+    case sj::json_type::object: return QString::fromUtf8(qtDocument(v).toJson(QJsonDocument::Compact));
+    }
+    return QStringLiteral("null");
+}
+
+// Each rule answers nullopt for JSON null, so the caller keeps its default.
+std::optional<QString> text(std::string_view key, sj::value &v)
+{
+    const sj::json_type t = typeOf(v);
+    if (t == sj::json_type::null) {
+        consumeNull(v);
+        return std::nullopt;
+    }
+    if (t != sj::json_type::string)
+        wrongType(key, "a string", t);
+    return toQString(stringOf(v));
+}
+
+QString requiredText(std::string_view key, sj::value &v)
+{
+    const sj::json_type t = typeOf(v);
+    if (t != sj::json_type::string)
+        wrongType(key, "a string", t);
+    return toQString(stringOf(v));
+}
+
+// The "text" rule, through an interned set.
+std::optional<QString> text(std::string_view key, sj::value &v, Interned &interned)
+{
+    const sj::json_type t = typeOf(v);
+    if (t == sj::json_type::null) {
+        consumeNull(v);
+        return std::nullopt;
+    }
+    if (t != sj::json_type::string)
+        wrongType(key, "a string", t);
+    return interned.get(stringOf(v));
+}
+
+QString requiredText(std::string_view key, sj::value &v, Interned &interned)
+{
+    const sj::json_type t = typeOf(v);
+    if (t != sj::json_type::string)
+        wrongType(key, "a string", t);
+    return interned.get(stringOf(v));
+}
+
+std::optional<QString> textOrNull(std::string_view key, sj::value &v)
+{
+    const sj::json_type t = typeOf(v);
+    if (t == sj::json_type::null) {
+        consumeNull(v);
+        return std::nullopt;
+    }
+    if (t != sj::json_type::string)
+        wrongType(key, "a string or null", t);
+    return toQString(stringOf(v));
+}
+
+std::optional<QString> textFormOrNull(sj::value &v)
+{
+    if (typeOf(v) == sj::json_type::null) {
+        consumeNull(v);
+        return std::nullopt;
+    }
+    return textForm(v);
+}
+
+std::optional<int> integer(std::string_view key, sj::value &v)
+{
+    const sj::json_type t = typeOf(v);
+    if (t == sj::json_type::null) {
+        consumeNull(v);
+        return std::nullopt;
+    }
+    if (t == sj::json_type::number) {
+        const Number n = numberOf(v);
+        // An integral real such as 7.0 counts as the integer, as it always has.
+        const std::optional<qint64> i = n.isInteger ? std::optional<qint64>(n.integer) : exactInteger(n.real);
+        if (i && *i >= std::numeric_limits<int>::min() && *i <= std::numeric_limits<int>::max())
+            return int(*i);
+        wrongType(key, "an integer", t);
+    }
+    wrongType(key, "an integer", t);
+}
+
+bool flag(std::string_view key, sj::value &v)
+{
+    const sj::json_type t = typeOf(v);
+    if (t == sj::json_type::null) {
+        consumeNull(v);
+        return false;
+    }
+    if (t != sj::json_type::boolean)
+        wrongType(key, "a boolean", t);
+    return boolOf(v);
+}
+
+// "decimal from any": nullopt for null; the default when the text form does not parse.
+std::optional<double> decimalFromAny(sj::value &v, double def)
+{
+    switch (typeOf(v)) {
+    case sj::json_type::null: consumeNull(v); return std::nullopt;
+    case sj::json_type::number: {
+        const double d = numberOf(v).toDouble();
+        return std::isfinite(d) ? d : def;
+    }
+    case sj::json_type::string: return JsonRead::parseDecimal(toQString(stringOf(v))).value_or(def);
+    case sj::json_type::boolean:
+    case sj::json_type::array:
+    case sj::json_type::object: skip(v); return def; // their text forms never parse
+    }
+    return def;
+}
+
+int integerFromAny(sj::value &v, int def)
+{
+    std::optional<qint64> i;
+    switch (typeOf(v)) {
+    case sj::json_type::null: consumeNull(v); return def;
+    case sj::json_type::number: {
+        const Number n = numberOf(v);
+        i = JsonRead::parseInteger(numberText(n));
+        break;
+    }
+    case sj::json_type::string: i = JsonRead::parseInteger(toQString(stringOf(v))); break;
+    default: skip(v); return def;
+    }
+    if (!i || *i < std::numeric_limits<int>::min() || *i > std::numeric_limits<int>::max())
+        return def;
+    return int(*i);
+}
+
+// What one reply's entries share: one "now" (what a missing or unreadable date reads as, looked
+// up only when needed) and the repeating texts.
+class ReadState
+{
+public:
+    const QDateTime &now()
+    {
+        if (!current)
+            current = QDateTime::currentDateTime();
+        return *current;
+    }
+    Interned gender, address, status, doctor, potency, dose;
+
+private:
+    std::optional<QDateTime> current;
+};
+
+QDateTime dateTime(std::string_view key, sj::value &v, ReadState &state)
+{
+    const sj::json_type t = typeOf(v);
+    if (t == sj::json_type::null) {
+        consumeNull(v);
+        return state.now();
+    }
+    if (t != sj::json_type::string)
+        wrongType(key, "a date-time string", t);
+    const std::string_view s = stringOf(v);
+    if (auto parsed = JsonRead::parseIsoDateTime(QByteArrayView(s.data(), qsizetype(s.size()))))
+        return *parsed;
+    return state.now();
+}
+
+sj::object objectOf(std::string_view key, sj::value &v, const char *expected = "an object")
+{
+    const sj::json_type t = typeOf(v);
+    if (t != sj::json_type::object)
+        wrongType(key, expected, t);
+    sj::object o;
+    check(v.get_object().get(o));
+    return o;
+}
+
+// Calls visit(key, value) for every member, in document order.
+template <class Visit>
+void members(sj::object &o, Visit &&visit)
+{
+    for (auto fieldResult : o) {
+        sj::field f;
+        check(std::move(fieldResult).get(f));
+        std::string_view key;
+        check(f.unescaped_key().get(key));
+        visit(key, f.value());
+    }
+}
+
+// Reads every entry of an array, each of which must be an object, in order.
+template <class ReadEntry>
+void entries(sj::value &v, const char *what, ReadEntry &&readEntry)
+{
+    const sj::json_type t = typeOf(v);
+    if (t != sj::json_type::array)
+        throw Error(QLatin1String(what) + QStringLiteral(": expected an array, got ") + typeName(t));
+    sj::array a;
+    check(v.get_array().get(a));
+    qsizetype i = 0;
+    for (auto element : a) {
+        sj::value e;
+        check(std::move(element).get(e));
+        const sj::json_type et = typeOf(e);
+        if (et != sj::json_type::object)
+            wrongType(std::string(what) + '[' + std::to_string(i) + ']', "an object", et);
+        sj::object o;
+        check(e.get_object().get(o));
+        readEntry(o);
+        ++i;
+    }
+}
+
+// ---- the records ----
+
+PatientPtr readPatient(sj::object &o, Patient::Context context, quint16 *carriedOut, ReadState &state)
+{
+    using namespace PatientKeys;
+    const bool fromList = context == Patient::Context::PatientList;
+    const bool fromOrder = context == Patient::Context::OrderEntry;
+    auto p = std::make_shared<Patient>();
+    p->id = QStringLiteral("null");
+    p->address = ClinicDefaults::cityAddress();
+    quint16 carried = 0;
+    bool haveDate = false;
+    int duesRank = 4; // which of the four dues keys gave the value; 4: none
+    double dues = 0;
+    auto requiredInList = [&](std::string_view key, sj::value &v, QString &field, quint16 bit) {
+        if (fromList) {
+            field = requiredText(key, v);
+            carried |= bit;
+        } else if (auto t = text(key, v)) {
+            field = std::move(*t);
+            carried |= bit;
+        }
+    };
+    auto duesKey = [&](int rank, sj::value &v) {
+        if (fromOrder) {
+            skip(v);
+            return;
+        }
+        const auto d = decimalFromAny(v, 0);
+        if (d && rank < duesRank) {
+            duesRank = rank;
+            dues = *d;
+        }
+    };
+    members(o, [&](std::string_view key, sj::value v) {
+        if (key == "id") {
+            p->id = textForm(v);
+        } else if (key == "uhid") {
+            requiredInList(key, v, p->uhid, Uhid);
+        } else if (key == "name") {
+            requiredInList(key, v, p->name, Name);
+        } else if (key == "age") {
+            if (auto i = integer(key, v)) {
+                p->age = *i;
+                carried |= Age;
+            } else {
+                p->age = 30;
+            }
+        } else if (key == "gender") {
+            if (auto t = text(key, v, state.gender)) {
+                p->gender = std::move(*t);
+                carried |= Gender;
+            } else {
+                p->gender = QStringLiteral("Female");
+            }
+        } else if (key == "mobile") {
+            requiredInList(key, v, p->mobile, Mobile);
+        } else if (key == "address") {
+            if (auto t = text(key, v, state.address)) {
+                p->address = std::move(*t);
+                carried |= Address;
+            } else {
+                p->address = ClinicDefaults::cityAddress();
+            }
+        } else if (key == "registeredOn") {
+            if (typeOf(v) != sj::json_type::null)
+                carried |= RegisteredOn;
+            p->registeredOn = dateTime(key, v, state);
+            haveDate = true;
+        } else if (key == "totalVisits") {
+            if (fromOrder) {
+                skip(v);
+            } else if (auto i = integer(key, v)) {
+                p->totalVisits = *i;
+                carried |= TotalVisits;
+            } else {
+                p->totalVisits = 1;
+            }
+        } else if (key == "duesAmount") {
+            duesKey(0, v);
+        } else if (key == "dues_amount") {
+            duesKey(1, v);
+        } else if (key == "dues") {
+            duesKey(2, v);
+        } else if (key == "due_amount") {
+            duesKey(3, v);
+        } else {
+            skip(v);
+        }
+    });
+    if (fromList) {
+        if (!(carried & Uhid))
+            missing("uhid", "a string");
+        if (!(carried & Name))
+            missing("name", "a string");
+        if (!(carried & Mobile))
+            missing("mobile", "a string");
+    }
+    if (!haveDate)
+        p->registeredOn = state.now();
+    if (fromOrder) {
+        p->totalVisits = 1;
+        p->duesAmount = 0;
+    } else if (duesRank < 4) {
+        p->duesAmount = dues;
+        carried |= Dues;
+    }
+    if (carriedOut)
+        *carriedOut = carried;
+    return p;
+}
+
+PrescribedMedicine readMedicine(sj::object &o, ReadState &state)
+{
+    PrescribedMedicine m;
+    bool haveName = false;
+    members(o, [&](std::string_view key, sj::value v) {
+        if (key == "name") {
+            m.name = requiredText(key, v);
+            haveName = true;
+        } else if (key == "potency") {
+            m.potency = text(key, v, state.potency).value_or(QString());
+        } else if (key == "dose") {
+            m.dose = text(key, v, state.dose).value_or(QString());
+        } else if (key == "days") {
+            m.days = integer(key, v).value_or(5);
+        } else if (key == "price") {
+            m.price = decimalFromAny(v, 15.0).value_or(15.0);
+        } else {
+            skip(v);
+        }
+    });
+    if (!haveName)
+        missing("name", "a string");
+    return m;
+}
+
+AppointmentPtr readAppointment(sj::object &o, quint16 *carried, ReadState &state)
+{
+    auto a = std::make_shared<Appointment>();
+    a->id = QStringLiteral("null");
+    bool haveToken = false, haveStatus = false, haveTime = false;
+    members(o, [&](std::string_view key, sj::value v) {
+        if (key == "patient") {
+            sj::object po = objectOf(key, v);
+            a->patient = readPatient(po, Patient::Context::QueueEntry, carried, state);
+        } else if (key == "id") {
+            a->id = textForm(v);
+        } else if (key == "tokenNumber") {
+            a->tokenNumber = requiredText(key, v);
+            haveToken = true;
+        } else if (key == "appointmentTime") {
+            a->appointmentTime = dateTime(key, v, state);
+            haveTime = true;
+        } else if (key == "status") {
+            a->status = requiredText(key, v, state.status);
+            haveStatus = true;
+        } else if (key == "isEmergency") {
+            a->isEmergency = flag(key, v);
+        } else if (key == "doctorName") {
+            a->doctorName = text(key, v, state.doctor).value_or(QString());
+        } else {
+            skip(v); // "branchId" is read and dropped: any value will do
+        }
+    });
+    if (!a->patient)
+        missing("patient", "an object");
+    if (!haveToken)
+        missing("tokenNumber", "a string");
+    if (!haveStatus)
+        missing("status", "a string");
+    if (!haveTime)
+        a->appointmentTime = state.now();
+    return a;
+}
+
+PrescriptionPtr readPrescription(sj::object &o, quint16 *carried, ReadState &state)
+{
+    auto p = std::make_shared<Prescription>();
+    p->id = QStringLiteral("null");
+    p->doctorName = ClinicDefaults::doctorName();
+    bool haveMedicines = false, haveNumber = false, haveDate = false;
+    int clinicRank = 2; // "clinic_name" before "clinicName"
+    members(o, [&](std::string_view key, sj::value v) {
+        if (key == "patient") {
+            sj::object po = objectOf(key, v);
+            p->patient = readPatient(po, Patient::Context::OrderEntry, carried, state);
+        } else if (key == "medicines") {
+            const sj::json_type t = typeOf(v);
+            if (t != sj::json_type::array)
+                throw Error(QStringLiteral("medicines: expected an array, got ") + typeName(t));
+            p->medicines.clear();
+            entries(v, "medicines", [&](sj::object &mo) { p->medicines.append(readMedicine(mo, state)); });
+            haveMedicines = true;
+        } else if (key == "id") {
+            p->id = textForm(v);
+        } else if (key == "prescriptionNumber") {
+            p->prescriptionNumber = requiredText(key, v);
+            haveNumber = true;
+        } else if (key == "doctorName") {
+            p->doctorName = text(key, v, state.doctor).value_or(ClinicDefaults::doctorName());
+        } else if (key == "doctorDegree") {
+            p->doctorDegree = textOrNull(key, v);
+        } else if (key == "doctorRegNo") {
+            p->doctorRegNo = textOrNull(key, v);
+        } else if (key == "clinic_name" || key == "clinicName") {
+            const int rank = key == "clinic_name" ? 0 : 1;
+            auto t = textFormOrNull(v);
+            if (t && rank < clinicRank) {
+                clinicRank = rank;
+                p->clinicName = std::move(t);
+            }
+        } else if (key == "date") {
+            p->date = dateTime(key, v, state);
+            haveDate = true;
+        } else if (key == "symptoms") {
+            const sj::json_type t = typeOf(v);
+            if (t == sj::json_type::null) {
+                consumeNull(v);
+            } else if (t == sj::json_type::array) {
+                sj::array a;
+                check(v.get_array().get(a));
+                p->symptoms.clear();
+                for (auto element : a) {
+                    sj::value e;
+                    check(std::move(element).get(e));
+                    p->symptoms.append(textForm(e));
+                }
+            } else {
+                wrongType(key, "an array", t);
+            }
+        } else if (key == "notes") {
+            p->notes = text(key, v).value_or(QString());
+        } else if (key == "advice") {
+            p->advice = text(key, v).value_or(QString());
+        } else if (key == "totalAmount") {
+            p->totalAmount = decimalFromAny(v, 0).value_or(0);
+        } else if (key == "status") {
+            p->status = text(key, v, state.status).value_or(QStringLiteral("pending"));
+        } else if (key == "isOnlineOrder") {
+            p->isOnlineOrder = flag(key, v);
+        } else if (key == "shippingAddress") {
+            p->shippingAddress = textOrNull(key, v);
+        } else if (key == "paymentMode") {
+            p->paymentMode = textFormOrNull(v);
+        } else if (key == "daysDispensed") {
+            // The text form parsed as an integer: "7" and 7 both give 7; null and junk give 0.
+            p->daysDispensed = integerFromAny(v, 0);
+        } else if (key == "proforma") {
+            if (typeOf(v) == sj::json_type::object)
+                p->proforma = qtDocument(v).object();
+            else
+                skip(v);
+        } else {
+            skip(v); // "amountPaid" and "amountDue" are read and dropped: any value will do
+        }
+    });
+    if (!p->patient)
+        missing("patient", "an object");
+    if (!haveMedicines)
+        throw Error(QStringLiteral("medicines: expected an array, got nothing"));
+    if (!haveNumber)
+        missing("prescriptionNumber", "a string");
+    if (!haveDate)
+        p->date = state.now();
+    return p;
+}
+
+// ---- documents ----
+
+// The body with the padding simdjson reads past its end: the body itself when its buffer has
+// room to spare (as ApiService leaves it), else a padded copy.
+class Input
+{
+public:
+    explicit Input(const QByteArray &bytes)
+    {
+        // data_ptr() only hands out the pointer; nothing is written.
+        if (const_cast<QByteArray &>(bytes).data_ptr().freeSpaceAtEnd() >= qsizetype(simdjson::SIMDJSON_PADDING)) {
+            view = simdjson::padded_string_view(bytes.constData(), size_t(bytes.size()),
+                                                size_t(bytes.size()) + simdjson::SIMDJSON_PADDING);
+        } else {
+            owned = simdjson::padded_string(bytes.constData(), size_t(bytes.size()));
+            view = simdjson::padded_string_view(owned);
+        }
+    }
+    simdjson::padded_string_view view;
+
+private:
+    simdjson::padded_string owned;
+};
+
+// Invalid UTF-8 is read as Qt reads it, with replacement characters.
+QByteArray repairedUtf8(const QByteArray &bytes)
+{
+    return QString::fromUtf8(bytes).toUtf8();
+}
+
+template <class Run>
+auto withDocument(const QByteArray &bytes, Run &&run)
+{
+    sj::parser parser;
+    Input input(bytes);
+    sj::document doc;
+    simdjson::error_code e = parser.iterate(input.view).get(doc);
+    if (e == simdjson::UTF8_ERROR) {
+        const QByteArray repaired = repairedUtf8(bytes);
+        Input again(repaired);
+        check(parser.iterate(again.view).get(doc));
+        return run(doc);
+    }
+    check(e);
+    return run(doc);
+}
+
+void requireEnd(sj::document &doc)
+{
+    // Past the root value there is no token left: asking where it stands is out of bounds.
+    const char *where = nullptr;
+    if (doc.current_location().get(where) == simdjson::SUCCESS)
+        throw BadJson(QStringLiteral("garbage at the end of the document"));
+}
+
+template <class T, class ReadEntry>
+Reply<T> readEnvelope(const QByteArray &bytes, std::string_view listKey, ReadEntry readEntry)
+{
+    Reply<T> reply;
+    reply.status = QStringLiteral("null");
+    try {
+        withDocument(bytes, [&](sj::document &doc) {
+            sj::json_type t;
+            check(doc.type().get(t));
+            if (t != sj::json_type::object)
+                return;
+            sj::object top;
+            check(doc.get_object().get(top));
+            bool listSeen = false, ruleBroken = false;
+            auto readStatus = [&](sj::value &v) {
+                const bool isString = typeOf(v) == sj::json_type::string;
+                reply.status = textForm(v);
+                reply.success = isString && reply.status == QLatin1String("success");
+            };
+            for (auto fieldResult : top) {
+                sj::field f;
+                check(std::move(fieldResult).get(f));
+                std::string_view key;
+                check(f.unescaped_key().get(key));
+                sj::value v = f.value();
+                if (key == "status") {
+                    readStatus(v);
+                } else if (key == listKey && !listSeen) {
+                    listSeen = true;
+                    try {
+                        Entries<T> list;
+                        ReadState state;
+                        entries(v, listKey.data(), [&](sj::object &o) { readEntry(o, list, state); });
+                        reply.list = std::move(list);
+                    } catch (const BadJson &) {
+                        throw;
+                    } catch (const Error &e) {
+                        reply.error = e.message();
+                        ruleBroken = true;
+                        break;
+                    }
+                } else {
+                    skip(v);
+                }
+            }
+            if (ruleBroken) {
+                // The rest must still be well-formed, and "status" may come after the list.
+                doc.rewind();
+                check(doc.get_object().get(top));
+                for (auto fieldResult : top) {
+                    sj::field f;
+                    check(std::move(fieldResult).get(f));
+                    std::string_view key;
+                    check(f.unescaped_key().get(key));
+                    sj::value v = f.value();
+                    if (key == "status")
+                        readStatus(v);
+                    else
+                        skip(v);
+                }
+            }
+            requireEnd(doc);
+            reply.isObject = true;
+            if (!listSeen)
+                reply.error = QString::fromUtf8(listKey.data(), qsizetype(listKey.size()))
+                              + QStringLiteral(": expected an array, got nothing");
+        });
+    } catch (const Error &e) {
+        // BadJson, or a failure of the parser itself.
+        Reply<T> broken;
+        broken.status = QStringLiteral("null");
+        broken.error = e.message();
+        return broken;
+    } catch (const std::exception &e) {
+        Reply<T> broken;
+        broken.status = QStringLiteral("null");
+        broken.error = QString::fromUtf8(e.what());
+        return broken;
+    }
+    return reply;
+}
+
+// A document whose root is the value itself (a list or one entry).
+template <class R, class Read>
+std::optional<R> readRoot(const QByteArray &json, QString *error, Read &&read)
+{
+    try {
+        return withDocument(json, [&](sj::document &doc) -> std::optional<R> {
+            sj::value root;
+            // A scalar root cannot be handed over as a value; the adapters pass only arrays
+            // and objects, and a scalar is no list and no entry.
+            sj::json_type t;
+            check(doc.type().get(t));
+            if (t != sj::json_type::array && t != sj::json_type::object)
+                throw Error(QStringLiteral("expected an array or an object, got ") + typeName(t));
+            check(doc.get_value().get(root));
+            R out = read(root);
+            requireEnd(doc);
+            return out;
+        });
+    } catch (const Error &e) {
+        if (error)
+            *error = e.message();
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Reply<PatientPtr> patients(const QByteArray &utf8)
+{
+    return readEnvelope<PatientPtr>(utf8, "patients", [](sj::object &o, Entries<PatientPtr> &list, ReadState &state) {
+        list.records.append(readPatient(o, Patient::Context::PatientList, nullptr, state));
+    });
+}
+
+Reply<AppointmentPtr> queue(const QByteArray &utf8)
+{
+    return readEnvelope<AppointmentPtr>(utf8, "appointments",
+                                        [](sj::object &o, Entries<AppointmentPtr> &list, ReadState &state) {
+        quint16 carried = 0;
+        list.records.append(readAppointment(o, &carried, state));
+        list.carried.append(carried);
+    });
+}
+
+Reply<PrescriptionPtr> orders(const QByteArray &utf8)
+{
+    return readEnvelope<PrescriptionPtr>(utf8, "orders", [](sj::object &o, Entries<PrescriptionPtr> &list, ReadState &state) {
+        quint16 carried = 0;
+        list.records.append(readPrescription(o, &carried, state));
+        list.carried.append(carried);
+    });
+}
+
+std::optional<QList<PatientPtr>> patientList(const QByteArray &json, QString *error)
+{
+    return readRoot<QList<PatientPtr>>(json, error, [](sj::value &v) {
+        QList<PatientPtr> out;
+        ReadState state;
+        entries(v, "patients", [&](sj::object &o) {
+            out.append(readPatient(o, Patient::Context::PatientList, nullptr, state));
+        });
+        return out;
+    });
+}
+
+std::optional<Entries<AppointmentPtr>> appointmentList(const QByteArray &json, QString *error)
+{
+    return readRoot<Entries<AppointmentPtr>>(json, error, [](sj::value &v) {
+        Entries<AppointmentPtr> out;
+        ReadState state;
+        entries(v, "appointments", [&](sj::object &o) {
+            quint16 carried = 0;
+            out.records.append(readAppointment(o, &carried, state));
+            out.carried.append(carried);
+        });
+        return out;
+    });
+}
+
+std::optional<Entries<PrescriptionPtr>> prescriptionList(const QByteArray &json, QString *error)
+{
+    return readRoot<Entries<PrescriptionPtr>>(json, error, [](sj::value &v) {
+        Entries<PrescriptionPtr> out;
+        ReadState state;
+        entries(v, "orders", [&](sj::object &o) {
+            quint16 carried = 0;
+            out.records.append(readPrescription(o, &carried, state));
+            out.carried.append(carried);
+        });
+        return out;
+    });
+}
+
+std::optional<PatientPtr> patientEntry(const QByteArray &json, Patient::Context context, QString *error)
+{
+    return readRoot<PatientPtr>(json, error, [context](sj::value &v) {
+        sj::object o = objectOf("patient", v);
+        ReadState state;
+        return readPatient(o, context, nullptr, state);
+    });
+}
+
+std::optional<AppointmentPtr> appointmentEntry(const QByteArray &json, QString *error)
+{
+    return readRoot<AppointmentPtr>(json, error, [](sj::value &v) {
+        sj::object o = objectOf("appointment", v);
+        ReadState state;
+        return readAppointment(o, nullptr, state);
+    });
+}
+
+std::optional<PrescriptionPtr> prescriptionEntry(const QByteArray &json, QString *error)
+{
+    return readRoot<PrescriptionPtr>(json, error, [](sj::value &v) {
+        sj::object o = objectOf("order", v);
+        ReadState state;
+        return readPrescription(o, nullptr, state);
+    });
+}
+
+std::optional<PrescribedMedicine> medicineEntry(const QByteArray &json, QString *error)
+{
+    return readRoot<PrescribedMedicine>(json, error, [](sj::value &v) {
+        sj::object o = objectOf("medicine", v);
+        ReadState state;
+        return readMedicine(o, state);
+    });
+}
+
+} // namespace ReplyReaders
