@@ -567,7 +567,7 @@ private slots:
         QCOMPARE(finish(net_.get(QNetworkRequest{QUrl(guessed)})).status, 404);
     }
 
-    void stateFileKeepsRecordsAcrossRestartsWithoutPasswords()
+    void stateFileKeepsRecordsAndSessionsAcrossRestartsWithoutSecrets()
     {
         dirty_ = true;
         QTemporaryDir dir;
@@ -575,10 +575,12 @@ private slots:
         QVERIFY(stopServer());
         server_ = std::make_unique<DevServer>();
         QVERIFY(server_->start({"--state", state}));
+        const Session reception = signIn("reception");
+        QVERIFY(!reception.token.isEmpty() && !reception.cookie.isEmpty());
         QCOMPARE(postJson("/patients/register",
                           {{"name", "Kept Patient"}, {"mobile", "9000099999"}, {"age", 50}, {"gender", "Male"}, {"address", ""},
                            {"is_emergency", 0}, {"branch_id", 2}, {"register_only", 1}},
-                          signIn("reception"))
+                          reception)
                      .status,
                  201);
         QVERIFY(stopServer());
@@ -586,15 +588,53 @@ private slots:
         QFile saved(state);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QByteArray text = saved.readAll();
+        saved.close();
         QVERIFY(text.contains("Kept Patient"));
         QVERIFY(!text.contains("demo-"));
         QVERIFY(!text.contains("\"password\""));
+        // The sessions are kept as digests: the file opens none of them.
+        QVERIFY(text.contains("\"sessions\""));
+        QVERIFY(!text.contains(reception.token.toUtf8()));
+        QVERIFY(!text.contains(reception.cookie.mid(reception.cookie.indexOf('=') + 1)));
 
+        // A restart keeps the live session, by token and by cookie alike.
         server_ = std::make_unique<DevServer>();
         QVERIFY(server_->start({"--state", state}));
-        const Session reception = signIn("reception");
-        QVERIFY(!reception.token.isEmpty());
-        QCOMPARE(get("/patients?search=Kept%20Patient", reception).json.value("patients").toArray().size(), 1);
+        for (Auth auth : {Auth::Bearer, Auth::Cookie}) {
+            Session kept = reception;
+            kept.auth = auth;
+            QCOMPARE(get("/init", kept).status, 200);
+            QCOMPARE(get("/patients?search=Kept%20Patient", kept).json.value("patients").toArray().size(), 1);
+        }
+        QVERIFY(!signIn("reception").token.isEmpty());
+        QVERIFY(stopServer());
+
+        // --fresh starts from the seed again: the records and the sessions are gone.
+        server_ = std::make_unique<DevServer>();
+        QVERIFY(server_->start({"--state", state, "--fresh"}));
+        QCOMPARE(get("/init", reception).status, 401);
+        const Session again = signIn("reception");
+        QCOMPARE(get("/patients?search=Kept%20Patient", again).json.value("patients").toArray().size(), 0);
+    }
+
+    void unreadableStateFileStopsTheServerWithAClearMessage()
+    {
+        dirty_ = true;
+        QTemporaryDir dir;
+        const QString state = dir.filePath("state.json");
+        QFile bad(state);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write(R"({"sessions": [{"user_id": 1, "cookie_sha256": "plain", "token_sha256": "plain"}]})");
+        bad.close();
+        QVERIFY(stopServer());
+        QProcess proc;
+        proc.start(TestEnv::binDir() + "/devserver", {"--port", "0", "--seed", DevServer::seedPath(), "--state", state});
+        QVERIFY(proc.waitForFinished(20000));
+        QCOMPARE(proc.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(proc.readAllStandardError());
+        QVERIFY2(err.contains("sessions") && err.contains("--fresh"), qPrintable(err));
+        server_ = std::make_unique<DevServer>();
+        QVERIFY(server_->start());
     }
 
     void servesHttpsWithTheGivenCertificate()

@@ -1,6 +1,8 @@
 // The main road through the real ApiService against the demo server: reception
 // registers and books, the doctor calls the patient in and saves the consultation, the
-// pharmacy dispenses, and the day's statistics and closing follow.
+// pharmacy dispenses, and the day's statistics and closing follow; and a session saved by
+// the app survives a restart of a demo server that keeps a state file.
+#include "ClinicTestFixture.h"
 #include "DevServerProcess.h"
 #include "models/Appointment.h"
 #include "models/Branch.h"
@@ -11,6 +13,8 @@
 
 #include <QCoroTask>
 #include <QJsonArray>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -180,6 +184,71 @@ private slots:
         const auto again = QCoro::waitFor(ApiService::getPatients(owing->mobile));
         QVERIFY(again && !again->isEmpty());
         QCOMPARE(again->first()->duesAmount, owing->duesAmount - 40.0);
+    }
+
+    void savedSessionIsRestoredAfterTheServerRestarts()
+    {
+        // The app as scripts/run starts it twice: its stores outlive it, the server's state file too.
+        QTemporaryDir dir;
+        const QString state = dir.filePath("devserver.json");
+        PluginRegistry plugins;
+        auto prefs = std::make_shared<JsonFilePreferencesStore>(dir.filePath("preferences.json"));
+        plugins.registerPlugin(PluginNames::preferences, prefs);
+        plugins.registerPlugin(PluginNames::audioPlayer, std::make_shared<CountingAudioPlayer>());
+        plugins.registerPlugin(PluginNames::directoryService, std::make_shared<FolderDirectories>(dir.path()));
+        prefs->setValue(ClinicProvider::hasLaunchedBeforeKey, true);
+
+        MemoryCredentialStore first, second, third;
+        auto withState = std::make_unique<DevServer>();
+        // The stores above go with this test: leave ApiService as the other tests had it.
+        const auto restore = qScopeGuard([&] {
+            ApiService::network()->clearConnectionCache();
+            withState->stop();
+            ApiService::setCredentialStore(&store_);
+            ApiService::clearSession();
+            ApiService::setBaseUrl(server_.base);
+        });
+        ApiService::setCredentialStore(&first);
+        ApiService::clearSession();
+        QVERIFY(withState->start({"--state", state}));
+        ApiService::setBaseUrl(withState->base);
+        {
+            ClinicProvider app(&plugins, std::chrono::hours(1));
+            QVERIFY(QCoro::waitFor(app.login("reception@sorvane.test", "demo-reception", "reception")));
+        }
+        QVERIFY(!first.entries().value(ApiService::tokenKey).isEmpty());
+
+        // The next process starts with nothing in memory but what the stores kept.
+        const QHash<QString, QString> kept = first.entries();
+        const auto restart = [&](const QStringList &extra, MemoryCredentialStore &store) {
+            ApiService::network()->clearConnectionCache();
+            QVERIFY(withState->stop());
+            ApiService::clearSession();
+            for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+                QVERIFY(QCoro::waitFor(store.save(it.key(), it.value())).ok);
+            ApiService::setCredentialStore(&store);
+            withState = std::make_unique<DevServer>();
+            QVERIFY(withState->start(QStringList{"--state", state} + extra));
+            ApiService::setBaseUrl(withState->base);
+        };
+        restart({}, second);
+        {
+            ClinicProvider app(&plugins, std::chrono::hours(1));
+            QVERIFY(QCoro::waitFor(app.tryAutoLogin()));
+            QCOMPARE(app.currentRole(), QStringLiteral("reception"));
+            QCOMPARE(app.currentUser()->value("email").toString(), QStringLiteral("reception@sorvane.test"));
+        }
+
+        // Started fresh, the server no longer knows the session: it is refused and cleared.
+        restart({"--fresh"}, third);
+        {
+            ClinicProvider app(&plugins, std::chrono::hours(1));
+            QVERIFY(!QCoro::waitFor(app.tryAutoLogin()));
+            QVERIFY(!prefs->contains(ClinicProvider::userDataKey));
+        }
+        QVERIFY(third.entries().value(ApiService::tokenKey).isEmpty());
+        ApiService::network()->clearConnectionCache();
+        QVERIFY(withState->stop());
     }
 };
 

@@ -8,6 +8,8 @@
 #include "models/CaseRecord.h"
 #include "models/ChatLinks.h"
 #include "models/DocumentValues.h"
+#include "models/Format.h"
+#include "models/VisitHistory.h"
 #include "models/WhatsAppSummary.h"
 #include "pageflow/PageFlow.h"
 #include "platform/DirectoryService.h"
@@ -221,6 +223,102 @@ private slots:
         QVERIFY(!grouped.inGroupOrNull(CaseRecord::vitals, QStringLiteral("bp")));
         QCOMPARE(CaseRecord(json(R"({"temperature":98.6})")).grouped(CaseRecord::vitals, QStringLiteral("temperature")),
                  QStringLiteral("98.6"));
+    }
+
+    // ---- the history panel's list ----
+
+    void historyMergeAndOrder()
+    {
+        const QDateTime written(QDate(2025, 3, 7), QTime(15, 5, 0));
+        auto held = [&](const QString &number, const QString &notes, const QString &patientId = QStringLiteral("41")) {
+            auto p = makePrescription();
+            p->prescriptionNumber = number;
+            p->notes = notes;
+            p->patient->id = patientId;
+            p->date = written;
+            return p;
+        };
+        auto at = [&](int secs) { return written.addSecs(secs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); };
+        auto server = [](const QString &number, const QString &date, const char *notes = nullptr) {
+            QJsonObject o{{QStringLiteral("prescription_number"), number}, {QStringLiteral("date"), date}};
+            if (notes)
+                o.insert(QStringLiteral("notes"), QString::fromUtf8(notes));
+            return o;
+        };
+        auto numbers = [](const QList<VisitHistory::Entry> &list) {
+            QStringList out;
+            for (const auto &e : list)
+                out << VisitHistory::text(e.map, QStringLiteral("prescription_number"));
+            return out;
+        };
+        const QDateTime now = written.addDays(30);
+        // 4:59 away is the same visit; 5:00 is not.
+        QCOMPARE(numbers(VisitHistory::merged({server("S1", at(299))}, {held("L1", "")}, "41", now)), QStringList{"S1"});
+        QCOMPARE(numbers(VisitHistory::merged({server("S1", at(-300))}, {held("L1", "")}, "41", now)), (QStringList{"L1", "S1"}));
+        // Same day, hours apart: equal trimmed notes are the same visit, other notes or none are not.
+        QCOMPARE(numbers(VisitHistory::merged({server("S1", at(-7200), " review ")}, {held("L1", "review")}, "41", now)),
+                 QStringList{"S1"});
+        QCOMPARE(numbers(VisitHistory::merged({server("S1", at(-7200), "other")}, {held("L1", "review")}, "41", now)),
+                 (QStringList{"L1", "S1"}));
+        QCOMPARE(numbers(VisitHistory::merged({server("S1", QStringLiteral("2025-03-07"))}, {held("L1", "")}, "41", now)),
+                 (QStringList{"L1", "S1"}));
+        // Newest first; a date that does not read sorts to the top; other patients stay out.
+        const auto list = VisitHistory::merged({server("OLD", "2024-01-02"), server("BAD", "02/01/2024"), server("NEW", "2025-03-08T10:00:00Z")},
+                                               {held("L1", ""), held("X", "", QStringLiteral("99"))}, "41", now);
+        QCOMPARE(numbers(list), (QStringList{"BAD", "NEW", "L1", "OLD"}));
+        QCOMPARE(VisitHistory::day(list[0], now), Format::enUs(now, QStringLiteral("dd")));
+        QCOMPARE(VisitHistory::month(list[3], now), QStringLiteral("Jan"));
+        QCOMPARE(list[2].map.value(QStringLiteral("date")).toString(), QStringLiteral("07 Mar 2025"));
+        QCOMPARE(list[2].map.value(QStringLiteral("time")).toString(), QStringLiteral("03:05 PM"));
+        QCOMPARE(VisitHistory::clinic(list[2].map), QStringLiteral("Main Branch"));
+        QVERIFY(VisitHistory::isCurrent({server(" rx-1007 ", "")}, QStringLiteral("RX-1007")));
+        QVERIFY(!VisitHistory::isCurrent({QJsonObject{}}, QString()));
+    }
+
+    void historyRowTexts_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("doctor");
+        QTest::addColumn<QString>("clinic");
+        QTest::addColumn<QString>("medicines");
+        QTest::newRow("bare name, clinic_name")
+            << R"({"doctor":"Mira Sen","clinic_name":" Baner ","clinicName":"X","medicines_list":[{"name":"A"},{"name":""},{"potency":"30"},{"name":"B"}]})"
+            << "Consulted by Dr. Mira Sen" << "Baner" << "A, B";
+        QTest::newRow("titled, blank clinic_name hides clinicName")
+            << R"({"doctor":"Dr.Sen","clinic_name":"  ","clinicName":"X","branch":"Aundh","medicines":"Nux"})"
+            << "Consulted by Dr. Sen" << "Aundh" << "Nux";
+        QTest::newRow("lower-case title kept, clinicName, nothing prescribed")
+            << R"({"doctor":"dr. sen","clinicName":"Kothrud","medicines_list":[]})" << "Consulted by Dr. dr. sen" << "Kothrud"
+            << "No medicines prescribed";
+        QTest::newRow("nothing") << "{}" << "Consulted by Dr. Unknown" << "Main Branch" << "No medicines prescribed";
+    }
+
+    void historyRowTexts()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, doctor);
+        QFETCH(QString, clinic);
+        QFETCH(QString, medicines);
+        const QJsonObject map = json(entry.toUtf8().constData());
+        QCOMPARE(VisitHistory::doctorLine({map}), doctor);
+        QCOMPARE(VisitHistory::clinic(map), clinic);
+        QCOMPARE(VisitHistory::medicinesLine(map), medicines);
+    }
+
+    void detailValues()
+    {
+        auto d = VisitHistory::details(json(R"({"date":"2025-03-07","doctor":"Mira Sen","proforma":"flat text","symptoms":["a",7]})"));
+        QCOMPARE(d.dateText, QStringLiteral("2025-03-07"));
+        QCOMPARE(d.doctor, QStringLiteral("Mira Sen"));
+        QCOMPARE(d.notes, QStringLiteral("—"));
+        QCOMPARE(d.advice, QStringLiteral("—"));
+        QCOMPARE(d.clinic, QStringLiteral("Main Branch"));
+        QCOMPARE(d.symptoms, (QStringList{"a", "7"}));
+        QVERIFY(d.caseRecord.isEmpty());
+        d = VisitHistory::details(json(R"({"formatted_date":"07 Mar 2025, 03:05 PM","date":"x","prescription_number":12})"));
+        QCOMPARE(d.dateText, QStringLiteral("07 Mar 2025, 03:05 PM"));
+        QCOMPARE(d.doctor, QStringLiteral("Dr. Unknown"));
+        QCOMPARE(d.number, QStringLiteral("12"));
     }
 
     // ---- WhatsApp ----

@@ -268,6 +268,7 @@ private slots:
         const QString p = "ClinicProvider.tryAutoLogin: ";
         const QStringList rejected{p + "Server rejected session. Clearing saved data."};
         const QStringList unreachable{p + "Server not reachable. Keeping saved session."};
+        const QStringList serverError{p + "Server error. Keeping saved session."};
         QTest::newRow("first launch") << "first launch" << false << false << false
                                       << QStringList{p + "First launch detected. Clearing stale data."};
         QTest::newRow("no credentials") << "no credentials" << false << false << true
@@ -278,7 +279,10 @@ private slots:
         QTest::newRow("refused by status") << "status error" << false << false << false << rejected;
         QTest::newRow("unreachable: time-out") << "time-out" << false << true << true << unreachable;
         QTest::newRow("unreachable: closed port") << "closed port" << false << true << true << unreachable;
-        QTest::newRow("unreachable: gateway page") << "gateway page" << false << true << true << unreachable;
+        QTest::newRow("server error: 500 with envelope") << "500 envelope" << false << true << true << serverError;
+        QTest::newRow("server error: 502 gateway page") << "gateway page" << false << true << true << serverError;
+        QTest::newRow("server error: 503 empty") << "503 empty" << false << true << true << serverError;
+        QTest::newRow("kept: 404 with envelope") << "404 envelope" << false << true << true << unreachable;
         QTest::newRow("verified") << "verified" << true << true << true
                                   << QStringList{p + "Restored currentRole=reception",
                                                  p + R"(Loaded activeBranch={"id":"2","name":"East","address":"East Road"})",
@@ -293,6 +297,7 @@ private slots:
         QFETCH(bool, userStays);
         QFETCH(QStringList, lines);
 
+        const QString rejectedLine = "ClinicProvider.tryAutoLogin: Server rejected session. Clearing saved data.";
         LogCapture log;
         SessionFixture f;
         const QJsonObject user = Json::user(7, "reception", 2);
@@ -308,6 +313,12 @@ private slots:
             f.shortTimeouts(); // 6 s -> 300 ms
         } else if (setup == "gateway page")
             f.server.on("GET", "/init", TestServer::Reply{502, "<html>Bad Gateway</html>", "text/html"});
+        else if (setup == "500 envelope")
+            f.server.on("GET", "/init", TestServer::json(QJsonObject{{"status", "error"}, {"message", "Database down"}}, 500));
+        else if (setup == "503 empty")
+            f.server.on("GET", "/init", TestServer::Reply{503, "", "text/plain"});
+        else if (setup == "404 envelope")
+            f.server.on("GET", "/init", TestServer::json(QJsonObject{{"status", "error"}, {"message", "Not found"}}, 404));
         else
             f.server.on("GET", "/init", TestServer::json(branches));
         if (setup == "closed port")
@@ -317,6 +328,8 @@ private slots:
         QVERIFY(log.contains("ClinicProvider.tryAutoLogin: Started checking saved session..."));
         for (const QString &line : std::as_const(lines))
             QVERIFY2(log.contains(line), qPrintable(line));
+        if (credentialsStay)
+            QVERIFY(!log.contains(rejectedLine));
         for (const QString &secret : {savedCookie, savedToken})
             QVERIFY2(log.matching(secret).isEmpty(), qPrintable(secret));
         QCOMPARE(f.prefs->boolean(ClinicProvider::hasLaunchedBeforeKey), true);

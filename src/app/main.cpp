@@ -9,6 +9,7 @@
 #include "services/Logging.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLocale>
 #include <QStyleFactory>
 
@@ -21,6 +22,13 @@ extern "C" Q_DECL_EXPORT int halvenor_app_main(EngineViewController *engine)
     AppLogging::applyDebugSwitch();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The installed launcher icon in all its sizes, else the one in the resources.
+    QIcon icon = QIcon::fromTheme(QStringLiteral("halvenor_app"));
+    if (icon.isNull()) {
+        icon.addFile(QStringLiteral(":/assets/images/app+icon.png"));
+        icon.addFile(QStringLiteral(":/assets/images/app+icon@2x.png"));
+    }
+    QApplication::setWindowIcon(icon);
 
     auto *root = new SorvaneHubApp(engine->pluginRegistry());
     root->context()->setMessenger(engine->messenger());

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QVBoxLayout>
 
 EngineViewController::EngineViewController(const QString &libraryPath, QWidget *parent)
@@ -24,7 +25,18 @@ QString EngineViewController::defaultLibraryPath()
     const QString fromEnv = qEnvironmentVariable("HALVENOR_APP_LIBRARY");
     if (!fromEnv.isEmpty())
         return fromEnv;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libApp.so"));
+    return defaultLibraryPath(QCoreApplication::applicationDirPath());
+}
+
+QString EngineViewController::defaultLibraryPath(const QString &programDir)
+{
+    const QDir dir(programDir);
+    const QString beside = dir.filePath(QStringLiteral("libApp.so"));
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString installed =
+        QDir::cleanPath(dir.filePath(QStringLiteral(HALVENOR_LIBDIR_FROM_BINDIR "/libApp.so")));
+    return QFileInfo::exists(installed) ? installed : beside;
 }
 
 bool EngineViewController::start()

@@ -20,7 +20,7 @@ class EngineViewController : public QWidget
 {
     Q_OBJECT
 public:
-    // libraryPath empty: HALVENOR_APP_LIBRARY, else libApp.so beside the program.
+    // libraryPath empty: defaultLibraryPath().
     explicit EngineViewController(const QString &libraryPath = QString(), QWidget *parent = nullptr);
     ~EngineViewController() override;
 
@@ -38,7 +38,10 @@ public:
     void setRootView(QWidget *view);
     QWidget *rootView() const { return root; }
 
+    // HALVENOR_APP_LIBRARY, else libApp.so beside the program (the build tree), else the one
+    // in the install's library folder; beside the program when neither exists.
     static QString defaultLibraryPath();
+    static QString defaultLibraryPath(const QString &programDir);
 
 private:
     QLibrary library;

@@ -9,6 +9,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Halvenor"));
     QApplication::setApplicationName(QStringLiteral("halvenor_app"));
+    // Matches the window with its launcher entry (halvenor_app.desktop).
+    QApplication::setDesktopFileName(QStringLiteral("halvenor_app"));
     AppDelegate delegate(&app);
 
     MainWindow window;

@@ -63,6 +63,11 @@ bool ClinicStore::load(const QString &path, QString *error)
         }
     }
     whatsapp = root.value(QLatin1String("whatsapp")).toObject();
+    QString sessionError;
+    if (!sessions.fromJson(root.value(QLatin1String("sessions")).toArray(), &sessionError)) {
+        *error = path + QStringLiteral(": ") + sessionError;
+        return false;
+    }
     for (QJsonObject &u : users) {
         if (u.contains(QLatin1String("password"))) {
             const auto digest = Passwords::make(u.take(QLatin1String("password")).toString());
@@ -75,7 +80,7 @@ bool ClinicStore::load(const QString &path, QString *error)
 
 bool ClinicStore::save(const QString &path, QString *error) const
 {
-    QJsonObject root{{"version", 1}, {"whatsapp", whatsapp}};
+    QJsonObject root{{"version", 1}, {"whatsapp", whatsapp}, {"sessions", sessions.toJson()}};
     for (const TableName &t : tableNames) {
         QJsonArray a;
         for (const QJsonObject &o : this->*t.table)

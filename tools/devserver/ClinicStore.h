@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "Sessions.h"
+
 #include <vector>
 
 // The clinic's records, kept as JSON objects in the shape they are saved in (the seed
@@ -17,6 +19,7 @@ public:
     Table branches, users, patients, appointments, prescriptions, dispensings, dueLogs, closings, symptoms,
         attachments, outbox;
     QJsonObject whatsapp;  // one object per sender account: "morning", "evening", "courier"
+    Sessions sessions;     // saved with the records, so a restart keeps everybody signed in
 
     // Reads a seed or state file; plain "password" fields are replaced by digests.
     bool load(const QString &path, QString *error);

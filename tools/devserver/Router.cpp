@@ -101,10 +101,10 @@ httplib::Server::Handler Router::wrap(Access access, bool write, Handler handler
 {
     return [this, access, write, handler](const httplib::Request &req, httplib::Response &res) {
         std::lock_guard lock(mutex_);
-        Call call{req, res, store_, sessions_, {}, {}, 0, options_.tls};
+        Call call{req, res, store_, store_.sessions, {}, {}, 0, options_.tls};
         try {
             if (access != Access::Public) {
-                const auto userId = sessions_.userFor(req.get_header_value("Cookie"), req.get_header_value("Authorization"));
+                const auto userId = store_.sessions.userFor(req.get_header_value("Cookie"), req.get_header_value("Authorization"));
                 const QJsonObject *user = userId ? ClinicStore::find(store_.users, *userId) : nullptr;
                 if (!user || user->value(QLatin1String("status")).toString(QStringLiteral("active")) != QLatin1String("active")) {
                     call.fail(401, QStringLiteral("Unauthenticated. Please sign in."));

@@ -56,7 +56,7 @@ public:
     using RawHandler = std::function<void(const httplib::Request &, httplib::Response &, const ClinicStore &)>;
     void raw(const std::string &path, RawHandler handler);
 
-    Sessions &sessions() { return sessions_; }
+    Sessions &sessions() { return store_.sessions; }
 
     static constexpr const char *prefix = "/api/app";
 
@@ -65,7 +65,6 @@ private:
 
     httplib::Server &server_;
     ClinicStore &store_;
-    Sessions sessions_;
     Options options_;
     std::mutex mutex_;
 };

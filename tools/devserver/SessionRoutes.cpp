@@ -23,7 +23,7 @@ void addSessionRoutes(Router &router)
         if (user->value(QLatin1String("status")).toString(QStringLiteral("active")) != QLatin1String("active"))
             return c.fail(403, QStringLiteral("This account is inactive. Please contact the administrator."));
 
-        const Sessions::Session &session = c.sessions.open(Json::id(user->value(QLatin1String("id"))).value_or(0));
+        const Sessions::Opened session = c.sessions.open(Json::id(user->value(QLatin1String("id"))).value_or(0));
         std::string cookie = std::string(Sessions::cookieName) + "=" + session.cookie + "; Path=/; HttpOnly; SameSite=Lax";
         if (c.tls)
             cookie += "; Secure";

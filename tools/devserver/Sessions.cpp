@@ -1,6 +1,8 @@
 #include "Sessions.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QJsonObject>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -21,28 +23,45 @@ std::string trimmed(const std::string &s)
     return s.substr(b, e - b + 1);
 }
 
+std::string digest(const std::string &secret)
+{
+    return QCryptographicHash::hash(QByteArray::fromStdString(secret), QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+bool isDigest(const QString &s)
+{
+    if (s.size() != 64)
+        return false;
+    for (const QChar c : s)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f')))
+            return false;
+    return true;
+}
+
 }  // namespace
 
-const Sessions::Session &Sessions::open(qint64 userId)
+Sessions::Opened Sessions::open(qint64 userId)
 {
     if (byCookie_.size() >= maxSessions) {
         const auto victim = byCookie_.begin();
-        cookieByToken_.erase(victim->second.token);
+        cookieByToken_.erase(victim->second.tokenDigest);
         byCookie_.erase(victim);
     }
+    Opened opened{Passwords::randomHex(32), Passwords::randomHex(32)};
+    const std::string cookieDigest = digest(opened.cookie);
     Session s;
     s.userId = userId;
-    s.cookie = Passwords::randomHex(32);
-    s.token = Passwords::randomHex(32);
-    cookieByToken_[s.token] = s.cookie;
-    return byCookie_[s.cookie] = s;
+    s.tokenDigest = digest(opened.token);
+    cookieByToken_[s.tokenDigest] = cookieDigest;
+    byCookie_[cookieDigest] = s;
+    return opened;
 }
 
 std::optional<qint64> Sessions::userFor(const std::string &cookieHeader, const std::string &authorization) const
 {
     const std::string bearer = "Bearer ";
     if (authorization.compare(0, bearer.size(), bearer) == 0) {
-        const auto t = cookieByToken_.find(trimmed(authorization.substr(bearer.size())));
+        const auto t = cookieByToken_.find(digest(trimmed(authorization.substr(bearer.size()))));
         if (t != cookieByToken_.end())
             return byCookie_.at(t->second).userId;
     }
@@ -52,7 +71,7 @@ std::optional<qint64> Sessions::userFor(const std::string &cookieHeader, const s
         const std::size_t end = std::min(cookieHeader.find(';', pos), cookieHeader.size());
         const std::string pair = trimmed(cookieHeader.substr(pos, end - pos));
         if (pair.compare(0, prefix.size(), prefix) == 0) {
-            const auto s = byCookie_.find(pair.substr(prefix.size()));
+            const auto s = byCookie_.find(digest(pair.substr(prefix.size())));
             if (s != byCookie_.end())
                 return s->second.userId;
         }
@@ -65,12 +84,43 @@ void Sessions::closeAllOf(qint64 userId)
 {
     for (auto it = byCookie_.begin(); it != byCookie_.end();) {
         if (it->second.userId == userId) {
-            cookieByToken_.erase(it->second.token);
+            cookieByToken_.erase(it->second.tokenDigest);
             it = byCookie_.erase(it);
         } else {
             ++it;
         }
     }
+}
+
+QJsonArray Sessions::toJson() const
+{
+    QJsonArray out;
+    for (const auto &[cookieDigest, s] : byCookie_)
+        out.append(QJsonObject{{"user_id", s.userId},
+                               {"cookie_sha256", QString::fromStdString(cookieDigest)},
+                               {"token_sha256", QString::fromStdString(s.tokenDigest)}});
+    return out;
+}
+
+bool Sessions::fromJson(const QJsonArray &saved, QString *error)
+{
+    std::map<std::string, Session> byCookie;
+    std::map<std::string, std::string> cookieByToken;
+    for (const QJsonValue &v : saved) {
+        const QJsonObject o = v.toObject();
+        const QString cookie = o.value(QLatin1String("cookie_sha256")).toString();
+        const QString token = o.value(QLatin1String("token_sha256")).toString();
+        const qint64 userId = o.value(QLatin1String("user_id")).toInteger();
+        if (!v.isObject() || userId <= 0 || !isDigest(cookie) || !isDigest(token)) {
+            *error = QStringLiteral("every entry of \"sessions\" needs a \"user_id\" and two SHA-256 digests");
+            return false;
+        }
+        byCookie[cookie.toStdString()] = Session{userId, token.toStdString()};
+        cookieByToken[token.toStdString()] = cookie.toStdString();
+    }
+    byCookie_ = std::move(byCookie);
+    cookieByToken_ = std::move(cookieByToken);
+    return true;
 }
 
 namespace Passwords {

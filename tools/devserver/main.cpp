@@ -1,10 +1,11 @@
 // devserver: a small stateful clinic server for development and the end-to-end tests.
 //
-//   devserver [--port N] [--seed FILE] [--state FILE] [--tls CERT KEY] [--verbose]
+//   devserver [--port N] [--seed FILE] [--state FILE [--fresh]] [--tls CERT KEY] [--verbose]
 //
 // Listens on 127.0.0.1 only. --port 0 picks a free port; the line printed once the
-// server listens names it. With --state the records are loaded from FILE when it exists
-// (else from the seed) and saved to it after every accepted write.
+// server listens names it. With --state the records and the signed-in sessions are loaded
+// from FILE when it exists (else from the seed) and saved to it after every accepted
+// write; --fresh starts from the seed all the same and overwrites FILE.
 #include "ClinicStore.h"
 #include "Router.h"
 
@@ -25,6 +26,7 @@ struct Options {
     int port = 8765;
     QString seed;
     QString state;
+    bool fresh = false;
     QString cert, key;
     bool verbose = false;
 };
@@ -33,7 +35,7 @@ struct Options {
 {
     if (why)
         std::fprintf(stderr, "devserver: %s\n", why);
-    std::fprintf(stderr, "usage: devserver [--port N] [--seed FILE] [--state FILE] [--tls CERT KEY] [--verbose]\n");
+    std::fprintf(stderr, "usage: devserver [--port N] [--seed FILE] [--state FILE [--fresh]] [--tls CERT KEY] [--verbose]\n");
     std::exit(why ? 2 : 0);
 }
 
@@ -64,6 +66,8 @@ Options parse(int argc, char **argv)
             o.seed = value();
         } else if (a == "--state") {
             o.state = value();
+        } else if (a == "--fresh") {
+            o.fresh = true;
         } else if (a == "--tls") {
             o.cert = value();
             o.key = value();
@@ -75,6 +79,8 @@ Options parse(int argc, char **argv)
             usage(("unknown argument " + a).c_str());
         }
     }
+    if (o.fresh && o.state.isEmpty())
+        usage("--fresh goes with --state");
     if (o.seed.isEmpty())
         o.seed = defaultSeed();
     return o;
@@ -88,9 +94,11 @@ int main(int argc, char **argv)
 
     ClinicStore store;
     QString error;
-    const bool fromState = !options.state.isEmpty() && QFileInfo::exists(options.state);
+    const bool fromState = !options.state.isEmpty() && !options.fresh && QFileInfo::exists(options.state);
     if (!store.load(fromState ? options.state : options.seed, &error)) {
         std::fprintf(stderr, "devserver: %s\n", qPrintable(error));
+        if (fromState)
+            std::fprintf(stderr, "devserver: --fresh starts again from the seed and overwrites it\n");
         return 1;
     }
     if (!options.state.isEmpty() && !fromState && !store.save(options.state, &error)) {

@@ -3,9 +3,10 @@
 #include "kit/Text.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Icons.h"
+#include "toolkit/Pictures.h"
+#include "toolkit/Pictures.h"
 
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -97,8 +98,7 @@ void StatTile::paintVisual()
 {
     const qreal dpr = devicePixelRatioF();
     if (!picturePath.isEmpty()) {
-        QImageReader reader(picturePath);
-        const QImage image = reader.read();
+        const QImage image = Pictures::original(picturePath, dpr).toImage();
         missing = image.isNull();
         QPixmap pm(QSize(pictureSize, pictureSize) * dpr);
         pm.setDevicePixelRatio(dpr);

@@ -582,6 +582,11 @@ QCoro::Task<bool> ClinicProvider::tryAutoLogin()
             ApiService::clearSession();
             co_return false;
         }
+        if (verdict == ApiService::SessionCheck::ServerError) {
+            // One failing server must not sign every workstation out.
+            log(QStringLiteral("ClinicProvider.tryAutoLogin: Server error. Keeping saved session."));
+            co_return false;
+        }
         if (verdict != ApiService::SessionCheck::Valid) {
             // Unreachable or timed out: the session may still be good at the next start.
             log(QStringLiteral("ClinicProvider.tryAutoLogin: Server not reachable. Keeping saved session."));

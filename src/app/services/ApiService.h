@@ -241,9 +241,10 @@ public:
     static QCoro::Task<std::optional<QJsonObject>> login(const QString &email, const QString &password);
     static QCoro::Task<bool> verifySession();
     // verifySession's verdict with its reason: Refused only when the server said so (HTTP 401
-    // or 403, or a JSON reply whose "status" is not "success"); Unreachable for no reply, a
-    // time-out or a reply without the envelope (a gateway page).
-    enum class SessionCheck { Valid, Refused, Unreachable };
+    // or 403, or an accepted JSON reply whose "status" is not "success"); ServerError for a
+    // 5xx reply, envelope or not; Unreachable for no reply, a time-out or any other reply (a
+    // gateway page, another 4xx).
+    enum class SessionCheck { Valid, Refused, ServerError, Unreachable };
     static QCoro::Task<SessionCheck> checkSession();
 
     // The refresh reads. getQueue and getOrders merge each entry's patient into `patients`

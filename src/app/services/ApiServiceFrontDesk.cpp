@@ -89,9 +89,16 @@ QCoro::Task<ApiService::SessionCheck> ApiService::checkSession()
             qCDebug(lcApi).noquote() << "ApiService.verifySession: Session is valid.";
             co_return SessionCheck::Valid;
         }
+        // A server in trouble says nothing about the session, envelope or not: keep it.
+        if (reply.status >= 500) {
+            qCDebug(lcApi).noquote() << "ApiService.verifySession: Server error (status=" + status
+                                            + "); the session is kept.";
+            co_return SessionCheck::ServerError;
+        }
         qCDebug(lcApi).noquote() << "ApiService.verifySession: Session invalid (status=" + status + ")";
         // Only the server's own answer refuses the session; a page from a proxy in between does not.
-        if (reply.status == 401 || reply.status == 403 || jsonObject(reply))
+        const bool accepted = reply.status >= 200 && reply.status < 300;
+        if (reply.status == 401 || reply.status == 403 || (accepted && jsonObject(reply)))
             co_return SessionCheck::Refused;
         co_return SessionCheck::Unreachable;
     });

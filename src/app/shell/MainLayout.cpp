@@ -9,6 +9,7 @@
 #include "theme/AppTheme.h"
 #include "toolkit/AlertDialog.h"
 #include "toolkit/Icons.h"
+#include "toolkit/Pictures.h"
 #include "toolkit/OverlayHost.h"
 #include "widgets/BriskoToastOverlay.h"
 
@@ -245,10 +246,10 @@ QWidget *MainLayout::buildSidebar(QWidget *parent)
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         QPainterPath clip;
         clip.addRoundedRect(QRectF(0, 0, 36, 36), 10, 10);
-        const QPixmap image(appIcon);
+        const QPixmap image = Pictures::pixmap(appIcon, QSize(36, 36), 2);
         if (!image.isNull()) {
             p.setClipPath(clip);
-            p.drawPixmap(QRectF(0, 0, 36, 36), image, image.rect());
+            p.drawPixmap(QPointF(0, 0), image);
         } else {
             p.fillPath(clip, AppTheme::withAlpha(AppTheme::primary, 31));
             Icons::paint(&p, QStringLiteral("medical_services"), QRectF(8, 8, 20, 20), QColor::fromRgba(AppTheme::primary));

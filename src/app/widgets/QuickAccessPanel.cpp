@@ -8,6 +8,7 @@
 #include "toolkit/CardFrame.h"
 #include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
+#include "toolkit/Pictures.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -112,10 +113,10 @@ CardFrame *buildPanel(AppContext *ctx, const QString &role, const QList<PanelIte
     auto *picture = new QLabel(panel);
     picture->setObjectName(QStringLiteral("panelRolePicture"));
     picture->setFixedSize(20, 20);
-    const QPixmap image(QStringLiteral(":/") + Roles::of(role).panelPicture);
+    const QPixmap image =
+        Pictures::pixmap(QStringLiteral(":/") + Roles::of(role).panelPicture, QSize(20, 20), picture->devicePixelRatioF());
     picture->setPixmap(image.isNull() ? Icons::pixmap(QStringLiteral("person"), QColor::fromRgba(AppTheme::textMuted), 20)
-                                      : image.scaled(QSize(40, 40), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    picture->setScaledContents(true);
+                                      : image);
     header->addWidget(picture);
     auto *name = new QLabel(role.isEmpty() ? role : role.left(1).toUpper() + role.mid(1), panel);
     name->setObjectName(QStringLiteral("panelRoleName"));

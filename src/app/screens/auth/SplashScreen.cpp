@@ -8,6 +8,7 @@
 #include "toolkit/Animations.h"
 #include "toolkit/Icons.h"
 #include "toolkit/Navigator.h"
+#include "toolkit/Pictures.h"
 #include "toolkit/SnackBarHost.h"
 #include "toolkit/Spinner.h"
 
@@ -126,7 +127,8 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        image = QPixmap(QStringLiteral(":/") + look.image);
+        // At its chosen size, so the painter only ever shrinks it a little.
+        image = Pictures::pixmap(QStringLiteral(":/") + look.image, QSize(29, 29));
     }
 
     const QString &key() const { return look.key; }
@@ -339,7 +341,7 @@ SplashScreen::SplashScreen(AppContext *ctx_, bool skipAutoLogin, QWidget *parent
 {
     setObjectName(QStringLiteral("SplashScreen"));
     ClinicProvider *clinic = ctx->clinic();
-    background = QPixmap(backgroundImage);
+    background = Pictures::original(backgroundImage, devicePixelRatioF());
 
     scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

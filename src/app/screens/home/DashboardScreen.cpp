@@ -13,6 +13,7 @@
 #include "theme/AppTheme.h"
 #include "toolkit/CardFrame.h"
 #include "toolkit/Icons.h"
+#include "toolkit/Pictures.h"
 #include "toolkit/OverlayHost.h"
 #include "toolkit/SnackBarHost.h"
 
@@ -39,12 +40,12 @@ const QString rupeeSymbol = QStringLiteral("₹ ");
 // An image asset at edge px, or the broken-image icon in the accent colour.
 QPixmap picture(const QString &asset, int edge, QRgb accent, bool *loaded = nullptr)
 {
-    const QPixmap pm(QStringLiteral(":/") + asset);
+    const QPixmap pm = Pictures::pixmap(QStringLiteral(":/") + asset, QSize(edge, edge));
     if (loaded)
         *loaded = !pm.isNull();
     if (pm.isNull())
         return Icons::pixmap(QStringLiteral("broken_image"), QColor::fromRgba(accent), edge);
-    return pm.scaled(edge, edge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return pm;
 }
 
 // Text that shrinks to fit a narrow card instead of being cut; with two lines allowed it

@@ -7,6 +7,7 @@
 #include "theme/AppTheme.h"
 #include "kit/Kit.h"
 #include "toolkit/Icons.h"
+#include "toolkit/Pictures.h"
 #include "toolkit/OverlayHost.h"
 #include "toolkit/Pickers.h"
 
@@ -254,9 +255,8 @@ PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title
     auto *image = new QLabel(header);
     image->setFixedSize(38, 38);
     image->setAlignment(Qt::AlignCenter);
-    const QPixmap pm(QStringLiteral(":/") + assetFor(title));
-    image->setPixmap(pm.isNull() ? Icons::pixmap(QStringLiteral("broken_image"), QColor::fromRgba(accent), 38)
-                                 : pm.scaled(38, 38, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QPixmap pm = Pictures::pixmap(QStringLiteral(":/") + assetFor(title), QSize(38, 38), image->devicePixelRatioF());
+    image->setPixmap(pm.isNull() ? Icons::pixmap(QStringLiteral("broken_image"), QColor::fromRgba(accent), 38) : pm);
     headerRow->addWidget(image);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);

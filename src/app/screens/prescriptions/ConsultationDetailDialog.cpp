@@ -1,0 +1,225 @@
+#include "screens/prescriptions/ConsultationDetailDialog.h"
+
+#include "AppContext.h"
+#include "kit/Button.h"
+#include "kit/Card.h"
+#include "kit/Text.h"
+#include "models/CaseRecord.h"
+#include "models/VisitHistory.h"
+#include "screens/prescriptions/PrescriptionCards.h"
+#include "theme/DocumentTheme.h"
+#include "toolkit/FlowLayout.h"
+#include "toolkit/Icons.h"
+#include "toolkit/OverlayHost.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace DocumentTheme;
+
+namespace {
+
+QColor c(QRgb rgb) { return QColor::fromRgba(rgb); }
+
+Kit::Text *text(const QString &t, const AppTheme::TextStyle &style, QRgb color, QWidget *parent, int weight = 0)
+{
+    auto *l = new Kit::Text(t, style, Kit::Tone::Normal, parent);
+    l->setColor(c(color));
+    if (weight)
+        l->setWeight(weight);
+    l->setWordWrap(true);
+    return l;
+}
+
+QWidget *block(const QString &title, QWidget *content, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(8);
+    v->addWidget(text(title, AppTheme::smallLabel, muted, w, 800));
+    content->setParent(w);
+    v->addWidget(content);
+    return w;
+}
+
+Kit::Card *box(QWidget *parent, QRgb background, QRgb border)
+{
+    auto *b = new Kit::Card(parent, 12);
+    b->setColors(c(background), border ? c(border) : QColor());
+    b->setSpacing(4);
+    return b;
+}
+
+QWidget *medicineTable(const QList<QJsonObject> &medicines, QWidget *parent)
+{
+    auto *table = box(parent, 0xFFFFFFFF, hairline);
+    table->setObjectName(QStringLiteral("detailMedicines"));
+    table->setPadding(0);
+    table->setSpacing(0);
+    auto row = [&](const QStringList &cells, QRgb ground, bool head) {
+        auto *r = new Kit::Card(table, 0);
+        r->setPadding(12, 8);
+        r->setColors(c(ground), QColor());
+        auto *h = new QHBoxLayout;
+        const int stretch[] = {3, 2, 2, 2};
+        for (int i = 0; i < 4; ++i)
+            h->addWidget(text(cells[i], head ? AppTheme::smallLabel : AppTheme::smallBody, head ? muted : ink, r, head ? 800 : (i == 0 ? 600 : 0)),
+                         stretch[i]);
+        r->column()->addLayout(h);
+        table->column()->addWidget(r);
+    };
+    row({QStringLiteral("MEDICINE"), QStringLiteral("POTENCY"), QStringLiteral("DOSE"), QStringLiteral("DAYS")}, panel, true);
+    const QString dash = QStringLiteral("—");
+    for (int i = 0; i < medicines.size(); ++i) {
+        const QJsonObject &m = medicines[i];
+        auto value = [&](const char *k) { return CaseRecord::textOf(m.value(QString::fromLatin1(k))).value_or(dash); };
+        row({value("name"), value("potency"), value("dose"), value("days") + QLatin1Char('d')}, i % 2 ? 0xFFFAFAFA : 0xFFFFFFFF, false);
+    }
+    return table;
+}
+
+} // namespace
+
+ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, const QList<QJsonObject> &medicines, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("consultationDetailDialog"));
+    setMaximumWidth(maxWidth);
+    const VisitHistory::Details d = VisitHistory::details(entry);
+    const CaseRecord record(d.caseRecord);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    // Header.
+    auto *head = new Kit::Card(this, 0);
+    head->setPadding(20, 16);
+    head->setColors(c(greenSoft), QColor());
+    auto *hh = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(text(QStringLiteral("Consultation & OPD Case Record"), AppTheme::title, ink, head, 800));
+    QString sub = d.dateText;
+    if (!d.number.isEmpty())
+        sub += QStringLiteral("  •  Rx: ") + d.number;
+    auto *subtitle = text(sub, AppTheme::smallBody, muted, head);
+    subtitle->setObjectName(QStringLiteral("detailSubtitle"));
+    titles->addWidget(subtitle);
+    hh->addLayout(titles, 1);
+    auto *close = new QToolButton(head);
+    close->setObjectName(QStringLiteral("detailClose"));
+    close->setIcon(Icons::icon(QStringLiteral("close"), c(muted), 22));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAutoRaise(true);
+    connect(close, &QToolButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
+    hh->addWidget(close, 0, Qt::AlignTop);
+    head->column()->addLayout(hh);
+    outer->addWidget(head);
+
+    // Body.
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget(scroll);
+    auto *v = new QVBoxLayout(body);
+    v->setContentsMargins(20, 18, 20, 18);
+    v->setSpacing(18);
+
+    auto *doctor = box(body, panel, hairline);
+    doctor->setObjectName(QStringLiteral("detailDoctor"));
+    doctor->column()->addWidget(text(QStringLiteral("Consulted by ") + d.doctor, AppTheme::body, ink, doctor, 700));
+    doctor->column()->addWidget(text(d.clinic, AppTheme::smallBody, muted, doctor));
+    v->addWidget(doctor);
+
+    const QString diagnosis = record.top(QStringLiteral("diagnosis"));
+    const QString assessment = record.top(QStringLiteral("assessment"));
+    if (!diagnosis.isEmpty() || !assessment.isEmpty()) {
+        auto *b = box(body, greenSoft, greenBorder);
+        b->setObjectName(QStringLiteral("detailDiagnosis"));
+        if (!diagnosis.isEmpty())
+            b->column()->addWidget(text(QStringLiteral("✓ DIAGNOSIS: ") + diagnosis, AppTheme::body, headerStart, b, 800));
+        if (!assessment.isEmpty())
+            b->column()->addWidget(text(assessment, AppTheme::smallBody, ink, b));
+        v->addWidget(b);
+    }
+
+    const QJsonObject vitals = record.group(CaseRecord::vitals);
+    if (!vitals.isEmpty()) {
+        QStringList six;
+        for (const char *k : {"bp", "pulse", "temperature", "spo2", "weight", "height"})
+            six << record.inGroup(CaseRecord::vitals, QString::fromLatin1(k));
+        v->addWidget(block(QStringLiteral("VITALS RECORD"), PrescriptionCards::vitalsRow(six), body));
+    }
+
+    QStringList history;
+    for (const char *k : {"presenting_complaints", "past_history", "family_history", "personal_history", "mental_symptoms"})
+        history << record.top(QString::fromLatin1(k));
+    if (std::any_of(history.begin(), history.end(), [](const QString &h) { return !h.isEmpty(); }))
+        v->addWidget(block(QStringLiteral("CLINICAL HISTORY & MENTAL SYMPTOMS"),
+                           PrescriptionCards::historyNarrative(history[0], history[1], history[2], history[3], history[4]), body));
+
+    if (!record.group(CaseRecord::physicalGenerals).isEmpty()) {
+        QStringList ten;
+        for (const char *k : {"thirst", "appetite", "thermal_reaction", "craving", "aggravations", "stool", "urine", "perspiration",
+                              "sleep", "dreams"})
+            ten << record.inGroup(CaseRecord::physicalGenerals, QString::fromLatin1(k));
+        v->addWidget(block(QStringLiteral("HOMOEOPATHIC PHYSICAL GENERALS"), PrescriptionCards::physicalGenerals(ten), body));
+    }
+
+    if (!d.symptoms.isEmpty()) {
+        auto *chips = new QWidget;
+        auto *flow = new FlowLayout(chips, 6, 6);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const QString &s : d.symptoms)
+            flow->addWidget(PrescriptionCards::symptomChip(s, chips));
+        v->addWidget(block(QStringLiteral("DIAGNOSED SYMPTOMS"), chips, body));
+    }
+
+    if (medicines.isEmpty()) {
+        auto *none = text(QStringLiteral("No medicines prescribed"), AppTheme::smallBody, muted, nullptr);
+        QFont f = none->font();
+        f.setItalic(true);
+        none->setFont(f);
+        v->addWidget(block(QStringLiteral("PRESCRIBED MEDICINES"), none, body));
+    } else {
+        v->addWidget(block(QStringLiteral("PRESCRIBED MEDICINES"), medicineTable(medicines, nullptr), body));
+    }
+
+    const QString dash = QStringLiteral("—");
+    if (!d.notes.isEmpty() && d.notes != dash)
+        v->addWidget(block(QStringLiteral("CONSULTATION NOTES"), text(d.notes, AppTheme::smallBody, ink, nullptr), body));
+    if (!d.advice.isEmpty() && d.advice != dash) {
+        auto *a = box(nullptr, amberSoft, amberBorder);
+        a->setObjectName(QStringLiteral("detailAdvice"));
+        a->column()->addWidget(text(d.advice, AppTheme::smallBody, ink, a));
+        v->addWidget(block(QStringLiteral("DOCTOR ADVICE"), a, body));
+    }
+    v->addStretch();
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+
+    // Footer.
+    auto *foot = new QWidget(this);
+    auto *fh = new QHBoxLayout(foot);
+    fh->setContentsMargins(20, 8, 20, 16);
+    auto *closeButton = new Kit::Button(QStringLiteral("Close"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Neutral, foot);
+    closeButton->setObjectName(QStringLiteral("detailCloseButton"));
+    connect(closeButton, &QPushButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
+    fh->addWidget(closeButton);
+    outer->addWidget(foot);
+}
+
+void ConsultationDetailDialog::show(AppContext *ctx, const QJsonObject &entry, const QList<QJsonObject> &medicines)
+{
+    if (!ctx || !ctx->overlays())
+        return;
+    auto *dialog = new ConsultationDetailDialog(entry, medicines);
+    OverlayHost::Options options = OverlayHost::dialogOptions(true);
+    options.insets = QMargins(16, 24, 16, 24);
+    (void)ctx->overlays()->show<bool>(dialog, options);
+}

@@ -1,0 +1,187 @@
+#include "screens/prescriptions/MedicalHistoryCard.h"
+
+#include "kit/Button.h"
+#include "kit/Text.h"
+#include "theme/DocumentTheme.h"
+#include "toolkit/Icons.h"
+#include "toolkit/Spinner.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace DocumentTheme;
+
+namespace {
+
+QColor c(QRgb rgb) { return QColor::fromRgba(rgb); }
+
+QLabel *icon(const QString &name, QRgb color, int size, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setPixmap(Icons::pixmap(name, c(color), size));
+    l->setFixedSize(size, size);
+    return l;
+}
+
+template <class L>
+L *label(const QString &t, const AppTheme::TextStyle &style, QRgb color, QWidget *parent, int weight = 0)
+{
+    auto *l = new L(t, style, Kit::Tone::Normal, parent);
+    l->setColor(c(color));
+    if (weight)
+        l->setWeight(weight);
+    return l;
+}
+
+} // namespace
+
+MedicalHistoryCard::MedicalHistoryCard(const PatientPtr &patient, const QString &currentNumber, QWidget *parent)
+    : Kit::Card(parent, 18), current(currentNumber)
+{
+    setObjectName(QStringLiteral("medicalHistoryCard"));
+    setMaximumWidth(maxWidth);
+    setSpacing(12);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(10);
+    head->addWidget(icon(QStringLiteral("history"), blue, 24, this), 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *title = label<Kit::Text>(QStringLiteral("Medical History & Past Consultations"), AppTheme::title, ink, this, 800);
+    title->setWordWrap(true);
+    titles->addWidget(title);
+    const QString name = patient ? patient->name : QString();
+    const QString uhid = patient ? patient->uhid : QString();
+    auto *sub = label<Kit::Text>(QStringLiteral("Timeline for ") + name + QStringLiteral(" (UHID: ") + uhid + QLatin1Char(')'),
+                                 AppTheme::smallBody, muted, this);
+    sub->setWordWrap(true);
+    titles->addWidget(sub);
+    head->addLayout(titles, 1);
+    column()->addLayout(head);
+    auto *rule = new Kit::Card(this, 0);
+    rule->setColors(c(hairline), QColor());
+    rule->setFixedHeight(1);
+    column()->addWidget(rule);
+    auto *holder = new QWidget(this);
+    list = new QVBoxLayout(holder);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(10);
+    column()->addWidget(holder);
+    show(true, false, {});
+}
+
+void MedicalHistoryCard::show(bool loading, bool failed, const QList<VisitHistory::Entry> &entries)
+{
+    auto drop = [this](QWidget *w) {
+        w->hide();
+        list->removeWidget(w);
+        w->deleteLater();
+    };
+    for (QWidget *w : rows)
+        drop(w);
+    rows.clear();
+    for (QPointer<QWidget> *w : {&spinner, &empty, &failure})
+        if (*w)
+            drop(*w);
+    QWidget *holder = list->parentWidget();
+    if (loading) {
+        auto *s = new Spinner(c(green), 28, 3, holder);
+        s->setObjectName(QStringLiteral("historySpinner"));
+        list->addWidget(s, 0, Qt::AlignHCenter);
+        s->show();
+        spinner = s;
+        return;
+    }
+    if (failed) {
+        auto *line = new QWidget(holder);
+        line->setObjectName(QStringLiteral("historyFailure"));
+        auto *h = new QHBoxLayout(line);
+        h->setContentsMargins(0, 0, 0, 0);
+        auto *t = label<Kit::Text>(QStringLiteral("The past consultations could not be loaded."), AppTheme::smallBody, red, line);
+        t->setWordWrap(true);
+        h->addWidget(t, 1);
+        auto *retry = new Kit::Button(QStringLiteral("Retry"), Kit::Button::Variant::Text, line);
+        retry->setObjectName(QStringLiteral("historyRetry"));
+        connect(retry, &QPushButton::clicked, this, &MedicalHistoryCard::retryRequested);
+        h->addWidget(retry);
+        list->addWidget(line);
+        line->show();
+        failure = line;
+    }
+    if (entries.isEmpty()) {
+        if (failed)
+            return;
+        auto *none = new QWidget(holder);
+        none->setObjectName(QStringLiteral("historyEmpty"));
+        auto *v = new QVBoxLayout(none);
+        v->setContentsMargins(0, 12, 0, 12);
+        v->addWidget(icon(QStringLiteral("folder_open"), muted, 36, none), 0, Qt::AlignHCenter);
+        auto *t = label<Kit::Text>(QStringLiteral("No medical history recorded yet."), AppTheme::smallBody, muted, none);
+        t->setAlignment(Qt::AlignHCenter);
+        v->addWidget(t);
+        list->addWidget(none);
+        none->show();
+        empty = none;
+        return;
+    }
+    for (const VisitHistory::Entry &e : entries) {
+        QWidget *r = makeRow(e);
+        list->addWidget(r);
+        r->show();
+        rows.append(r);
+    }
+}
+
+QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
+{
+    const bool isCurrent = VisitHistory::isCurrent(e, current);
+    auto *row = new Kit::TapArea(list->parentWidget(), 12);
+    row->setObjectName(isCurrent ? QStringLiteral("historyRowCurrent") : QStringLiteral("historyRow"));
+    row->setColors(c(isCurrent ? currentGround : otherGround), c(isCurrent ? currentBorder : otherBorder), isCurrent ? 1.5 : 1);
+    auto *h = new QHBoxLayout;
+    h->setSpacing(12);
+
+    auto *date = new Kit::Card(row, 0);
+    date->setPadding(8, 6);
+    date->setColors(c(isCurrent ? currentDateBox : otherDateBox), QColor());
+    date->setFixedWidth(52);
+    const QRgb dateInk = isCurrent ? currentDateText : otherDateText;
+    auto *day = label<Kit::Text>(VisitHistory::day(e), AppTheme::smallHeading, dateInk, date, 800);
+    day->setAlignment(Qt::AlignHCenter);
+    auto *month = label<Kit::Text>(VisitHistory::month(e), AppTheme::smallLabel, dateInk, date, 700);
+    month->setAlignment(Qt::AlignHCenter);
+    date->column()->addWidget(day);
+    date->column()->addWidget(month);
+    h->addWidget(date, 0, Qt::AlignTop);
+
+    auto *v = new QVBoxLayout;
+    v->setSpacing(3);
+    auto *first = new QHBoxLayout;
+    first->setSpacing(6);
+    first->addWidget(label<Kit::ElidedLabel>(VisitHistory::doctorLine(e), AppTheme::smallBody, ink, row, 700), 1);
+    if (isCurrent) {
+        auto *tag = new Kit::Card(row, 0);
+        tag->setObjectName(QStringLiteral("currentTag"));
+        tag->setPadding(6, 1);
+        tag->setColors(c(currentTag), QColor());
+        tag->column()->addWidget(label<Kit::Text>(QStringLiteral("Current"), AppTheme::smallLabel, 0xFFFFFFFF, tag, 700));
+        first->addWidget(tag);
+    }
+    first->addWidget(label<Kit::Text>(VisitHistory::text(e.map, QStringLiteral("time")), AppTheme::smallLabel, muted, row));
+    v->addLayout(first);
+    QString second = VisitHistory::clinic(e.map);
+    if (const QString number = VisitHistory::text(e.map, QStringLiteral("prescription_number")); !number.isEmpty())
+        second += QStringLiteral("  • ") + number;
+    v->addWidget(label<Kit::ElidedLabel>(second, AppTheme::smallLabel, muted, row));
+    auto *medicines = label<Kit::ElidedLabel>(VisitHistory::medicinesLine(e.map), AppTheme::smallBody, 0xFF334155, row);
+    medicines->setObjectName(QStringLiteral("historyMedicines"));
+    v->addWidget(medicines);
+    h->addLayout(v, 1);
+    h->addWidget(icon(QStringLiteral("chevron_right"), muted, 20, row), 0, Qt::AlignVCenter);
+    row->column()->addLayout(h);
+
+    const QJsonObject entry = e.map;
+    connect(row, &Kit::TapArea::clicked, this,
+            [this, entry] { emit entryActivated(entry, VisitHistory::medicineList(entry)); });
+    return row;
+}

@@ -1,0 +1,803 @@
+#include "screens/prescriptions/PrescriptionCards.h"
+
+#include "kit/Card.h"
+#include "kit/Text.h"
+#include "models/CaseRecord.h"
+#include "models/Format.h"
+#include "theme/AppTheme.h"
+#include "theme/DocumentTheme.h"
+#include "toolkit/FlowLayout.h"
+#include "toolkit/Icons.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVBoxLayout>
+
+using namespace DocumentTheme;
+
+namespace PrescriptionCards {
+
+namespace {
+
+const QString dash = QStringLiteral("—");
+QColor c(QRgb rgb) { return QColor::fromRgba(rgb); }
+QString orDash(const QString &v) { return v.isEmpty() ? dash : v; }
+QString trimmedOrDash(const QString &v) { return orDash(v.trimmed()); }
+
+Kit::Text *text(const QString &t, const AppTheme::TextStyle &style, QRgb color, QWidget *parent, int weight = 0, bool wrap = true)
+{
+    auto *l = new Kit::Text(t, style, Kit::Tone::Normal, parent);
+    l->setColor(c(color));
+    if (weight)
+        l->setWeight(weight);
+    l->setWordWrap(wrap);
+    return l;
+}
+
+Kit::ElidedLabel *oneLine(const QString &t, const AppTheme::TextStyle &style, QRgb color, QWidget *parent, int weight = 0)
+{
+    auto *l = new Kit::ElidedLabel(t, style, Kit::Tone::Normal, parent);
+    l->setColor(c(color));
+    if (weight)
+        l->setWeight(weight);
+    return l;
+}
+
+QLabel *icon(const QString &name, QRgb color, int size, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setPixmap(Icons::pixmap(name, c(color), size));
+    l->setFixedSize(size, size);
+    return l;
+}
+
+Kit::Card *box(QWidget *parent, QRgb background, QRgb border, int padding = 12, int spacing = 6)
+{
+    auto *card = new Kit::Card(parent, padding);
+    card->setColors(c(background), border ? c(border) : QColor());
+    card->setSpacing(spacing);
+    return card;
+}
+
+// A thin line across its width.
+class Hairline : public QWidget
+{
+public:
+    explicit Hairline(QWidget *parent, QRgb color = hairline) : QWidget(parent), color(c(color)) { setFixedHeight(1); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), color); }
+
+private:
+    QColor color;
+};
+
+// Tiles of one width side by side, as many to a row as the width takes. Rows are counted
+// from the width it is given, so it never asks for more width than that.
+class TileGrid : public QWidget
+{
+public:
+    TileGrid(QWidget *parent, int tileWidth, int spacing) : QWidget(parent), tileWidth(tileWidth), spacing(spacing)
+    {
+        grid = new QGridLayout(this);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(spacing);
+        grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        setMinimumWidth(tileWidth);
+    }
+    void add(QWidget *tile)
+    {
+        tile->setParent(this);
+        tile->setFixedWidth(tileWidth);
+        tiles.append(tile);
+        place(columns > 0 ? columns : 1);
+    }
+    QSize sizeHint() const override { return QSize(tileWidth, grid->sizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        place(std::max(1, (width() + spacing) / (tileWidth + spacing)));
+    }
+
+private:
+    void place(int n)
+    {
+        if (n == columns && grid->count() == tiles.size())
+            return;
+        columns = n;
+        for (QWidget *t : tiles)
+            grid->removeWidget(t);
+        for (int i = 0; i < tiles.size(); ++i)
+            grid->addWidget(tiles[i], i / n, i % n);
+        updateGeometry();
+    }
+
+    int tileWidth;
+    int spacing;
+    int columns = 0;
+    QGridLayout *grid;
+    QList<QWidget *> tiles;
+};
+
+// The green band that heads both cards.
+class HeaderBand : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QLinearGradient g(rect().topLeft(), rect().topRight());
+        g.setColorAt(0, c(headerStart));
+        g.setColorAt(1, c(headerEnd));
+        p.fillRect(rect(), g);
+    }
+};
+
+QWidget *header(const Prescription &p, const DocumentValues &v, const QString &iconName, QWidget *parent, bool withStrip)
+{
+    auto *band = new HeaderBand(parent);
+    band->setObjectName(QStringLiteral("documentHeader"));
+    auto *outer = new QVBoxLayout(band);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *top = new QHBoxLayout;
+    top->setContentsMargins(20, 18, 20, 18);
+    top->setSpacing(12);
+    top->addWidget(icon(iconName, onHeader, 34, band), 0, Qt::AlignTop);
+    auto *left = new QVBoxLayout;
+    left->setSpacing(2);
+    left->addWidget(text(v.clinicName.toUpper(), AppTheme::smallHeading, onHeader, band, 800));
+    left->addWidget(text(v.clinicAddress, AppTheme::smallBody, onHeaderSoft, band));
+    top->addLayout(left, 3);
+    auto *right = new QVBoxLayout;
+    right->setSpacing(2);
+    for (auto [t, style, weight] : {std::tuple{p.doctorName, AppTheme::title, 700}, std::tuple{v.degreeLine, AppTheme::smallBody, 0},
+                                    std::tuple{v.registrationLine, AppTheme::smallBody, 0}}) {
+        auto *l = text(t, style, weight ? onHeader : onHeaderSoft, band, weight);
+        l->setAlignment(Qt::AlignRight);
+        right->addWidget(l);
+    }
+    top->addLayout(right, 2);
+    outer->addLayout(top);
+    if (withStrip) {
+        auto *strip = new QWidget(band);
+        strip->setAutoFillBackground(true);
+        QPalette pal = strip->palette();
+        pal.setColor(QPalette::Window, c(headerStrip));
+        strip->setPalette(pal);
+        auto *s = new QHBoxLayout(strip);
+        s->setContentsMargins(12, 8, 12, 8);
+        s->addStretch();
+        s->addWidget(icon(QStringLiteral("checklist"), onHeader, 18, strip));
+        s->addWidget(oneLine(QStringLiteral("HOMOEOPATHIC OPD CASE RECORD PROFORMA"), AppTheme::smallBody, onHeader, strip, 700));
+        s->addStretch();
+        outer->addWidget(strip);
+    }
+    return band;
+}
+
+QWidget *metaChip(QRgb color, const QString &iconName, const QString &label, const QString &value, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(8);
+    h->addWidget(icon(iconName, color, 20, w));
+    auto *col = new QVBoxLayout;
+    col->setSpacing(0);
+    col->addWidget(text(label, AppTheme::smallLabel, muted, w, 0, false));
+    col->addWidget(text(value, AppTheme::smallBody, ink, w, 700, false));
+    h->addLayout(col);
+    w->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    return w;
+}
+
+QWidget *sectionHeader(QRgb color, const QString &iconName, const QString &title, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 6, 0, 0);
+    h->setSpacing(10);
+    auto *chip = new Kit::Card(w, 6);
+    chip->setColors(AppTheme::withAlpha(color, 28), QColor());
+    chip->column()->addWidget(icon(iconName, color, 18, chip));
+    h->addWidget(chip);
+    // Cut only when the window leaves no room (the whole title in the tooltip).
+    h->addWidget(oneLine(title, AppTheme::smallBody, ink, w, 800), 0);
+    h->addWidget(new Hairline(w), 1, Qt::AlignVCenter);
+    return w;
+}
+
+QWidget *field(const QString &label, const QString &value, bool wide, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    auto *v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(2);
+    v->addWidget(text(label.toUpper(), AppTheme::smallLabel, muted, w, 700));
+    v->addWidget(text(value.isEmpty() ? dash : value, AppTheme::smallBody, ink, w, 600));
+    if (!wide)
+        w->setFixedWidth(150);
+    return w;
+}
+
+QWidget *pill(const QString &t, QRgb textColor, QRgb background, QWidget *parent)
+{
+    auto *card = new Kit::Card(parent, 0);
+    card->setPadding(10, 3);
+    card->setColors(c(background), QColor());
+    card->column()->addWidget(text(t, AppTheme::smallBody, textColor, card, 700, false));
+    card->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    return card;
+}
+
+QWidget *medicinesTable(const QList<PrescribedMedicine> &medicines, QWidget *parent)
+{
+    auto *table = box(parent, 0xFFFFFFFF, hairline, 0, 0);
+    table->setObjectName(QStringLiteral("medicinesTable"));
+    auto addRow = [&](QList<QWidget *> cells, QRgb ground) {
+        auto *row = new Kit::Card(table, 0);
+        row->setPadding(12, 8);
+        row->setColors(c(ground), QColor());
+        auto *h = new QHBoxLayout;
+        h->setSpacing(8);
+        const int stretch[] = {1, 5, 2, 2, 2};
+        for (int i = 0; i < cells.size(); ++i)
+            h->addWidget(cells[i], stretch[i]);
+        row->column()->addLayout(h);
+        table->column()->addWidget(row);
+    };
+    auto th = [&](const QString &t, Qt::Alignment align) {
+        auto *l = text(t, AppTheme::smallLabel, muted, table, 800, false);
+        l->setAlignment(align | Qt::AlignVCenter);
+        return static_cast<QWidget *>(l);
+    };
+    addRow({th(QStringLiteral("#"), Qt::AlignHCenter), th(QStringLiteral("MEDICINE NAME"), Qt::AlignLeft),
+            th(QStringLiteral("POTENCY"), Qt::AlignHCenter), th(QStringLiteral("DOSE"), Qt::AlignHCenter),
+            th(QStringLiteral("DAYS"), Qt::AlignHCenter)},
+           panel);
+    table->column()->addWidget(new Hairline(table));
+    for (int i = 0; i < medicines.size(); ++i) {
+        const PrescribedMedicine &m = medicines[i];
+        if (i > 0)
+            table->column()->addWidget(new Hairline(table));
+        auto centred = [&](QWidget *w) {
+            auto *holder = new QWidget(table);
+            auto *h = new QHBoxLayout(holder);
+            h->setContentsMargins(0, 0, 0, 0);
+            h->addStretch();
+            h->addWidget(w);
+            h->addStretch();
+            return holder;
+        };
+        auto *number = pill(QString::number(i + 1), green, greenSoft, table);
+        auto *name = oneLine(m.name, AppTheme::body, ink, table, 700);
+        auto *dose = text(m.dose, AppTheme::smallBody, ink, table);
+        dose->setAlignment(Qt::AlignCenter);
+        auto *days = text(QString::number(m.days) + QLatin1Char('d'), AppTheme::smallBody, ink, table, 700, false);
+        days->setAlignment(Qt::AlignCenter);
+        addRow({centred(number), name, centred(pill(m.potency, violet, violetSoft, table)), dose, days},
+               i % 2 ? rowAlt : 0xFFFFFFFF);
+    }
+    return table;
+}
+
+QWidget *signature(const Prescription &p, const DocumentValues &v, const QString &caption, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    w->setObjectName(QStringLiteral("signatureBlock"));
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(2);
+    auto *name = new Kit::ElidedLabel(p.doctorName, AppTheme::body, Kit::Tone::Normal, w);
+    name->setFont(signatureFont());
+    name->setColor(c(blue));
+    name->setAlignment(Qt::AlignCenter);
+    name->setMinimumWidth(120);
+    name->setMaximumWidth(190);
+    col->addWidget(name, 0, Qt::AlignHCenter);
+    auto *line = new Hairline(w, 0xFF94A3B8);
+    line->setFixedWidth(150);
+    col->addWidget(line, 0, Qt::AlignHCenter);
+    for (auto [t, weight] : {std::pair{caption, 700}, std::pair{p.doctorName, 600}, std::pair{v.degreeLine, 0}}) {
+        auto *l = text(t, AppTheme::smallLabel, weight == 700 ? muted : ink, w, weight);
+        l->setAlignment(Qt::AlignHCenter);
+        col->addWidget(l);
+    }
+    return w;
+}
+
+QWidget *footer(const Prescription &p, const DocumentValues &v, const QString &caption, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 8, 0, 0);
+    auto *total = box(w, greenSoft, greenBorder, 12, 2);
+    total->setObjectName(QStringLiteral("totalBox"));
+    total->column()->addWidget(text(QStringLiteral("TOTAL AMOUNT"), AppTheme::smallLabel, muted, total, 800, false));
+    total->column()->addWidget(text(Format::rupees(p.totalAmount, QStringLiteral("₹ ")), AppTheme::mediumHeading, green, total, 800, false));
+    total->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    h->addWidget(total, 0, Qt::AlignBottom);
+    h->addStretch();
+    h->addWidget(signature(p, v, caption, w), 0, Qt::AlignBottom);
+    return w;
+}
+
+QWidget *legal(const QString &t, QWidget *parent)
+{
+    auto *strip = box(parent, panel, 0, 10, 0);
+    auto *h = new QHBoxLayout;
+    h->setSpacing(8);
+    h->addStretch();
+    h->addWidget(icon(QStringLiteral("verified"), green, 14, strip));
+    auto *l = text(t, AppTheme::smallLabel, muted, strip);
+    QFont f = l->font();
+    f.setItalic(true);
+    l->setFont(f);
+    h->addWidget(l, 1);
+    h->addStretch();
+    strip->column()->addLayout(h);
+    return strip;
+}
+
+QWidget *symptoms(const QStringList &list, const QString &none, QWidget *parent)
+{
+    if (list.isEmpty())
+        return text(none, AppTheme::smallBody, muted, parent);
+    auto *w = new QWidget(parent);
+    auto *flow = new FlowLayout(w, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const QString &s : list)
+        flow->addWidget(symptomChip(s, w));
+    return w;
+}
+
+// The shell of a card: white, bordered, its parts stacked with a padded body.
+struct Shell
+{
+    Kit::Card *card;
+    QVBoxLayout *body;
+};
+
+Shell cardShell(QWidget *parent, const QString &name)
+{
+    auto *card = new Kit::Card(parent, 0);
+    card->setObjectName(name);
+    card->setSpacing(0);
+    auto *bodyWidget = new QWidget(card);
+    auto *body = new QVBoxLayout(bodyWidget);
+    body->setContentsMargins(20, 16, 20, 20);
+    body->setSpacing(14);
+    return {card, body};
+}
+
+} // namespace
+
+QString statusLabel(const QString &status)
+{
+    const QString s = status.toLower();
+    if (s == QLatin1String("dispensed"))
+        return QStringLiteral("Dispensed");
+    if (s == QLatin1String("delivered"))
+        return QStringLiteral("Delivered");
+    return QStringLiteral("Pending");
+}
+
+QWidget *statusBadge(const QString &status, QWidget *parent)
+{
+    const QString label = statusLabel(status);
+    const bool dispensed = label == QLatin1String("Dispensed"), delivered = label == QLatin1String("Delivered");
+    auto *b = pill(label, dispensed ? dispensedText : delivered ? deliveredText : pendingText,
+                   dispensed ? dispensedBack : delivered ? deliveredBack : pendingBack, parent);
+    b->setObjectName(QStringLiteral("statusBadge"));
+    return b;
+}
+
+QWidget *symptomChip(const QString &symptom, QWidget *parent)
+{
+    auto *chip = new Kit::Card(parent, 0);
+    chip->setPadding(10, 5);
+    chip->setColors(c(greenSoft), c(greenBorder));
+    auto *h = new QHBoxLayout;
+    h->setSpacing(6);
+    auto *dot = new Kit::Card(chip, 0);
+    dot->setColors(c(green), QColor());
+    dot->setFixedSize(6, 6);
+    h->addWidget(dot, 0, Qt::AlignVCenter);
+    h->addWidget(text(symptom, AppTheme::smallBody, headerStart, chip, 600, false));
+    chip->column()->addLayout(h);
+    chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
+    return chip;
+}
+
+QWidget *vitalsRow(const QStringList &vitals, QWidget *parent)
+{
+    struct V
+    {
+        const char *label, *unit, *icon;
+        QRgb accent, tint;
+    };
+    static const V spec[] = {{"BLOOD PRESSURE", "mmHg", "favorite_border", red, redSoft},
+                             {"PULSE", "bpm", "monitor_heart", pink, pinkSoft},
+                             {"TEMPERATURE", "°F", "thermostat", amber, amberSoft},
+                             {"SPO2", "%", "water_drop", blue, blueSoft},
+                             {"WEIGHT", "kg", "scale", teal, tealSoft},
+                             {"HEIGHT", "cm", "height", violet, violetSoft}};
+    auto *w = new TileGrid(parent, 110, 10);
+    w->setObjectName(QStringLiteral("vitalsRow"));
+    for (int i = 0; i < 6; ++i) {
+        const V &v = spec[i];
+        const QString value = trimmedOrDash(vitals.value(i));
+        auto *card = box(w, v.tint, 0, 10, 4);
+        card->setFixedWidth(110);
+        auto *top = new QHBoxLayout;
+        top->setSpacing(4);
+        top->addWidget(icon(QString::fromLatin1(v.icon), v.accent, 14, card));
+        top->addWidget(oneLine(QString::fromLatin1(v.label), AppTheme::smallLabel, v.accent, card, 700), 1);
+        card->column()->addLayout(top);
+        auto *line = new QHBoxLayout;
+        line->setSpacing(3);
+        line->addWidget(oneLine(value, AppTheme::body, ink, card, 800), 0, Qt::AlignBaseline);
+        if (value != dash && *v.unit)
+            line->addWidget(text(QString::fromUtf8(v.unit), AppTheme::smallLabel, muted, card, 0, false), 0, Qt::AlignBaseline);
+        line->addStretch();
+        card->column()->addLayout(line);
+        w->add(card);
+    }
+    return w;
+}
+
+QWidget *historyNarrative(const QString &presenting, const QString &past, const QString &family, const QString &personal,
+                          const QString &mental, QWidget *parent)
+{
+    auto *outer = new QWidget(parent);
+    outer->setObjectName(QStringLiteral("historyNarrative"));
+    auto *col = new QVBoxLayout(outer);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(10);
+    auto *card = box(outer, 0xFFFFFFFF, hairline, 14, 12);
+    auto addField = [](Kit::Card *into, const QString &iconName, QRgb color, const QString &label, const QString &value) {
+        auto *h = new QHBoxLayout;
+        h->setSpacing(10);
+        h->addWidget(icon(iconName, color, 18, into), 0, Qt::AlignTop);
+        auto *v = new QVBoxLayout;
+        v->setSpacing(2);
+        v->addWidget(text(label, AppTheme::smallBody, ink, into, 700));
+        v->addWidget(text(value, AppTheme::smallBody, 0xFF334155, into));
+        h->addLayout(v, 1);
+        into->column()->addLayout(h);
+    };
+    addField(card, QStringLiteral("warning_amber"), red, QStringLiteral("Presenting Complaints:"), trimmedOrDash(presenting));
+    addField(card, QStringLiteral("history"), blue, QStringLiteral("Past Medical History:"), trimmedOrDash(past));
+    addField(card, QStringLiteral("people"), green, QStringLiteral("Family Medical History:"), trimmedOrDash(family));
+    addField(card, QStringLiteral("person_search"), amber, QStringLiteral("Personal & Social History:"), trimmedOrDash(personal));
+    col->addWidget(card);
+    if (!mental.isEmpty()) {
+        auto *mind = box(outer, violetSoft, 0xFFDDD6FE, 14, 8);
+        mind->setObjectName(QStringLiteral("mentalSymptoms"));
+        addField(mind, QStringLiteral("psychology"), violet, QStringLiteral("Mental Symptoms / Mind & Disposition:"), mental);
+        col->addWidget(mind);
+    }
+    return outer;
+}
+
+QWidget *physicalGenerals(const QStringList &generals, QWidget *parent)
+{
+    static const std::pair<const char *, const char *> spec[] = {
+        {"Thirst", "water_drop"},       {"Appetite", "restaurant"},     {"Thermal Reaction", "thermostat"},
+        {"Craving & Desires", "cookie"}, {"Aggravations", "thunderstorm"}, {"Stool / Bowels", "circle"},
+        {"Urine / Bladder", "opacity"},  {"Perspiration", "shower"},      {"Sleep Pattern", "bedtime"},
+        {"Dreams", "cloud"}};
+    auto *w = new TileGrid(parent, 175, 10);
+    w->setObjectName(QStringLiteral("physicalGenerals"));
+    for (int i = 0; i < 10; ++i) {
+        auto *tile = box(w, amberSoft, amberBorder, 10, 4);
+        tile->setFixedWidth(175);
+        auto *h = new QHBoxLayout;
+        h->setSpacing(6);
+        h->addWidget(icon(QString::fromLatin1(spec[i].second), amber, 14, tile));
+        h->addWidget(oneLine(QString::fromLatin1(spec[i].first).toUpper(), AppTheme::smallLabel, amberInk, tile, 700), 1);
+        tile->column()->addLayout(h);
+        tile->column()->addWidget(text(trimmedOrDash(generals.value(i)), AppTheme::smallBody, ink, tile, 600));
+        w->add(tile);
+    }
+    return w;
+}
+
+QWidget *sectionDivider(const QString &label, QWidget *parent)
+{
+    auto *w = new QWidget(parent);
+    auto *h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 4, 0, 0);
+    h->setSpacing(10);
+    h->addWidget(oneLine(label, AppTheme::smallLabel, muted, w, 800));
+    h->addWidget(new Hairline(w), 1, Qt::AlignVCenter);
+    return w;
+}
+
+QWidget *opdCaseRecord(const Prescription &p, const DocumentValues &v, QWidget *parent)
+{
+    const CaseRecord record(v.caseRecord);
+    const Patient none;
+    const Patient &patient = p.patient ? *p.patient : none;
+    auto [card, body] = cardShell(parent, QStringLiteral("opdCaseRecordCard"));
+    card->column()->addWidget(header(p, v, QStringLiteral("medical_services"), card, true));
+    QWidget *bodyWidget = body->parentWidget();
+
+    // Meta row.
+    auto *meta = new QWidget(bodyWidget);
+    meta->setObjectName(QStringLiteral("metaRow"));
+    auto *flow = new FlowLayout(meta, 18, 10);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setRowAlignment(FlowLayout::RowAlignment::SpaceBetween);
+    flow->setCenterItemsVertically(true);
+    const QString opdRegNo = record.topOrNull(QStringLiteral("opd_reg_no")).value_or(patient.uhid);
+    flow->addWidget(metaChip(blue, QStringLiteral("badge"), QStringLiteral("OPD Reg. No."), opdRegNo, meta));
+    flow->addWidget(metaChip(green, QStringLiteral("calendar_today"), QStringLiteral("DATE"), Format::dateTime12h(p.date), meta));
+    flow->addWidget(metaChip(amber, QStringLiteral("local_hospital"), QStringLiteral("UNIT"),
+                             trimmedOrDash(record.top(QStringLiteral("unit"))), meta));
+    flow->addWidget(metaChip(violet, QStringLiteral("receipt_long"), QStringLiteral("RX #"), p.prescriptionNumber, meta));
+    flow->addWidget(statusBadge(p.status, meta));
+    body->addWidget(meta);
+    body->addWidget(new Hairline(bodyWidget));
+
+    // I.
+    body->addWidget(sectionHeader(blue, QStringLiteral("person"), QStringLiteral("I. PATIENT DEMOGRAPHICS & SOCIAL RECORD"), bodyWidget));
+    {
+        auto *b = box(bodyWidget, panel, hairline, 16, 10);
+        b->setObjectName(QStringLiteral("demographics"));
+        b->column()->addWidget(text(patient.name, AppTheme::smallHeading, ink, b, 800));
+        auto *line = new QHBoxLayout;
+        line->setSpacing(10);
+        line->addWidget(pill(QString::number(patient.age) + QStringLiteral(" Yrs / ") + patient.gender, blue, blueSoft, b));
+        line->addWidget(text(QStringLiteral("•  Mobile: ") + patient.mobile, AppTheme::smallBody, ink, b, 600), 1);
+        b->column()->addLayout(line);
+        b->column()->addWidget(new Hairline(b));
+        auto *fields = new TileGrid(b, 150, 14);
+        fields->setObjectName(QStringLiteral("socialFields"));
+        const std::pair<const char *, const char *> social[] = {
+            {"Guardian Name", "guardian_name"}, {"Marital Status", "marital_status"}, {"Occupation", "occupation"},
+            {"Education", "education"},         {"Religion", "religion"},             {"Nationality", "nationality"},
+            {"Socio-Economic", "socio_economic"}};
+        for (const auto &[label, key] : social)
+            fields->add(field(QString::fromLatin1(label), record.grouped(CaseRecord::patientDetails, QString::fromLatin1(key)), false, fields));
+        b->column()->addWidget(fields);
+        QString address = patient.address;
+        if (address.isEmpty())
+            address = p.shippingAddress ? *p.shippingAddress : record.top(QStringLiteral("address"));
+        b->column()->addWidget(field(QStringLiteral("Address"), address, true, b));
+        body->addWidget(b);
+    }
+
+    // II.
+    body->addWidget(sectionHeader(red, QStringLiteral("monitor_heart"), QStringLiteral("II. VITALS & PHYSICAL EXAMINATION"), bodyWidget));
+    {
+        QStringList vitals;
+        for (const char *k : {"bp", "pulse", "temperature", "spo2", "weight", "height"})
+            vitals << record.grouped(CaseRecord::vitals, QString::fromLatin1(k));
+        body->addWidget(vitalsRow(vitals, bodyWidget));
+    }
+
+    // III.
+    body->addWidget(sectionHeader(green, QStringLiteral("biotech"), QStringLiteral("III. CLINICAL EVALUATION & DIAGNOSIS"), bodyWidget));
+    {
+        auto *b = box(bodyWidget, greenSoft, greenBorder, 16, 10);
+        b->setObjectName(QStringLiteral("diagnosisBox"));
+        auto *line = new QHBoxLayout;
+        line->setSpacing(12);
+        line->addWidget(pill(QStringLiteral("DIAGNOSIS"), 0xFFFFFFFF, green, b), 0, Qt::AlignVCenter);
+        line->addWidget(text(trimmedOrDash(record.top(QStringLiteral("diagnosis"))), AppTheme::smallHeading, headerStart, b, 800), 1);
+        b->column()->addLayout(line);
+        const QString assessment = record.top(QStringLiteral("assessment"));
+        if (!assessment.isEmpty()) {
+            b->column()->addWidget(new Hairline(b, greenBorder));
+            b->column()->addWidget(text(QStringLiteral("CLINICAL ASSESSMENT:"), AppTheme::smallLabel, headerStrip, b, 800));
+            b->column()->addWidget(text(assessment, AppTheme::smallBody, ink, b));
+        }
+        body->addWidget(b);
+    }
+
+    // IV.
+    body->addWidget(sectionHeader(violet, QStringLiteral("history_edu"), QStringLiteral("IV. CLINICAL HISTORY & MENTAL SYMPTOMS"), bodyWidget));
+    body->addWidget(historyNarrative(record.top(QStringLiteral("presenting_complaints")), record.top(QStringLiteral("past_history")),
+                                     record.top(QStringLiteral("family_history")), record.top(QStringLiteral("personal_history")),
+                                     record.top(QStringLiteral("mental_symptoms")), bodyWidget));
+
+    // V.
+    body->addWidget(sectionHeader(amber, QStringLiteral("spa"), QStringLiteral("V. HOMOEOPATHIC PHYSICAL GENERALS"), bodyWidget));
+    {
+        QStringList generals;
+        for (const char *k : {"thirst", "appetite", "thermal_reaction", "craving", "aggravations", "stool", "urine", "perspiration",
+                              "sleep", "dreams"})
+            generals << record.grouped(CaseRecord::physicalGenerals, QString::fromLatin1(k));
+        body->addWidget(physicalGenerals(generals, bodyWidget));
+    }
+
+    // VI.
+    body->addWidget(sectionHeader(teal, QStringLiteral("sell"), QStringLiteral("VI. DIAGNOSED SYMPTOMS & PRESENTING SIGNS"), bodyWidget));
+    body->addWidget(symptoms(p.symptoms, QStringLiteral("No additional symptom tags registered."), bodyWidget));
+
+    // VII.
+    body->addWidget(sectionHeader(sky, QStringLiteral("medication"), QStringLiteral("VII. PRESCRIBED MEDICINES & DOSAGE"), bodyWidget));
+    body->addWidget(medicinesTable(p.medicines, bodyWidget));
+
+    // VIII.
+    if (!p.advice.isEmpty() || !p.notes.isEmpty()) {
+        body->addWidget(sectionHeader(amber, QStringLiteral("restaurant_menu"), QStringLiteral("VIII. ADVICE, DIET REGIMEN & NOTES"), bodyWidget));
+        if (!p.advice.isEmpty()) {
+            auto *a = box(bodyWidget, amberSoft, amberBorder, 14, 4);
+            a->setObjectName(QStringLiteral("adviceBox"));
+            auto *h = new QHBoxLayout;
+            h->addWidget(icon(QStringLiteral("restaurant"), amber, 18, a), 0, Qt::AlignTop);
+            auto *col = new QVBoxLayout;
+            col->addWidget(text(QStringLiteral("Dietary Advice & Restrictions:"), AppTheme::smallBody, amberInk, a, 700));
+            col->addWidget(text(p.advice, AppTheme::smallBody, ink, a));
+            h->addLayout(col, 1);
+            a->column()->addLayout(h);
+            body->addWidget(a);
+        }
+        if (!p.notes.isEmpty()) {
+            auto *n = box(bodyWidget, panel, hairline, 14, 4);
+            n->setObjectName(QStringLiteral("notesBox"));
+            auto *h = new QHBoxLayout;
+            h->addWidget(icon(QStringLiteral("sticky_note_2"), muted, 18, n), 0, Qt::AlignTop);
+            auto *col = new QVBoxLayout;
+            col->addWidget(text(QStringLiteral("Follow-up & Clinical Notes:"), AppTheme::smallBody, ink, n, 700));
+            col->addWidget(text(p.notes, AppTheme::smallBody, ink, n));
+            h->addLayout(col, 1);
+            n->column()->addLayout(h);
+            body->addWidget(n);
+        }
+    }
+
+    body->addWidget(footer(p, v, QStringLiteral("Authorized Homoeopath Signature"), bodyWidget));
+    card->column()->addWidget(bodyWidget);
+    card->column()->addWidget(
+        legal(QStringLiteral("OPD Case Record Proforma digitally recorded & verified. Legal medical record under CC(H)."), card));
+    return card;
+}
+
+namespace {
+
+// The patient box of the letterhead: the badges beside the details above 460 px inside,
+// under them at 460 px or less.
+class PatientBox : public Kit::Card
+{
+public:
+    PatientBox(const Prescription &p, QWidget *parent) : Kit::Card(parent, 14)
+    {
+        setObjectName(QStringLiteral("patientBox"));
+        setColors(c(panel), c(hairline));
+        const Patient none;
+        const Patient &patient = p.patient ? *p.patient : none;
+        info = new QWidget(this);
+        auto *iv = new QVBoxLayout(info);
+        iv->setContentsMargins(0, 0, 0, 0);
+        iv->setSpacing(4);
+        iv->addWidget(oneLine(patient.name, AppTheme::title, ink, info, 800));
+        for (auto [ic, t] : {std::pair{QStringLiteral("badge"), QStringLiteral("UHID: ") + patient.uhid},
+                             std::pair{QStringLiteral("phone"), patient.mobile}}) {
+            auto *h = new QHBoxLayout;
+            h->setSpacing(6);
+            h->addWidget(icon(ic, muted, 14, info));
+            h->addWidget(oneLine(t, AppTheme::smallBody, 0xFF334155, info), 1);
+            iv->addLayout(h);
+        }
+        badges = new QWidget(this);
+        auto *bv = new QVBoxLayout(badges);
+        bv->setContentsMargins(0, 0, 0, 0);
+        bv->setSpacing(6);
+        badgeLayout = bv;
+        ageGender = pill(QString::number(patient.age) + QStringLiteral(" Yrs / ") + patient.gender, blue, blueSoft, badges);
+        bv->addWidget(ageGender, 0, Qt::AlignRight);
+        if (p.shippingAddress && !p.shippingAddress->isEmpty()) {
+            auto *h = new QHBoxLayout;
+            h->setSpacing(4);
+            h->addStretch();
+            h->addWidget(icon(QStringLiteral("location_on"), red, 14, badges));
+            address = text(*p.shippingAddress, AppTheme::smallBody, 0xFF334155, badges);
+            address->setAlignment(Qt::AlignRight);
+            h->addWidget(address);
+            bv->addLayout(h);
+        }
+        grid = new QBoxLayout(QBoxLayout::LeftToRight);
+        grid->setSpacing(12);
+        grid->addWidget(info, 1, Qt::AlignTop);
+        grid->addWidget(badges, 0, Qt::AlignTop);
+        column()->addLayout(grid);
+    }
+
+    bool sideBySide() const { return grid->direction() == QBoxLayout::LeftToRight; }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        Kit::Card::resizeEvent(e);
+        const bool wide = contentsRect().width() - 28 > 460;
+        if (wide == sideBySide())
+            return;
+        grid->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        const Qt::Alignment a = wide ? Qt::AlignRight : Qt::AlignLeft;
+        badgeLayout->setAlignment(ageGender, a);
+        if (address)
+            address->setAlignment(a);
+        // The new direction needs another height.
+        layout()->invalidate();
+        updateGeometry();
+    }
+
+private:
+    QWidget *info = nullptr;
+    QWidget *badges = nullptr;
+    QWidget *ageGender = nullptr;
+    Kit::Text *address = nullptr;
+    QVBoxLayout *badgeLayout = nullptr;
+    QBoxLayout *grid = nullptr;
+};
+
+} // namespace
+
+QWidget *letterhead(const Prescription &p, const DocumentValues &v, QWidget *parent)
+{
+    auto [card, body] = cardShell(parent, QStringLiteral("letterheadCard"));
+    card->column()->addWidget(header(p, v, QStringLiteral("spa"), card, false));
+    QWidget *bodyWidget = body->parentWidget();
+
+    // One line where there is room; on a narrow window the chips wrap rather than push
+    // the card wider than the window.
+    auto *meta = new QWidget(bodyWidget);
+    meta->setObjectName(QStringLiteral("metaRow"));
+    auto *h = new FlowLayout(meta, 18, 10);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setRowAlignment(FlowLayout::RowAlignment::SpaceBetween);
+    h->setCenterItemsVertically(true);
+    h->addWidget(metaChip(violet, QStringLiteral("receipt_long"), QStringLiteral("RX #"), p.prescriptionNumber, meta));
+    h->addWidget(metaChip(green, QStringLiteral("calendar_today"), QStringLiteral("Date"), Format::dateDdMmmYyyy(p.date), meta));
+    h->addWidget(metaChip(amber, QStringLiteral("schedule"), QStringLiteral("Time"), Format::time12h(p.date), meta));
+    h->addWidget(statusBadge(p.status, meta));
+    body->addWidget(meta);
+    body->addWidget(new Hairline(bodyWidget));
+
+    auto *rxLine = new QHBoxLayout;
+    rxLine->setSpacing(14);
+    auto *rx = new QLabel(QStringLiteral("Rx"), bodyWidget);
+    rx->setObjectName(QStringLiteral("rxMark"));
+    rx->setFont(rxFont());
+    QPalette pal = rx->palette();
+    pal.setColor(QPalette::WindowText, c(green));
+    rx->setPalette(pal);
+    rxLine->addWidget(rx, 0, Qt::AlignTop);
+    rxLine->addWidget(new PatientBox(p, bodyWidget), 1);
+    body->addLayout(rxLine);
+
+    body->addWidget(sectionDivider(QStringLiteral("DIAGNOSED SYMPTOMS"), bodyWidget));
+    body->addWidget(symptoms(p.symptoms, QStringLiteral("No symptoms recorded."), bodyWidget));
+    body->addWidget(sectionDivider(QStringLiteral("PRESCRIBED MEDICINES"), bodyWidget));
+    body->addWidget(medicinesTable(p.medicines, bodyWidget));
+    if (!p.advice.isEmpty()) {
+        body->addWidget(sectionDivider(QStringLiteral("DOCTOR ADVICE & INSTRUCTIONS"), bodyWidget));
+        auto *a = box(bodyWidget, amberSoft, amberBorder, 14, 4);
+        a->setObjectName(QStringLiteral("adviceBox"));
+        auto *ah = new QHBoxLayout;
+        ah->addWidget(icon(QStringLiteral("tips_and_updates"), amber, 18, a), 0, Qt::AlignTop);
+        ah->addWidget(text(p.advice, AppTheme::smallBody, ink, a), 1);
+        a->column()->addLayout(ah);
+        body->addWidget(a);
+    }
+    body->addWidget(footer(p, v, QStringLiteral("Authorized Signature"), bodyWidget));
+    card->column()->addWidget(bodyWidget);
+    card->column()->addWidget(
+        legal(QStringLiteral("This is a digitally generated prescription. Valid only with authorized signature."), card));
+    return card;
+}
+
+} // namespace PrescriptionCards

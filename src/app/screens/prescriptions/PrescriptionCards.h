@@ -1,0 +1,30 @@
+#pragma once
+// The prescription drawn on screen: the OPD case record card and the standard letterhead,
+// and the pieces the consultation detail dialog shares with them.
+
+#include "models/DocumentValues.h"
+#include "models/Prescription.h"
+
+#include <QStringList>
+#include <QWidget>
+
+namespace PrescriptionCards {
+
+QWidget *opdCaseRecord(const Prescription &p, const DocumentValues &values, QWidget *parent = nullptr);
+QWidget *letterhead(const Prescription &p, const DocumentValues &values, QWidget *parent = nullptr);
+
+// "Dispensed", "Delivered" or "Pending" (the status lower-cased, compared whole).
+QString statusLabel(const QString &status);
+QWidget *statusBadge(const QString &status, QWidget *parent = nullptr);
+QWidget *symptomChip(const QString &symptom, QWidget *parent = nullptr);
+// bp, pulse, temperature, spo2, weight, height: trimmed, "—" when empty.
+QWidget *vitalsRow(const QStringList &vitals, QWidget *parent = nullptr);
+QWidget *historyNarrative(const QString &presenting, const QString &past, const QString &family, const QString &personal,
+                          const QString &mental, QWidget *parent = nullptr);
+// thirst, appetite, thermal reaction, craving, aggravations, stool, urine, perspiration,
+// sleep, dreams.
+QWidget *physicalGenerals(const QStringList &generals, QWidget *parent = nullptr);
+// A section's label in small grey capitals and a hairline.
+QWidget *sectionDivider(const QString &label, QWidget *parent = nullptr);
+
+} // namespace PrescriptionCards

@@ -1,0 +1,333 @@
+// The prescription screen driven as a doctor would: its two forms, the history beside or
+// below it with its details dialog, and the WhatsApp, Download and Print actions, against
+// the local test server.
+
+#include "ScreenHarness.h"
+
+#include "documents/PrescriptionPdf.h"
+#include "kit/Card.h"
+#include "kit/Page.h"
+#include <QScrollArea>
+#include "platform/PlatformPlugins.h"
+#include "platform/PrintingService.h"
+#include "platform/ShareSheet.h"
+#include "platform/UrlLauncher.h"
+#include "screens/prescriptions/ConsultationDetailDialog.h"
+#include "screens/prescriptions/MedicalHistoryCard.h"
+#include "screens/prescriptions/PrescriptionViewScreen.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
+#include <QtTest>
+
+using namespace Harness;
+
+namespace {
+
+class RecordingLauncher : public UrlLauncher
+{
+public:
+    bool answer = true;
+    QList<QUrl> urls;
+    bool launch(const QUrl &url) override
+    {
+        urls << url;
+        return answer;
+    }
+};
+
+class RecordingShare : public ShareSheet
+{
+public:
+    QList<QStringList> shared;
+    bool shareFiles(const QStringList &paths, const QString &) override
+    {
+        shared << paths;
+        return true;
+    }
+};
+
+// Prints to a PDF file instead of showing the dialog.
+class FilePrinter : public PrintingService
+{
+public:
+    QString path;
+    QStringList jobs;
+    void print(QWidget *, const QString &jobName, Render render, Done done) override
+    {
+        jobs << jobName;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        const QString error = render(printer);
+        done(error.isEmpty(), error);
+    }
+};
+
+QString pdfText(const QString &path)
+{
+    QProcess proc;
+    proc.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    proc.waitForFinished(30000);
+    return QString::fromUtf8(proc.readAllStandardOutput()).simplified();
+}
+
+QJsonObject historyEntry(const QString &number, const QString &date, const QJsonObject &proforma = {})
+{
+    QJsonObject e{{"prescription_number", number}, {"date", date}, {"doctor", "Dr. Asha Verma"}, {"clinic_name", "Kothrud Clinic"},
+                  {"notes", "server notes"}, {"medicines_list", QJsonArray{QJsonObject{{"name", "Arnica"}, {"potency", "30C"}, {"dose", "2 pills"}, {"days", 5}}}}};
+    if (!proforma.isEmpty())
+        e.insert("proforma", proforma);
+    return e;
+}
+
+PrescriptionPtr prescription()
+{
+    auto p = samplePrescription();
+    p->date = QDateTime(QDate(2025, 3, 7), QTime(15, 5));
+    p->symptoms = {QStringLiteral("Headache")};
+    p->medicines = {{QStringLiteral("Nux Vomica"), QStringLiteral("30C"), QStringLiteral("4 pills twice a day"), 7, 15}};
+    p->totalAmount = 1234.5;
+    p->status = QStringLiteral("DELIVERED");
+    p->proforma = QJsonObject{{"diagnosis", "Own diagnosis"}, {"bp", "110/70"}};
+    return p;
+}
+
+// Scrolls the page to the widget first, as a user would, then clicks it.
+void press(Kit::Page *page, QWidget *w)
+{
+    QVERIFY(w);
+    QCoreApplication::processEvents(); // the page settles its layout first
+    page->scrollArea()->ensureWidgetVisible(w, 10, 10);
+    QCoreApplication::processEvents();
+    click(w);
+}
+
+// The window at both widths, each laid out in full before it is rendered (the page's
+// columns follow its width over a few layout passes).
+void shotsAtBothWidths(ScreenHarness &app, const QString &name)
+{
+    const QSize before = app.window()->size();
+    for (const QSize size : {QSize(1280, 800), QSize(420, 800)}) {
+        app.window()->resize(size);
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        app.shot(QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height()));
+    }
+    app.window()->resize(before);
+    QCoreApplication::processEvents();
+}
+
+bool textShown(QWidget *root, const QString &text)
+{
+    return visibleTexts(root).join(QLatin1Char('\n')).contains(text);
+}
+
+} // namespace
+
+class PrescriptionViewTest : public QObject
+{
+    Q_OBJECT
+
+    struct Fixture
+    {
+        ScreenHarness app;
+        std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+        std::shared_ptr<RecordingShare> share = std::make_shared<RecordingShare>();
+        std::shared_ptr<FilePrinter> printer = std::make_shared<FilePrinter>();
+        PrescriptionViewScreen *page = nullptr;
+
+        explicit Fixture(QJsonArray history = {}, int historyDelayMs = 0)
+        {
+            app.plugins.registerPlugin(PluginNames::urlLauncher, launcher);
+            app.plugins.registerPlugin(PluginNames::shareSheet, share);
+            app.plugins.registerPlugin(PluginNames::printing, printer);
+            printer->path = app.dir.filePath(QStringLiteral("printed.pdf"));
+            TestServer::Reply reply = TestServer::json(QJsonObject{{"status", "success"}, {"history", history}});
+            reply.delayMs = historyDelayMs;
+            app.server.on(QStringLiteral("POST"), QStringLiteral("/patient/history"), reply);
+        }
+        PrescriptionViewScreen *open(PrescriptionPtr p = prescription())
+        {
+            RouteArgs args;
+            args.prescription = std::move(p);
+            page = qobject_cast<PrescriptionViewScreen *>(app.open(Route::PrescriptionView, args));
+            return page;
+        }
+        void waitForHistory() { QTRY_VERIFY(!find<QWidget>(page, QStringLiteral("historySpinner"))); }
+    };
+
+private slots:
+    void opensOnTheCaseRecordThenTakesTheHistorysRecord()
+    {
+        Fixture f(QJsonArray{historyEntry("rx-2024-0901", "2025-03-07 15:05:00",
+                                          QJsonObject{{"diagnosis", "History diagnosis"}, {"vitals", QJsonObject{{"bp", "120/80"}}}}),
+                             historyEntry("RX-OLD", "2024-01-02")},
+                  300);
+        auto *page = f.open();
+        QVERIFY(page);
+        QCOMPARE(page->title(), QStringLiteral("Prescription #RX-2024-0901"));
+        QCOMPARE(page->selectedTab(), 0);
+        QVERIFY(find<QWidget>(page, QStringLiteral("opdCaseRecordCard")));
+        QVERIFY(find<QWidget>(page, QStringLiteral("historySpinner")));
+        QVERIFY(textShown(page, QStringLiteral("Own diagnosis"))); // before the history arrives
+        f.waitForHistory();
+        QVERIFY(textShown(page, QStringLiteral("History diagnosis")));
+        QCOMPARE(page->documentValues().clinicName, QStringLiteral("Kothrud Clinic"));
+        QVERIFY(textShown(page, QStringLiteral("KOTHRUD CLINIC")));
+        QVERIFY(textShown(page, QStringLiteral("Delivered")));
+        QVERIFY(textShown(page, QStringLiteral("₹ 1234.50")));
+        shotsAtBothWidths(f.app, QStringLiteral("prescription-case-record"));
+
+        // The letterhead shows nothing of the case record.
+        press(page, f.page->findChildren<Kit::TapArea *>().value(1));
+        QCOMPARE(page->selectedTab(), 1);
+        QVERIFY(find<QWidget>(page, QStringLiteral("letterheadCard")));
+        QVERIFY(!textShown(page, QStringLiteral("History diagnosis")));
+        QVERIFY(textShown(page, QStringLiteral("Headache")));
+        QVERIFY(textShown(page, QStringLiteral("This is a digitally generated prescription.")));
+        shotsAtBothWidths(f.app, QStringLiteral("prescription-letterhead"));
+    }
+
+    void layoutTurnsSideBySideAbove1050()
+    {
+        Fixture f;
+        auto *page = f.open();
+        auto bodyAt = [&](int width) {
+            // Widen the window until the page body is exactly that wide.
+            for (int i = 0; i < 4 && page->contentWidth() != width; ++i) {
+                f.app.window()->resize(f.app.window()->width() + width - page->contentWidth(), 800);
+                QCoreApplication::processEvents();
+            }
+            return page->contentWidth();
+        };
+        QCOMPARE(bodyAt(1050), 1050);
+        QVERIFY(!page->isSideBySide());
+        QCOMPARE(bodyAt(1051), 1051);
+        QVERIFY(page->isSideBySide());
+        QCOMPARE(page->findChild<QWidget *>("documentColumn")->width(), PrescriptionViewScreen::documentMaxWidth);
+        QVERIFY(page->historyCard()->width() <= MedicalHistoryCard::maxWidth);
+        QTRY_COMPARE(page->historyCard()->geometry().top(), page->findChild<QWidget *>("documentColumn")->geometry().top());
+        QVERIFY(page->historyCard()->geometry().left() > page->findChild<QWidget *>("documentColumn")->geometry().right());
+    }
+
+    void historyMergesHeldPrescriptionsNewestFirst()
+    {
+        // The server lists an old visit and the on-screen one; the clinic holds a
+        // prescription written minutes ago that the server does not list yet.
+        Fixture f(QJsonArray{historyEntry("RX-OLD", "2024-01-02"), historyEntry(" rx-2024-0901 ", "2025-03-07 15:05:00")});
+        const QJsonObject patient{{"id", 41}, {"uhid", "UH-0041"}, {"name", "Meera Iyer"}, {"mobile", "9876543210"}};
+        auto order = [&](const QString &number, const QString &patientId) {
+            QJsonObject p = patient;
+            p.insert("id", patientId);
+            return QJsonObject{{"id", number}, {"prescriptionNumber", number}, {"patient", p}, {"notes", "held"},
+                               {"date", QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")},
+                               {"medicines", QJsonArray{QJsonObject{{"name", "Bryonia"}}}}};
+        };
+        f.app.serveRefresh({}, {}, QJsonArray{order("RX-NEW", "41"), order("RX-OTHER", "42")});
+        QVERIFY(f.app.signIn(QStringLiteral("doctor")));
+        f.app.refresh();
+        QCOMPARE(f.app.clinic()->prescriptions().size(), 2);
+        auto *page = f.open();
+        f.waitForHistory();
+        MedicalHistoryCard *card = page->historyCard();
+        QCOMPARE(card->rowCount(), 3);
+        QVERIFY(visibleTexts(card->row(0)).join(' ').contains(QStringLiteral("Main Branch  • RX-NEW")));
+        QCOMPARE(card->row(1)->objectName(), QStringLiteral("historyRowCurrent"));
+        QVERIFY(visibleTexts(card->row(1)).contains(QStringLiteral("Current")));
+        QCOMPARE(card->row(2)->objectName(), QStringLiteral("historyRow"));
+
+        // A row opens its consultation; Close closes it.
+        press(page, card->row(2));
+        QTRY_VERIFY(f.app.overlays()->count() == 1);
+        auto *dialog = qobject_cast<ConsultationDetailDialog *>(f.app.overlays()->topContent());
+        QVERIFY(dialog);
+        QCOMPARE(find<QLabel>(dialog, QStringLiteral("detailSubtitle"))->text(), QStringLiteral("2024-01-02  •  Rx: RX-OLD"));
+        QVERIFY(textShown(dialog, QStringLiteral("Consulted by Dr. Asha Verma")));
+        QVERIFY(textShown(dialog, QStringLiteral("Arnica")));
+        QVERIFY(textShown(dialog, QStringLiteral("server notes")));
+        QVERIFY(!find<QWidget>(dialog, QStringLiteral("vitalsRow")));
+        shotsAtBothWidths(f.app, QStringLiteral("prescription-history-detail"));
+        click(find<QWidget>(dialog, QStringLiteral("detailCloseButton")));
+        QTRY_COMPARE(f.app.overlays()->count(), 0);
+    }
+
+    void historyFailureSaysSoAndRetries()
+    {
+        Fixture f;
+        f.app.server.on(QStringLiteral("POST"), QStringLiteral("/patient/history"), TestServer::json(QJsonObject{}, 500));
+        f.app.server.on(QStringLiteral("GET"), QStringLiteral("/patient-history"), TestServer::json(QJsonObject{}, 500));
+        auto *page = f.open();
+        QTRY_VERIFY(find<QWidget>(page, QStringLiteral("historyFailure")));
+        QCOMPARE(page->documentValues().caseRecord.value("diagnosis").toString(), QStringLiteral("Own diagnosis"));
+        f.app.server.on(QStringLiteral("POST"), QStringLiteral("/patient/history"),
+                        TestServer::json(QJsonObject{{"status", "success"}, {"history", QJsonArray{historyEntry("RX-OLD", "2024-01-02")}}}));
+        press(page, find<QWidget>(page, QStringLiteral("historyRetry")));
+        QTRY_COMPARE(page->historyCard()->rowCount(), 1);
+        QVERIFY(!find<QWidget>(page, QStringLiteral("historyFailure")));
+    }
+
+    void whatsAppOpensTheChatOrSaysWhy()
+    {
+        Fixture f;
+        auto p = prescription();
+        p->patient->mobile = QStringLiteral("98765 43210");
+        auto *page = f.open(p);
+        press(page, find<QWidget>(page, QStringLiteral("whatsAppButton")));
+        QCOMPARE(f.launcher->urls.size(), 1);
+        const QString url = QString::fromUtf8(f.launcher->urls[0].toEncoded());
+        QVERIFY2(url.startsWith(QStringLiteral("https://wa.me/919876543210?text=")), qPrintable(url));
+        QVERIFY(url.contains(QStringLiteral("Own%20diagnosis")));
+
+        f.launcher->answer = false;
+        press(page, find<QWidget>(page, QStringLiteral("whatsAppButton")));
+        QTRY_VERIFY(f.app.snackTexts.contains(QStringLiteral("WhatsApp could not be opened on this computer.")));
+
+        auto none = prescription();
+        none->patient->mobile.clear();
+        auto *other = f.open(none);
+        press(other, find<QWidget>(other, QStringLiteral("whatsAppButton")));
+        QCOMPARE(f.launcher->urls.size(), 2);
+        QTRY_VERIFY(f.app.snackTexts.contains(QStringLiteral("This patient has no mobile number to send the prescription to.")));
+    }
+
+    void downloadSavesSharesAndNamesThePath()
+    {
+        Fixture f;
+        auto p = prescription();
+        p->prescriptionNumber = QStringLiteral("RX/2024 0901");
+        auto *page = f.open(p);
+        press(page, find<QWidget>(page, QStringLiteral("downloadButton")));
+        const QString path = QDir(f.app.tmp->dir).filePath(QStringLiteral("Prescription_RX20240901.pdf"));
+        QTRY_VERIFY(f.app.snackTexts.contains(QStringLiteral("Prescription saved to: ") + path));
+        QVERIFY(f.app.snackTexts.contains(QStringLiteral("Generating Prescription PDF...")));
+        QCOMPARE(f.share->shared, QList<QStringList>{{path}});
+        QVERIFY(pdfText(path).contains(QStringLiteral("RX #: RX/2024 0901")));
+
+        // A folder that cannot take the file: a failure with its reason, and nothing shared.
+        f.app.tmp->dir = QDir(f.app.dir.path()).filePath(QStringLiteral("prefs.json/sub"));
+        press(page, find<QWidget>(page, QStringLiteral("downloadButton")));
+        QTRY_VERIFY(std::any_of(f.app.snackTexts.begin(), f.app.snackTexts.end(), [](const QString &t) {
+            return t.startsWith(QStringLiteral("The prescription PDF was not saved. "));
+        }));
+        QCOMPARE(f.share->shared.size(), 1);
+    }
+
+    void printFromTheLetterheadPrintsTheCaseRecord()
+    {
+        Fixture f;
+        auto *page = f.open();
+        page->selectTab(1);
+        press(page, find<QWidget>(page, QStringLiteral("printButton")));
+        QCOMPARE(f.printer->jobs, QStringList{QStringLiteral("Prescription_RX-2024-0901")});
+        const QString t = pdfText(f.printer->path);
+        QVERIFY(t.contains(QStringLiteral("CLINICAL DIAGNOSIS: Own diagnosis")));
+        QVERIFY(t.contains(QStringLiteral("STATUS: DELIVERED")));
+        QVERIFY(t.contains(QStringLiteral("INR 1234.50")));
+    }
+};
+
+QTEST_MAIN(PrescriptionViewTest)
+#include "test_prescription_view.moc"
