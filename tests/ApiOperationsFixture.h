@@ -74,6 +74,13 @@ inline QString describe(const std::optional<QList<QJsonObject>> &value)
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 
+// A read: what its value describes as ("null" for a failure).
+template <class T>
+QString describe(const ReadResult<T> &value)
+{
+    return describe(value.value);
+}
+
 // What a failed write answers, by cause.
 inline const QString refusedWrite = QStringLiteral("failed: Not allowed"); // the envelope's own message
 inline const QString refusedPlain = QStringLiteral("failed: ") + ApiText::refused;

@@ -87,7 +87,7 @@ private slots:
         paths.sort();
         QCOMPARE(paths, QStringList({"/admin/users", "/orders", "/patients", "/queue", "/stats"}));
         QCOMPARE(f.notifies(), 1);
-        QCOMPARE(f.clinic->staffMaster().size(), 1);
+        QCOMPARE(f.clinic->staff().size(), 1);
         QCOMPARE(f.clinic->prescriptions().size(), 1);
         for (const char *line : {"ClinicProvider.refreshActiveData: Triggered active data refresh...",
                                  "ClinicProvider.refreshActiveData: Fetched stats successfully.",
@@ -244,7 +244,7 @@ private slots:
         const auto patients = f.clinic->patients();
         const auto queue = f.clinic->appointments();
         const auto orders = f.clinic->prescriptions();
-        const auto staff = f.clinic->staffMaster();
+        const auto staff = f.clinic->staff();
 
         for (const char *path : {"/admin/users", "/stats", "/patients", "/queue", "/orders"})
             f.server.on("GET", path, reply);
@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(f.clinic->patients(), patients);
         QCOMPARE(f.clinic->appointments(), queue);
         QCOMPARE(f.clinic->prescriptions(), orders);
-        QCOMPARE(f.clinic->staffMaster(), staff);
+        QCOMPARE(f.clinic->staff(), staff);
         QCOMPARE(f.clinic->totalPatients(), 10);
         QCOMPARE(f.clinic->cashCollection(), 40.0);
         QCOMPARE(f.notifies(), 1);
@@ -328,6 +328,31 @@ private slots:
         QVERIFY(!item->isRead);
         QCOMPARE(f.clinic->popupNotification(), item);
         QCOMPARE(f.notifies(), 2); // the pop-up, then the refresh's own
+    }
+
+    // The doctor's own walk-in was announced when it was made; the server's copy of it does
+    // not sound the alarm again, while a stranger arriving in the same refresh does.
+    void ownWalkInIsNotAnnouncedTwice()
+    {
+        ClinicFixture f;
+        signInWithQueue(f, "doctor", {Json::appointment("1", "#1", ravi)});
+        f.server.on("POST", "/patients/register", TestServer::json(QJsonObject{{"status", "success"}}));
+        // The refresh that ends the walk-in does not know it yet.
+        f.serveRefresh({ravi, meena}, {Json::appointment("1", "#1", ravi)});
+        QVERIFY(QCoro::waitFor(f.clinic->registerPatientAndAppointment("Asha", "9000000099", 30, "Female", "", true)));
+        QCOMPARE(f.clinic->notifications().size(), 1);
+        QCOMPARE(f.clinic->notifications().first()->title, QString("🚨 URGENT: Emergency Patient"));
+        QVERIFY(f.clinic->appointments().first()->id.startsWith("app_"));
+
+        const QJsonObject asha = Json::patient("21", "Asha", "9000000099");
+        f.serveRefresh({ravi, meena, asha}, {Json::appointment("1", "#1", ravi), Json::appointment("5", "#5", asha, "pending", true),
+                                             Json::appointment("6", "#6", meena)});
+        f.refresh();
+        QCOMPARE(f.audio->plays(), 1); // Meena's arrival only
+        QCOMPARE(f.clinic->notifications().size(), 2);
+        QCOMPARE(f.clinic->notifications().first()->message, QString("Token #6 for Meena is waiting in your queue."));
+        for (const NotificationItemPtr &n : f.clinic->notifications())
+            QVERIFY(n->title != QString("🚨 Emergency Patient Waiting"));
     }
 
     void heldEntryChangingStatusRaisesNothing()

@@ -770,6 +770,192 @@ private slots:
         QCOMPARE(slip.has_value(), v.isObject());
     }
 
+    // ---- staff, the signed-in user, symptoms, branch records, closings ----
+
+    void staffUserRead()
+    {
+        const auto u = StaffUser::fromJson(obj(JSON_TEXT({"id": 7, "name": "Asha Rao", "email": "a@c.t",
+            "mobile": 9876543210, "role": "Doctor", "status": "ACTIVE", "branches": [2, "3", {"id": 4, "name": "East"},
+            true, null], "joined": "2024"})));
+        QVERIFY(u);
+        QCOMPARE(u->id, QString("7"));
+        QCOMPARE(u->mobile, QString("9876543210")); // a number is read as its text
+        QVERIFY(u->isRole("doctor"));
+        QVERIFY(u->isActiveDoctor());
+        QCOMPARE(u->branches.size(), 3); // ids and maps; other kinds drop out
+        QCOMPARE(u->branches.at(1).id, QString("3"));
+        QCOMPARE(u->branches.at(2).id, QString("4"));
+        QCOMPARE(u->branches.at(2).name, QString("East"));
+        QCOMPARE(u->raw.value("joined"), QJsonValue("2024")); // keys of its own stay readable
+
+        const auto bare = StaffUser::fromJson(obj("{}"));
+        QVERIFY(bare && bare->id.isEmpty() && !bare->hasId() && bare->role.isEmpty() && bare->branches.isEmpty());
+        QVERIFY(StaffUser::fromJson(obj(JSON_TEXT({"branches": "2,3"})))->branches.isEmpty());
+        QVERIFY(!StaffUser::fromJson(js("\"Asha\"")));
+        QVERIFY(!StaffUser::listFromJson(js(JSON_TEXT([{"id": 1}, 2]))));
+        QCOMPARE(StaffUser::listFromJson(js(JSON_TEXT([{"id": 1}, {"id": 2}])))->size(), 2);
+    }
+
+    void activeDoctors_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<bool>("active");
+        QTest::newRow("plain") << QByteArray(R"({"role": "doctor", "status": "active"})") << true;
+        QTest::newRow("any case") << QByteArray(R"({"role": "DoCtor", "status": "ACTIVE"})") << true;
+        QTest::newRow("trailing blank") << QByteArray(R"({"role": "doctor ", "status": "active"})") << false;
+        QTest::newRow("inactive") << QByteArray(R"({"role": "doctor", "status": "inactive"})") << false;
+        QTest::newRow("no status") << QByteArray(R"({"role": "doctor"})") << false;
+        QTest::newRow("null role") << QByteArray(R"({"role": null, "status": "active"})") << false;
+        QTest::newRow("reception") << QByteArray(R"({"role": "reception", "status": "active"})") << false;
+    }
+    void activeDoctors()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(bool, active);
+        QCOMPARE(StaffUser::fromJson(obj(user))->isActiveDoctor(), active);
+    }
+
+    // One title rule: "Dr. " unless the name already starts with "Dr." exactly.
+    void doctorLabels_data()
+    {
+        QTest::addColumn<QByteArray>("user");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("Dr. kept") << QByteArray(R"({"name": "Dr. Mehra"})") << "Dr. Mehra";
+        QTest::newRow("Dr.without a space") << QByteArray(R"({"name": "Dr.Rao"})") << "Dr.Rao";
+        QTest::newRow("lower dr.") << QByteArray(R"({"name": "dr. mehra"})") << "Dr. dr. mehra";
+        QTest::newRow("Dr without dot") << QByteArray(R"({"name": "Dr Mehra"})") << "Dr. Dr Mehra";
+        QTest::newRow("plain") << QByteArray(R"({"name": "Asha Rao"})") << "Dr. Asha Rao";
+        QTest::newRow("missing") << QByteArray("{}") << "Dr. Unknown Doctor";
+        QTest::newRow("null") << QByteArray(R"({"name": null})") << "Dr. Unknown Doctor";
+    }
+    void doctorLabels()
+    {
+        QFETCH(QByteArray, user);
+        QFETCH(QString, label);
+        QCOMPARE(StaffUser::fromJson(obj(user))->doctorLabel(), label);
+    }
+
+    void bookingDoctor()
+    {
+        const QList<StaffUser> two = *StaffUser::listFromJson(js(JSON_TEXT([{"id": 11}, {"id": "12"}])));
+        QCOMPARE(StaffUser::bookingDoctorId({}, QString("11")), std::nullopt);
+        QCOMPARE(StaffUser::bookingDoctorId(two, std::nullopt), QString("11"));
+        QCOMPARE(StaffUser::bookingDoctorId(two, QString("12")), QString("12"));
+        // The chosen doctor left the active list: the first one stands in.
+        QCOMPARE(StaffUser::bookingDoctorId(two, QString("99")), QString("11"));
+    }
+
+    void signedInUser()
+    {
+        const SignedInUser u = SignedInUser::fromJson(obj(JSON_TEXT({"id": 3, "name": "Dr. Vaid", "email": "v@c.t",
+            "role": " Reception ", "branch_id": 2, "qualification": "", "registration_number": "REG-9"})));
+        QCOMPARE(u.id, std::optional<QString>("3"));
+        QCOMPARE(u.role, QString("reception"));
+        QCOMPARE(u.branchId, std::optional<QString>("2"));
+        QCOMPARE(u.qualification, std::nullopt); // empty counts as none
+        QCOMPARE(u.registrationNumber, std::optional<QString>("REG-9"));
+
+        const SignedInUser bare = SignedInUser::fromJson(obj(JSON_TEXT({"id": "  ", "name": 5, "role": ""})));
+        QCOMPARE(bare.id, std::nullopt); // a blank id names nobody
+        QVERIFY(bare.name.isEmpty());     // not text
+        QCOMPARE(bare.role, QString("doctor"));
+        QCOMPARE(bare.branchId, std::nullopt);
+    }
+
+    void symptomsAndBranchRecords()
+    {
+        const auto symptoms = Symptom::listFromJson(js(JSON_TEXT([{"id": 4, "name": "Fever", "prescribed_count": 12},
+            {"id": 5, "name": "Cough", "prescribed_count": null, "times_prescribed": "3"}, {"name": null}])));
+        QVERIFY(symptoms);
+        QCOMPARE(symptoms->at(0).id, QString("4"));
+        QCOMPARE(symptoms->at(0).prescribedCount, QString("12"));
+        QCOMPARE(symptoms->at(1).prescribedCount, QString("3"));
+        QCOMPARE(symptoms->at(2).prescribedCount, QString("0"));
+        QVERIFY(symptoms->at(2).name.isEmpty());
+        QVERIFY(!Symptom::listFromJson(js(JSON_TEXT({"id": 4}))));
+
+        const auto branches = BranchRecord::listFromJson(js(JSON_TEXT([{"id": 1, "name": "Kothrud", "address": "Pune",
+            "status": "Inactive", "created_at": "2024-01-05", "visits_count": 40}, {"id": 2, "visits": "7"}])));
+        QVERIFY(branches);
+        QVERIFY(!branches->at(0).isActive());
+        QCOMPARE(branches->at(0).createdAt, std::optional<QString>("2024-01-05"));
+        QCOMPARE(branches->at(0).visits, QString("40"));
+        QVERIFY(branches->at(1).isActive()); // a missing status counts as active
+        QCOMPARE(branches->at(1).visits, QString("7"));
+        QCOMPARE(branches->at(1).createdAt, std::nullopt);
+        QVERIFY(!BranchRecord::listFromJson(js(JSON_TEXT([1]))));
+    }
+
+    void dailyClosingRead()
+    {
+        const auto day = DailyClosing::fromJson(obj(JSON_TEXT({"status": "success",
+            "summary": {"total_cash": 1500.5, "total_online": "230", "total_overall": null, "due_generated": 120,
+                        "cash_dispensed": "a lot"},
+            "closing_report": {"id": 8, "status": "approved"},
+            "dispensings": [{"rx_number": "RX1", "patient_name": "Asha", "bill_amount": 300, "amount_paid": 250,
+                             "due_added": 50, "time": "10:30 AM"}, "not an entry"],
+            "due_logs": [{"patient_name": "Ravi", "amount_collected": 80}]})));
+        QVERIFY(day);
+        QCOMPARE(day->totalCash, 1500.5);
+        QCOMPARE(day->totalOnline, 230.0); // a number written as text still reads
+        QCOMPARE(day->totalOverall, 0.0);
+        QCOMPARE(day->cashDispensed, 0.0); // an unreadable amount is 0
+        QCOMPARE(day->dueGenerated, 120.0);
+        QCOMPARE(day->statusWord(), std::optional<QString>("approved"));
+        QVERIFY(!day->canSubmit());
+        QCOMPARE(day->dispensings.size(), 1); // an entry that is no object drops out
+        QCOMPARE(day->dispensings.first().dueAdded, 50.0);
+        QCOMPARE(day->dispensings.first().time, QString("10:30 AM"));
+        QCOMPARE(day->dueLogs.first().notes, QString("-"));
+        QCOMPARE(day->dueLogs.first().amountCollected, 80.0);
+    }
+
+    void dailyClosingStates_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("word"); // "<none>": no status word
+        QTest::addColumn<bool>("canSubmit");
+        QTest::newRow("no report") << QByteArray(R"({"status": "success"})") << "Pending Submission" << true;
+        QTest::newRow("null report") << QByteArray(R"({"closing_report": null})") << "Pending Submission" << true;
+        QTest::newRow("pending approval") << QByteArray(R"({"closing_report": {"status": "pending_approval"}})")
+                                          << "pending_approval" << false;
+        QTest::newRow("report without status") << QByteArray(R"({"closing_report": {}})") << "<none>" << false;
+        // A report of an unexpected kind still counts as submitted: the day is not offered twice.
+        QTest::newRow("report a text") << QByteArray(R"({"closing_report": "sent"})") << "<none>" << false;
+        QTest::newRow("summary and lists of the wrong kind")
+            << QByteArray(R"({"summary": [1], "dispensings": {}, "due_logs": "none"})") << "Pending Submission" << true;
+    }
+    void dailyClosingStates()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, word);
+        QFETCH(bool, canSubmit);
+        const auto day = DailyClosing::fromJson(obj(reply));
+        QVERIFY(day);
+        QCOMPARE(day->statusWord(), word == "<none>" ? std::nullopt : std::optional<QString>(word));
+        QCOMPARE(day->canSubmit(), canSubmit);
+        QCOMPARE(day->totalCash, 0.0);
+        QVERIFY(day->dispensings.isEmpty() && day->dueLogs.isEmpty());
+        QVERIFY(!DailyClosing::fromJson(js("[]")));
+    }
+
+    void closingReports()
+    {
+        const auto list = ClosingReport::listFromReply(obj(JSON_TEXT({"reports": [{"id": 8,
+            "formatted_report_date": "01 May 2024", "branch_name": "Main", "cash_collection": 1500,
+            "total_amount": "1730.5", "status": "pending_approval"}, {"id": "9"}]})));
+        QVERIFY(list);
+        QCOMPARE(list->size(), 2);
+        QCOMPARE(list->at(0).id, QString("8"));
+        QVERIFY(list->at(0).isPendingApproval());
+        QCOMPARE(list->at(0).totalAmount, 1730.5);
+        QCOMPARE(list->at(0).closedByName, QString("Staff"));
+        QVERIFY(!list->at(1).isPendingApproval() && !list->at(1).isApproved());
+        QCOMPARE(ClosingReport::listFromReply(obj("{}"))->size(), 0);
+        QVERIFY(!ClosingReport::listFromReply(obj(JSON_TEXT({"reports": {}}))));
+        QVERIFY(!ClosingReport::listFromReply(obj(JSON_TEXT({"reports": [1]}))));
+    }
+
     // The refresh reads whole replies from their bytes: the envelope in any key order, and a
     // body that is not well-formed anywhere (also in keys nobody reads) is no JSON object.
     void byteReplies_data()

@@ -5,7 +5,6 @@
 
 #include "AppContext.h"
 #include "screens/home/ReceptionDashboard.h"
-#include "screens/home/ReceptionDoctors.h"
 #include "screens/home/ReceptionQueue.h"
 #include "kit/Kit.h"
 #include "theme/AppTheme.h"
@@ -212,25 +211,6 @@ private slots:
         QCOMPARE(s.pending, 2);   // "Pending" and "done" count nowhere
     }
 
-    void activeDoctors_data()
-    {
-        QTest::addColumn<QJsonObject>("user");
-        QTest::addColumn<bool>("active");
-        QTest::newRow("plain") << staffUser(1, "A", "doctor", "active") << true;
-        QTest::newRow("any case") << staffUser(2, "B", "DoCtor", "ACTIVE") << true;
-        QTest::newRow("trailing blank") << staffUser(3, "C", "doctor ", "active") << false;
-        QTest::newRow("inactive") << staffUser(4, "D", "doctor", "inactive") << false;
-        QTest::newRow("no status") << staffUser(5, "E", "doctor", QJsonValue::Undefined) << false;
-        QTest::newRow("null role") << staffUser(6, "F", QJsonValue::Null, "active") << false;
-        QTest::newRow("reception") << staffUser(7, "G", "reception", "active") << false;
-    }
-    void activeDoctors()
-    {
-        QFETCH(QJsonObject, user);
-        QFETCH(bool, active);
-        QCOMPARE(ReceptionDoctors::isActiveDoctor(user), active);
-    }
-
     void wheelOverTheDoctorsScrollsThePage()
     {
         Desk desk(QSize(420, 800));
@@ -257,34 +237,6 @@ private slots:
         QCOMPARE(doctors->currentText(), before);
         QCOMPARE(desk.view->shownDoctorId(), std::optional<QString>(QStringLiteral("1")));
         QVERIFY(page->value() > scrolled);
-    }
-
-    void doctorLabels_data()
-    {
-        QTest::addColumn<QJsonValue>("name");
-        QTest::addColumn<QString>("label");
-        QTest::newRow("Dr. kept") << QJsonValue("Dr. Mehra") << "Dr. Mehra";
-        QTest::newRow("lower dr.") << QJsonValue("dr. mehra") << "Dr. dr. mehra";
-        QTest::newRow("Dr without dot") << QJsonValue("Dr Mehra") << "Dr. Dr Mehra";
-        QTest::newRow("plain") << QJsonValue("Asha Rao") << "Dr. Asha Rao";
-        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "Dr. Unknown Doctor";
-        QTest::newRow("null") << QJsonValue(QJsonValue::Null) << "Dr. Unknown Doctor";
-    }
-    void doctorLabels()
-    {
-        QFETCH(QJsonValue, name);
-        QFETCH(QString, label);
-        QCOMPARE(ReceptionDoctors::label(staffUser(1, name, "doctor", "active")), label);
-    }
-
-    void shownDoctor()
-    {
-        const QList<QJsonObject> two{staffUser(11, "A", "doctor", "active"), staffUser("12", "B", "doctor", "active")};
-        QCOMPARE(ReceptionDoctors::shownDoctorId({}, QString("11")), std::nullopt);
-        QCOMPARE(ReceptionDoctors::shownDoctorId(two, std::nullopt), QString("11"));
-        QCOMPARE(ReceptionDoctors::shownDoctorId(two, QString("12")), QString("12"));
-        // The chosen doctor left the active list: the first one stands in.
-        QCOMPARE(ReceptionDoctors::shownDoctorId(two, QString("99")), QString("11"));
     }
 
     void bookingDateRange_data()

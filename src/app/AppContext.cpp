@@ -13,6 +13,9 @@ AppContext::AppContext(PluginRegistry *plugins, QObject *parent) : QObject(paren
 
 AppContext::~AppContext()
 {
+    // The stores lean on the clinic state: they go first.
+    delete storeRegistry;
+    storeRegistry = nullptr;
     if (provider) {
         provider->dispose();
         delete provider;
@@ -24,6 +27,13 @@ ClinicProvider *AppContext::clinic()
     if (!provider)
         provider = new ClinicProvider(registry);
     return provider;
+}
+
+StoreRegistry *AppContext::stores()
+{
+    if (!storeRegistry)
+        storeRegistry = new StoreRegistry(clinic());
+    return storeRegistry;
 }
 
 void AppContext::setMessenger(BinaryMessenger *m)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "kit/PageBar.h"
+#include "providers/StoreRegistry.h"
 #include "toolkit/Navigator.h"
 #include "toolkit/OverlayHost.h"
 #include "toolkit/SnackBarHost.h"
@@ -29,6 +30,14 @@ public:
     // The one clinic state, created the first time a screen asks for it.
     ClinicProvider *clinic();
     bool hasClinic() const { return provider != nullptr; }
+    // A family's store (CourierStore, ClosingStore, MastersStore, ...), created on first use
+    // and deleted with the context.
+    template <class S>
+    S *store()
+    {
+        return stores()->get<S>();
+    }
+    StoreRegistry *stores();
 
     // Opens pages by route, goes home, signs out: what bars, panels and screens ask for.
     Shell *shell() const { return shellObject; }
@@ -58,6 +67,7 @@ public:
 private:
     PluginRegistry *registry = nullptr;
     ClinicProvider *provider = nullptr;
+    StoreRegistry *storeRegistry = nullptr;
     Shell *shellObject = nullptr;
     QPointer<Navigator> nav;
     QPointer<QWidget> windowWidget;

@@ -3,13 +3,18 @@
 
 #include "models/Appointment.h"
 #include "models/Branch.h"
+#include "models/BranchRecord.h"
 #include "models/ClinicDefaults.h"
 #include "models/Courier.h"
+#include "models/DailyClosing.h"
 #include "models/NotificationItem.h"
 #include "models/Patient.h"
 #include "models/PatientAttachment.h"
 #include "models/Prescription.h"
 #include "models/ShippingSlip.h"
+#include "models/SignedInUser.h"
+#include "models/StaffUser.h"
+#include "models/Symptom.h"
 
 #include <memory>
 

@@ -136,22 +136,33 @@ DirectoryService *ClinicProvider::directories() const
 
 QString ClinicProvider::roleOf(const Map &user)
 {
-    const QJsonValue v = user.value(QStringLiteral("role"));
-    const QString role = JsonRead::isMissing(v) ? QString() : JsonRead::textForm(v).trimmed().toLower();
-    return role.isEmpty() ? QStringLiteral("doctor") : role;
+    return SignedInUser::roleOf(user);
 }
 
-std::optional<QString> ClinicProvider::signedInUserId() const
+std::optional<SignedInUser> ClinicProvider::user() const
 {
     if (!s.currentUser)
         return std::nullopt;
-    const QJsonValue id = s.currentUser->value(QStringLiteral("id"));
-    if (JsonRead::isMissing(id))
-        return std::nullopt;
-    const QString text = JsonRead::textForm(id);
-    if (text.trimmed().isEmpty())
-        return std::nullopt;
-    return text;
+    return SignedInUser::fromJson(*s.currentUser);
+}
+
+std::optional<QString> ClinicProvider::userId() const
+{
+    const auto signedIn = user();
+    return signedIn ? signedIn->id : std::nullopt;
+}
+
+QList<StaffUser> ClinicProvider::setStaff(QList<StaffUser> staff)
+{
+    QList<StaffUser> before = std::exchange(s.staff, std::move(staff));
+    emit staffChanged();
+    return before;
+}
+
+void ClinicProvider::adoptStaff(QList<StaffUser> staff)
+{
+    setStaff(std::move(staff));
+    notify();
 }
 
 void ClinicProvider::setActiveBranch(const BranchPtr &branch)
@@ -215,7 +226,7 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
         QElapsedTimer clock;
         clock.start();
         if (users)
-            released.maps.push_back(std::exchange(s.staffMaster, std::move(*users)));
+            released.staffLists.push_back(setStaff(StaffUser::fromMaps(*users)));
         if (stats) {
             log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched stats successfully."));
             applyStats(*stats);
@@ -374,12 +385,19 @@ void ClinicProvider::applyQueue(const QList<AppointmentPtr> &fetched)
                         && !s.appointments.isEmpty();
     if (alerts) {
         IdSet heldIds;
+        // The server's copy of a booking made here was announced when it was made.
+        QSet<QString> announcedMobiles;
         heldIds.reserve(s.appointments.size());
-        for (const AppointmentPtr &a : std::as_const(s.appointments))
-            if (a)
-                heldIds.insert(a->id);
+        for (const AppointmentPtr &a : std::as_const(s.appointments)) {
+            if (!a)
+                continue;
+            heldIds.insert(a->id);
+            if (a->id.startsWith(QLatin1String("app_")))
+                announcedMobiles.insert(patientMobile(a->patient));
+        }
         for (const AppointmentPtr &entry : fetched)
-            if (entry && !heldIds.contains(entry->id) && (entry->status == pending || entry->status == approved))
+            if (entry && !heldIds.contains(entry->id) && !announcedMobiles.contains(patientMobile(entry->patient))
+                && (entry->status == pending || entry->status == approved))
                 raiseArrivalAlert(entry);
     }
 

@@ -2,7 +2,6 @@
 
 #include "models/Models.h"
 #include "models/PatientIndex.h"
-#include "providers/Remote.h"
 #include "services/ApiService.h"
 
 #include <QJsonObject>
@@ -75,17 +74,18 @@ public:
     const QList<PrescriptionPtr> &prescriptions() const { return s.prescriptions; }
     const QList<NotificationItemPtr> &notifications() const { return s.notifications; }
     const NotificationItemPtr &popupNotification() const { return s.popupNotification; }
-    const std::optional<CourierDashboardResponse> &courierDashboard() const { return s.courierDashboard; }
-    bool isCourierLoading() const { return s.isCourierLoading; }
-    const std::optional<QString> &courierError() const { return s.courierError; }
     bool isLoading() const { return s.isLoading; }
+    // The signed-in user's object as the server sent it (saved and restored unchanged).
     const std::optional<Map> &currentUser() const { return s.currentUser; }
+    // The same, read: id, name, role, branch, qualification; none while signed out.
+    std::optional<SignedInUser> user() const;
+    // The signed-in user's id; none while signed out or when the account has none. Actions
+    // that name the user (closer, approver, calling doctor) are refused without one.
+    std::optional<QString> userId() const;
     const std::optional<QString> &loginMessage() const { return s.loginMessage; }
-    const std::optional<Map> &dailyClosing() const { return s.dailyClosing; }
-    const QList<Map> &adminClosingReports() const { return s.adminClosingReports; }
-    const QList<Map> &branchMaster() const { return s.branchMaster; }
-    const QList<Map> &staffMaster() const { return s.staffMaster; }
-    const QList<Map> &symptomMaster() const { return s.symptomMaster; }
+    // The staff users, reloaded by every refresh and by MastersStore::fetchStaff.
+    const QList<StaffUser> &staff() const { return s.staff; }
+    QList<StaffUser> activeDoctors() const { return StaffUser::activeDoctors(s.staff); }
 
     // A patient picked from a server search goes to the head of the patient list (unless one
     // with its id is held) so a booking that follows finds it; no notify.
@@ -142,52 +142,8 @@ public:
     QCoro::Task<WriteResult> dispenseOrder(QString prescriptionId, QString paymentMode, double amountPaid);
     QCoro::Task<WriteResult> collectDues(PatientPtr patient, QString paymentMode, double amount);
 
-    // ---- Courier desk ----
-    struct CourierQuery {
-        std::optional<QString> date;
-        int page = 1;
-        std::optional<QString> paymentStatus;
-        std::optional<QString> search;
-        std::optional<QString> status;
-    };
-    struct CourierUpdate {
-        QString courierNotes;
-        QString courierPartner;
-        QString dispatchStatus;
-        QString paymentMode;
-        QString paymentStatus;
-        QString trackingNumber;
-    };
-    QCoro::Task<> fetchCourierDashboard(CourierQuery query);
-    QCoro::Task<> fetchCourierDashboard(); // the first page, no filters
-    QCoro::Task<std::optional<ShippingSlip>> fetchShippingSlip(QString prescriptionId);
-    QCoro::Task<std::optional<Map>> fetchPrescriptionDetails(QString prescriptionId);
-    QCoro::Task<WriteResult> updateCourierStatus(QString prescriptionId, CourierUpdate update);
-
-    // ---- Daily closing ----
-    void clearDailyClosingDetails();
-    QCoro::Task<> fetchDailyClosing(QString date, std::optional<QString> branchId = std::nullopt);
-    QCoro::Task<> fetchAdminClosingReports(std::optional<QString> branchId, std::optional<QString> date);
-    QCoro::Task<WriteResult> submitDailyClosing(QString date);
-    QCoro::Task<WriteResult> approveDailyClosing(QString closingId, QString adminNotes, QString date,
-                                          std::optional<QString> branchId);
-    QCoro::Task<WriteResult> resetDailyClosing(QString closingId, QString date, std::optional<QString> branchId);
-
-    // ---- Masters ----
-    QCoro::Task<> fetchBranchMaster();
-    QCoro::Task<WriteResult> createBranch(QString name, QString address, QString status);
-    QCoro::Task<WriteResult> updateBranch(QString id, QString name, QString address, QString status);
-    QCoro::Task<WriteResult> deleteBranch(QString id);
-    QCoro::Task<> fetchStaffMaster();
-    QCoro::Task<WriteResult> createStaffUser(QString name, QString email, QString mobile, QString password, QString role,
-                                      QList<qint64> branches, QString status);
-    QCoro::Task<WriteResult> updateStaffUser(QString id, QString name, QString email, QString mobile, QString role,
-                                      QList<qint64> branches, QString status, std::optional<QString> password);
-    QCoro::Task<WriteResult> deleteStaffUser(QString id);
-    QCoro::Task<> fetchSymptomMaster();
-    QCoro::Task<WriteResult> createSymptom(QString name);
-    QCoro::Task<WriteResult> updateSymptom(QString id, QString name);
-    QCoro::Task<WriteResult> deleteSymptom(QString id);
+    // For MastersStore: a staff list it has just read replaces the held one; notifies.
+    void adoptStaff(QList<StaffUser> staff);
 
     // The account's role as a user object gives it: "role" trimmed and lower-cased,
     // "doctor" when absent or blank.
@@ -196,6 +152,8 @@ public:
 signals:
     // Once per notify, synchronously.
     void changed();
+    // The staff list was replaced (a refresh or MastersStore); a notify follows or has come.
+    void staffChanged();
 
 private:
     struct State {
@@ -213,17 +171,10 @@ private:
         QList<PrescriptionPtr> prescriptions;
         QList<NotificationItemPtr> notifications;
         NotificationItemPtr popupNotification;
-        std::optional<CourierDashboardResponse> courierDashboard;
-        bool isCourierLoading = false;
-        std::optional<QString> courierError;
         bool isLoading = false;
         std::optional<Map> currentUser;
         std::optional<QString> loginMessage;
-        std::optional<Map> dailyClosing;
-        QList<Map> adminClosingReports;
-        QList<Map> branchMaster;
-        QList<Map> staffMaster;
-        QList<Map> symptomMaster;
+        QList<StaffUser> staff;
     };
 
     void notify();
@@ -254,7 +205,7 @@ private:
     void undoCount(int *field, int delta, CounterMark mark);
     void undoAmount(double *field, double delta, CounterMark mark);
     void undoWaiting(int delta, CounterMark mark);
-    std::optional<QString> signedInUserId() const;
+    QList<StaffUser> setStaff(QList<StaffUser> staff); // answers the list it replaced
     std::optional<QString> doctorIdForCabinCall() const;
     QString doctorLabel(const std::optional<QString> &doctorId) const;
     PreferencesStore *preferences() const;
@@ -275,7 +226,7 @@ private:
         QList<PatientPtr> patients;
         std::vector<QList<AppointmentPtr>> appointmentLists;
         std::vector<QList<PrescriptionPtr>> prescriptionLists;
-        std::vector<QList<Map>> maps;
+        std::vector<QList<StaffUser>> staffLists;
     };
     Released released;
     // The patient list was read by the refresh that is merging now; nobody has seen it yet.
@@ -289,8 +240,4 @@ private:
     // optimistic change never corrects the server's own figures.
     quint64 statsEpoch = 0;
     quint64 queueEpoch = 0;
-    // The newest fetch of each back-office read decides what is shown.
-    RequestTicket courierTicket;
-    RequestTicket closingTicket;
-    RequestTicket closingListTicket;
 };

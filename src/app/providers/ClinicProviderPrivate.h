@@ -54,17 +54,6 @@ inline WriteResult frontDeskOutcome(WriteResult result)
     return result;
 }
 
-// A text of the user object ("name", "qualification"), or nullopt when absent, empty or not text.
-inline std::optional<QString> userText(const std::optional<QJsonObject> &user, const QString &key)
-{
-    if (!user)
-        return std::nullopt;
-    const QJsonValue v = user->value(key);
-    if (!v.isString() || v.toString().isEmpty())
-        return std::nullopt;
-    return v.toString();
-}
-
 // Begins with U+1F481 U+200D U+2640 U+FE0F and a space.
 inline QString newPatientBookedTitle() { return QStringLiteral("\U0001F481\u200D\u2640\uFE0F New Patient Booked"); }
 

@@ -171,15 +171,12 @@ QString ClinicProvider::doctorLabel(const std::optional<QString> &doctorId) cons
     const QString fallback = QStringLiteral("Doctor");
     if (!doctorId || doctorId->isEmpty())
         return fallback;
-    for (const Map &user : s.staffMaster) {
-        const QJsonValue id = user.value(QStringLiteral("id"));
-        if (JsonRead::isMissing(id) || JsonRead::textForm(id) != *doctorId)
+    for (const StaffUser &user : s.staff) {
+        if (user.id != *doctorId)
             continue;
-        const QJsonValue name = user.value(QStringLiteral("name"));
-        if (JsonRead::isMissing(name))
+        if (JsonRead::isMissing(user.raw.value(QStringLiteral("name"))))
             return fallback;
-        const QString text = JsonRead::textForm(name);
-        return text.startsWith(QLatin1String("Dr.")) ? text : QStringLiteral("Dr. ") + text;
+        return withDoctorTitle(user.name);
     }
     return fallback;
 }
@@ -240,14 +237,13 @@ std::optional<QString> ClinicProvider::doctorIdForCabinCall() const
 {
     // A doctor calls for themself; nobody else's id may stand in for theirs.
     if (s.currentUser && s.currentRole == QLatin1String("doctor"))
-        return signedInUserId();
-    for (const Map &user : s.staffMaster) {
-        if (JsonRead::textForm(user.value(QStringLiteral("role"))).toLower() != QLatin1String("doctor"))
+        return userId();
+    for (const StaffUser &user : s.staff) {
+        if (!user.isRole(QStringLiteral("doctor")))
             continue;
-        const QJsonValue id = user.value(QStringLiteral("id"));
-        if (JsonRead::isMissing(id))
+        if (!user.hasId())
             break;
-        return JsonRead::textForm(id);
+        return user.id;
     }
     return QStringLiteral("1");
 }
@@ -326,9 +322,10 @@ QCoro::Task<WriteResult> ClinicProvider::addNewPrescription(QString advice, Appo
     rx->id = localId("ord_", idTime);
     rx->prescriptionNumber = QStringLiteral("ORD") + QString::number(QDateTime::currentMSecsSinceEpoch()).mid(7);
     rx->patient = patient;
-    rx->doctorName = userText(s.currentUser, QStringLiteral("name")).value_or(ClinicDefaults::doctorName());
-    rx->doctorDegree = userText(s.currentUser, QStringLiteral("qualification")).value_or(defaultDegree);
-    rx->doctorRegNo = userText(s.currentUser, QStringLiteral("registration_number")).value_or(defaultRegistrationText);
+    const std::optional<SignedInUser> doctor = user();
+    rx->doctorName = doctor && !doctor->name.isEmpty() ? doctor->name : ClinicDefaults::doctorName();
+    rx->doctorDegree = doctor && doctor->qualification ? *doctor->qualification : defaultDegree;
+    rx->doctorRegNo = doctor && doctor->registrationNumber ? *doctor->registrationNumber : defaultRegistrationText;
     rx->date = QDateTime::currentDateTime();
     rx->symptoms = symptoms;
     rx->notes = notes;

@@ -13,6 +13,7 @@
 
 #include "models/PatientIndex.h"
 #include "models/ReplyReaders.h"
+#include "services/ReadResult.h"
 #include "services/WriteResult.h"
 
 #include <chrono>
@@ -225,6 +226,25 @@ public:
     static bool isHtmlPage(const ApiReply &reply);
     // The reply body as a log line shows it: redacted, and an HTML page only named.
     static QString bodyForLog(const ApiReply &reply);
+    // One read of a JSON object, guarded, judged and logged by read() below.
+    struct ReadRequest {
+        QString operation;                     // "listBranches"; names the error line
+        std::chrono::milliseconds limit{4000}; // scaled by the time scale
+        QString path;                          // with its query
+        // true: the reply must say "status" "success"; false: it must only not say "error".
+        bool needsSuccess = true;
+        std::function<void(const QString &reason)> onError; // no reply, time-out, unreadable
+        ReadRequest &errorInLine();                         // "Error in <op>: "
+    };
+    // Never throws. A value only for status 200, a JSON object that passes the status test and
+    // a decode that does not throw (a wrong shape throws ApiError or JsonRead::Error). Otherwise
+    // the failure in plain words: the server's "message", ApiText::refused, ::cannotReach or
+    // ::notUnderstood.
+    template <class T>
+    static QCoro::Task<ReadResult<T>> read(ReadRequest request, std::function<T(const QJsonObject &reply)> decode);
+    // read()'s verdict on a reply without its decode: the object, or the failure text.
+    static std::pair<std::optional<QJsonObject>, QString> judgeRead(const ApiReply &reply, bool needsSuccess);
+
     // Inside a guarded body, before its first co_await: the state shared with its guard.
     static ApiGuardHandle currentGuard();
 
@@ -266,7 +286,7 @@ public:
     // carried it, and which of its keys it carried (PatientKeys), to be merged by the caller.
     static QCoro::Task<std::optional<ReplyReaders::Entries<AppointmentPtr>>> readQueue(const QString &branchId);
     static QCoro::Task<std::optional<ReplyReaders::Entries<PrescriptionPtr>>> readOrders(const QString &branchId);
-    static QCoro::Task<std::optional<QList<QJsonObject>>> listUsers();
+    static QCoro::Task<ReadResult<QList<QJsonObject>>> listUsers();
 
     // Front-desk and consultation writes. Every write answers a WriteResult: its reply is the
     // decoded reply (an error envelope included), or a made-up success map when the server
@@ -297,13 +317,14 @@ public:
     static QCoro::Task<std::optional<PatientAttachmentPtr>> uploadPatientAttachment(
         const QString &patientId, const QString &filePath, const QString &title,
         const std::optional<QString> &visitId = std::nullopt);
-    static QCoro::Task<std::optional<QList<QJsonObject>>> listSymptoms();
+    static QCoro::Task<ReadResult<QList<QJsonObject>>> listSymptoms();
     static QCoro::Task<std::optional<QList<QJsonObject>>> getCuredPatients(const std::optional<QString> &search = std::nullopt,
                                                                            const std::optional<QString> &symptomId = std::nullopt);
 
-    // Daily closing. The reads answer the whole reply.
-    static QCoro::Task<std::optional<QJsonObject>> getDailyClosing(const QString &branchId, const QString &date);
-    static QCoro::Task<std::optional<QJsonObject>> listDailyClosings(const std::optional<QString> &branchId,
+    // Daily closing. The reads answer the whole reply. The back-office reads answer a
+    // ReadResult, which reads like an optional and tells why a read failed.
+    static QCoro::Task<ReadResult<QJsonObject>> getDailyClosing(const QString &branchId, const QString &date);
+    static QCoro::Task<ReadResult<QJsonObject>> listDailyClosings(const std::optional<QString> &branchId,
                                                                      const std::optional<QString> &date);
     static QCoro::Task<WriteResult> submitDailyClosing(const QString &branchId, const QString &date,
                                                 const QString &closerId);
@@ -311,13 +332,13 @@ public:
                                                  const QString &adminNotes);
     static QCoro::Task<WriteResult> resetDailyClosing(const QString &closingId);
 
-    // Reports: the whole reply; nullopt also when its "status" is "error".
-    static QCoro::Task<std::optional<QJsonObject>> getDoctorReport(const QString &doctorId, const QString &branchId,
+    // Reports: the whole reply; a failure also when its "status" is "error".
+    static QCoro::Task<ReadResult<QJsonObject>> getDoctorReport(const QString &doctorId, const QString &branchId,
                                                                    const QString &fromDate, const QString &toDate);
     // branchId nullopt, "All" or "All Branches": every branch.
-    static QCoro::Task<std::optional<QJsonObject>> getAdminReport(const std::optional<QString> &branchId,
+    static QCoro::Task<ReadResult<QJsonObject>> getAdminReport(const std::optional<QString> &branchId,
                                                                   const QString &fromDate, const QString &toDate);
-    static QCoro::Task<std::optional<QJsonObject>> getPharmacyReport(const QString &branchId,
+    static QCoro::Task<ReadResult<QJsonObject>> getPharmacyReport(const QString &branchId,
                                                                      const QString &fromDate, const QString &toDate);
 
     // Courier desk. An empty filter text is no filter.
@@ -328,10 +349,10 @@ public:
         QString search;
         int page = 1;
     };
-    static QCoro::Task<std::optional<CourierDashboardResponse>> getCourierDashboard(const CourierQuery &query);
-    static QCoro::Task<std::optional<CourierDashboardResponse>> getCourierDashboard(); // page 1, no filter
-    static QCoro::Task<std::optional<ShippingSlip>> getShippingSlip(const QString &prescriptionId);
-    static QCoro::Task<std::optional<QJsonObject>> getPrescriptionDetails(const QString &prescriptionId);
+    static QCoro::Task<ReadResult<CourierDashboardResponse>> getCourierDashboard(const CourierQuery &query);
+    static QCoro::Task<ReadResult<CourierDashboardResponse>> getCourierDashboard(); // page 1, no filter
+    static QCoro::Task<ReadResult<ShippingSlip>> getShippingSlip(const QString &prescriptionId);
+    static QCoro::Task<ReadResult<QJsonObject>> getPrescriptionDetails(const QString &prescriptionId);
     // The reply must be a JSON object (its "status" is the caller's to test); empty texts are
     // not sent.
     static QCoro::Task<WriteResult> updateCourierStatus(
@@ -340,7 +361,7 @@ public:
         const QString &trackingNumber);
 
     // Admin masters. The lists are the server's maps.
-    static QCoro::Task<std::optional<QList<QJsonObject>>> listBranches();
+    static QCoro::Task<ReadResult<QList<QJsonObject>>> listBranches();
     static QCoro::Task<WriteResult> storeBranch(const QString &name, const QString &address, const QString &status);
     static QCoro::Task<WriteResult> updateBranch(const QString &id, const QString &name, const QString &address,
                                           const QString &status);
@@ -360,7 +381,7 @@ public:
 
     // The clinic's WhatsApp sender sessions: the whole reply, which must be a JSON object;
     // getWhatsAppStatus answers nullopt also when its "status" is "error".
-    static QCoro::Task<std::optional<QJsonObject>> getWhatsAppStatus();
+    static QCoro::Task<ReadResult<QJsonObject>> getWhatsAppStatus();
     static QCoro::Task<WriteResult> sendWhatsAppMessage(const QString &phone, const QString &message,
                                                                        const std::optional<QString> &client = std::nullopt);
     static QCoro::Task<WriteResult> logoutWhatsAppSession(const QString &client);
@@ -463,4 +484,25 @@ QCoro::Task<T> ApiService::guarded(const QString &operation, std::chrono::millis
 {
     co_return co_await guardedWith<T>(
         operation, limit, [failure](const QString &) { return failure; }, std::move(body));
+}
+
+template <class T>
+QCoro::Task<ReadResult<T>> ApiService::read(ReadRequest request, std::function<T(const QJsonObject &reply)> decode)
+{
+    auto shared = std::make_shared<const ReadRequest>(std::move(request));
+    auto onFailure = [shared](const ApiFailure &failure) {
+        if (shared->onError)
+            shared->onError(failure.reason);
+        return ReadResult<T>::failed(failure.plainText());
+    };
+    auto body = [shared, decode = std::move(decode)]() -> QCoro::Task<ReadResult<T>> {
+        auto request = get(shared->path);
+        const ApiReply reply = co_await std::move(request);
+        auto [object, refusal] = judgeRead(reply, shared->needsSuccess);
+        if (!object)
+            co_return ReadResult<T>::failed(refusal, reply.status);
+        co_return ReadResult<T>::ok(decode(*object), reply.status); // a throw is the guard's
+    };
+    auto guard = guardedFailure<ReadResult<T>>(shared->operation, shared->limit, onFailure, std::move(body));
+    co_return co_await std::move(guard);
 }

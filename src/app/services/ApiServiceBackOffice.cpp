@@ -13,53 +13,61 @@ using namespace ApiOps;
 
 namespace {
 
-using Map = std::optional<QJsonObject>;
-
 bool isAllBranches(const std::optional<QString> &branchId)
 {
     return !branchId || *branchId == QLatin1String("All") || *branchId == QLatin1String("All Branches");
-}
-
-// "Error in <operation>: <why>", and the failure value.
-template <typename R = Map>
-std::function<R(const QString &)> errorLine(const QString &operation)
-{
-    return [operation](const QString &error) -> R {
-        qCDebug(lcApi).noquote() << "Error in " + operation + ": " + error;
-        return std::nullopt;
-    };
 }
 
 } // namespace
 
 // ---- daily closing ----
 
-QCoro::Task<std::optional<QJsonObject>> ApiService::getDailyClosing(const QString &branchId, const QString &date)
+namespace {
+
+using Reply = ReadResult<QJsonObject>;
+
+// The reads that answer the whole reply; they write no lines of their own.
+QCoro::Task<Reply> wholeReply(QString operation, std::chrono::milliseconds limit, QString path, bool needsSuccess)
 {
-    const QString path = QStringLiteral("/closing/daily?branch_id=") + uri(branchId) + QStringLiteral("&date=") + uri(date);
-    auto guard = guarded<Map>(QStringLiteral("getDailyClosing"), 4s, std::nullopt, [path]() -> QCoro::Task<Map> {
-        auto request = get(path);
-        const ApiReply reply = co_await std::move(request);
-        co_return successObject(reply);
-    });
-    co_return co_await std::move(guard);
+    ApiService::ReadRequest request;
+    request.operation = std::move(operation);
+    request.limit = limit;
+    request.path = std::move(path);
+    request.needsSuccess = needsSuccess;
+    auto reading = ApiService::read<QJsonObject>(std::move(request), [](const QJsonObject &reply) { return reply; });
+    co_return co_await std::move(reading);
 }
 
-QCoro::Task<std::optional<QJsonObject>> ApiService::listDailyClosings(const std::optional<QString> &branchId,
-                                                                      const std::optional<QString> &date)
+// The master lists: "key" must be an array of objects.
+QCoro::Task<ReadResult<QList<QJsonObject>>> masterList(QString operation, QString path, QString key)
+{
+    ApiService::ReadRequest request;
+    request.operation = std::move(operation);
+    request.path = std::move(path);
+    auto reading = ApiService::read<QList<QJsonObject>>(
+        std::move(request), [key](const QJsonObject &reply) { return objectList(reply.value(key), key); });
+    co_return co_await std::move(reading);
+}
+
+} // namespace
+
+QCoro::Task<ReadResult<QJsonObject>> ApiService::getDailyClosing(const QString &branchId, const QString &date)
+{
+    const QString path = QStringLiteral("/closing/daily?branch_id=") + uri(branchId) + QStringLiteral("&date=") + uri(date);
+    auto reading = wholeReply(QStringLiteral("getDailyClosing"), 4s, path, true);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<ReadResult<QJsonObject>> ApiService::listDailyClosings(const std::optional<QString> &branchId,
+                                                                   const std::optional<QString> &date)
 {
     QStringList items;
     if (!isAllBranches(branchId) && *branchId != QLatin1String("0"))
         items << QStringLiteral("branch_id=") + uri(*branchId);
     if (date)
         items << QStringLiteral("date=") + uri(*date);
-    const QString path = withQuery(QStringLiteral("/closing/daily/list"), items);
-    auto guard = guarded<Map>(QStringLiteral("listDailyClosings"), 6s, std::nullopt, [path]() -> QCoro::Task<Map> {
-        auto request = get(path);
-        const ApiReply reply = co_await std::move(request);
-        co_return successObject(reply);
-    });
-    co_return co_await std::move(guard);
+    auto reading = wholeReply(QStringLiteral("listDailyClosings"), 6s, withQuery(QStringLiteral("/closing/daily/list"), items), true);
+    co_return co_await std::move(reading);
 }
 
 namespace {
@@ -109,57 +117,44 @@ QCoro::Task<WriteResult> ApiService::resetDailyClosing(const QString &closingId)
 
 // ---- reports ----
 
-QCoro::Task<std::optional<QJsonObject>> ApiService::getDoctorReport(const QString &doctorId, const QString &branchId,
-                                                                    const QString &fromDate, const QString &toDate)
+QCoro::Task<ReadResult<QJsonObject>> ApiService::getDoctorReport(const QString &doctorId, const QString &branchId,
+                                                                 const QString &fromDate, const QString &toDate)
 {
     const QString path = QStringLiteral("/reports/doctor?doctor_id=") + uri(doctorId) + QStringLiteral("&branch_id=")
         + uri(branchId) + QStringLiteral("&from_date=") + uri(fromDate) + QStringLiteral("&to_date=") + uri(toDate);
-    auto guard = guarded<Map>(QStringLiteral("getDoctorReport"), 4s, std::nullopt, [path]() -> QCoro::Task<Map> {
-        auto request = get(path);
-        const ApiReply reply = co_await std::move(request);
-        co_return acceptedRead(reply);
-    });
-    co_return co_await std::move(guard);
+    auto reading = wholeReply(QStringLiteral("getDoctorReport"), 4s, path, false);
+    co_return co_await std::move(reading);
 }
 
-QCoro::Task<std::optional<QJsonObject>> ApiService::getAdminReport(const std::optional<QString> &branchId,
-                                                                   const QString &fromDate, const QString &toDate)
+QCoro::Task<ReadResult<QJsonObject>> ApiService::getAdminReport(const std::optional<QString> &branchId,
+                                                                const QString &fromDate, const QString &toDate)
 {
     QString path = QStringLiteral("/reports/admin?from_date=") + uri(fromDate) + QStringLiteral("&to_date=") + uri(toDate);
     if (!isAllBranches(branchId))
         path += QStringLiteral("&branch_id=") + uri(*branchId);
-    auto guard = guarded<Map>(QStringLiteral("getAdminReport"), 4s, std::nullopt, [path]() -> QCoro::Task<Map> {
-        auto request = get(path);
-        const ApiReply reply = co_await std::move(request);
-        co_return acceptedRead(reply);
-    });
-    co_return co_await std::move(guard);
+    auto reading = wholeReply(QStringLiteral("getAdminReport"), 4s, path, false);
+    co_return co_await std::move(reading);
 }
 
-QCoro::Task<std::optional<QJsonObject>> ApiService::getPharmacyReport(const QString &branchId, const QString &fromDate,
-                                                                      const QString &toDate)
+QCoro::Task<ReadResult<QJsonObject>> ApiService::getPharmacyReport(const QString &branchId, const QString &fromDate,
+                                                                   const QString &toDate)
 {
     const QString path = QStringLiteral("/reports/pharmacy?branch_id=") + uri(branchId) + QStringLiteral("&from_date=")
         + uri(fromDate) + QStringLiteral("&to_date=") + uri(toDate);
-    auto guard = guarded<Map>(QStringLiteral("getPharmacyReport"), 4s, std::nullopt, [path]() -> QCoro::Task<Map> {
-        auto request = get(path);
-        const ApiReply reply = co_await std::move(request);
-        co_return acceptedRead(reply);
-    });
-    co_return co_await std::move(guard);
+    auto reading = wholeReply(QStringLiteral("getPharmacyReport"), 4s, path, false);
+    co_return co_await std::move(reading);
 }
 
 // ---- courier desk ----
 
-QCoro::Task<std::optional<CourierDashboardResponse>> ApiService::getCourierDashboard()
+QCoro::Task<ReadResult<CourierDashboardResponse>> ApiService::getCourierDashboard()
 {
     auto request = getCourierDashboard(CourierQuery{});
     co_return co_await std::move(request);
 }
 
-QCoro::Task<std::optional<CourierDashboardResponse>> ApiService::getCourierDashboard(const CourierQuery &query)
+QCoro::Task<ReadResult<CourierDashboardResponse>> ApiService::getCourierDashboard(const CourierQuery &query)
 {
-    using R = std::optional<CourierDashboardResponse>;
     QStringList items;
     const std::pair<QString, QString> filters[] = {{QStringLiteral("status"), query.status},
                                                    {QStringLiteral("payment_status"), query.paymentStatus},
@@ -169,51 +164,47 @@ QCoro::Task<std::optional<CourierDashboardResponse>> ApiService::getCourierDashb
         if (!value.isEmpty())
             items << key + QLatin1Char('=') + uri(value);
     items << QStringLiteral("page=") + QString::number(query.page) << QStringLiteral("per_page=15");
-    const QString path = withQuery(QStringLiteral("/courier/dashboard"), items);
-    auto guard = guardedWith<R>(QStringLiteral("getCourierDashboard"), 10s, errorLine<R>(QStringLiteral("getCourierDashboard")), [path]() -> QCoro::Task<R> {
-        auto request = get(path);
-        const ApiReply reply = co_await std::move(request);
-        const auto object = successObjectOrThrow(reply);
-        if (!object)
-            co_return std::nullopt;
+    ReadRequest request;
+    request.operation = QStringLiteral("getCourierDashboard");
+    request.limit = 10s;
+    request.path = withQuery(QStringLiteral("/courier/dashboard"), items);
+    request.errorInLine();
+    auto reading = read<CourierDashboardResponse>(std::move(request), [](const QJsonObject &reply) {
         QString error;
-        auto page = CourierDashboardResponse::fromJson(*object, &error);
+        auto page = CourierDashboardResponse::fromJson(reply, &error);
         if (!page)
             throw ApiError(error);
-        co_return page;
+        return std::move(*page);
     });
-    co_return co_await std::move(guard);
+    co_return co_await std::move(reading);
 }
 
-QCoro::Task<std::optional<ShippingSlip>> ApiService::getShippingSlip(const QString &prescriptionId)
+QCoro::Task<ReadResult<ShippingSlip>> ApiService::getShippingSlip(const QString &prescriptionId)
 {
-    using R = std::optional<ShippingSlip>;
-    const QString path = QStringLiteral("/courier/shipping-slip/") + uri(prescriptionId);
-    auto guard = guardedWith<R>(QStringLiteral("getShippingSlip"), 10s, errorLine<R>(QStringLiteral("getShippingSlip")), [path]() -> QCoro::Task<R> {
-        auto request = get(path);
-        const ApiReply reply = co_await std::move(request);
-        const auto object = successObjectOrThrow(reply);
-        if (!object)
-            co_return std::nullopt;
+    ReadRequest request;
+    request.operation = QStringLiteral("getShippingSlip");
+    request.limit = 10s;
+    request.path = QStringLiteral("/courier/shipping-slip/") + uri(prescriptionId);
+    request.errorInLine();
+    auto reading = read<ShippingSlip>(std::move(request), [](const QJsonObject &reply) {
         QString error;
-        auto slip = ShippingSlip::fromJson(*object, &error);
+        auto slip = ShippingSlip::fromJson(reply, &error);
         if (!slip)
             throw ApiError(error);
-        co_return slip;
+        return std::move(*slip);
     });
-    co_return co_await std::move(guard);
+    co_return co_await std::move(reading);
 }
 
-QCoro::Task<std::optional<QJsonObject>> ApiService::getPrescriptionDetails(const QString &prescriptionId)
+QCoro::Task<ReadResult<QJsonObject>> ApiService::getPrescriptionDetails(const QString &prescriptionId)
 {
-    const QString path = QStringLiteral("/courier/prescription-details?prescription_id=") + uri(prescriptionId);
-    auto guard = guardedWith<Map>(QStringLiteral("getPrescriptionDetails"), 10s,
-                                  errorLine(QStringLiteral("getPrescriptionDetails")), [path]() -> QCoro::Task<Map> {
-                                      auto request = get(path);
-                                      const ApiReply reply = co_await std::move(request);
-                                      co_return successObjectOrThrow(reply);
-                                  });
-    co_return co_await std::move(guard);
+    ReadRequest request;
+    request.operation = QStringLiteral("getPrescriptionDetails");
+    request.limit = 10s;
+    request.path = QStringLiteral("/courier/prescription-details?prescription_id=") + uri(prescriptionId);
+    request.errorInLine();
+    auto reading = read<QJsonObject>(std::move(request), [](const QJsonObject &reply) { return reply; });
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<WriteResult> ApiService::updateCourierStatus(const QString &prescriptionId, const QString &courierNotes,
@@ -244,18 +235,22 @@ QCoro::Task<WriteResult> ApiService::updateCourierStatus(const QString &prescrip
 
 // ---- admin masters ----
 
-QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::listBranches()
+QCoro::Task<ReadResult<QList<QJsonObject>>> ApiService::listBranches()
 {
-    using R = std::optional<QList<QJsonObject>>;
-    auto guard = guarded<R>(QStringLiteral("listBranches"), 4s, std::nullopt, []() -> QCoro::Task<R> {
-        auto request = get(QStringLiteral("/admin/branches"));
-        const ApiReply reply = co_await std::move(request);
-        const auto object = successObject(reply);
-        if (!object)
-            co_return std::nullopt;
-        co_return objectList(object->value(QStringLiteral("branches")), QStringLiteral("branches"));
-    });
-    co_return co_await std::move(guard);
+    auto reading = masterList(QStringLiteral("listBranches"), QStringLiteral("/admin/branches"), QStringLiteral("branches"));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<ReadResult<QList<QJsonObject>>> ApiService::listUsers()
+{
+    auto reading = masterList(QStringLiteral("listUsers"), QStringLiteral("/admin/users"), QStringLiteral("users"));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<ReadResult<QList<QJsonObject>>> ApiService::listSymptoms()
+{
+    auto reading = masterList(QStringLiteral("listSymptoms"), QStringLiteral("/admin/symptoms"), QStringLiteral("symptoms"));
+    co_return co_await std::move(reading);
 }
 
 namespace {
@@ -360,17 +355,16 @@ QCoro::Task<WriteResult> ApiService::deleteSymptom(const QString &id)
 
 // ---- WhatsApp sender sessions ----
 
-QCoro::Task<std::optional<QJsonObject>> ApiService::getWhatsAppStatus()
+QCoro::Task<ReadResult<QJsonObject>> ApiService::getWhatsAppStatus()
 {
-    auto guard = guardedWith<Map>(
-        QStringLiteral("getWhatsAppStatus"), 15s, errorLine(QStringLiteral("getWhatsAppStatus")), []() -> QCoro::Task<Map> {
-            auto request = get(QStringLiteral("/admin/whatsapp/status"));
-            const ApiReply reply = co_await std::move(request);
-            if (reply.status == 200 && !jsonValue(reply).isObject())
-                throw ApiError(QStringLiteral("The status reply is not a JSON object."));
-            co_return acceptedRead(reply);
-        });
-    co_return co_await std::move(guard);
+    ReadRequest request;
+    request.operation = QStringLiteral("getWhatsAppStatus");
+    request.limit = 15s;
+    request.path = QStringLiteral("/admin/whatsapp/status");
+    request.needsSuccess = false;
+    request.errorInLine();
+    auto reading = read<QJsonObject>(std::move(request), [](const QJsonObject &reply) { return reply; });
+    co_return co_await std::move(reading);
 }
 
 namespace {

@@ -262,20 +262,6 @@ QCoro::Task<std::optional<ReplyReaders::Entries<PrescriptionPtr>>> ApiService::r
     co_return std::move(decoded->list);
 }
 
-QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::listUsers()
-{
-    using R = std::optional<QList<QJsonObject>>;
-    auto guard = guarded<R>(QStringLiteral("listUsers"), 4s, std::nullopt, []() -> QCoro::Task<R> {
-        auto request = get(QStringLiteral("/admin/users"));
-        const ApiReply reply = co_await std::move(request);
-        const auto object = successObject(reply);
-        if (!object)
-            co_return std::nullopt;
-        co_return objectList(object->value(QStringLiteral("users")), QStringLiteral("users"));
-    });
-    co_return co_await std::move(guard);
-}
-
 // ---- the front desk's writes ----
 
 QCoro::Task<WriteResult> ApiService::registerPatient(const QString &name, const QString &mobile, int age,

@@ -198,20 +198,6 @@ QCoro::Task<std::optional<PatientAttachmentPtr>> ApiService::uploadPatientAttach
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::listSymptoms()
-{
-    using R = std::optional<QList<QJsonObject>>;
-    auto guard = guarded<R>(QStringLiteral("listSymptoms"), 4s, std::nullopt, []() -> QCoro::Task<R> {
-        auto request = get(QStringLiteral("/admin/symptoms"));
-        const ApiReply reply = co_await std::move(request);
-        const auto object = successObject(reply);
-        if (!object)
-            co_return std::nullopt;
-        co_return objectList(object->value(QStringLiteral("symptoms")), QStringLiteral("symptoms"));
-    });
-    co_return co_await std::move(guard);
-}
-
 QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::getCuredPatients(const std::optional<QString> &search,
                                                                             const std::optional<QString> &symptomId)
 {

@@ -27,29 +27,6 @@ std::optional<QJsonObject> successObject(const ApiReply &reply)
     return object;
 }
 
-std::optional<QJsonObject> successObjectOrThrow(const ApiReply &reply)
-{
-    if (reply.status != 200)
-        return std::nullopt;
-    const QJsonValue value = ApiService::jsonValue(reply);
-    if (!value.isObject())
-        throw ApiError(QStringLiteral("The reply is not a JSON object."));
-    return successObject(reply);
-}
-
-std::optional<QJsonObject> acceptedRead(const ApiReply &reply)
-{
-    if (reply.status != 200)
-        return std::nullopt;
-    const QJsonValue value = ApiService::jsonValue(reply);
-    if (!value.isObject())
-        return std::nullopt;
-    const QJsonObject object = value.toObject();
-    if (object.value(QStringLiteral("status")).toString() == QLatin1String("error"))
-        return std::nullopt;
-    return object;
-}
-
 bool isAcceptedStatus(const ApiReply &reply)
 {
     return reply.status == 200 || reply.status == 201;
@@ -136,6 +113,36 @@ QString ApiService::bodyForLog(const ApiReply &reply)
             + QStringLiteral(")");
     }
     return redactForLog(reply.text());
+}
+
+ApiService::ReadRequest &ApiService::ReadRequest::errorInLine()
+{
+    const QString name = operation;
+    onError = [name](const QString &reason) { qCDebug(lcApi).noquote() << "Error in " + name + ": " + reason; };
+    return *this;
+}
+
+std::pair<std::optional<QJsonObject>, QString> ApiService::judgeRead(const ApiReply &reply, bool needsSuccess)
+{
+    if (reply.status != 200) {
+        const auto object = isHtmlPage(reply) ? std::nullopt : jsonObject(reply);
+        const QString message = object ? serverMessage(*object) : QString();
+        return {std::nullopt, message.isEmpty() ? ApiText::refused : message};
+    }
+    if (isHtmlPage(reply))
+        throw ApiError(QStringLiteral("an HTML page came with status 200 (") + contentTypeOf(reply) + QLatin1Char(')'));
+    const QJsonValue value = jsonValue(reply); // throws with the parser's text
+    if (!value.isObject())
+        throw ApiError(QStringLiteral("The reply is not a JSON object."));
+    const QJsonObject object = value.toObject();
+    const QJsonValue status = object.value(QStringLiteral("status"));
+    const bool passes = needsSuccess ? status == QJsonValue(QStringLiteral("success"))
+                                     : status != QJsonValue(QStringLiteral("error"));
+    if (!passes) {
+        const QString message = serverMessage(object);
+        return {std::nullopt, message.isEmpty() ? ApiText::refused : message};
+    }
+    return {object, QString()};
 }
 
 ApiService::WriteRequest &ApiService::WriteRequest::standardLines()

@@ -31,12 +31,6 @@ QString withQuery(const QString &path, const QStringList &items);
 
 // The reads' test: status 200 and a JSON object whose "status" is "success".
 std::optional<QJsonObject> successObject(const ApiReply &reply);
-// The same, for the reads that log their errors: a 200 whose body is no JSON object throws.
-std::optional<QJsonObject> successObjectOrThrow(const ApiReply &reply);
-// The reads judged on the status code alone: 200 and a JSON object that does not say
-// "status" "error". A body that is not JSON throws (the caller's guard logs it).
-std::optional<QJsonObject> acceptedRead(const ApiReply &reply);
-
 // The statuses a write may be accepted with: 200 and 201.
 bool isAcceptedStatus(const ApiReply &reply);
 

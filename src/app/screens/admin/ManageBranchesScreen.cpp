@@ -1,7 +1,7 @@
 #include "screens/admin/ManageBranchesScreen.h"
 
 #include "AppContext.h"
-#include "providers/ClinicProvider.h"
+#include "providers/MastersStore.h"
 
 #include <QTimer>
 
@@ -10,5 +10,5 @@
 ManageBranchesScreen::ManageBranchesScreen(AppContext *ctx, QWidget *parent)
     : PlaceholderPage(ctx, QStringLiteral("ManageBranchesScreen"), QStringLiteral("Manage Clinic Branches"), parent)
 {
-    QTimer::singleShot(0, this, [ctx] { ctx->clinic()->fetchBranchMaster(); });
+    QTimer::singleShot(0, this, [ctx] { ctx->store<MastersStore>()->fetchBranches(); });
 }

@@ -1,7 +1,7 @@
 #include "screens/admin/ManageStaffScreen.h"
 
 #include "AppContext.h"
-#include "providers/ClinicProvider.h"
+#include "providers/MastersStore.h"
 
 #include <QTimer>
 
@@ -9,7 +9,7 @@ ManageStaffScreen::ManageStaffScreen(AppContext *ctx, QWidget *parent)
     : PlaceholderPage(ctx, QStringLiteral("ManageStaffScreen"), QStringLiteral("Manage Staff & Doctors"), parent)
 {
     QTimer::singleShot(0, this, [ctx] {
-        ctx->clinic()->fetchStaffMaster();
-        ctx->clinic()->fetchBranchMaster();
+        ctx->store<MastersStore>()->fetchStaff();
+        ctx->store<MastersStore>()->fetchBranches();
     });
 }

@@ -1,7 +1,6 @@
 #include "screens/home/AdminDashboard.h"
 
 #include "AppContext.h"
-#include "screens/home/ReceptionDoctors.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "shell/Shell.h"
@@ -167,7 +166,7 @@ AdminDashboardView::Figures AdminDashboardView::figuresOf(const ClinicProvider &
 {
     Figures f;
     f.branches = int(c.branches().size());
-    f.doctors = c.staffMaster().isEmpty() ? 0 : int(ReceptionDoctors::activeDoctors(c.staffMaster()).size());
+    f.doctors = int(c.activeDoctors().size());
     f.patients = c.totalPatients() >= 1 ? c.totalPatients() : int(c.patients().size());
     f.visits = c.todaysVisits();
     f.collection = c.cashCollection() + c.onlineCollection();

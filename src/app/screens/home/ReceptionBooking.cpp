@@ -4,7 +4,6 @@
 
 #include "AppContext.h"
 #include "kit/Kit.h"
-#include "screens/home/ReceptionDoctors.h"
 #include "screens/home/ReceptionQueue.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
@@ -142,7 +141,7 @@ void ReceptionDashboardView::buildBookAppointmentCard()
     connect(bookButton, &QPushButton::clicked, this, [this] { bookAppointment(); });
 }
 
-void ReceptionDashboardView::updateBookAppointmentCard(const QList<QJsonObject> &doctors,
+void ReceptionDashboardView::updateBookAppointmentCard(const QList<StaffUser> &doctors,
                                                        const std::optional<QString> &shownDoctor)
 {
     // Patient box. A selection held in neither list shows like none.
@@ -158,8 +157,8 @@ void ReceptionDashboardView::updateBookAppointmentCard(const QList<QJsonObject> 
     // Doctor drop-down: entries rebuilt only when the active doctors change, so an open
     // list is not pulled away by an unrelated notify.
     QList<QPair<QString, QString>> entries;
-    for (const QJsonObject &d : doctors)
-        entries.append({ReceptionDoctors::textOf(d.value(QStringLiteral("id"))), ReceptionDoctors::label(d)});
+    for (const StaffUser &d : doctors)
+        entries.append({d.id, d.doctorLabel()});
     {
         const QSignalBlocker block(doctorBox);
         if (entries != doctorEntries) {
@@ -186,7 +185,7 @@ void ReceptionDashboardView::updateBookAppointmentCard(const QList<QJsonObject> 
 
 std::optional<QString> ReceptionDashboardView::shownDoctorId() const
 {
-    return ReceptionDoctors::shownDoctorId(ReceptionDoctors::activeDoctors(clinic()->staffMaster()), selectedDoctor);
+    return StaffUser::bookingDoctorId(clinic()->activeDoctors(), selectedDoctor);
 }
 
 void ReceptionDashboardView::setSelectedValue(const QString &doctorId)

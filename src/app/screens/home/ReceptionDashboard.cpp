@@ -2,7 +2,6 @@
 
 #include "AppContext.h"
 #include "kit/Kit.h"
-#include "screens/home/ReceptionDoctors.h"
 #include "screens/home/ReceptionQueue.h"
 #include "providers/ClinicProvider.h"
 #include "screens/patients/PatientsListDialog.h"
@@ -228,10 +227,10 @@ void ReceptionDashboardView::updateSummaryCard()
 
 void ReceptionDashboardView::refreshView()
 {
-    const QList<QJsonObject> doctors = ReceptionDoctors::activeDoctors(clinic()->staffMaster());
+    const QList<StaffUser> doctors = clinic()->activeDoctors();
     updateSummaryCard();
     updateQuickSearchCard();
-    updateBookAppointmentCard(doctors, ReceptionDoctors::shownDoctorId(doctors, selectedDoctor));
+    updateBookAppointmentCard(doctors, StaffUser::bookingDoctorId(doctors, selectedDoctor));
     updateAppointmentsCard();
 }
 

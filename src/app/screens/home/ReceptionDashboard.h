@@ -112,7 +112,7 @@ private:
     void updateSummaryCard();
     void updateQuickSearchCard();
     void updateSelectedPanel(const PatientPtr &patient);
-    void updateBookAppointmentCard(const QList<QJsonObject> &doctors, const std::optional<QString> &shownDoctor);
+    void updateBookAppointmentCard(const QList<StaffUser> &doctors, const std::optional<QString> &shownDoctor);
     void updateAppointmentsCard();
 
     // Actions

@@ -1,0 +1,112 @@
+#include "providers/ClosingStore.h"
+
+#include "providers/ClinicProvider.h"
+#include "services/ApiService.h"
+
+namespace {
+
+QCoro::Task<ReadResult<DailyClosing>> dayOf(QCoro::Task<ReadResult<QJsonObject>> reading)
+{
+    const ReadResult<QJsonObject> reply = co_await std::move(reading);
+    if (!reply)
+        co_return ReadResult<DailyClosing>::failed(reply.error, reply.status);
+    auto day = DailyClosing::fromJson(*reply);
+    if (!day)
+        co_return ReadResult<DailyClosing>::failed(ApiText::notUnderstood, reply.status);
+    co_return ReadResult<DailyClosing>::ok(std::move(*day), reply.status);
+}
+
+QCoro::Task<ReadResult<QList<ClosingReport>>> reportsOf(QCoro::Task<ReadResult<QJsonObject>> reading)
+{
+    const ReadResult<QJsonObject> reply = co_await std::move(reading);
+    if (!reply)
+        co_return ReadResult<QList<ClosingReport>>::failed(reply.error, reply.status);
+    auto list = ClosingReport::listFromReply(*reply);
+    if (!list)
+        co_return ReadResult<QList<ClosingReport>>::failed(ApiText::notUnderstood, reply.status);
+    co_return ReadResult<QList<ClosingReport>>::ok(std::move(*list), reply.status);
+}
+
+const QString noUserIdText = QStringLiteral("Your account has no user id on record; sign in again to do this.");
+
+} // namespace
+
+ClosingStore::ClosingStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent) {}
+
+QString ClosingStore::activeBranchId() const
+{
+    return clinic() ? clinic()->activeBranch()->id : QString();
+}
+
+QCoro::Task<> ClosingStore::fetchDay(QString date, std::optional<QString> branchId)
+{
+    const QString branch = branchId.value_or(activeBranchId());
+    const std::pair<QString, QString> key{branch, date};
+    if (dayKey != key)
+        dayRead.clear();
+    dayKey = key;
+    auto loading = load(dayRead, dayTicket, dayOf(ApiService::getDailyClosing(branch, date)));
+    co_await std::move(loading);
+}
+
+void ClosingStore::clearDay()
+{
+    dayTicket.drop();
+    dayRead.clear();
+    dayKey.reset();
+    notify();
+}
+
+QCoro::Task<> ClosingStore::fetchReports(std::optional<QString> branchId, std::optional<QString> date)
+{
+    const std::pair<std::optional<QString>, std::optional<QString>> key{branchId, date};
+    if (reportsKey != key)
+        reportsRead.clear();
+    reportsKey = key;
+    auto loading = load(reportsRead, reportsTicket, reportsOf(ApiService::listDailyClosings(branchId, date)));
+    co_await std::move(loading);
+}
+
+QCoro::Task<WriteResult> ClosingStore::submit(QString date)
+{
+    QPointer<ClosingStore> self(this);
+    const std::optional<QString> closer = clinic() ? clinic()->userId() : std::nullopt;
+    if (!closer)
+        co_return WriteResult::failed(noUserIdText);
+    const QString branch = activeBranchId();
+    auto writing = ApiService::submitDailyClosing(branch, date, *closer);
+    const WriteResult result = co_await std::move(writing);
+    if (self && result.accepted) {
+        auto reload = fetchDay(date, branch);
+        co_await std::move(reload);
+    }
+    co_return result;
+}
+
+QCoro::Task<WriteResult> ClosingStore::approve(QString closingId, QString adminNotes, QString date,
+                                               std::optional<QString> branchId)
+{
+    QPointer<ClosingStore> self(this);
+    const std::optional<QString> approver = clinic() ? clinic()->userId() : std::nullopt;
+    if (!approver)
+        co_return WriteResult::failed(noUserIdText);
+    auto writing = ApiService::approveDailyClosing(closingId, *approver, adminNotes);
+    const WriteResult result = co_await std::move(writing);
+    if (self && result.accepted) {
+        auto reload = fetchDay(date, branchId);
+        co_await std::move(reload);
+    }
+    co_return result;
+}
+
+QCoro::Task<WriteResult> ClosingStore::reset(QString closingId, QString date, std::optional<QString> branchId)
+{
+    QPointer<ClosingStore> self(this);
+    auto writing = ApiService::resetDailyClosing(closingId);
+    const WriteResult result = co_await std::move(writing);
+    if (self && result.accepted) {
+        auto reload = fetchDay(date, branchId);
+        co_await std::move(reload);
+    }
+    co_return result;
+}

@@ -1,0 +1,51 @@
+#include "providers/CourierStore.h"
+
+#include "services/ApiService.h"
+
+#include <QJsonValue>
+
+CourierStore::CourierStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent) {}
+
+QCoro::Task<> CourierStore::fetchFirstPage()
+{
+    auto reading = fetchPage(Query{});
+    co_await std::move(reading);
+}
+
+QCoro::Task<> CourierStore::fetchPage(Query query)
+{
+    ApiService::CourierQuery request;
+    request.status = query.status.value_or(QString());
+    request.paymentStatus = query.paymentStatus.value_or(QString());
+    request.date = query.date.value_or(QString());
+    request.search = query.search.value_or(QString());
+    request.page = query.page;
+    auto loading = load(current, pageTicket, ApiService::getCourierDashboard(request), pageFailedText);
+    co_await std::move(loading);
+}
+
+QCoro::Task<ReadResult<ShippingSlip>> CourierStore::fetchShippingSlip(QString prescriptionId)
+{
+    auto reading = ApiService::getShippingSlip(prescriptionId);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<ReadResult<QJsonObject>> CourierStore::fetchPrescriptionDetails(QString prescriptionId)
+{
+    auto reading = ApiService::getPrescriptionDetails(prescriptionId);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<WriteResult> CourierStore::updateStatus(QString prescriptionId, Update update)
+{
+    QPointer<CourierStore> self(this);
+    auto writing = ApiService::updateCourierStatus(prescriptionId, update.courierNotes, update.courierPartner,
+                                                   update.dispatchStatus, update.paymentMode, update.paymentStatus,
+                                                   update.trackingNumber);
+    const WriteResult result = co_await std::move(writing);
+    if (self && result.accepted && result.reply.value(QStringLiteral("status")) == QJsonValue(QStringLiteral("success"))) {
+        auto reload = fetchFirstPage();
+        co_await std::move(reload);
+    }
+    co_return result;
+}
