@@ -23,20 +23,6 @@ void Glyph::setGlyph(const QString &name, const QColor &color)
     setPixmap(name.isEmpty() ? QPixmap() : Icons::pixmap(name, color, edge));
 }
 
-Divider::Divider(Qt::Orientation orientation, QWidget *parent) : QWidget(parent)
-{
-    if (orientation == Qt::Horizontal)
-        setFixedHeight(1);
-    else
-        setFixedWidth(1);
-}
-
-void Divider::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor::fromRgba(AppTheme::border));
-}
-
 Switch::Switch(QWidget *parent) : QAbstractButton(parent), on(QColor::fromRgba(AppTheme::primary))
 {
     setCheckable(true);

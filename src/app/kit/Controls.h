@@ -30,17 +30,6 @@ private:
     int edge;
 };
 
-// A thin line across (or down) a card.
-class Divider : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit Divider(Qt::Orientation orientation = Qt::Horizontal, QWidget *parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-};
-
 // An on/off switch: a rounded track with a round thumb, in a tone (or a colour) when on.
 class Switch : public QAbstractButton
 {

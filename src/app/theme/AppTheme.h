@@ -88,6 +88,23 @@ inline constexpr QRgb grey100 = 0xFFF5F5F5;
 inline constexpr QRgb grey700 = 0xFF616161;
 } // namespace Hue
 
+// The shell's bars, panels, pop-up and status pills, in the colours their design names.
+inline constexpr QRgb primaryTint = 0xFFF0FDF4;  // the top bar
+inline constexpr QRgb primaryLight = 0xFF34D399; // the e-mail tick
+inline constexpr QRgb emeraldTint = 0xFFD1FAE5;  // branch chip, done pills
+inline constexpr QRgb emeraldText = 0xFF047857;
+inline constexpr QRgb emeraldDeep = 0xFF065F46;
+inline constexpr QRgb blueDeep = 0xFF1D4ED8;     // "in cabin"
+inline constexpr QRgb alert = 0xFFD32F2F;        // log-out actions
+inline constexpr QRgb alertSoft = 0xFFFEF2F2;
+inline constexpr QRgb alertTint = 0xFFFEE2E2;
+inline constexpr QRgb alertDeep = 0xFF991B1B;    // emergency pills
+inline constexpr QRgb rose = 0xFFE11D48;         // the emergency pop-up
+inline constexpr QRgb roseSoft = 0xFFFFF1F2;
+inline constexpr QRgb roseBorder = 0xFFFECDD3;
+inline constexpr QRgb roseText = 0xFFBE123C;
+inline constexpr QRgb roseDeep = 0xFF9F1239;
+
 inline const QString fontFamily = QStringLiteral("Inter");
 
 struct TextStyle
@@ -125,6 +142,8 @@ inline constexpr TextStyle overline{10, 800, textMuted, "overline"};        // s
 inline constexpr TextStyle legendAmount{15, 800, textPrimary, "legendAmount"};
 // The admin's collection figure, a little smaller than the other figures.
 inline constexpr qreal collectionFigurePx = 19.5;
+inline constexpr TextStyle panelTitle{15, 700, textPrimary, "panelTitle"};  // the quick-access panel's role
+inline constexpr TextStyle tabLabel{9, 500, textPrimary, "tabLabel"};       // the sign-in role tabs
 
 // Inter at a pixel size and CSS weight.
 QFont font(int pixelSize, int weight = 400);
