@@ -263,12 +263,12 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     titles->setSpacing(4);
     auto *headingRow = new QHBoxLayout;
     headingRow->setSpacing(10);
-    // On one line while there is room; cut with its whole text in the tooltip only when
-    // the window is too narrow, so the page never widens for it.
-    auto *heading = new Kit::ElidedLabel(QStringLiteral("Notifications & Activity Log"), AppTheme::mediumHeading,
-                                         Kit::Tone::Normal, header);
+    // On one line while there is room; wrapped rather than cut on a narrow window, so the
+    // page never widens for it.
+    auto *heading = new Kit::Text(QStringLiteral("Notifications & Activity Log"), AppTheme::mediumHeading, header);
     heading->setObjectName(QStringLiteral("notificationsHeading"));
     heading->setWeight(700);
+    heading->setWrapsOnlyWhenNarrow();
     headingRow->addWidget(heading, 0, Qt::AlignVCenter);
     auto *pillBox = new Kit::Card(header, 0);
     pillBox->setColors(QColor::fromRgba(red), QColor());
