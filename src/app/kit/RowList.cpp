@@ -741,7 +741,8 @@ void RowList::applyColumns()
         const int stretch = rowModel->columnStretch(c);
         const int width = rowModel->columnWidth(c);
         if (stretch > 0) {
-            header->setSectionResizeMode(c, QHeaderView::Stretch);
+            // Sized by shareStretch(), in proportion to the stretch factors.
+            header->setSectionResizeMode(c, QHeaderView::Fixed);
         } else if (width > 0) {
             header->setSectionResizeMode(c, QHeaderView::Fixed);
             header->resizeSection(c, width);
@@ -750,6 +751,11 @@ void RowList::applyColumns()
         }
     }
     header->setMinimumSectionSize(24);
+    table->setMinimumWidth(0);
+    if (!sharing) {
+        sharing = true;
+        table->viewport()->installEventFilter(this);
+    }
     fitColumns();
 }
 
@@ -768,8 +774,10 @@ void RowList::fitColumns()
     int total = 0;
     int give = 0;
     for (int c = 0; c < rowModel->columnCount(); ++c) {
-        if (rowModel->columnStretch(c) > 0)
-            return; // stretching tables fill what they get
+        if (rowModel->columnStretch(c) > 0) {
+            shareStretch();
+            return;
+        }
         total += rowModel->columnWidth(c);
         give += rowModel->columnGive(c);
     }
@@ -791,6 +799,47 @@ void RowList::fitColumns()
             left = 0;
         }
     }
+}
+
+// The room the other columns leave, shared by the stretching ones in proportion to their
+// factors (QHeaderView's own stretch shares it equally).
+void RowList::shareStretch()
+{
+    auto *table = qobject_cast<QTableView *>(itemView);
+    if (!table || !rowModel)
+        return;
+    QHeaderView *header = table->horizontalHeader();
+    int factors = 0;
+    int used = 0;
+    int last = -1;
+    for (int c = 0; c < rowModel->columnCount(); ++c) {
+        if (rowModel->columnStretch(c) > 0) {
+            factors += rowModel->columnStretch(c);
+            last = c;
+        } else {
+            used += header->sectionSize(c);
+        }
+    }
+    if (factors == 0)
+        return;
+    const int free = qMax(0, table->viewport()->width() - used);
+    int given = 0;
+    for (int c = 0; c < rowModel->columnCount(); ++c) {
+        const int stretch = rowModel->columnStretch(c);
+        if (stretch <= 0)
+            continue;
+        const int least = qMax(rowModel->columnWidth(c), 40);
+        const int w = c == last ? qMax(least, free - given) : qMax(least, int(qint64(free) * stretch / factors));
+        header->resizeSection(c, w);
+        given += w;
+    }
+}
+
+bool RowList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && itemView && watched == itemView->viewport())
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 int RowList::tableWidth() const
