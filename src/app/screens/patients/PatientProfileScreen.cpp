@@ -38,14 +38,6 @@ Kit::TapArea *actionIcon(const QString &icon, const QString &label, Kit::Tone to
     return area;
 }
 
-QWidget *rule(QWidget *parent)
-{
-    auto *line = new Kit::Card(parent, 0);
-    line->setColors(QColor::fromRgba(AppTheme::border), QColor());
-    line->setFixedHeight(1);
-    return line;
-}
-
 } // namespace
 
 AppointmentPtr PatientProfileScreen::consultationFor(const PatientPtr &patient, const QDateTime &now)
@@ -123,7 +115,7 @@ PatientProfileScreen::PatientProfileScreen(AppContext *ctx, PatientPtr patient, 
                              QStringLiteral("Registered On")};
     for (int i = 0; i < labels.size(); ++i) {
         if (i)
-            card->column()->addWidget(rule(card));
+            card->column()->addWidget(new Kit::Divider(Qt::Horizontal, card));
         auto *row = new QHBoxLayout;
         row->setSpacing(12);
         row->addWidget(new Kit::Text(labels[i], AppTheme::smallBody, Kit::Tone::Muted, card), 0, Qt::AlignTop);

@@ -40,14 +40,6 @@ QToolButton *closeIcon(QWidget *parent)
     return b;
 }
 
-QWidget *rule(QWidget *parent)
-{
-    auto *line = new Kit::Card(parent, 0);
-    line->setColors(QColor::fromRgba(AppTheme::border), QColor());
-    line->setFixedHeight(1);
-    return line;
-}
-
 Kit::Text *wrapped(const QString &text, const AppTheme::TextStyle &style, Kit::Tone tone, QWidget *parent)
 {
     auto *t = new Kit::Text(text, style, tone, parent);
@@ -195,7 +187,7 @@ DesktopHistoryCard::DesktopHistoryCard(AppContext *ctx, PatientPtr shownPatient,
     titles->addWidget(subtitle);
     head->addLayout(titles, 1);
     column()->addLayout(head);
-    column()->addWidget(rule(this));
+    column()->addWidget(new Kit::Divider(Qt::Horizontal, this));
     historyList = new VisitHistoryList(ctx, patient, VisitHistoryList::Form::Card, this);
     column()->addWidget(historyList);
     refreshTitle();
@@ -273,7 +265,7 @@ HistoryDetailDialog::HistoryDetailDialog(const QJsonObject &entry, const QList<Q
     connect(close, &QToolButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
     hh->addWidget(close, 0, Qt::AlignTop);
     column()->addWidget(head);
-    column()->addWidget(rule(this));
+    column()->addWidget(new Kit::Divider(Qt::Horizontal, this));
 
     auto *scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
@@ -349,7 +341,7 @@ HistoryDetailDialog::HistoryDetailDialog(const QJsonObject &entry, const QList<Q
         for (int i = 0; i < medicines.size(); ++i) {
             const QJsonObject &m = medicines.at(i);
             auto value = [&](const char *k) { return CaseRecord::textOf(m.value(QString::fromLatin1(k))).value_or(dash); };
-            table->column()->addWidget(rule(table));
+            table->column()->addWidget(new Kit::Divider(Qt::Horizontal, table));
             addRow({value("name"), value("potency"), value("dose"), value("days") + QLatin1Char('d')}, false, i % 2 == 1);
         }
         v->addWidget(table);
