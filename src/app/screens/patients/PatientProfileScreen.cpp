@@ -1,5 +1,6 @@
 #include "screens/patients/PatientProfileScreen.h"
 
+#include "kit/Divider.h"
 #include "kit/Kit.h"
 #include "models/Format.h"
 #include "screens/patients/PatientEditDialog.h"

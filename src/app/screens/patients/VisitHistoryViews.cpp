@@ -1,6 +1,7 @@
 #include "screens/patients/VisitHistoryViews.h"
 
 #include "AppContext.h"
+#include "kit/Divider.h"
 #include "kit/Kit.h"
 #include "models/CaseRecord.h"
 #include "providers/ClinicProvider.h"
