@@ -1,6 +1,7 @@
 #pragma once
 // The page kit: everything a screen is built from. See docs/architecture.md, "The page kit".
 
+#include "kit/BusyLayer.h"
 #include "kit/Button.h"
 #include "kit/Card.h"
 #include "kit/Controls.h"
