@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QtTest>
 
 using namespace Harness;
@@ -78,6 +79,15 @@ bool qrShown(QWidget *page, const QString &key)
     auto *image = card(page, key)->findChild<QLabel *>("qrImage");
     auto *placeholder = card(page, key)->findChild<QLabel *>("qrPlaceholder");
     return Harness::shown(image) && !image->pixmap().isNull() && !Harness::shown(placeholder);
+}
+
+// As a user does: scrolled into view first, the pointer moved there, then clicked.
+void press(WhatsappSettingsScreen *page, QWidget *w)
+{
+    page->scrollArea()->ensureWidgetVisible(w);
+    QCoreApplication::processEvents();
+    QTest::mouseMove(w->window()->windowHandle(), w->mapTo(w->window(), w->rect().center()));
+    Harness::click(w);
 }
 
 } // namespace
@@ -212,20 +222,20 @@ private slots:
         QVERIFY(page->messageField()->toPlainText().startsWith("Hello! This is a test message"));
 
         Harness::type(page->phoneField(), "   ");
-        Harness::click(send);
+        press(page, send);
         QVERIFY(waitUntil([&] { return clinic.snackTexts.contains("Please enter a phone number"); }));
         QCOMPARE(clinic.server.count("POST", "/admin/whatsapp/send"), 0);
 
         page->phoneField()->setText(" 9876543210 ");
         page->messageField()->setPlainText("  Test from the clinic  ");
-        Harness::click(send);
+        press(page, send);
         QVERIFY(waitUntil([&] { return clinic.snackTexts.contains("Message sent successfully"); }));
         QCOMPARE(clinic.server.last("POST", "/admin/whatsapp/send")->json.toObject(),
                  QJsonObject({{"phone", "9876543210"}, {"message", "Test from the clinic"}}));
 
         page->clientChoice()->setCurrentText("Courier Dispatch Account");
         page->messageField()->clear();
-        Harness::click(send);
+        press(page, send);
         QVERIFY(waitUntil([&] { return clinic.server.count("POST", "/admin/whatsapp/send") == 2; }));
         QCOMPARE(clinic.server.last("POST", "/admin/whatsapp/send")->json.toObject(),
                  QJsonObject({{"phone", "9876543210"}, {"message", ""}, {"client", "courier"}}));
@@ -276,9 +286,9 @@ private slots:
         const int reads = clinic.server.count("GET", "/admin/whatsapp/status");
         if (action == "send") {
             page->phoneField()->setText("9876543210");
-            Harness::click(page->findChild<QWidget *>("sendTest"));
+            press(page, page->findChild<QWidget *>("sendTest"));
         } else {
-            Harness::click(card(page, "evening")->findChild<QWidget *>(action == "restart" ? "accountRestart" : "accountLogout"));
+            press(page, card(page, "evening")->findChild<QWidget *>(action == "restart" ? "accountRestart" : "accountLogout"));
         }
         QVERIFY(page->isBusy());
         QVERIFY(waitUntil([&] { return clinic.snackTexts.contains(snack); }, 8000));
@@ -317,11 +327,11 @@ private slots:
         QVERIFY(qrShown(page, "courier"));
         page->phoneField()->setText("9876543210");
         page->clientChoice()->setCurrentText("Morning Shift Account");
-        Harness::click(page->findChild<QWidget *>("sendTest"));
-        QVERIFY(waitUntil([&] {
+        press(page, page->findChild<QWidget *>("sendTest"));
+        QVERIFY2(waitUntil([&] {
             return std::any_of(clinic.snackTexts.begin(), clinic.snackTexts.end(),
                                [](const QString &t) { return t.startsWith("Message sent to 9876543210"); });
-        }, 15000));
+        }, 15000), qPrintable(clinic.snackTexts.join(" | ")));
         clinic.shots("whatsapp-demo");
         ApiService::clearSession();
         ApiService::network()->clearConnectionCache();
