@@ -754,7 +754,8 @@ void RowList::applyColumns()
         const int stretch = rowModel->columnStretch(c);
         const int width = rowModel->columnWidth(c);
         if (stretch > 0) {
-            header->setSectionResizeMode(c, QHeaderView::Stretch);
+            // Sized by shareStretch(), in proportion to the stretch factors.
+            header->setSectionResizeMode(c, QHeaderView::Fixed);
         } else if (width > 0) {
             header->setSectionResizeMode(c, QHeaderView::Fixed);
             header->resizeSection(c, width);
@@ -762,13 +763,103 @@ void RowList::applyColumns()
             header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
         }
     }
-    int least = 0;
-    for (int c = 0; c < rowModel->columnCount(); ++c)
-        least += qMax(rowModel->columnWidth(c), 40);
-    // Stretching columns keep their width as their least; past that the table scrolls sideways.
-    if (least > 0)
-        header->setMinimumSectionSize(qMin(40, least));
+    header->setMinimumSectionSize(24);
     table->setMinimumWidth(0);
+    if (!sharing) {
+        sharing = true;
+        table->viewport()->installEventFilter(this);
+    }
+    fitColumns();
+}
+
+int RowList::fittedWidth(int total, int give, int available)
+{
+    if (available >= total || available < total - give)
+        return total;
+    return available;
+}
+
+void RowList::fitColumns()
+{
+    auto *table = qobject_cast<QTableView *>(itemView);
+    if (!table || !rowModel)
+        return;
+    int total = 0;
+    int give = 0;
+    for (int c = 0; c < rowModel->columnCount(); ++c) {
+        if (rowModel->columnStretch(c) > 0) {
+            shareStretch();
+            return;
+        }
+        total += rowModel->columnWidth(c);
+        give += rowModel->columnGive(c);
+    }
+    if (give <= 0)
+        return;
+    const int short_ = total - fittedWidth(total, give, table->viewport()->width());
+    // Each giving column gives its share; the rounding falls to the first.
+    int left = short_;
+    QHeaderView *header = table->horizontalHeader();
+    for (int c = 0; c < rowModel->columnCount(); ++c) {
+        const int g = rowModel->columnGive(c);
+        int part = g > 0 ? short_ * g / give : 0;
+        left -= part;
+        header->resizeSection(c, rowModel->columnWidth(c) - part);
+    }
+    for (int c = 0; c < rowModel->columnCount() && left > 0; ++c) {
+        if (rowModel->columnGive(c) > 0) {
+            header->resizeSection(c, header->sectionSize(c) - left);
+            left = 0;
+        }
+    }
+}
+
+// The room the other columns leave, shared by the stretching ones in proportion to their
+// factors (QHeaderView's own stretch shares it equally).
+void RowList::shareStretch()
+{
+    auto *table = qobject_cast<QTableView *>(itemView);
+    if (!table || !rowModel)
+        return;
+    QHeaderView *header = table->horizontalHeader();
+    int factors = 0;
+    int used = 0;
+    int last = -1;
+    for (int c = 0; c < rowModel->columnCount(); ++c) {
+        if (rowModel->columnStretch(c) > 0) {
+            factors += rowModel->columnStretch(c);
+            last = c;
+        } else {
+            used += header->sectionSize(c);
+        }
+    }
+    if (factors == 0)
+        return;
+    const int free = qMax(0, table->viewport()->width() - used);
+    int given = 0;
+    for (int c = 0; c < rowModel->columnCount(); ++c) {
+        const int stretch = rowModel->columnStretch(c);
+        if (stretch <= 0)
+            continue;
+        const int least = qMax(rowModel->columnWidth(c), 40);
+        const int w = c == last ? qMax(least, free - given) : qMax(least, int(qint64(free) * stretch / factors));
+        header->resizeSection(c, w);
+        given += w;
+    }
+}
+
+bool RowList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && itemView && watched == itemView->viewport())
+        fitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+int RowList::tableWidth() const
+{
+    if (auto *table = qobject_cast<QTableView *>(itemView))
+        return table->horizontalHeader()->length();
+    return itemView->viewport()->width();
 }
 
 void RowList::setRowHeight(int px)
@@ -1011,6 +1102,7 @@ void RowList::placeStates()
 void RowList::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    fitColumns();
     placeStates();
 }
 
