@@ -8,7 +8,6 @@
 #include "screens/home/ReceptionWidgets.h"
 #include "providers/ClinicProvider.h"
 #include "screens/patients/PatientsListDialog.h"
-#include "services/ApiService.h"
 #include "theme/AppTheme.h"
 #include "toolkit/AlertDialog.h"
 #include "toolkit/Icons.h"
@@ -336,7 +335,7 @@ QCoro::Task<> ReceptionDashboardView::search()
     bool failed = false;
     try {
         // Tasks and their arguments are named: GCC 12 mishandles temporaries in co_await.
-        auto reading = ApiService::getPatients(text);
+        auto reading = clinic()->searchPatients(text);
         answer = co_await std::move(reading);
     } catch (...) {
         failed = true;
