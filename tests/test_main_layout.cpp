@@ -27,6 +27,7 @@
 #include "screens/admin/ManageStaffScreen.h"
 #include "screens/admin/ManageSymptomsScreen.h"
 #include "screens/auth/SplashScreen.h"
+#include "kit/Text.h"
 #include "toolkit/OverlayHost.h"
 #include "widgets/BriskoToastOverlay.h"
 #include "widgets/TopNavbar.h"
@@ -160,8 +161,11 @@ private slots:
         QVERIFY(layout);
         QCOMPARE(find<QLabel>(layout, QStringLiteral("userAvatar"))->text(), letter);
         QCOMPARE(find<QLabel>(layout, QStringLiteral("userName"))->text(), shown);
-        // The user's branch_id 2 picked the second branch.
-        QCOMPARE(find<QLabel>(layout, QStringLiteral("branchChipName"))->toolTip(), QStringLiteral("Harrowgate Wellness Centre"));
+        // The user's branch_id 2 picked the second branch; its name is cut only when the card is
+        // too narrow, and then the tooltip holds it whole.
+        auto *chipName = find<Kit::ElidedLabel>(layout, QStringLiteral("branchChipName"));
+        QCOMPARE(chipName->text(), QStringLiteral("Harrowgate Wellness Centre"));
+        QCOMPARE(chipName->toolTip(), chipName->isElided() ? chipName->text() : QString());
         app.clinic()->switchBranch(app.clinic()->branches().first());
         QCOMPARE(find<QLabel>(layout, QStringLiteral("branchChipName"))->text(), QStringLiteral("Fernwick Clinic"));
     }

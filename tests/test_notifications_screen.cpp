@@ -85,6 +85,34 @@ private slots:
         app.shot(QStringLiteral("notifications_empty"));
     }
 
+    // The heading keeps to one line while the header has room beside it (it wrapped at
+    // 1440 px before), and wraps rather than being cut when it has none.
+    void headingWrapsOnlyWithoutRoom_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("oneLine");
+        QTest::newRow("1440") << 1440 << true;
+        QTest::newRow("1280") << 1280 << true;
+        QTest::newRow("420") << 420 << false;
+    }
+    void headingWrapsOnlyWithoutRoom()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, oneLine);
+        ScreenHarness app({.start = Start::SignIn, .size = QSize(width, 800)});
+        auto *screen = app.push(new NotificationsScreen(app.ctx()));
+        app.shot(QStringLiteral("notifications_heading_%1").arg(width));
+        auto *heading = find<QLabel>(screen, QStringLiteral("notificationsHeading"));
+        QVERIFY(heading);
+        const QFontMetrics fm(heading->font());
+        const bool single = heading->height() < 2 * fm.lineSpacing();
+        QCOMPARE(single, oneLine);
+        // Whole either way: as wide as its longest word at least, inside the header.
+        QVERIFY(heading->width() >= fm.horizontalAdvance(QStringLiteral("Notifications")));
+        if (oneLine)
+            QVERIFY(heading->width() >= fm.horizontalAdvance(heading->text()));
+    }
+
     void filtersAndCounts_data()
     {
         QTest::addColumn<QString>("filter");

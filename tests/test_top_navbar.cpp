@@ -234,7 +234,9 @@ private slots:
         auto *box = find<QComboBox>(bar, QStringLiteral("branchBox"));
         const QString name = QStringLiteral("Harrowgate Wellness Centre");
         QCOMPARE(box->currentText(), name);
-        const int whole = box->fontMetrics().horizontalAdvance(name) + 28 + 24;
+        QFont nameFont = AppTheme::smallStrong.font(); // the box draws its name in this style, semi-bold
+        nameFont.setWeight(QFont::DemiBold);
+        const int whole = QFontMetrics(nameFont).horizontalAdvance(name) + 28 + 24;
         QCoreApplication::processEvents();
         QVERIFY2(box->width() >= whole, qPrintable(QString::number(box->width())));
         QCOMPARE(box->toolTip(), name);

@@ -6,6 +6,10 @@
 #include "shell/Roles.h"
 #include "shell/Routes.h"
 #include "shell/Shell.h"
+#include "kit/Card.h"
+#include "kit/Divider.h"
+#include "kit/Text.h"
+#include "kit/Tone.h"
 #include "theme/AppTheme.h"
 #include "toolkit/AlertDialog.h"
 #include "toolkit/Icons.h"
@@ -25,15 +29,49 @@
 namespace {
 
 constexpr int sidebarWidth = 240;
-constexpr QRgb logoutRed = 0xFFD32F2F;
-constexpr QRgb branchChipText = 0xFF047857;
-constexpr QRgb branchChipFill = 0xFFD1FAE5;
 const QString appIcon = QStringLiteral(":/assets/images/app+icon.png");
 
 QString userText(const std::optional<QJsonObject> &user, const QString &key)
 {
     return user ? user->value(key).toString() : QString();
 }
+
+// The user's initial on an emerald circle.
+class Avatar : public QLabel
+{
+public:
+    explicit Avatar(QWidget *parent) : QLabel(parent) { setFixedSize(36, 36); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(AppTheme::primary));
+        p.drawEllipse(QRectF(rect()));
+        p.setPen(Qt::white);
+        p.setFont(AppTheme::panelTitle.font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+// The emerald dot before the branch name.
+class Dot : public QWidget
+{
+public:
+    explicit Dot(QWidget *parent) : QWidget(parent) { setFixedSize(6, 6); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(AppTheme::primary));
+        p.drawEllipse(QRectF(rect()));
+    }
+};
 
 } // namespace
 
@@ -49,6 +87,7 @@ public:
     {
         setText(label);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
         setFixedHeight(46);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -102,7 +141,8 @@ protected:
             labelColour = QColor::fromRgba(AppTheme::textPrimary);
         }
         Icons::paint(&p, selected ? selectedIcon : icon, QRectF(14, (height() - 22) / 2.0, 22, 22), iconColour);
-        const QFont f = AppTheme::font(14, weight);
+        QFont f = AppTheme::body.font();
+        f.setWeight(QFont::Weight(weight));
         p.setFont(f);
         p.setPen(labelColour);
         const int textLeft = 14 + 22 + 12;
@@ -115,6 +155,8 @@ protected:
             p.setBrush(QColor::fromRgba(AppTheme::primary));
             p.drawEllipse(QRectF(width() - 14 - 6, (height() - 6) / 2.0, 6, 6));
         }
+        if (hasFocus())
+            Kit::paintFocusRing(&p, QRectF(rect()), 12);
     }
 
 private:
@@ -205,10 +247,7 @@ QWidget *MainLayout::buildDoctorLayout()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(buildSidebar(root));
-    auto *divider = new QFrame(root);
-    divider->setFixedWidth(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::css(AppTheme::border)));
-    row->addWidget(divider);
+    row->addWidget(new Kit::Divider(Qt::Vertical, root));
 
     // All six pages are built now and stay alive; only the selected one shows.
     pages = new QStackedWidget(root);
@@ -222,10 +261,13 @@ QWidget *MainLayout::buildDoctorLayout()
 
 QWidget *MainLayout::buildSidebar(QWidget *parent)
 {
-    auto *sidebar = new QFrame(parent);
+    auto *sidebar = new QWidget(parent);
     sidebar->setObjectName(QStringLiteral("doctorSidebar"));
     sidebar->setFixedWidth(sidebarWidth);
-    sidebar->setStyleSheet(QStringLiteral("QFrame#doctorSidebar { background: white; }"));
+    sidebar->setAutoFillBackground(true);
+    QPalette white = sidebar->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    sidebar->setPalette(white);
     auto *col = new QVBoxLayout(sidebar);
     col->setContentsMargins(12, 18, 12, 14);
     col->setSpacing(4);
@@ -258,9 +300,8 @@ QWidget *MainLayout::buildSidebar(QWidget *parent)
         icon->setPixmap(tile);
     }
     header->addWidget(icon);
-    auto *name = new QLabel(QStringLiteral("Sorvane Hub"), sidebar);
-    name->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 900; color: %1; background: transparent;")
-                            .arg(AppTheme::css(AppTheme::primary)));
+    auto *name = new Kit::Text(QStringLiteral("Sorvane Hub"), AppTheme::smallHeading, Kit::Tone::Primary, sidebar);
+    name->setWeight(900);
     header->addWidget(name, 1);
     col->addLayout(header);
     col->addSpacing(22);
@@ -281,57 +322,43 @@ QWidget *MainLayout::buildSidebar(QWidget *parent)
     col->addStretch(1);
 
     // The user card.
-    auto *userCard = new QFrame(sidebar);
+    auto *userCard = new Kit::Card(sidebar, 12);
     userCard->setObjectName(QStringLiteral("userCard"));
-    userCard->setStyleSheet(QStringLiteral("QFrame#userCard { background: %1; border: 1px solid %2; border-radius: 14px; }")
-                                .arg(AppTheme::cssAlpha(AppTheme::primary, 18),
-                                     AppTheme::cssAlpha(AppTheme::primary, 38)));
-    auto *cardCol = new QVBoxLayout(userCard);
-    cardCol->setContentsMargins(12, 12, 12, 12);
-    cardCol->setSpacing(10);
+    userCard->setColors(AppTheme::withAlpha(AppTheme::primary, 18), AppTheme::withAlpha(AppTheme::primary, 38));
+    userCard->setRadius(14);
+    userCard->setSpacing(10);
     auto *who = new QHBoxLayout;
     who->setSpacing(10);
-    avatarLetter = new QLabel(userCard);
+    avatarLetter = new Avatar(userCard);
     avatarLetter->setObjectName(QStringLiteral("userAvatar"));
-    avatarLetter->setFixedSize(36, 36);
-    avatarLetter->setAlignment(Qt::AlignCenter);
-    avatarLetter->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 18px; font-size: 15px; font-weight: 700;")
-                                    .arg(AppTheme::css(AppTheme::primary)));
     who->addWidget(avatarLetter);
     auto *names = new QVBoxLayout;
     names->setSpacing(1);
-    userName = new QLabel(userCard);
+    userName = new Kit::ElidedLabel(QString(), AppTheme::labelStrong, Kit::Tone::Normal, userCard);
     userName->setObjectName(QStringLiteral("userName"));
-    userName->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 700; color: %1; background: transparent; border: none;")
-                                .arg(AppTheme::css(AppTheme::textPrimary)));
     names->addWidget(userName);
-    auto *speciality = new QLabel(QStringLiteral("Homeopathy Specialist"), userCard);
-    speciality->setStyleSheet(QStringLiteral("font-size: 11px; color: %1; background: transparent; border: none;")
-                                  .arg(AppTheme::css(AppTheme::textMuted)));
-    names->addWidget(speciality);
+    names->addWidget(new Kit::Text(QStringLiteral("Homeopathy Specialist"), AppTheme::captionBody, userCard));
     who->addLayout(names, 1);
-    cardCol->addLayout(who);
-    auto *chip = new QFrame(userCard);
+    userCard->column()->addLayout(who);
+    auto *chip = new Kit::Card(userCard, 0);
     chip->setObjectName(QStringLiteral("branchChip"));
-    chip->setStyleSheet(QStringLiteral("QFrame#branchChip { background: %1; border: none; border-radius: 10px; }")
-                            .arg(AppTheme::css(branchChipFill)));
-    auto *chipRow = new QHBoxLayout(chip);
+    chip->setColors(QColor::fromRgba(AppTheme::emeraldTint), QColor());
+    chip->setRadius(10);
+    auto *chipRow = new QHBoxLayout;
     chipRow->setContentsMargins(8, 4, 10, 4);
     chipRow->setSpacing(6);
-    auto *dot = new QFrame(chip);
-    dot->setFixedSize(6, 6);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(AppTheme::css(AppTheme::primary)));
-    chipRow->addWidget(dot);
-    branchName = new QLabel(chip);
+    chipRow->addWidget(new Dot(chip));
+    branchName = new Kit::ElidedLabel(QString(), AppTheme::caption, Kit::Tone::Normal, chip);
     branchName->setObjectName(QStringLiteral("branchChipName"));
-    branchName->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600; color: %1; background: transparent;")
-                                  .arg(AppTheme::css(branchChipText)));
+    branchName->setColor(QColor::fromRgba(AppTheme::emeraldText));
+    branchName->setWeight(600);
     chipRow->addWidget(branchName, 1);
-    cardCol->addWidget(chip);
+    chip->column()->addLayout(chipRow);
+    userCard->column()->addWidget(chip);
     col->addWidget(userCard);
     col->addSpacing(6);
 
-    auto *logout = new SidebarItem(QStringLiteral("Log Out"), QStringLiteral("logout"), QStringLiteral("logout"), logoutRed, true, sidebar);
+    auto *logout = new SidebarItem(QStringLiteral("Log Out"), QStringLiteral("logout"), QStringLiteral("logout"), AppTheme::alert, true, sidebar);
     logout->setObjectName(QStringLiteral("sidebarLogout"));
     connect(logout, &QAbstractButton::clicked, this, [this] { confirmLogout(); });
     col->addWidget(logout);
@@ -345,15 +372,10 @@ void MainLayout::refreshUserCard()
     ClinicProvider *clinic = ctx->clinic();
     const QString name = userText(clinic->currentUser(), QStringLiteral("name"));
     avatarLetter->setText(name.isEmpty() ? QStringLiteral("D") : name.left(1).toUpper());
-    const QString shown = name.isEmpty() ? QStringLiteral("Dr. Specialist") : name;
-    // Sidebar width less the paddings and the avatar.
-    const int room = sidebarWidth - 24 - 24 - 36 - 10;
-    userName->setText(QFontMetrics(AppTheme::font(13, 700)).elidedText(shown, Qt::ElideRight, room));
-    userName->setToolTip(shown);
+    // Both cut with "…" (and the whole text in the tooltip) only when the card is too narrow.
+    userName->setText(name.isEmpty() ? QStringLiteral("Dr. Specialist") : name);
     const BranchPtr branch = clinic->activeBranch();
-    const QString branchText = branch ? branch->name : QString();
-    branchName->setText(QFontMetrics(AppTheme::font(11, 600)).elidedText(branchText, Qt::ElideRight, room + 20));
-    branchName->setToolTip(branchText);
+    branchName->setText(branch ? branch->name : QString());
 }
 
 QWidget *MainLayout::page(int index) const
@@ -381,7 +403,8 @@ QCoro::Task<> MainLayout::confirmLogout()
     dialog->setRadius(16);
     dialog->addAction(AlertDialog::textButton(QStringLiteral("Cancel"), QColor::fromRgba(AppTheme::textMuted)), false)
         ->setObjectName(QStringLiteral("logoutCancel"));
-    QPushButton *confirm = dialog->addAction(AlertDialog::filledButton(QStringLiteral("Log Out"), QColor::fromRgba(logoutRed), Qt::white, 8));
+    QPushButton *confirm =
+        dialog->addAction(AlertDialog::filledButton(QStringLiteral("Log Out"), QColor::fromRgba(AppTheme::alert), Qt::white, 8));
     confirm->setObjectName(QStringLiteral("logoutConfirm"));
     // The dialog stays while the session is cleared; re-rooting then closes it with the layout.
     QPointer<QPushButton> button(confirm);

@@ -12,6 +12,10 @@ class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
 
+namespace Kit {
+class ElidedLabel;
+}
+
 namespace MainLayoutDetail {
 class SidebarItem;
 }
@@ -68,7 +72,7 @@ private:
     QList<MainLayoutDetail::SidebarItem *> pageItems;
     int selected = 0;
     QLabel *avatarLetter = nullptr;
-    QLabel *userName = nullptr;
-    QLabel *branchName = nullptr;
+    Kit::ElidedLabel *userName = nullptr;
+    Kit::ElidedLabel *branchName = nullptr;
     QPointer<QWidget> toast;
 };

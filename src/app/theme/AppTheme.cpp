@@ -196,6 +196,8 @@ QCheckBox:focus, QRadioButton:focus { border-color: %RING%; }
 QToolButton { border: 2px solid transparent; border-radius: 8px; background: transparent; }
 QToolButton:hover { background: rgba(15,23,42,0.06); }
 QToolButton:focus { border-color: %RING%; }
+QLineEdit { lineedit-password-character: 8226; }
+QComboBox[listPopup="true"] { combobox-popup: 0; }
 QScrollArea[kitScroll="true"] { background: transparent; border: none; }
 QScrollArea[kitScroll="true"] > QWidget > QWidget { background: transparent; }
 QAbstractItemView[kitList="true"] { background: transparent; border: none; outline: 0; }

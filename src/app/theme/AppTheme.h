@@ -40,6 +40,23 @@ inline constexpr QRgb neutralTrack = 0xFFCBD5E1;
 // The keyboard-focus ring of every control: blue reads on white, emerald and red alike.
 inline constexpr QRgb focusRing = 0xFF2563EB;
 
+// The shell's bars, panels, pop-up and status pills, in the colours their design names.
+inline constexpr QRgb primaryTint = 0xFFF0FDF4;  // the top bar
+inline constexpr QRgb primaryLight = 0xFF34D399; // the e-mail tick
+inline constexpr QRgb emeraldTint = 0xFFD1FAE5;  // branch chip, done pills
+inline constexpr QRgb emeraldText = 0xFF047857;
+inline constexpr QRgb emeraldDeep = 0xFF065F46;
+inline constexpr QRgb blueDeep = 0xFF1D4ED8;     // "in cabin"
+inline constexpr QRgb alert = 0xFFD32F2F;        // log-out actions
+inline constexpr QRgb alertSoft = 0xFFFEF2F2;
+inline constexpr QRgb alertTint = 0xFFFEE2E2;
+inline constexpr QRgb alertDeep = 0xFF991B1B;    // emergency pills
+inline constexpr QRgb rose = 0xFFE11D48;         // the emergency pop-up
+inline constexpr QRgb roseSoft = 0xFFFFF1F2;
+inline constexpr QRgb roseBorder = 0xFFFECDD3;
+inline constexpr QRgb roseText = 0xFFBE123C;
+inline constexpr QRgb roseDeep = 0xFF9F1239;
+
 inline const QString fontFamily = QStringLiteral("Inter");
 
 struct TextStyle
@@ -70,6 +87,8 @@ inline constexpr TextStyle smallStrong{12, 700, textSecondary, "smallStrong"};
 inline constexpr TextStyle caption{11, 700, textMuted, "caption"};          // the label above a field
 inline constexpr TextStyle captionBody{11, 400, textMuted, "captionBody"};
 inline constexpr TextStyle badge{10, 700, textMuted, "badge"};              // pills and capsules
+inline constexpr TextStyle panelTitle{15, 700, textPrimary, "panelTitle"};  // the quick-access panel's role
+inline constexpr TextStyle tabLabel{9, 500, textPrimary, "tabLabel"};       // the sign-in role tabs
 
 // Inter at a pixel size and CSS weight.
 QFont font(int pixelSize, int weight = 400);

@@ -22,8 +22,10 @@ struct Style
     QRgb background, border, icon, title, message;
     const char *iconName;
 };
-constexpr Style emergencyStyle{0xFFFFF1F2, 0xFFFECDD3, 0xFFE11D48, 0xFF9F1239, 0xFFBE123C, "warning"};
-constexpr Style successStyle{0xFFECFDF5, 0xFFA7F3D0, 0xFF059669, 0xFF065F46, 0xFF047857, "check_circle"};
+constexpr Style emergencyStyle{AppTheme::roseSoft, AppTheme::roseBorder, AppTheme::rose, AppTheme::roseDeep,
+                               AppTheme::roseText, "warning"};
+constexpr Style successStyle{AppTheme::primarySoft, AppTheme::successBorder, AppTheme::primaryDark, AppTheme::emeraldDeep,
+                             AppTheme::emeraldText, "check_circle"};
 
 // Room around the card for its painted shadow.
 const QMargins shadowMargins(10, 6, 10, 14);
@@ -31,11 +33,12 @@ constexpr int padX = 14, padY = 12;
 constexpr int iconSize = 20, closeSize = 16, gap = 10, lineGap = 2;
 constexpr qreal radius = 12;
 
-QFont titleFont() { return AppTheme::font(13, 700); }
+QFont titleFont() { return AppTheme::labelStrong.font(); }
 
 QFont messageFont()
 {
-    QFont f = AppTheme::font(12, 500);
+    QFont f = AppTheme::smallBody.font();
+    f.setWeight(QFont::Medium);
     f.setPointSizeF(11.5 * 72.0 / 96.0); // 11.5 px at the usual 96 dpi
     return f;
 }
@@ -195,7 +198,7 @@ void BriskoToastOverlay::paintEvent(QPaintEvent *)
     // A soft shadow: layers that grow and fade, a little below the card.
     p.setPen(Qt::NoPen);
     for (int i = 8; i >= 1; --i) {
-        p.setBrush(QColor(0, 0, 0, 4));
+        p.setBrush(AppTheme::withAlpha(AppTheme::textPrimary, 4));
         const QRectF r = card.adjusted(-i, -i + 4, i, i + 4).adjusted(2, 2, -2, -2);
         p.drawRoundedRect(r, radius + i, radius + i);
     }

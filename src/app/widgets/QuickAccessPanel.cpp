@@ -4,6 +4,9 @@
 #include "providers/ClinicProvider.h"
 #include "shell/Roles.h"
 #include "shell/Shell.h"
+#include "kit/Divider.h"
+#include "kit/Text.h"
+#include "kit/Tone.h"
 #include "theme/AppTheme.h"
 #include "toolkit/CardFrame.h"
 #include "toolkit/Icons.h"
@@ -22,8 +25,6 @@
 namespace {
 
 constexpr int panelWidth = 320;
-constexpr QRgb logoutRed = 0xFFD32F2F;
-constexpr QRgb paleRed = 0xFFFEF2F2;
 
 // One panel entry: a tinted box with the icon in a small square, the label and a chevron.
 class QuickAccessItem : public QAbstractButton
@@ -33,6 +34,7 @@ public:
     {
         setText(entry.label);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
         setFixedHeight(48);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
@@ -69,13 +71,15 @@ protected:
         p.drawRoundedRect(iconBox, 8, 8);
         Icons::paint(&p, entry.icon, iconBox.adjusted(6, 6, -6, -6), accent);
 
-        const QFont f = AppTheme::font(13, 700);
+        const QFont f = AppTheme::labelStrong.font();
         p.setFont(f);
         p.setPen(QColor::fromRgba(AppTheme::textPrimary));
         const QRect textRect(52, 0, width() - 52 - 34, height());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, QFontMetrics(f).elidedText(text(), Qt::ElideRight, textRect.width()));
         Icons::paint(&p, QStringLiteral("chevron_right"), QRectF(width() - 30, (height() - 20) / 2.0, 20, 20),
                      QColor::fromRgba(AppTheme::textMuted));
+        if (hasFocus())
+            Kit::paintFocusRing(&p, QRectF(rect()), 12);
     }
 
 private:
@@ -83,13 +87,43 @@ private:
     bool hovered = false;
 };
 
-QFrame *divider(QWidget *parent)
+// "LOG OUT": a pale red box with the icon and the words in red, centred.
+class LogoutButton : public QAbstractButton
 {
-    auto *line = new QFrame(parent);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::css(AppTheme::border)));
-    return line;
-}
+public:
+    explicit LogoutButton(QWidget *parent) : QAbstractButton(parent)
+    {
+        setText(QStringLiteral("LOG OUT"));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setFixedHeight(40);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void enterEvent(QEnterEvent *) override { update(); }
+    void leaveEvent(QEvent *) override { update(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(underMouse() && isEnabled() ? AppTheme::alertTint : AppTheme::alertSoft));
+        p.drawRoundedRect(QRectF(rect()), 10, 10);
+        QColor red = QColor::fromRgba(AppTheme::alert);
+        if (!isEnabled())
+            red.setAlphaF(0.5);
+        const QFont f = AppTheme::smallStrong.font();
+        const int textWidth = QFontMetrics(f).horizontalAdvance(text());
+        const int left = (width() - (16 + 8 + textWidth)) / 2;
+        Icons::paint(&p, QStringLiteral("logout"), QRectF(left, (height() - 16) / 2.0, 16, 16), red);
+        p.setFont(f);
+        p.setPen(red);
+        p.drawText(QRect(left + 24, 0, textWidth + 2, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        if (hasFocus())
+            Kit::paintFocusRing(&p, QRectF(rect()), 10);
+    }
+};
 
 CardFrame *buildPanel(AppContext *ctx, const QString &role, const QList<PanelItem> &entries)
 {
@@ -118,9 +152,9 @@ CardFrame *buildPanel(AppContext *ctx, const QString &role, const QList<PanelIte
     picture->setPixmap(image.isNull() ? Icons::pixmap(QStringLiteral("person"), QColor::fromRgba(AppTheme::textMuted), 20)
                                       : image);
     header->addWidget(picture);
-    auto *name = new QLabel(role.isEmpty() ? role : role.left(1).toUpper() + role.mid(1), panel);
+    auto *name = new Kit::ElidedLabel(role.isEmpty() ? role : role.left(1).toUpper() + role.mid(1), AppTheme::panelTitle,
+                                      Kit::Tone::Normal, panel);
     name->setObjectName(QStringLiteral("panelRoleName"));
-    name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: %1;").arg(AppTheme::css(AppTheme::textPrimary)));
     header->addWidget(name, 1);
     auto *close = new QToolButton(panel);
     close->setCursor(Qt::PointingHandCursor);
@@ -135,11 +169,10 @@ CardFrame *buildPanel(AppContext *ctx, const QString &role, const QList<PanelIte
     col->addLayout(header);
     col->addSpacing(10);
 
-    auto *caption = new QLabel(QStringLiteral("Quick Access"), panel);
-    caption->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600; color: %1;").arg(AppTheme::css(AppTheme::textMuted)));
+    auto *caption = new Kit::Text(QStringLiteral("Quick Access"), AppTheme::caption, panel);
     col->addWidget(caption);
     col->addSpacing(8);
-    col->addWidget(divider(panel));
+    col->addWidget(new Kit::Divider(Qt::Horizontal, panel));
     col->addSpacing(10);
 
     for (int i = 0; i < entries.size(); ++i) {
@@ -151,22 +184,13 @@ CardFrame *buildPanel(AppContext *ctx, const QString &role, const QList<PanelIte
     }
 
     col->addSpacing(2);
-    col->addWidget(divider(panel));
+    col->addWidget(new Kit::Divider(Qt::Horizontal, panel));
     col->addSpacing(12);
-    auto *logout = new QPushButton(QStringLiteral("LOG OUT"), panel);
+    auto *logout = new LogoutButton(panel);
     logout->setObjectName(QStringLiteral("panelLogout"));
-    logout->setCursor(Qt::PointingHandCursor);
-    logout->setIcon(Icons::icon(QStringLiteral("logout"), QColor::fromRgba(logoutRed), 16));
-    logout->setIconSize(QSize(16, 16));
-    logout->setFixedHeight(40);
-    logout->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 10px; "
-                                         "font-size: 12px; font-weight: 700; padding: 0 12px; }"
-                                         "QPushButton:hover { background: #FEE2E2; }"
-                                         "QPushButton:disabled { color: rgba(211,47,47,0.5); }")
-                              .arg(AppTheme::css(paleRed), AppTheme::css(logoutRed)));
     QPointer<AppContext> context(ctx);
-    QPointer<QPushButton> buttonGuard(logout);
-    QObject::connect(logout, &QPushButton::clicked, panel, [context, buttonGuard] {
+    QPointer<QAbstractButton> buttonGuard(logout);
+    QObject::connect(logout, &QAbstractButton::clicked, panel, [context, buttonGuard] {
         // No confirmation; the panel closes with its page when the sign-in form replaces it.
         if (buttonGuard)
             buttonGuard->setEnabled(false);

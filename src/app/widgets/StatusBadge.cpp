@@ -7,13 +7,13 @@
 #include <QPainterPath>
 
 namespace {
-constexpr QRgb amberBg = 0xFFFEF3C7, amberText = 0xFFD97706;
-constexpr QRgb greenBg = 0xFFD1FAE5, greenText = 0xFF065F46;
+using namespace AppTheme;
 constexpr int padX = 10, padY = 4;
 
 QFont badgeFont()
 {
-    QFont f = AppTheme::font(10, 600);
+    QFont f = AppTheme::badge.font();
+    f.setWeight(QFont::DemiBold);
     f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
     return f;
 }
@@ -22,19 +22,19 @@ QFont badgeFont()
 StatusBadge::Look StatusBadge::lookFor(const QString &status, bool isEmergency, bool isOnlineOrder)
 {
     if (isEmergency)
-        return {QStringLiteral("EMERGENCY"), 0xFFFEE2E2, 0xFF991B1B};
+        return {QStringLiteral("EMERGENCY"), alertTint, alertDeep};
     if (isOnlineOrder)
-        return {QStringLiteral("ONLINE ORDER"), 0xFFDBEAFE, 0xFF2563EB};
+        return {QStringLiteral("ONLINE ORDER"), infoSoft, secondary};
     const QString s = status.toLower();
     if (s == QLatin1String("pending"))
-        return {QStringLiteral("PENDING"), amberBg, amberText};
+        return {QStringLiteral("PENDING"), warningSoft, warning};
     if (s == QLatin1String("approved"))
-        return {QStringLiteral("IN CABIN"), 0xFFDBEAFE, 0xFF1D4ED8};
+        return {QStringLiteral("IN CABIN"), infoSoft, blueDeep};
     if (s == QLatin1String("consulted"))
-        return {QStringLiteral("CONSULTED"), greenBg, greenText};
+        return {QStringLiteral("CONSULTED"), emeraldTint, emeraldDeep};
     if (s == QLatin1String("dispensed") || s == QLatin1String("delivered"))
-        return {QStringLiteral("DELIVERED"), greenBg, greenText};
-    return {status.toUpper(), amberBg, amberText};
+        return {QStringLiteral("DELIVERED"), emeraldTint, emeraldDeep};
+    return {status.toUpper(), warningSoft, warning};
 }
 
 StatusBadge::StatusBadge(const QString &status, bool isEmergency, bool isOnlineOrder, QWidget *parent)

@@ -12,6 +12,8 @@
 #include "toolkit/AlertDialog.h"
 #include "toolkit/OverlayHost.h"
 #include "toolkit/Spinner.h"
+#include "kit/Text.h"
+#include "kit/Tone.h"
 #include "widgets/QuickAccessPanel.h"
 
 #include <QComboBox>
@@ -28,9 +30,6 @@
 
 namespace {
 
-constexpr QRgb barGreen = 0xFFF0FDF4;
-constexpr QRgb logoutRed = 0xFFD32F2F;
-constexpr QRgb chipBlue = 0xFFDBEAFE;
 // The picker is as wide as the branch name needs, up to this; narrower only when the bar
 // has no room left, and only then is the name cut.
 constexpr int branchPickerMaxWidth = 320;
@@ -53,10 +52,14 @@ QToolButton *iconButton(const QString &icon, QRgb colour, int iconSize, QWidget 
     b->setIcon(Icons::icon(icon, QColor::fromRgba(colour), iconSize));
     b->setIconSize(QSize(iconSize, iconSize));
     b->setFixedSize(iconSize + 16, iconSize + 16);
-    b->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; border-radius: %1px; }"
-                                    "QToolButton:hover { background: rgba(16,185,129,0.10); }")
-                         .arg((iconSize + 16) / 2));
     return b;
+}
+
+QFont branchFont()
+{
+    QFont f = AppTheme::smallStrong.font();
+    f.setWeight(QFont::DemiBold);
+    return f;
 }
 
 // The branch drop-down: a compact white box with a pin, the branch name cut to fit and an arrow.
@@ -67,23 +70,16 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setIconSize(QSize(14, 14));
-        setFont(AppTheme::font(12, 600));
+        // A plain list under the box: the style's own pop-up covers the box.
+        setProperty("listPopup", true);
         setMaximumWidth(branchPickerMaxWidth);
         setFixedHeight(34);
         view()->setTextElideMode(Qt::ElideRight);
-        // A plain list under the box: the style's own pop-up covers the box and pads it with
-        // empty scroller rows.
-        setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"
-                                     "QComboBox QAbstractItemView { background: white; border: 1px solid %1; "
-                                     "selection-background-color: rgba(16,185,129,0.12); selection-color: %2; "
-                                     "font-size: 12px; outline: none; padding: 4px 0; }"
-                                     "QComboBox QAbstractItemView::item { min-height: 30px; padding: 0 6px; border: none; }")
-                          .arg(AppTheme::css(AppTheme::border), AppTheme::css(AppTheme::textPrimary)));
     }
     // The width that shows the whole current name.
     int widthFor(const QString &name) const
     {
-        return branchTextLeft + fontMetrics().horizontalAdvance(name) + branchTextRight + 2;
+        return branchTextLeft + QFontMetrics(branchFont()).horizontalAdvance(name) + branchTextRight + 2;
     }
     QSize sizeHint() const override { return {qBound(72, widthFor(currentText()), branchPickerMaxWidth), 34}; }
     QSize minimumSizeHint() const override { return {72, 34}; }
@@ -117,11 +113,65 @@ protected:
         if (width() < 56)
             return; // squeezed: the pin alone
         Icons::paint(&p, QStringLiteral("expand_more"), QRectF(width() - 22, mid - 8, 16, 16), QColor::fromRgba(AppTheme::primary));
-        p.setFont(font());
+        const QFont f = branchFont();
+        p.setFont(f);
         p.setPen(QColor::fromRgba(AppTheme::textPrimary));
         const QRectF text(branchTextLeft, 0, width() - branchTextLeft - branchTextRight, height());
         p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                   fontMetrics().elidedText(currentText(), Qt::ElideRight, int(text.width())));
+                   QFontMetrics(f).elidedText(currentText(), Qt::ElideRight, int(text.width())));
+    }
+};
+
+// What stands in the picker's place until the active branch is among the branches.
+class LoadingBox : public QWidget
+{
+public:
+    explicit LoadingBox(QWidget *parent) : QWidget(parent)
+    {
+        auto *l = new QHBoxLayout(this);
+        l->setContentsMargins(10, 0, 10, 0);
+        l->setSpacing(8);
+        l->addWidget(new Spinner(QColor::fromRgba(AppTheme::primary), 12, 2, this));
+        l->addWidget(new Kit::Text(QStringLiteral("Loading..."), AppTheme::captionBody, this));
+        l->addStretch(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(AppTheme::withAlpha(AppTheme::primary, 89), 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+};
+
+// The role chip: a light-blue pill with the role in capitals.
+class RoleChip : public QAbstractButton
+{
+public:
+    explicit RoleChip(QWidget *parent) : QAbstractButton(parent)
+    {
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {QFontMetrics(AppTheme::caption.font()).horizontalAdvance(text()) + 24, 24}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgba(AppTheme::infoSoft));
+        p.drawRoundedRect(QRectF(rect()), 12, 12);
+        p.setPen(QColor::fromRgba(AppTheme::secondary));
+        p.setFont(AppTheme::caption.font());
+        p.drawText(rect(), Qt::AlignCenter, text());
+        if (hasFocus())
+            Kit::paintFocusRing(&p, QRectF(rect()), 12);
     }
 };
 
@@ -174,11 +224,9 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
     menuGap = gap(12, this);
     row->addWidget(menuGap);
 
-    titleLabel = new QLabel(opts.title, this);
+    // Cut with "…" only when the bar has no room for the whole title.
+    titleLabel = new Kit::ElidedLabel(opts.title, AppTheme::labelStrong, Kit::Tone::Normal, this);
     titleLabel->setObjectName(QStringLiteral("navTitle"));
-    titleLabel->setStyleSheet(QStringLiteral("font-size: 13px; font-weight: 700; color: %1; background: transparent;")
-                                  .arg(AppTheme::css(AppTheme::textPrimary)));
-    titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(titleLabel, 1);
 
     branchPicker = new QStackedWidget(this);
@@ -187,21 +235,8 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
     // In a narrow page the picker gives way (its name is cut) before the chip and the bell.
     branchPicker->setMinimumWidth(28);
     branchPicker->setFixedHeight(34);
-    branchLoading = new QWidget(branchPicker);
+    branchLoading = new LoadingBox(branchPicker);
     branchLoading->setObjectName(QStringLiteral("branchLoading"));
-    branchLoading->setStyleSheet(QStringLiteral("#branchLoading { background: white; border: 1px solid rgba(16,185,129,0.35); "
-                                                "border-radius: 8px; }"));
-    {
-        auto *l = new QHBoxLayout(branchLoading);
-        l->setContentsMargins(10, 0, 10, 0);
-        l->setSpacing(8);
-        l->addWidget(new Spinner(QColor::fromRgba(AppTheme::primary), 12, 2, branchLoading));
-        auto *text = new QLabel(QStringLiteral("Loading..."), branchLoading);
-        text->setStyleSheet(QStringLiteral("font-size: 11px; color: %1; background: transparent; border: none;")
-                                .arg(AppTheme::css(AppTheme::textMuted)));
-        l->addWidget(text);
-        l->addStretch(1);
-    }
     branchBox = new BranchBox(branchPicker);
     branchBox->setObjectName(QStringLiteral("branchBox"));
     // Every choice, the current one too, switches the branch.
@@ -218,7 +253,7 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
     row->addSpacerItem(new QSpacerItem(8, 1, QSizePolicy::Preferred, QSizePolicy::Minimum));
     row->addStretch(1);
 
-    logoutButton = iconButton(QStringLiteral("logout"), logoutRed, 22, this);
+    logoutButton = iconButton(QStringLiteral("logout"), AppTheme::alert, 22, this);
     logoutButton->setObjectName(QStringLiteral("navLogout"));
     logoutButton->setToolTip(QStringLiteral("Logout"));
     connect(logoutButton, &QToolButton::clicked, this, [this] { confirmLogout(); });
@@ -226,13 +261,9 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
     logoutGap = gap(4, this);
     row->addWidget(logoutGap);
 
-    roleChip = new QPushButton(this);
+    roleChip = new RoleChip(this);
     roleChip->setObjectName(QStringLiteral("roleChip"));
-    roleChip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    roleChip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 12px; "
-                                           "padding: 5px 12px; font-size: 11px; font-weight: 700; }")
-                                .arg(AppTheme::css(chipBlue), AppTheme::css(AppTheme::secondary)));
-    connect(roleChip, &QPushButton::clicked, this, [this] {
+    connect(roleChip, &QAbstractButton::clicked, this, [this] {
         if (Roles::of(ctx->clinic()->currentRole()).chipOpensPanel)
             QuickAccessPanel::open(ctx);
     });
@@ -357,7 +388,7 @@ QCoro::Task<> TopNavbar::confirmLogout()
     dialog->setObjectName(QStringLiteral("logoutDialog"));
     dialog->addAction(AlertDialog::textButton(QStringLiteral("Cancel"), QColor::fromRgba(AppTheme::textMuted)), false)
         ->setObjectName(QStringLiteral("logoutCancel"));
-    dialog->addAction(AlertDialog::filledButton(QStringLiteral("Logout"), QColor::fromRgba(logoutRed)), true)
+    dialog->addAction(AlertDialog::filledButton(QStringLiteral("Logout"), QColor::fromRgba(AppTheme::alert)), true)
         ->setObjectName(QStringLiteral("logoutConfirm"));
     // A tap outside counts as no.
     const std::optional<bool> yes = co_await context->overlays()->showDialog<bool>(dialog);
@@ -381,7 +412,7 @@ void TopNavbar::paintEvent(QPaintEvent *)
     path.lineTo(r.left() + radius, r.bottom());
     path.quadTo(r.left(), r.bottom(), r.left(), r.bottom() - radius);
     path.closeSubpath();
-    p.fillPath(path, QColor::fromRgba(barGreen));
+    p.fillPath(path, QColor::fromRgba(AppTheme::primaryTint));
 
     QPainterPath edge;
     edge.moveTo(r.right() - 0.5, r.bottom() - radius);

@@ -8,6 +8,7 @@
 
 
 class AppContext;
+class QAbstractButton;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -50,13 +51,13 @@ private:
     QToolButton *backButton = nullptr;
     QToolButton *menuButton = nullptr;
     QWidget *menuGap = nullptr;
-    QLabel *titleLabel = nullptr;
+    QLabel *titleLabel = nullptr; // a Kit::ElidedLabel
     QStackedWidget *branchPicker = nullptr;
     QComboBox *branchBox = nullptr;
     QWidget *branchLoading = nullptr;
     QToolButton *logoutButton = nullptr;
     QWidget *logoutGap = nullptr;
-    QPushButton *roleChip = nullptr;
+    QAbstractButton *roleChip = nullptr;
     QWidget *roleGap = nullptr;
     QToolButton *bellButton = nullptr;
     QWidget *unreadDot = nullptr;

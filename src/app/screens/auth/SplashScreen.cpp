@@ -4,6 +4,10 @@
 #include "providers/ClinicProvider.h"
 #include "shell/Roles.h"
 #include "shell/Shell.h"
+#include "kit/Button.h"
+#include "kit/Card.h"
+#include "kit/Text.h"
+#include "kit/Tone.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Animations.h"
 #include "toolkit/Icons.h"
@@ -34,8 +38,6 @@ namespace {
 
 constexpr int desktopBreakpoint = 800;
 constexpr int cardMaxWidth = 600;
-constexpr QRgb failureRed = 0xFFEF4444;
-constexpr QRgb tickGreen = 0xFF34D399;
 const QString backgroundImage = QStringLiteral(":/assets/images/loginnew.jpeg");
 const QString fallbackLoginMessage = QStringLiteral("Invalid credentials. Server login failed.");
 const QString forgotPasswordMessage = QStringLiteral("Please contact your administrator to reset credentials.");
@@ -65,12 +67,9 @@ public:
         row->setContentsMargins(18, 12, 22, 12);
         row->setSpacing(12);
         row->addWidget(new Spinner(QColor::fromRgba(AppTheme::primary), 20, 2.5, this));
-        auto *text = new QLabel(QStringLiteral("Restoring your session…"), this);
+        auto *text = new Kit::Text(QStringLiteral("Restoring your session…"), AppTheme::body, this);
         text->setObjectName(QStringLiteral("restoreText"));
-        text->setFont(AppTheme::font(14, 600));
-        QPalette pal = text->palette();
-        pal.setColor(QPalette::WindowText, QColor::fromRgba(AppTheme::textPrimary));
-        text->setPalette(pal);
+        text->setWeight(600);
         row->addWidget(text);
         adjustSize();
     }
@@ -81,7 +80,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 230));
+        p.setBrush(AppTheme::withAlpha(AppTheme::white, 230));
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
     }
 };
@@ -184,7 +183,8 @@ protected:
             const QRgb colour = chosen ? AppTheme::primary : AppTheme::textMuted;
             Icons::paint(&p, look.fallbackIcon, QRectF(cx - side / 2, imageCentreY - side / 2, side, side), QColor::fromRgba(colour));
         }
-        QFont f = AppTheme::font(9, chosen ? 700 : 500);
+        QFont f = AppTheme::tabLabel.font();
+        f.setWeight(chosen ? QFont::Bold : QFont::Medium);
         p.setFont(f);
         p.setPen(QColor::fromRgba(chosen ? AppTheme::primary : AppTheme::textPrimary));
         const QRectF labelRect(0, 36, width(), 14);
@@ -228,9 +228,7 @@ public:
         row->addWidget(icon);
         field = new QLineEdit(this);
         field->setFrame(false);
-        field->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0; "
-                                            "font-size: 15px; color: %1; lineedit-password-character: 8226; }")
-                                 .arg(AppTheme::css(AppTheme::textPrimary)));
+        field->setProperty("bare", true); // the box around it is painted here
         field->installEventFilter(this);
         row->addWidget(field, 1);
         trailing = row;
@@ -262,7 +260,8 @@ protected:
         p.setBrush(Qt::white);
         p.drawRoundedRect(box, 16, 16);
 
-        const QFont f = AppTheme::font(12, 500);
+        QFont f = AppTheme::smallBody.font();
+        f.setWeight(QFont::Medium);
         const int textWidth = QFontMetrics(f).horizontalAdvance(label);
         const QRectF labelRect(16, 0, textWidth + 8, notch * 2);
         p.save();
@@ -292,9 +291,11 @@ public:
     RememberBox(const QString &text, QWidget *parent) : QCheckBox(text, parent)
     {
         setCursor(Qt::PointingHandCursor);
-        setFont(AppTheme::font(13, 500));
     }
-    QSize sizeHint() const override { return {18 + 8 + fontMetrics().horizontalAdvance(text()) + 8, 28}; }
+    QSize sizeHint() const override
+    {
+        return {18 + 8 + QFontMetrics(AppTheme::label.font()).horizontalAdvance(text()) + 8, 28};
+    }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -317,6 +318,7 @@ protected:
         if (hasFocus())
             paintFocusRing(p, QRectF(rect()), 6);
         p.setPen(QColor::fromRgba(AppTheme::textSecondary));
+        p.setFont(AppTheme::label.font());
         p.drawText(QRectF(29, 0, width() - 29, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
     }
 };
@@ -347,7 +349,7 @@ SplashScreen::SplashScreen(AppContext *ctx_, bool skipAutoLogin, QWidget *parent
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setProperty("kitScroll", true);
     scroll->viewport()->setAutoFillBackground(false);
     canvas = new QWidget;
     canvas->setObjectName(QStringLiteral("splashCanvas"));
@@ -381,13 +383,13 @@ bool SplashScreen::isFormShown() const { return card && !card->isHidden(); }
 
 void SplashScreen::buildCard()
 {
-    card = new QFrame(canvas);
+    // A translucent frosted panel over the picture.
+    card = new Kit::Card(canvas, 32);
     card->setObjectName(QStringLiteral("signInCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#signInCard { background: rgba(255,255,255,0.84); "
-                                       "border: 1px solid rgba(255,255,255,0.75); border-radius: 24px; }"));
-    auto *col = new QVBoxLayout(card);
-    col->setContentsMargins(32, 32, 32, 32);
-    col->setSpacing(0);
+    card->setColors(AppTheme::withAlpha(AppTheme::white, 214), AppTheme::withAlpha(AppTheme::white, 191));
+    card->setRadius(24);
+    card->setSpacing(0);
+    QVBoxLayout *col = card->column();
 
     auto *logo = new QLabel(card);
     logo->setObjectName(QStringLiteral("splashLogo"));
@@ -408,21 +410,20 @@ void SplashScreen::buildCard()
     col->addWidget(logo, 0, Qt::AlignHCenter);
     col->addSpacing(18);
 
-    auto *welcome = new QLabel(QStringLiteral("Welcome Back"), card);
-    welcome->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: 900; color: %1; background: transparent;")
-                               .arg(AppTheme::css(AppTheme::textPrimary)));
+    auto *welcome = new Kit::Text(QStringLiteral("Welcome Back"), AppTheme::largeHeading, card);
+    welcome->setWeight(900);
     welcome->setAlignment(Qt::AlignCenter);
     col->addWidget(welcome);
     col->addSpacing(6);
-    auto *subtitle = new QLabel(QStringLiteral("Sign in to access your clinic portal"), card);
-    subtitle->setStyleSheet(QStringLiteral("font-size: 14px; color: %1; background: transparent;")
-                                .arg(AppTheme::css(AppTheme::textSecondary)));
+    auto *subtitle = new Kit::Text(QStringLiteral("Sign in to access your clinic portal"), AppTheme::body, card);
+    subtitle->setColor(QColor::fromRgba(AppTheme::textSecondary));
     subtitle->setAlignment(Qt::AlignCenter);
     col->addWidget(subtitle);
     col->addSpacing(14);
-    auto *accent = new QFrame(card);
+    auto *accent = new Kit::Card(card, 0);
     accent->setFixedSize(48, 4);
-    accent->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(AppTheme::css(AppTheme::primary)));
+    accent->setColors(QColor::fromRgba(AppTheme::primary), QColor());
+    accent->setRadius(2);
     col->addWidget(accent, 0, Qt::AlignHCenter);
     col->addSpacing(24);
 
@@ -435,7 +436,7 @@ void SplashScreen::buildCard()
     emailField->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
     emailTick = new QLabel(emailBox);
     emailTick->setObjectName(QStringLiteral("emailTick"));
-    emailTick->setPixmap(Icons::pixmap(QStringLiteral("check_circle"), QColor::fromRgba(tickGreen), 20));
+    emailTick->setPixmap(Icons::pixmap(QStringLiteral("check_circle"), QColor::fromRgba(AppTheme::primaryLight), 20));
     emailTick->setFixedSize(20, 20);
     emailBox->addTrailing(emailTick);
     connect(emailField, &QLineEdit::textChanged, this, &SplashScreen::updateEmailTick);
@@ -463,14 +464,9 @@ void SplashScreen::buildCard()
     rememberMe->setChecked(true);
     options->addWidget(rememberMe);
     options->addStretch(1);
-    auto *forgot = forgotButton = new QPushButton(QStringLiteral("Forgot Password?"), card);
+    auto *forgot = forgotButton = new Kit::Button(QStringLiteral("Forgot Password?"), Kit::Button::Variant::Text, card);
     forgot->setObjectName(QStringLiteral("forgotPassword"));
-    forgot->setCursor(Qt::PointingHandCursor);
-    forgot->setFlat(true);
-    forgot->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 4px 0; color: %1; "
-                                         "font-size: 13px; font-weight: 600; }"
-                                         "QPushButton:hover { text-decoration: underline; }")
-                              .arg(AppTheme::css(AppTheme::primary)));
+    forgotButton->setSize(Kit::Button::Size::Small);
     connect(forgot, &QPushButton::clicked, this, [this] {
         ctx->snackBars()->showMessage(forgotPasswordMessage, {}, 4000);
     });
@@ -478,20 +474,11 @@ void SplashScreen::buildCard()
     col->addLayout(options);
     col->addSpacing(24);
 
-    signInButton = new QPushButton(QStringLiteral("Sign In"), card);
+    // Busy (disabled, a ring in place of its text) while the clinic state signs in.
+    signInButton = new Kit::Button(QStringLiteral("Sign In"), Kit::Button::Variant::Filled, card);
     signInButton->setObjectName(QStringLiteral("signInButton"));
-    signInButton->setCursor(Qt::PointingHandCursor);
+    signInButton->setSize(Kit::Button::Size::Large);
     signInButton->setFixedHeight(52);
-    signInButton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 12px; "
-                                               "font-size: 16px; font-weight: 600; padding: 0 24px; }"
-                                               "QPushButton:hover { background: #0EA371; }"
-                                               "QPushButton:disabled { background: %1; }")
-                                    .arg(AppTheme::css(AppTheme::primary)));
-    auto *ringRow = new QHBoxLayout(signInButton);
-    ringRow->setContentsMargins(0, 0, 0, 0);
-    signInRing = new Spinner(Qt::white, 20, 2.5, signInButton);
-    signInRing->hide();
-    ringRow->addWidget(signInRing, 0, Qt::AlignCenter);
     connect(signInButton, &QPushButton::clicked, this, [this] { handleLogin(); });
     col->addWidget(signInButton);
 
@@ -540,10 +527,7 @@ void SplashScreen::togglePasswordHidden()
 
 void SplashScreen::updateSignInButton()
 {
-    const bool loading = ctx->clinic()->isLoading();
-    signInButton->setEnabled(!loading);
-    signInButton->setText(loading ? QString() : QStringLiteral("Sign In"));
-    signInRing->setVisible(loading);
+    signInButton->setBusy(ctx->clinic()->isLoading());
 }
 
 QCoro::Task<> SplashScreen::checkAutoLogin()
@@ -583,7 +567,7 @@ QCoro::Task<> SplashScreen::handleLogin()
     }
     const std::optional<QString> message = context->clinic()->loginMessage();
     const QString text = message && !message->isEmpty() ? *message : fallbackLoginMessage;
-    context->snackBars()->showMessage(text, QColor::fromRgba(failureRed));
+    context->snackBars()->showMessage(text, QColor::fromRgba(AppTheme::error));
 }
 
 void SplashScreen::showForm()
@@ -698,5 +682,5 @@ void SplashScreen::paintEvent(QPaintEvent *)
     else
         p.drawPixmap(0, 0, scaledBackground);
     if (!desktop)
-        p.fillRect(rect(), QColor(0, 0, 0, int(0.35 * 255)));
+        p.fillRect(rect(), AppTheme::withAlpha(AppTheme::textPrimary, int(0.35 * 255)));
 }

@@ -21,7 +21,10 @@ class RestoreIndicator;
 class RoleTab;
 class SignInField;
 }
-class Spinner;
+namespace Kit {
+class Button;
+class Card;
+}
 
 // The first screen and the one every log-out returns to: restores the saved session,
 // or shows the sign-in card.
@@ -83,7 +86,7 @@ private:
     QPixmap scaledBackground;
     QScrollArea *scroll = nullptr;
     QWidget *canvas = nullptr;
-    QFrame *card = nullptr;
+    Kit::Card *card = nullptr;
     QList<SplashDetail::RoleTab *> tabs;
     SplashDetail::SignInField *emailBox = nullptr;
     SplashDetail::SignInField *passwordBox = nullptr;
@@ -92,9 +95,8 @@ private:
     QLabel *emailTick = nullptr;
     SplashDetail::EyeButton *eyeButton = nullptr;
     QCheckBox *rememberMe = nullptr;
-    QPushButton *forgotButton = nullptr;
-    QPushButton *signInButton = nullptr;
-    Spinner *signInRing = nullptr;
+    Kit::Button *forgotButton = nullptr;
+    Kit::Button *signInButton = nullptr;
     SplashDetail::RestoreIndicator *restoring = nullptr;
 
     QPointer<QVariantAnimation> entrance;

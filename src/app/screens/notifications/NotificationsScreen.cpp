@@ -25,6 +25,28 @@
 
 namespace {
 
+// A heading that asks for its whole line and wraps only when the row cannot give it that
+// (a word-wrapped label otherwise settles for a narrow block with free space beside it).
+class Heading : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    QSize sizeHint() const override
+    {
+        const QMargins m = contentsMargins();
+        const int oneLine = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2;
+        return {oneLine, heightForWidth(oneLine)};
+    }
+    QSize minimumSizeHint() const override
+    {
+        // As narrow as its longest word.
+        int widest = 0;
+        for (const QString &word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widest = qMax(widest, fontMetrics().horizontalAdvance(word));
+        return {widest + 2, fontMetrics().height()};
+    }
+};
+
 constexpr QRgb red = 0xFFD32F2F;
 constexpr QRgb darkRed = 0xFFB71C1C;
 constexpr QRgb blueDot = 0xFF2563EB;
@@ -275,9 +297,19 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     titles->setSpacing(4);
     auto *headingRow = new QHBoxLayout;
     headingRow->setSpacing(10);
-    // The heading wraps on a narrow window rather than widening the page.
-    auto *heading = textLabel(QStringLiteral("Notifications & Activity Log"), 20, 700, AppTheme::textPrimary, header);
+    // The heading wraps on a narrow window rather than widening the page, and only then.
+    auto *heading = new Heading(QStringLiteral("Notifications & Activity Log"), header);
+    heading->setObjectName(QStringLiteral("notificationsHeading"));
+    QFont headingFont = AppTheme::mediumHeading.font();
+    headingFont.setWeight(QFont::Bold);
+    heading->setFont(headingFont);
+    QPalette headingPalette = heading->palette();
+    headingPalette.setColor(QPalette::WindowText, QColor::fromRgba(AppTheme::textPrimary));
+    heading->setPalette(headingPalette);
     heading->setWordWrap(true);
+    QSizePolicy headingPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    headingPolicy.setHeightForWidth(true);
+    heading->setSizePolicy(headingPolicy);
     headingRow->addWidget(heading, 0, Qt::AlignVCenter);
     pill = new QLabel(header);
     pill->setObjectName(QStringLiteral("unreadPill"));

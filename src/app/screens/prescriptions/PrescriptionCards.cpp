@@ -298,12 +298,19 @@ QWidget *signature(const Prescription &p, const DocumentValues &v, const QString
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    auto *name = new Kit::ElidedLabel(p.doctorName, AppTheme::body, Kit::Tone::Normal, w);
+    // A plain label: the kit's texts keep the theme's typeface, the signature is handwritten.
+    auto *name = new QLabel(w);
+    name->setObjectName(QStringLiteral("signatureName"));
     name->setFont(signatureFont());
-    name->setColor(c(blue));
+    const int nameWidth = 190;
+    name->setText(QFontMetrics(name->font()).elidedText(p.doctorName, Qt::ElideRight, nameWidth));
+    if (name->text() != p.doctorName)
+        name->setToolTip(p.doctorName);
+    QPalette pal = name->palette();
+    pal.setColor(QPalette::WindowText, c(blue));
+    name->setPalette(pal);
     name->setAlignment(Qt::AlignCenter);
-    name->setMinimumWidth(120);
-    name->setMaximumWidth(190);
+    name->setMaximumWidth(nameWidth);
     col->addWidget(name, 0, Qt::AlignHCenter);
     auto *line = new Hairline(w, 0xFF94A3B8);
     line->setFixedWidth(150);
