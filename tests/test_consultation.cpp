@@ -1,14 +1,39 @@
 // The consultation workspace: its rules, and the screen driven through its widgets against the
 // real clinic state and the local test server.
 
-#include "ClinicTestFixture.h"
+#include "DevServerProcess.h"
+#include "ScreenHarness.h"
 
+#include "kit/Button.h"
+#include "kit/Controls.h"
+#include "kit/FormField.h"
+#include "kit/RowList.h"
+#include "models/Format.h"
 #include "models/OrderedJson.h"
+#include "platform/FilePicker.h"
+#include "screens/consultation/CaseRecordCard.h"
 #include "screens/consultation/ConsultationLogic.h"
+#include "screens/consultation/ConsultationScreen.h"
+#include "screens/consultation/PatientPastSections.h"
+#include "screens/consultation/PrescriptionWorkspace.h"
+#include "toolkit/ImageViewer.h"
 
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
+#include <QMutex>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QWheelEvent>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace Consultation;
 
@@ -56,6 +81,153 @@ PrescriptionPtr heldPrescription(const QString &patientId, const QString &doctor
     rx->symptoms = {QStringLiteral("fever")};
     rx->medicines = {{QStringLiteral("Bryonia 200 CH"), QStringLiteral("200 CH"), QStringLiteral("4 Drops TDS"), 5, 20}};
     return rx;
+}
+
+
+// Hands back whatever the test set, as the user choosing it (or cancelling) would.
+class ChosenFilePicker : public FilePicker
+{
+public:
+    void pickFiles(QWidget *, const QString &, const QString &, bool, Done done) override
+    {
+        ++asked;
+        done(answer);
+    }
+    QStringList answer;
+    int asked = 0;
+};
+
+QByteArray pngBytes(QSize size = QSize(40, 30))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QJsonObject attachmentJson(int id, const QString &url, bool image)
+{
+    return QJsonObject{{"id", id}, {"title", "Report"}, {"file_url", url}, {"is_image", image}};
+}
+
+// A doctor signed in, the consulted patient's records served, and the screen open.
+struct Visit
+{
+    explicit Visit(QSize size = QSize(1280, 800))
+        : app(Harness::Options{.size = size, .snackTimeScale = 0.01})
+    {
+        picker = std::make_shared<ChosenFilePicker>();
+        app.plugins.registerPlugin(PluginNames::filePicker, picker);
+        app.server.on("GET", "/patient/attachments", Json::ok("attachments", QJsonArray{}));
+        app.server.on("POST", "/patient/history", Json::ok("history", QJsonArray{}));
+        app.server.on("POST", "/consultation/save", TestServer::json(QJsonObject{{"status", "success"}}));
+    }
+
+    ConsultationScreen *open(AppointmentPtr appointment = Harness::sampleAppointment())
+    {
+        if (!app.clinic()->currentUser() && !app.signIn("doctor"))
+            return nullptr;
+        app.shell()->goHome();
+        auto *page = qobject_cast<ConsultationScreen *>(app.open(Route::Consultation, {.appointment = appointment}));
+        QCoreApplication::processEvents();
+        return page;
+    }
+
+    // Lays the window out so the page's column is exactly `width` wide.
+    bool setColumnWidth(ConsultationScreen *page, int width)
+    {
+        for (int i = 0; i < 6; ++i) {
+            const int now = page->content()->width();
+            if (now == width)
+                return true;
+            app.window()->resize(app.window()->width() + width - now, app.window()->height());
+            QCoreApplication::processEvents();
+        }
+        return page->content()->width() == width;
+    }
+
+    ScreenHarness app;
+    std::shared_ptr<ChosenFilePicker> picker;
+};
+
+// Scrolls the page to the widget, then clicks it as a user would.
+void press(ConsultationScreen *page, QWidget *w)
+{
+    QVERIFY2(w, "nothing to press");
+    QCoreApplication::processEvents(); // pending layouts first, so the place is the final one
+    page->scrollArea()->ensureWidgetVisible(w, 20, 20);
+    QCoreApplication::processEvents();
+    Harness::click(w);
+}
+
+// Every card has the height its width asks for: nothing is cut short or overlaps the next.
+bool laidOutWhole(ConsultationScreen *page)
+{
+    const QList<QWidget *> cards{page->banner(), page->caseRecord(), page->workspace(), page->attachments(),
+                                 page->pastVisits(), page->content()};
+    for (QWidget *w : cards)
+        if (w->height() < w->heightForWidth(w->width()))
+            return false;
+    return true;
+}
+
+template <typename T>
+T *topDialog(ScreenHarness &app)
+{
+    return qobject_cast<T *>(app.overlays()->topContent());
+}
+
+QLineEdit *dialogField(QWidget *dialog, const QString &name)
+{
+    return dialog->findChild<QLineEdit *>(name);
+}
+
+// Adds a line through the add-medicine dialog as a doctor types it.
+void addMedicine(ScreenHarness &app, ConsultationScreen *page, const QString &name, const QString &days,
+                 const QString &price, const QString &potency = QStringLiteral("30 CH"))
+{
+    press(page, Harness::find(page, "addMedicine"));
+    auto *dialog = topDialog<MedicineDialog>(app);
+    QVERIFY(dialog);
+    QLineEdit *nameEdit = dialogField(dialog, "medicine_name");
+    QVERIFY(nameEdit->hasFocus());
+    Harness::type(nameEdit, name);
+    for (const auto &[field, text] : {std::pair{"medicine_potency", potency}, {"medicine_days", days}, {"medicine_price", price}}) {
+        QLineEdit *e = dialogField(dialog, field);
+        e->clear();
+        Harness::type(e, text);
+    }
+    Harness::click(Harness::find<QPushButton>(dialog, "dialogAdd"));
+    QVERIFY(waitUntil([&] { return app.overlays()->count() == 0; }));
+}
+
+void addRemedy(ScreenHarness &app, ConsultationScreen *page, const QString &name, const QString &remarks)
+{
+    press(page, Harness::find(page, "addRemedy"));
+    auto *dialog = topDialog<RemedyDialog>(app);
+    QVERIFY(dialog);
+    Harness::type(dialogField(dialog, "remedy_name"), name);
+    Harness::type(dialogField(dialog, "remedy_remarks"), remarks);
+    Harness::click(Harness::find<QPushButton>(dialog, "dialogAdd"));
+    QVERIFY(waitUntil([&] { return app.overlays()->count() == 0; }));
+}
+
+QStringList columnTexts(Kit::RowList *list, int column)
+{
+    QStringList out;
+    QAbstractItemModel *m = list->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        out << m->index(r, column).data().toString();
+    return out;
+}
+
+QString labelText(QWidget *root, const QString &name)
+{
+    auto *l = root->findChild<QLabel *>(name);
+    return l ? l->text() : QString();
 }
 
 } // namespace
@@ -358,6 +530,541 @@ private slots:
         QCOMPARE(lines[1].days, QString("7d"));
         QCOMPARE(visitHeading(QJsonObject{{"branch", "Ashdown"}}), QString("— | Ashdown"));
         QVERIFY(visitMedicines(QJsonObject{{"medicines_list", "3 pills"}}).isEmpty());
+    }
+
+    // ---- The screen ----
+
+
+    void opensWithThePatientAndTheDefaults()
+    {
+        Visit v;
+        ConsultationScreen *page = v.open();
+        QVERIFY(page);
+        QCOMPARE(labelText(page, "bannerName"), QString("Meera Iyer"));
+        QCOMPARE(labelText(page, "bannerAgeSex"), QString("34 Y / Female"));
+        QCOMPARE(labelText(page, "bannerMobile"), QString("9876543210"));
+        QCOMPARE(labelText(page, "bannerUhid"), QString("UHID: UH-0041"));
+        QCOMPARE(Harness::find<Kit::Pill>(page, "bannerToken")->text(), QString("Token: 104"));
+        QCOMPARE(labelText(page, "todayDate"), Format::dateDdMmmYyyy(QDate::currentDate()));
+        QVERIFY(Harness::visibleTexts(page).contains("Current Visit & Prescription"));
+
+        auto *regNo = Harness::find<QLineEdit>(page, "case_opd_reg_no");
+        QCOMPARE(regNo->text(), QString("UH-0041"));
+        QVERIFY(!regNo->isEnabled());
+        QCOMPARE(Harness::find<QLineEdit>(page, "case_opd_date")->text(), Format::dateSlashed(QDate::currentDate()));
+        QCOMPARE(Harness::find<QComboBox>(page, "case_marital_status")->currentText(), QString("Unmarried"));
+        QCOMPARE(Harness::find<QComboBox>(page, "case_socio_economic")->currentText(), QString("Middle Class"));
+        QCOMPARE(Harness::find<QPlainTextEdit>(page, "case_address")->toPlainText(), QString("7 Lake View Road"));
+        QCOMPARE(Harness::find<QPlainTextEdit>(page, "instructions")->toPlainText(),
+                 QString("Take medicine 30 minutes before food."));
+        QCOMPARE(labelText(page, "totalDays"), QString("1 Days"));
+        QCOMPARE(labelText(page, "totalAmount"), QString("₹0.00"));
+        const QStringList seen = Harness::visibleTexts(page);
+        QVERIFY(seen.contains("No medicines prescribed yet."));
+        QVERIFY(seen.contains("No remedies added."));
+        QVERIFY(waitUntil([&] { return Harness::visibleTexts(page).contains("No previous reports or photos found."); }));
+        // The past visits start collapsed.
+        QVERIFY(!page->pastVisits()->isExpanded());
+    }
+
+    void layoutBreakpoints_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("twoColumns");
+        QTest::addColumn<bool>("bannerRow");
+        QTest::newRow("900: one column") << 900 << false << true;
+        QTest::newRow("901: two columns") << 901 << true << true;
+        QTest::newRow("banner 700 inside: stacked") << 724 << false << false;
+        QTest::newRow("banner 701 inside: one row") << 725 << false << true;
+    }
+
+    void layoutBreakpoints()
+    {
+        QFETCH(int, column);
+        Visit v;
+        ConsultationScreen *page = v.open();
+        QVERIFY(v.setColumnWidth(page, column));
+        QTEST(page->isTwoColumns(), "twoColumns");
+        QTEST(page->banner()->isOneRow(), "bannerRow");
+        QVERIFY(waitUntil([&] { return laidOutWhole(page); }));
+        const QRect caseBox = page->caseRecord()->geometry();
+        const QPoint workspaceAt = page->workspace()->mapTo(page->content(), QPoint(0, 0));
+        const QPoint caseAt = page->caseRecord()->mapTo(page->content(), QPoint(0, 0));
+        if (page->isTwoColumns()) {
+            // Side by side, the case record on the left, 11 : 10.
+            QCOMPARE(workspaceAt.y(), caseAt.y());
+            QVERIFY(workspaceAt.x() > caseAt.x() + caseBox.width());
+            QVERIFY(qAbs(caseBox.width() * 10 - page->workspace()->width() * 11) < 11 * 20);
+        } else {
+            QCOMPARE(workspaceAt.x(), caseAt.x());
+            QVERIFY(workspaceAt.y() > caseAt.y() + caseBox.height());
+            const QPoint attachmentsAt = page->attachments()->mapTo(page->content(), QPoint(0, 0));
+            QVERIFY(attachmentsAt.y() > workspaceAt.y());
+        }
+    }
+
+    void typedTextSurvivesTheLayoutAndTheRefresh()
+    {
+        Visit v;
+        ConsultationScreen *page = v.open();
+        auto *diagnosis = Harness::find<QLineEdit>(page, "case_diagnosis");
+        Harness::type(diagnosis, "Migraine");
+        QVERIFY(v.setColumnWidth(page, 600));
+        v.app.refresh();
+        QVERIFY(v.setColumnWidth(page, 1100));
+        QCOMPARE(diagnosis->text(), QString("Migraine"));
+        QCOMPARE(Harness::find<QLineEdit>(page, "case_diagnosis"), diagnosis);
+    }
+
+    void addMedicineDialog()
+    {
+        Visit v;
+        ConsultationScreen *page = v.open();
+        addMedicine(v.app, page, "Arnica Montana", "7", "20", "200 CH");
+        addMedicine(v.app, page, "Bryonia", "15", "10", "");
+        Kit::RowList *table = page->workspace()->medicineTable();
+        QCOMPARE(columnTexts(table, 0), (QStringList{"Arnica Montana 200 CH", "Bryonia"}));
+        QCOMPARE(columnTexts(table, 1), (QStringList{"4 Drops TDS", "4 Drops TDS"}));
+        QCOMPARE(columnTexts(table, 2), (QStringList{"7d", "15d"}));
+        QCOMPARE(columnTexts(table, 3), (QStringList{"₹20.0", "₹10.0"}));
+        QCOMPARE(labelText(page, "totalDays"), QString("15 Days"));
+        QCOMPARE(labelText(page, "totalAmount"), QString("₹290.00"));
+        QVERIFY(!Harness::visibleTexts(page).contains("No medicines prescribed yet."));
+        QCOMPARE(page->workspace()->medicines().at(1).potency, QString("30 CH"));
+    }
+
+    void addMedicineDialogRefusesAndStaysOpen_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("days");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("field");   // where the message stands; empty: none
+        QTest::addColumn<QString>("message");
+        QTest::newRow("days below 1") << "Arnica" << "-3" << "20" << "medicine_days" << "Days must be 1 or more.";
+        QTest::newRow("negative price") << "Arnica" << "7" << "-5" << "medicine_price" << "Price per day cannot be negative.";
+        QTest::newRow("no name") << "" << "7" << "20" << "" << "";
+    }
+
+    void addMedicineDialogRefusesAndStaysOpen()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, days);
+        QFETCH(QString, price);
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        Visit v;
+        ConsultationScreen *page = v.open();
+        press(page, Harness::find(page, "addMedicine"));
+        auto *dialog = topDialog<MedicineDialog>(v.app);
+        QVERIFY(dialog);
+        Harness::type(dialogField(dialog, "medicine_name"), name);
+        dialogField(dialog, "medicine_days")->setText(days);
+        dialogField(dialog, "medicine_price")->setText(price);
+        QTest::keyClick(dialogField(dialog, "medicine_price"), Qt::Key_Return);
+        QCOMPARE(v.app.overlays()->topContent(), dialog);
+        for (const char *f : {"days", "price"}) {
+            Kit::FormField *box = dialog->field(f);
+            const bool here = field == QStringLiteral("medicine_") + f;
+            QCOMPARE(box->error(), here ? message : QString());
+        }
+        QVERIFY(page->workspace()->medicines().isEmpty());
+        // Typing a sound value takes the message away; Cancel adds nothing.
+        if (!field.isEmpty()) {
+            QTest::keyClick(dialogField(dialog, field), Qt::Key_Backspace);
+            QVERIFY(!dialog->field(field.mid(9))->hasError());
+        }
+        Harness::click(Harness::find<QPushButton>(dialog, "dialogCancel"));
+        QVERIFY(waitUntil([&] { return v.app.overlays()->count() == 0; }));
+        QVERIFY(page->workspace()->medicines().isEmpty());
+    }
+
+    void deleteRemovesTheRowItShows()
+    {
+        Visit v;
+        ConsultationScreen *page = v.open();
+        addMedicine(v.app, page, "Arnica", "7", "20");
+        addMedicine(v.app, page, "Bryonia", "5", "20");
+        addMedicine(v.app, page, "Arnica", "7", "20");
+        Kit::RowList *table = page->workspace()->medicineTable();
+        table->pressAction(1, "delete");
+        QCOMPARE(columnTexts(table, 0), (QStringList{"Arnica 30 CH", "Arnica 30 CH"}));
+        table->pressAction(0, "delete");
+        QCOMPARE(columnTexts(table, 0), QStringList{"Arnica 30 CH"});
+        QCOMPARE(labelText(page, "totalAmount"), QString("₹140.00"));
+
+        addRemedy(v.app, page, "Sulphur 200", "");
+        addRemedy(v.app, page, "Nux Vomica 30", "At night");
+        Kit::RowList *remedies = page->workspace()->remedyTable();
+        QCOMPARE(columnTexts(remedies, 1), (QStringList{"As directed", "At night"}));
+        remedies->pressAction(0, "delete");
+        QCOMPARE(columnTexts(remedies, 0), QStringList{"Nux Vomica 30"});
+        QCOMPARE(labelText(page, "totalAmount"), QString("₹140.00")); // remedies count in no total
+    }
+
+    void symptomsAreLogged()
+    {
+        Visit v;
+        ConsultationScreen *page = v.open();
+        auto *entry = Harness::find<QLineEdit>(page, "symptomEntry");
+        Harness::type(entry, "fever");
+        QTest::keyClick(entry, Qt::Key_Return);
+        Harness::type(entry, "  fever ");
+        press(page, Harness::find(page, "addSymptom"));
+        Harness::type(entry, "   ");
+        press(page, Harness::find(page, "addSymptom"));
+        QCOMPARE(Harness::find<QLineEdit>(page, "loggedSymptoms")->text(), QString("fever, fever"));
+        QCOMPARE(entry->text(), QString("   "));
+        QCOMPARE(page->workspace()->symptoms(), (QStringList{"fever", "fever"}));
+    }
+
+    void submitSavedClosesTheScreen()
+    {
+        Visit v;
+        ConsultationScreen *page = v.open();
+        QPointer<ConsultationScreen> alive(page);
+        Harness::type(Harness::find<QLineEdit>(page, "case_diagnosis"), "  Migraine ");
+        Harness::type(Harness::find<QLineEdit>(page, "case_height"), "172");
+        Harness::type(Harness::find<QLineEdit>(page, "case_patient_name"), " changed");
+        auto *entry = Harness::find<QLineEdit>(page, "symptomEntry");
+        Harness::type(entry, "headache");
+        QTest::keyClick(entry, Qt::Key_Return);
+        addMedicine(v.app, page, "Belladonna", "7", "20");
+        addRemedy(v.app, page, "Sulphur 200", "");
+        auto *advice = Harness::find<QPlainTextEdit>(page, "dietaryAdvice");
+        advice->clear();
+
+        press(page, page->workspace()->submitButton());
+        QVERIFY(waitUntil([&] { return v.app.snackTexts.contains("Prescription submitted successfully! 🎉"); }));
+        QVERIFY(waitUntil([&] { return alive.isNull(); }));
+        QVERIFY(v.app.top() != page);
+
+        const auto req = v.app.server.last("POST", "/consultation/save");
+        QVERIFY(req);
+        const QJsonObject body = req->json.toObject();
+        QCOMPARE(body.value("appointment_id"), QJsonValue("501"));
+        QCOMPARE(body.value("diagnosis"), QJsonValue("Migraine"));
+        QCOMPARE(body.value("height"), QJsonValue("172"));
+        QCOMPARE(body.value("advice"), QJsonValue("Avoid sour food, raw onion."));
+        QCOMPARE(body.value("total_amount").toDouble(), 140.0);
+        QCOMPARE(body.value("symptoms"), QJsonValue(QJsonArray{"headache"}));
+        QCOMPARE(body.value("remedies"), QJsonValue(QJsonArray{QJsonObject{{"name", "Sulphur 200"}, {"remarks", "As directed"}}}));
+        QVERIFY(!body.contains("patient_name"));
+        QVERIFY(!req->body.contains("changed"));
+        QVERIFY(req->body.indexOf("\"medicines\":") < req->body.indexOf("\"guardian_name\":"));
+        QVERIFY(req->body.indexOf("\"skin\":") < req->body.indexOf("\"unit\":"));
+        QVERIFY(req->body.indexOf("\"unit\":") < req->body.indexOf("\"remedies\":"));
+        QCOMPARE(v.app.server.count("POST", "/consultation/save"), 1);
+    }
+
+    void submitFailedKeepsEverything()
+    {
+        Visit v;
+        v.app.server.on("POST", "/consultation/save",
+                        TestServer::json(QJsonObject{{"status", "error"}, {"message", "Invalid appointment"}}, 422));
+        ConsultationScreen *page = v.open();
+        Harness::type(Harness::find<QLineEdit>(page, "case_diagnosis"), "Migraine");
+        addMedicine(v.app, page, "Belladonna", "7", "20");
+        press(page, page->workspace()->submitButton());
+        QVERIFY(waitUntil([&] { return v.app.snackTexts.contains("Failed to submit prescription."); }));
+        QVERIFY(waitUntil([&] { return !page->workspace()->submitButton()->isBusy(); }));
+        QCOMPARE(v.app.top(), page);
+        QCOMPARE(Harness::find<QLineEdit>(page, "case_diagnosis")->text(), QString("Migraine"));
+        QCOMPARE(columnTexts(page->workspace()->medicineTable(), 0), QStringList{"Belladonna 30 CH"});
+        QCOMPARE(labelText(page, "totalAmount"), QString("₹140.00"));
+
+        // Pressed again, the whole form goes again.
+        v.app.server.on("POST", "/consultation/save", TestServer::json(QJsonObject{{"status", "success"}}));
+        press(page, page->workspace()->submitButton());
+        QVERIFY(waitUntil([&] { return v.app.snackTexts.contains("Prescription submitted successfully! 🎉"); }));
+        QCOMPARE(v.app.server.count("POST", "/consultation/save"), 2);
+        QCOMPARE(v.app.server.last("POST", "/consultation/save")->json.toObject().value("diagnosis"), QJsonValue("Migraine"));
+    }
+
+    void submitPressedTwiceSendsOnce()
+    {
+        Visit v;
+        v.app.server.on("POST", "/consultation/save",
+                        TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 300});
+        ConsultationScreen *page = v.open();
+        QPointer<ConsultationScreen> alive(page);
+        Kit::Button *submit = page->workspace()->submitButton();
+        press(page, submit);
+        QVERIFY(submit->isBusy());
+        press(page, submit);
+        QVERIFY(waitUntil([&] { return alive.isNull(); }));
+        QCOMPARE(v.app.server.count("POST", "/consultation/save"), 1);
+    }
+
+    void upload_data()
+    {
+        QTest::addColumn<bool>("picks");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("snack"); // empty: none
+        QTest::newRow("uploaded") << true << 200 << "Uploaded successfully!";
+        QTest::newRow("refused") << true << 500 << "Upload failed.";
+        QTest::newRow("nothing picked") << false << 200 << "";
+    }
+
+    void upload()
+    {
+        QFETCH(bool, picks);
+        QFETCH(int, status);
+        QFETCH(QString, snack);
+        Visit v;
+        QTemporaryDir folder;
+        const QString photo = folder.filePath("knee.png");
+        {
+            QFile f(photo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(pngBytes());
+        }
+        if (picks)
+            v.picker->answer = {photo};
+        auto held = std::make_shared<QJsonArray>(QJsonArray{attachmentJson(1, v.app.server.baseUrl() + "/files/old.pdf", false)});
+        auto lock = std::make_shared<QMutex>();
+        v.app.server.on("GET", "/patient/attachments", [held, lock](const TestServer::Request &) {
+            QMutexLocker l(lock.get());
+            return Json::ok("attachments", *held);
+        });
+        const QString base = v.app.server.baseUrl();
+        v.app.server.on("POST", "/patient/upload-attachment", [held, lock, status, base](const TestServer::Request &) {
+            TestServer::Reply reply = TestServer::json(QJsonObject{{"status", "error"}}, status);
+            if (status == 200) {
+                QMutexLocker l(lock.get());
+                const QJsonObject stored = attachmentJson(2, base + "/files/knee.jpg", true);
+                held->append(stored);
+                reply = TestServer::json(QJsonObject{{"status", "success"}, {"attachment", stored}});
+            }
+            reply.delayMs = 300;
+            return reply;
+        });
+        ConsultationScreen *page = v.open();
+        QVERIFY(waitUntil([&] { return page->attachments()->tiles().size() == 1; }));
+        const int listed = v.app.server.count("GET", "/patient/attachments");
+
+        press(page, page->attachments()->uploadButton());
+        QCOMPARE(v.picker->asked, 1);
+        if (!picks) {
+            QCoreApplication::processEvents();
+            QCOMPARE(v.app.overlays()->count(), 0);
+            QCOMPARE(v.app.server.count("POST", "/patient/upload-attachment"), 0);
+            QVERIFY(v.app.snackTexts.isEmpty());
+            return;
+        }
+        // The modal progress stays until the upload ends; a click beside it does not close it.
+        QCOMPARE(v.app.overlays()->count(), 1);
+        Harness::clickAt(v.app.window(), QPoint(5, v.app.window()->height() - 5));
+        QCOMPARE(v.app.overlays()->count(), 1);
+        QVERIFY(waitUntil([&] { return v.app.snackTexts.contains(snack); }));
+        QCOMPARE(v.app.overlays()->count(), 0);
+        const auto req = v.app.server.last("POST", "/patient/upload-attachment");
+        QVERIFY(req);
+        QStringList names;
+        for (const auto &part : req->parts)
+            names << part.name;
+        QCOMPARE(names, (QStringList{"patient_id", "title", "visit_id", "file"}));
+        QCOMPARE(req->parts[1].data, QByteArray("Consultation Upload"));
+        QCOMPARE(req->parts[2].data, QByteArray("501"));
+        // The photo goes as a JPEG copy at the picker's quality.
+        QCOMPARE(req->parts[3].fileName, QString("knee.jpg"));
+        QVERIFY(req->parts[3].data.startsWith("\xFF\xD8"));
+        if (status == 200) {
+            QVERIFY(waitUntil([&] { return page->attachments()->tiles().size() == 2; }));
+            QVERIFY(v.app.server.count("GET", "/patient/attachments") > listed);
+        } else {
+            QCOMPARE(page->attachments()->tiles().size(), 1);
+            QCOMPARE(v.app.server.count("GET", "/patient/attachments"), listed);
+        }
+    }
+
+    void attachmentTiles()
+    {
+        Visit v;
+        ApiService::setCookie(QStringLiteral("ci_session=abc"));
+        const QString base = v.app.server.baseUrl();
+        v.app.server.on("GET", "/patient/attachments",
+                        Json::ok("attachments", QJsonArray{attachmentJson(1, base + "/files/knee.png", true),
+                                                           attachmentJson(2, base + "/files/report.pdf", false)}));
+        TestServer::Reply picture{200, pngBytes(QSize(300, 200)), "image/png"};
+        v.app.server.on("GET", "/files/knee.png", picture);
+        ConsultationScreen *page = v.open();
+        QVERIFY(waitUntil([&] { return page->attachments()->tiles().size() == 2; }));
+        AttachmentTile *image = page->attachments()->tiles().at(0);
+        AttachmentTile *document = page->attachments()->tiles().at(1);
+        QVERIFY(waitUntil([&] { return !image->picture().isNull(); }));
+        QCOMPARE(image->picture().size(), QSize(300, 200));
+        // The file is fetched as it is named, without the session.
+        const auto fetched = v.app.server.last("GET", "/files/knee.png");
+        QVERIFY(!fetched->headers.contains("cookie"));
+        QVERIFY(!fetched->headers.contains("authorization"));
+        QVERIFY(document->width() <= AttachmentTile::edge);
+
+        press(page, document);
+        QCOMPARE(v.app.overlays()->count(), 0);
+        press(page, image);
+        auto *dialog = topDialog<PictureDialog>(v.app);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->viewer()->image().size(), QSize(300, 200));
+        const QRect inWindow(dialog->mapTo(v.app.window(), QPoint(0, 0)), dialog->size());
+        QCOMPARE(inWindow, v.app.window()->rect().adjusted(10, 10, -10, -10));
+        ImageViewer *viewer = dialog->viewer();
+        QWheelEvent wheel(viewer->rect().center(), viewer->mapToGlobal(viewer->rect().center()), {}, QPoint(0, 240),
+                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewer, &wheel);
+        QVERIFY(viewer->zoom() > 1.5);
+        Harness::click(Harness::find<QToolButton>(dialog, "pictureClose"));
+        QVERIFY(waitUntil([&] { return v.app.overlays()->count() == 0; }));
+    }
+
+    void failedReadsAreSaidWithARetry()
+    {
+        Visit v;
+        v.app.server.on("GET", "/patient/attachments", TestServer::Reply{500, "{}"});
+        v.app.server.on("POST", "/patient/history", TestServer::Reply{500, "{}"});
+        v.app.server.on("GET", "/patient-history", TestServer::Reply{500, "{}"});
+        ConsultationScreen *page = v.open();
+        page->pastVisits()->setExpanded(true);
+        QVERIFY(waitUntil([&] {
+            const QStringList seen = Harness::visibleTexts(page);
+            return seen.contains("Could not load the reports and photos. Check the connection and try again.")
+                && seen.contains("The past consultations could not be loaded.");
+        }));
+        QVERIFY(!Harness::visibleTexts(page).contains("No previous reports or photos found."));
+        v.app.server.on("GET", "/patient/attachments", Json::ok("attachments", QJsonArray{}));
+        press(page, Harness::find(page->attachments(), "retry"));
+        QVERIFY(waitUntil([&] { return Harness::visibleTexts(page).contains("No previous reports or photos found."); }));
+    }
+
+    void pastVisitsLocalFirstNewestAnswerWins()
+    {
+        Visit v;
+        // The clinic state holds a prescription of this patient and one of another.
+        QJsonObject mine = Json::order("77", "RX-77", QJsonObject{{"id", 41}, {"name", "Meera Iyer"}},
+                                       QJsonArray{Json::medicine("Bryonia", 5)});
+        mine["date"] = "2026-03-05 10:00:00";
+        mine["doctorName"] = "Dr. Asha Verma";
+        mine["symptoms"] = QJsonArray{"fever"};
+        const QJsonObject other = Json::order("78", "RX-78", QJsonObject{{"id", 9}, {"name", "Someone"}});
+        v.app.serveRefresh({}, {}, {mine, other});
+        // The first history answer comes late; the one asked for after it comes at once.
+        auto asked = std::make_shared<std::atomic<int>>(0);
+        v.app.server.on("POST", "/patient/history", [asked](const TestServer::Request &) {
+            const int n = ++*asked;
+            TestServer::Reply r = Json::ok("history", QJsonArray{QJsonObject{
+                {"date", n == 1 ? "old answer" : "new answer"}, {"doctor", "Dr Rao"}, {"branch", "Ashdown"}}});
+            r.delayMs = n == 1 ? 400 : 0;
+            return r;
+        });
+        LogCapture log;
+        ConsultationScreen *page = v.open();
+        v.app.refresh(); // the clinic state changed: asked again
+        // Both answers have landed, the late one last.
+        QVERIFY(waitUntil([&] { return log.matching("Response [/patient/history]").size() >= 2; }));
+        QCoreApplication::processEvents();
+        const QList<QJsonObject> shown = page->pastVisits()->visits();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(visitHeading(shown[0]), QString("05 Mar 2026 | Main Branch"));
+        QCOMPARE(visitHeading(shown[1]), QString("new answer | Ashdown"));
+
+        page->pastVisits()->setExpanded(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(Harness::texts(page, "visitHeading"), (QStringList{"05 Mar 2026 | Main Branch", "new answer | Ashdown"}));
+        QCOMPARE(Harness::texts(page, "visitDoctor"), (QStringList{"Dr. Asha Verma", "Dr. Rao"}));
+        QVERIFY(Harness::visibleTexts(page).contains("Symptoms:"));
+    }
+
+    // The whole road against the demo server: a doctor consults a waiting token, and the
+    // pharmacy's order list then holds the prescription.
+    void doctorSubmitsAndThePharmacySeesTheOrder()
+    {
+        DevServer dev;
+        QVERIFY2(dev.start(), "the devserver did not start");
+        {
+            Visit v;
+            ApiService::setBaseUrl(dev.base);
+            QVERIFY(QCoro::waitFor(v.app.clinic()->login("doctor@sorvane.test", "demo-doctor", "doctor")));
+            v.app.refresh();
+            AppointmentPtr visit;
+            for (const AppointmentPtr &a : v.app.clinic()->appointments())
+                if (a->status == QLatin1String("pending") || a->status == QLatin1String("approved")) {
+                    visit = a;
+                    break;
+                }
+            QVERIFY2(visit, "the demo queue holds no waiting token");
+            ConsultationScreen *page = v.open(visit);
+            QVERIFY(page);
+            QPointer<ConsultationScreen> alive(page);
+            Harness::type(Harness::find<QLineEdit>(page, "case_diagnosis"), "Acute migraine");
+            Harness::type(Harness::find<QLineEdit>(page, "case_pulse"), "78");
+            auto *entry = Harness::find<QLineEdit>(page, "symptomEntry");
+            Harness::type(entry, "headache");
+            QTest::keyClick(entry, Qt::Key_Return);
+            addMedicine(v.app, page, "Belladonna", "7", "20", "200 CH");
+            addMedicine(v.app, page, "Bryonia Alba", "15", "10");
+            addRemedy(v.app, page, "Sulphur 200", "Once a week");
+            press(page, page->workspace()->submitButton());
+            QVERIFY(waitUntil([&] { return v.app.snackTexts.contains("Prescription submitted successfully! 🎉"); }, 15000));
+            QVERIFY(waitUntil([&] { return alive.isNull(); }));
+
+            ApiService::clearSession();
+            const auto signedIn = QCoro::waitFor(ApiService::login("pharmacy@sorvane.test", "demo-pharmacy"));
+            QVERIFY(signedIn && signedIn->value("status") == QJsonValue("success"));
+            QList<PatientPtr> patients;
+            const auto orders = QCoro::waitFor(ApiService::getOrders(v.app.clinic()->activeBranch()->id, patients));
+            QVERIFY(orders);
+            PrescriptionPtr order;
+            for (const PrescriptionPtr &rx : *orders)
+                if (rx->patient && rx->patient->id == visit->patient->id && rx->totalAmount == 290.0)
+                    order = rx;
+            QVERIFY2(order, "the pharmacy does not see the new order");
+            QCOMPARE(order->medicines.size(), 2);
+            QCOMPARE(order->medicines.at(0).name, QString("Belladonna 200 CH"));
+            QVERIFY(order->isPending());
+            QCOMPARE(order->proforma->value("diagnosis"), QJsonValue("Acute migraine"));
+            QCOMPARE(order->proforma->value("pulse"), QJsonValue("78"));
+            ApiService::clearSession();
+            ApiService::network()->clearConnectionCache();
+        }
+        QVERIFY2(dev.stop(), "the devserver did not end cleanly");
+    }
+
+    void screenshots()
+    {
+        Visit v;
+        const QString base = v.app.server.baseUrl();
+        v.app.server.on("GET", "/patient/attachments",
+                        Json::ok("attachments", QJsonArray{attachmentJson(1, base + "/files/knee.png", true),
+                                                           attachmentJson(2, base + "/files/report.pdf", false)}));
+        v.app.server.on("GET", "/files/knee.png", TestServer::Reply{200, pngBytes(QSize(300, 200)), "image/png"});
+        v.app.server.on("POST", "/patient/history",
+                        Json::ok("history", QJsonArray{QJsonObject{
+                                                {"date", "12 Jan 2026"}, {"doctor", "Dr. Rao"}, {"branch", "Ashdown"},
+                                                {"symptoms", QJsonArray{"fever", "joint pain"}},
+                                                {"medicines_list", QJsonArray{QJsonObject{{"name", "Rhus Tox 200 CH"},
+                                                                                          {"dose", "4 Drops TDS"}, {"days", 7}}}}}}));
+        ConsultationScreen *page = v.open();
+        addMedicine(v.app, page, "Arnica Montana", "7", "20", "200 CH");
+        addMedicine(v.app, page, "Bryonia Alba", "15", "10");
+        addRemedy(v.app, page, "Sulphur 200", "Once a week");
+        auto *entry = Harness::find<QLineEdit>(page, "symptomEntry");
+        Harness::type(entry, "headache");
+        QTest::keyClick(entry, Qt::Key_Return);
+        page->pastVisits()->setExpanded(true);
+        QVERIFY(waitUntil([&] { return page->pastVisits()->cardCount() == 1 && page->attachments()->tiles().size() == 2; }));
+        v.app.shots("consultation");
+        // The whole page as one picture, to read every section at once.
+        const QString dir = qEnvironmentVariable("HALVENOR_SCREENSHOT_DIR");
+        for (int width : {1280, 420}) {
+            v.app.window()->resize(width, 800);
+            QVERIFY(waitUntil([&] { return laidOutWhole(page); }));
+            const QImage whole = page->content()->grab().toImage();
+            QVERIFY(!whole.isNull());
+            if (!dir.isEmpty())
+                whole.save(QDir(dir).filePath(QStringLiteral("consultation-page-%1.png").arg(width)));
+        }
+        press(page, Harness::find(page, "addMedicine"));
+        QVERIFY(topDialog<MedicineDialog>(v.app));
+        v.app.shots("consultation-medicine-dialog");
     }
 };
 

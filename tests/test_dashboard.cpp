@@ -2,6 +2,7 @@
 // walk-in sheet (validation, a booked and a refused walk-in) and the patients-list dialog.
 
 #include "ScreenHarness.h"
+#include "screens/consultation/ConsultationScreen.h"
 
 #include "screens/home/AdminDashboard.h"
 #include "screens/home/DashboardScreen.h"
@@ -459,7 +460,9 @@ private slots:
         QVERIFY(waitUntil([&] { return app.overlays()->count() == 0; }));
         QCOMPARE(app.nav()->depth(), depth + 1);
         QCOMPARE(app.nav()->top()->objectName(), QStringLiteral("ConsultationScreen"));
-        QCOMPARE(app.nav()->top()->property("appointmentId").toString(), chosen->id);
+        auto *consultation = app.topAs<ConsultationScreen>();
+        QVERIFY(consultation);
+        QCOMPARE(consultation->appointment(), chosen);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "kit/Card.h"
 #include "kit/Controls.h"
 #include "kit/DateTimeFields.h"
+#include "kit/Divider.h"
 #include "kit/EmptyState.h"
 #include "kit/FormField.h"
 #include "kit/HouseRules.h"

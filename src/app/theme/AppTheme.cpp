@@ -153,6 +153,8 @@ QLineEdit[dense="true"], QComboBox[dense="true"], QAbstractSpinBox[dense="true"]
   border-radius: 8px; padding: 0 10px; font-size: 13px;
 }
 QLineEdit[dense="true"]:focus, QComboBox[dense="true"]:focus, QAbstractSpinBox[dense="true"]:focus { padding: 0 9px; }
+QTextEdit[dense="true"], QPlainTextEdit[dense="true"] { border-radius: 8px; padding: 3px 5px; font-size: 13px; }
+QTextEdit[dense="true"]:focus, QPlainTextEdit[dense="true"]:focus { padding: 2px 4px; }
 QLineEdit[bare="true"], QLineEdit[bare="true"]:focus { border: none; background: transparent; padding: 4px 2px; }
 QLineEdit[invalid="true"], QComboBox[invalid="true"], QAbstractSpinBox[invalid="true"], QTextEdit[invalid="true"],
 QPlainTextEdit[invalid="true"] { border-color: %DANGER%; }

@@ -263,14 +263,15 @@ MedicineOutcome readMedicine(const MedicineForm &form)
     const double price = decimalNumber(form.price.trimmed()).value_or(defaultPrice);
     if (name.isEmpty())
         return {};
+    using Field = MedicineOutcome::Field;
     if (days < 1)
-        return {std::nullopt, QStringLiteral("Days must be 1 or more.")};
+        return {std::nullopt, QStringLiteral("Days must be 1 or more."), Field::Days};
     if (days > maxDays)
-        return {std::nullopt, QStringLiteral("Days must be %1 or fewer.").arg(maxDays)};
+        return {std::nullopt, QStringLiteral("Days must be %1 or fewer.").arg(maxDays), Field::Days};
     if (price < 0)
-        return {std::nullopt, QStringLiteral("Price per day cannot be negative.")};
+        return {std::nullopt, QStringLiteral("Price per day cannot be negative."), Field::Price};
     if (price > maxPrice)
-        return {std::nullopt, QStringLiteral("Price per day is too large.")};
+        return {std::nullopt, QStringLiteral("Price per day is too large."), Field::Price};
 
     PrescribedMedicine line;
     line.name = potency.isEmpty() ? name : name + QLatin1Char(' ') + potency;
@@ -278,7 +279,7 @@ MedicineOutcome readMedicine(const MedicineForm &form)
     line.dose = form.dosage.trimmed();
     line.days = int(days);
     line.price = price;
-    return {line, {}};
+    return {line, {}, Field::None};
 }
 
 std::optional<Remedy> readRemedy(const QString &name, const QString &remarks)

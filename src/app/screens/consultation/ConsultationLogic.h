@@ -103,8 +103,10 @@ struct MedicineForm
 // open), or neither when the name is empty (the dialog stays open, silently).
 struct MedicineOutcome
 {
+    enum class Field { None, Days, Price };
     std::optional<PrescribedMedicine> line;
     QString refusal;
+    Field refused = Field::None; // the field the refusal is about
 };
 MedicineOutcome readMedicine(const MedicineForm &form);
 

@@ -1,8 +1,401 @@
 #include "screens/consultation/ConsultationScreen.h"
 
+#include "AppContext.h"
+#include "engine/PluginRegistry.h"
+#include "kit/Button.h"
+#include "kit/Controls.h"
+#include "kit/Divider.h"
+#include "kit/Text.h"
+#include "models/Format.h"
+#include "platform/FilePicker.h"
+#include "platform/PlatformPlugins.h"
+#include "providers/ClinicProvider.h"
+#include "providers/PatientHistoryStore.h"
+#include "providers/PatientRecordStore.h"
+#include "screens/consultation/CaseRecordCard.h"
+#include "screens/consultation/ConsultationLogic.h"
+#include "screens/consultation/PatientPastSections.h"
+#include "screens/consultation/PrescriptionWorkspace.h"
+#include "toolkit/FlowLayout.h"
+#include "toolkit/Icons.h"
+#include "toolkit/OverlayHost.h"
+#include "toolkit/SnackBarHost.h"
+#include "toolkit/Spinner.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QResizeEvent>
+
+#include <coroutine>
+#include <memory>
+
+using namespace Consultation;
+
+namespace {
+
+const QString submittedText = QStringLiteral("Prescription submitted successfully! 🎉");
+const QString submitFailedText = QStringLiteral("Failed to submit prescription.");
+const QString uploadedText = QStringLiteral("Uploaded successfully!");
+const QString uploadFailedText = QStringLiteral("Upload failed.");
+const QString attachmentsFailedText = QStringLiteral("Could not load the reports and photos. Check the connection and try again.");
+
+QWidget *iconText(const QString &icon, const QString &text, const QString &name, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    auto *glyph = new QLabel(box);
+    glyph->setPixmap(Icons::pixmap(icon, QColor::fromRgba(AppTheme::textMuted), 16));
+    row->addWidget(glyph);
+    auto *label = new Kit::Text(text, AppTheme::label, box);
+    label->setObjectName(name);
+    row->addWidget(label);
+    return box;
+}
+
+// The picker answers through a callback; this waits for it.
+struct PickState
+{
+    QString path;
+    bool done = false;
+    std::coroutine_handle<> waiter;
+};
+struct PickAwaiter
+{
+    std::shared_ptr<PickState> state;
+    bool await_ready() const noexcept { return state->done; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
+    QString await_resume() const { return state->path; }
+};
+
+PickAwaiter pickPhoto(FilePicker *picker, QWidget *parent, int quality)
+{
+    auto state = std::make_shared<PickState>();
+    picker->pickPhoto(parent, quality, [state](const QString &path) {
+        if (state->done)
+            return;
+        state->path = path;
+        state->done = true;
+        if (auto h = std::exchange(state->waiter, {}))
+            h.resume();
+    });
+    return PickAwaiter{state};
+}
+
+QCoro::Task<> fillPicture(QPointer<PictureDialog> dialog, QString url, QPointer<PatientRecordStore> store)
+{
+    if (!store)
+        co_return;
+    auto task = store->file(url);
+    const auto bytes = co_await std::move(task);
+    if (dialog && bytes)
+        dialog->setPicture(QImage::fromData(*bytes));
+}
+
+} // namespace
+
+// ---- PatientBanner ----
+
+PatientBanner::PatientBanner(const Patient &patient, const QString &token, QWidget *parent) : Kit::Card(parent, 12)
+{
+    setObjectName(QStringLiteral("patientBanner"));
+    left = new QWidget(this);
+    auto *leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(4);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->setSpacing(8);
+    auto *name = new Kit::ElidedLabel(patient.name, AppTheme::smallHeading, Kit::Tone::Normal, left);
+    name->setObjectName(QStringLiteral("bannerName"));
+    nameRow->addWidget(name, 0);
+    // Only a label: the visit is edited in the case record, the patient in the profile.
+    auto *tag = new Kit::Card(left, 0);
+    tag->setObjectName(QStringLiteral("editInfoTag"));
+    tag->setRadius(6);
+    auto *tagRow = new QHBoxLayout;
+    tagRow->setContentsMargins(6, 2, 8, 2);
+    tagRow->setSpacing(4);
+    auto *pencil = new QLabel(tag);
+    pencil->setPixmap(Icons::pixmap(QStringLiteral("edit"), QColor::fromRgba(AppTheme::textMuted), 12));
+    tagRow->addWidget(pencil);
+    tagRow->addWidget(new Kit::Text(QStringLiteral("Edit Info"), AppTheme::badge, tag));
+    tag->column()->addLayout(tagRow);
+    nameRow->addWidget(tag, 0, Qt::AlignVCenter);
+    nameRow->addStretch(1);
+    leftColumn->addLayout(nameRow);
+    auto *ageSex = new Kit::Text(QString::number(patient.age) + QStringLiteral(" Y / ") + patient.gender,
+                                 AppTheme::smallBody, left);
+    ageSex->setObjectName(QStringLiteral("bannerAgeSex"));
+    leftColumn->addWidget(ageSex);
+
+    right = new QWidget(this);
+    rightFlow = new FlowLayout(right, 16, 6);
+    rightFlow->setContentsMargins(0, 0, 0, 0);
+    rightFlow->setCenterItemsVertically(true);
+    rightFlow->addWidget(iconText(QStringLiteral("phone"), patient.mobile, QStringLiteral("bannerMobile"), right));
+    rightFlow->addWidget(iconText(QStringLiteral("qr_code_scanner"), QStringLiteral("UHID: ") + patient.uhid,
+                                  QStringLiteral("bannerUhid"), right));
+    auto *pill = new Kit::Pill(Kit::PillSpec{QStringLiteral("Token: ") + token, QColor::fromRgba(AppTheme::white),
+                                             QColor::fromRgba(AppTheme::info)},
+                               right);
+    pill->setObjectName(QStringLiteral("bannerToken"));
+    rightFlow->addWidget(pill);
+
+    divider = new Kit::Divider(Qt::Horizontal, this);
+
+    blocks = new QBoxLayout(QBoxLayout::TopToBottom);
+    blocks->setSpacing(10);
+    blocks->addWidget(left);
+    blocks->addWidget(divider);
+    blocks->addWidget(right);
+    column()->addLayout(blocks);
+    arrange(false);
+}
+
+void PatientBanner::arrange(bool row)
+{
+    if (arranged && row == oneRow)
+        return;
+    arranged = true;
+    oneRow = row;
+    blocks->setDirection(row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    divider->setVisible(!row);
+    left->setSizePolicy(row ? QSizePolicy::Preferred : QSizePolicy::Preferred, QSizePolicy::Preferred);
+    blocks->setStretchFactor(left, row ? 1 : 0);
+    blocks->setAlignment(left, row ? Qt::AlignVCenter : Qt::Alignment());
+    rightFlow->setRowAlignment(row ? FlowLayout::RowAlignment::End : FlowLayout::RowAlignment::Start);
+}
+
+void PatientBanner::resizeEvent(QResizeEvent *event)
+{
+    Kit::Card::resizeEvent(event);
+    // Not from inside the layout pass that resized it.
+    QMetaObject::invokeMethod(this, [this] { arrange(cardRect().width() - 24 > oneRowAbove); }, Qt::QueuedConnection);
+}
+
+// ---- ConsultationScreen ----
+
 ConsultationScreen::ConsultationScreen(AppContext *ctx, AppointmentPtr appointment, QWidget *parent)
-    : PlaceholderPage(ctx, QStringLiteral("ConsultationScreen"), QStringLiteral("Current Visit & Prescription"), parent),
+    : Kit::Page(ctx, PageBarOptions::plain(QStringLiteral("Current Visit & Prescription")), Body::Scroll, parent),
       visit(std::move(appointment))
 {
-    setProperty("appointmentId", visit ? visit->id : QString());
+    setObjectName(QStringLiteral("ConsultationScreen"));
+    patient = visit && visit->patient ? visit->patient : std::make_shared<Patient>();
+    setMaxContentWidth(maxBodyWidth);
+    setContentSpacing(16);
+
+    if (auto *plainBar = qobject_cast<Kit::PlainBar *>(bar())) {
+        dateText = new Kit::Text(Format::dateDdMmmYyyy(QDate::currentDate()), AppTheme::label, Kit::Tone::Muted, plainBar);
+        dateText->setObjectName(QStringLiteral("todayDate"));
+        plainBar->layout()->addWidget(dateText);
+    }
+
+    bannerCard = new PatientBanner(*patient, visit ? visit->tokenNumber : QString(), content());
+    contentLayout()->addWidget(bannerCard);
+
+    mainArea = new QWidget(content());
+    leftPane = new QWidget(mainArea);
+    rightPane = new QWidget(mainArea);
+    for (QWidget *pane : {leftPane, rightPane})
+        pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    caseCard = new CaseRecordCard(*patient, QDate::currentDate(), leftPane);
+    workspaceCard = new PrescriptionWorkspace(ctx, rightPane);
+    attachmentsCard = new AttachmentsSection(ctx ? ctx->store<PatientRecordStore>() : nullptr, leftPane);
+    visitsCard = new PastVisitsSection(leftPane);
+    historyStore = new PatientHistoryStore(this);
+    connect(historyStore, &PatientHistoryStore::changed, this, &ConsultationScreen::showPastVisits);
+    contentLayout()->addWidget(mainArea);
+    contentLayout()->addStretch(1);
+
+    workspaceCard->setSubmitAction([this]() { return submit(); });
+    connect(attachmentsCard, &AttachmentsSection::uploadRequested, this, [this] { upload(); });
+    connect(attachmentsCard, &AttachmentsSection::retryRequested, this, [this] { loadAttachments(); });
+    connect(attachmentsCard, &AttachmentsSection::pictureOpened, this, &ConsultationScreen::openPicture);
+    connect(visitsCard, &PastVisitsSection::retryRequested, this, [this] { loadHistory(); });
+    if (ctx)
+        connect(ctx->clinic(), &ClinicProvider::changed, this, &ConsultationScreen::clinicChanged);
+
+    content()->installEventFilter(this);
+    arrange(contentWidth() > twoColumnsAbove);
+    showPastVisits();
+}
+
+bool ConsultationScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // Not from inside the layout pass that resized the column.
+    if (watched == content() && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, [this] { arrange(content()->width() > twoColumnsAbove); }, Qt::QueuedConnection);
+    return Kit::Page::eventFilter(watched, event);
+}
+
+void ConsultationScreen::arrange(bool wide)
+{
+    if (arranged && wide == twoColumns)
+        return;
+    arranged = true;
+    twoColumns = wide;
+    // New layouts over the same widgets: everything typed stays.
+    delete mainArea->layout();
+    delete leftPane->layout();
+    delete rightPane->layout();
+    auto *leftColumn = new QVBoxLayout(leftPane);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(16);
+    if (wide) {
+        leftColumn->addWidget(caseCard);
+        leftColumn->addWidget(attachmentsCard);
+        leftColumn->addWidget(visitsCard);
+        leftColumn->addStretch(1);
+        auto *rightColumn = new QVBoxLayout(rightPane);
+        rightColumn->setContentsMargins(0, 0, 0, 0);
+        rightColumn->addWidget(workspaceCard);
+        rightColumn->addStretch(1);
+        auto *row = new QHBoxLayout(mainArea);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(16);
+        row->addWidget(leftPane, 11, Qt::AlignTop);
+        row->addWidget(rightPane, 10, Qt::AlignTop);
+        rightPane->show();
+    } else {
+        leftColumn->addWidget(caseCard);
+        leftColumn->addWidget(workspaceCard);
+        leftColumn->addWidget(attachmentsCard);
+        leftColumn->addWidget(visitsCard);
+        auto *single = new QVBoxLayout(mainArea);
+        single->setContentsMargins(0, 0, 0, 0);
+        single->addWidget(leftPane);
+        rightPane->hide();
+    }
+    workspaceCard->show();
+
+}
+
+void ConsultationScreen::onFirstShown()
+{
+    loadAttachments();
+    loadHistory();
+}
+
+void ConsultationScreen::clinicChanged()
+{
+    if (dateText)
+        dateText->setText(Format::dateDdMmmYyyy(QDate::currentDate()));
+    showPastVisits();
+    loadHistory();
+}
+
+void ConsultationScreen::showPastVisits()
+{
+    const QList<PrescriptionPtr> held = context() ? context()->clinic()->prescriptions() : QList<PrescriptionPtr>();
+    // A failed read keeps what the last good answer brought, and says so.
+    const Remote<QList<QJsonObject>> &server = historyStore->history();
+    visitsCard->showVisits(Consultation::pastVisits(held, patient->id, server.value()));
+    if (server.isFailed())
+        visitsCard->setFailed(server.error());
+    else
+        visitsCard->clearFailed();
+}
+
+QCoro::Task<> ConsultationScreen::submit()
+{
+    QPointer<ConsultationScreen> self(this);
+    AppContext *ctx = context();
+    if (!ctx)
+        co_return;
+    Draft draft{caseCard->values(),      workspaceCard->symptoms(), workspaceCard->medicines(),
+                workspaceCard->remedies(), workspaceCard->notes(),  workspaceCard->advice()};
+    auto task = Consultation::submit(ctx->clinic(), visit, std::move(draft));
+    const bool saved = co_await std::move(task);
+    if (!self || !ctx->navigator() || ctx->navigator()->top() != self)
+        co_return;
+    if (SnackBarHost *snacks = ctx->snackBars()) {
+        if (saved)
+            snacks->showMessage(submittedText, {}, 4000);
+        else
+            snacks->showMessage(submitFailedText, Kit::toneColor(Kit::Tone::Error), 4000);
+    }
+    if (saved)
+        ctx->navigator()->pop();
+}
+
+QCoro::Task<> ConsultationScreen::loadAttachments()
+{
+    QPointer<ConsultationScreen> self(this);
+    AppContext *ctx = context();
+    if (!ctx)
+        co_return;
+    const RequestTicket::Stamp stamp = attachmentsTicket.take();
+    attachmentsCard->showLoading();
+    auto task = ctx->store<PatientRecordStore>()->attachments(patient->id);
+    const auto list = co_await std::move(task);
+    if (!self || !stamp.isCurrent())
+        co_return;
+    if (list)
+        attachmentsCard->showAttachments(*list);
+    else
+        attachmentsCard->showFailed(attachmentsFailedText);
+}
+
+QCoro::Task<> ConsultationScreen::upload()
+{
+    QPointer<ConsultationScreen> self(this);
+    AppContext *ctx = context();
+    FilePicker *picker = ctx && ctx->plugins() ? ctx->plugins()->get<FilePicker>(PluginNames::filePicker) : nullptr;
+    if (!picker)
+        co_return;
+    auto pick = pickPhoto(picker, window(), photoQuality);
+    const QString path = co_await pick;
+    if (!self || path.isEmpty())
+        co_return;
+
+    QPointer<QWidget> progress;
+    if (OverlayHost *overlays = ctx->overlays()) {
+        auto *box = new QWidget;
+        box->setObjectName(QStringLiteral("uploadProgress"));
+        box->setAttribute(Qt::WA_TranslucentBackground);
+        auto *row = new QHBoxLayout(box);
+        row->addStretch(1);
+        row->addWidget(new Spinner(QColor::fromRgba(AppTheme::white), 36, 3.5, box));
+        row->addStretch(1);
+        progress = box;
+        overlays->show<bool>(box, OverlayHost::dialogOptions(false));
+    }
+    std::optional<QString> visitId;
+    if (visit)
+        visitId = visit->id;
+    auto task = ctx->store<PatientRecordStore>()->upload(patient->id, path, uploadTitle, visitId);
+    const auto stored = co_await std::move(task);
+    if (!self)
+        co_return;
+    if (progress)
+        OverlayHost::closeDialog(progress);
+    if (SnackBarHost *snacks = ctx->snackBars()) {
+        if (stored)
+            snacks->showMessage(uploadedText, {}, 4000);
+        else
+            snacks->showMessage(uploadFailedText, Kit::toneColor(Kit::Tone::Error), 4000);
+    }
+    if (stored)
+        loadAttachments();
+}
+
+void ConsultationScreen::loadHistory()
+{
+    historyStore->load(patient->id);
+}
+
+void ConsultationScreen::openPicture(const QString &url)
+{
+    AppContext *ctx = context();
+    if (!ctx || !ctx->overlays())
+        return;
+    auto *dialog = new PictureDialog(attachmentsCard->picture(url));
+    OverlayHost::Options options = OverlayHost::dialogOptions(true);
+    options.insets = QMargins(10, 10, 10, 10);
+    ctx->overlays()->show<bool>(dialog, options);
+    // Not fetched yet (or not readable): the dialog shows it once it comes.
+    if (attachmentsCard->picture(url).isNull())
+        fillPicture(dialog, url, ctx->store<PatientRecordStore>());
 }

@@ -1,0 +1,33 @@
+#pragma once
+// A patient's reports and photos as the screens that show them read them: the list, a new upload
+// and a file's bytes. It holds nothing itself: each screen keeps what it fetched for its patient.
+
+#include "models/PatientAttachment.h"
+#include "providers/Store.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+
+class PatientRecordStore : public Store
+{
+    Q_OBJECT
+public:
+    using Store::Store;
+
+    // nullopt when the list could not be read.
+    QCoro::Task<std::optional<QList<PatientAttachmentPtr>>> attachments(QString patientId);
+    // The stored attachment; nullopt when the upload failed. Emits attachmentsChanged on success.
+    QCoro::Task<std::optional<PatientAttachmentPtr>> upload(QString patientId, QString filePath, QString title,
+                                                            std::optional<QString> visitId);
+    // An attachment's file from its own address, without the session's credentials.
+    QCoro::Task<std::optional<QByteArray>> file(QString url);
+
+signals:
+    // A new file was stored for the patient; a screen that lists the patient's files may reload.
+    void attachmentsChanged(const QString &patientId);
+};

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "kit/Card.h"
+#include "models/PatientAttachment.h"
+
+#include <QHash>
+#include <QImage>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+
+#include <QCoroTask>
+
+class FlowLayout;
+class ImageViewer;
+class PatientRecordStore;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class Spinner;
+
+namespace Kit {
+class Button;
+class Text;
+}
+
+// A white card whose header opens and closes its body; an action may stand at the header's end.
+class ExpandableSection : public Kit::Card
+{
+    Q_OBJECT
+public:
+    ExpandableSection(const QString &title, bool expanded, QWidget *parent = nullptr);
+
+    void setExpanded(bool expanded);
+    bool isExpanded() const { return open; }
+    QWidget *body() const { return bodyWidget; }
+    QVBoxLayout *bodyLayout() const { return bodyColumn; }
+    Kit::TapArea *header() const { return headerArea; }
+    void addHeaderAction(QWidget *action);
+
+private:
+    Kit::TapArea *headerArea;
+    QWidget *chevron;
+    QHBoxLayout *headerRow;
+    QWidget *bodyWidget;
+    QVBoxLayout *bodyColumn;
+    bool open;
+};
+
+// A square tile of one attachment: its picture (covering the tile, cropped) or a document icon.
+class AttachmentTile : public Kit::TapArea
+{
+    Q_OBJECT
+public:
+    static constexpr int edge = 120;
+    AttachmentTile(const PatientAttachmentPtr &attachment, QWidget *parent = nullptr);
+
+    const PatientAttachmentPtr &attachment() const { return item; }
+    void setPicture(const QImage &picture);
+    const QImage &picture() const { return image; }
+
+    QSize sizeHint() const override { return QSize(edge, edge); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    PatientAttachmentPtr item;
+    QImage image;
+};
+
+// "📷 PAST REPORTS & PHOTOS": the patient's files as tiles, with "Upload Report".
+class AttachmentsSection : public ExpandableSection
+{
+    Q_OBJECT
+public:
+    AttachmentsSection(PatientRecordStore *store, QWidget *parent = nullptr);
+
+    void showLoading();
+    void showAttachments(const QList<PatientAttachmentPtr> &list);
+    void showFailed(const QString &message);
+    Kit::Button *uploadButton() const { return upload; }
+    QList<AttachmentTile *> tiles() const { return tileList; }
+    bool isLoading() const;
+    // The picture of an address once fetched (null until then, or when it cannot be shown).
+    QImage picture(const QString &url) const { return pictures.value(url); }
+
+signals:
+    void uploadRequested();
+    void retryRequested();
+    void pictureOpened(const QString &url);
+
+private:
+    QCoro::Task<> fetchPicture(QString url);
+
+    QPointer<PatientRecordStore> store;
+    Kit::Button *upload;
+    QStackedWidget *states;
+    Kit::Text *emptyText;
+    QWidget *failedView;
+    Kit::Text *failedText;
+    QWidget *grid;
+    FlowLayout *flow;
+    QList<AttachmentTile *> tileList;
+    QHash<QString, QImage> pictures;
+    QSet<QString> fetching;
+};
+
+// The opened picture: zoom and pan, a close icon at the top right, a click beside it closes.
+class PictureDialog : public QWidget
+{
+    Q_OBJECT
+public:
+    PictureDialog(const QImage &picture, QWidget *parent = nullptr);
+    ImageViewer *viewer() const { return view; }
+    void setPicture(const QImage &picture);
+    QSize sizeHint() const override { return QSize(100000, 100000); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    ImageViewer *view;
+    QToolButton *close;
+};
+
+// "📜 PAST VISITS HISTORY": held prescriptions of the patient first, then the server's visits.
+class PastVisitsSection : public ExpandableSection
+{
+    Q_OBJECT
+public:
+    explicit PastVisitsSection(QWidget *parent = nullptr);
+
+    void showVisits(const QList<QJsonObject> &visits);
+    // The server's history could not be read: said under the list, with a Retry.
+    void setFailed(const QString &message);
+    void clearFailed();
+    const QList<QJsonObject> &visits() const { return shown; }
+    int cardCount() const;
+
+signals:
+    void retryRequested();
+
+private:
+    QWidget *visitCard(const QJsonObject &entry);
+
+    QList<QJsonObject> shown;
+    bool built = false;
+    QWidget *list;
+    QVBoxLayout *listColumn;
+    Kit::Text *emptyText;
+    QWidget *failedView;
+    Kit::Text *failedText;
+};
