@@ -181,7 +181,7 @@ CardGeometry layoutCard(const CardSpec &spec, const QRect &rect, int spacing)
     const int left = rect.left() + cardPad;
     const int right = rect.right() - cardPad;
     int textX = left;
-    if (!spec.icon.isEmpty()) {
+    if (!spec.icon.isEmpty() || !spec.iconText.isEmpty()) {
         g.icon = QRect(left, rect.top() + cardPad, avatar, avatar);
         textX = left + avatar + 12;
     }
@@ -421,7 +421,13 @@ private:
             p->setPen(Qt::NoPen);
             p->setBrush(bg);
             p->drawEllipse(QRectF(g.icon));
-            Icons::paint(p, spec.icon, QRectF(g.icon).adjusted(8, 8, -8, -8), ic);
+            if (!spec.iconText.isEmpty()) {
+                p->setFont(AppTheme::labelStrong.font());
+                p->setPen(ic);
+                p->drawText(QRectF(g.icon), Qt::AlignCenter, spec.iconText);
+            } else {
+                Icons::paint(p, spec.icon, QRectF(g.icon).adjusted(8, 8, -8, -8), ic);
+            }
         }
         if (spec.topPill)
             Pill::paint(p, QRectF(g.topPill), *spec.topPill);

@@ -83,6 +83,7 @@ struct CardSpec
     QString icon;
     QColor iconColor;
     QColor iconBackground; // invalid: the icon colour, faint
+    QString iconText;      // a short text (an initial, a number) in the circle instead of the icon
     std::optional<PillSpec> topPill;
     QString trailing;
     QList<CardLine> lines;
