@@ -345,13 +345,13 @@ private slots:
         QCOMPARE(cardTitles(page->list()), (QStringList{"Asha", "Chitra"}));
         const Kit::CardSpec emergency = cardAt(page->list(), 1);
         QCOMPARE(emergency.sidePill->text, QStringLiteral("EMERGENCY"));
-        QCOMPARE(emergency.iconText, QStringLiteral("02"));
+        QCOMPARE(emergency.avatarText, QStringLiteral("02"));
         QVERIFY(Harness::shown(page->notifyNextButton()));
         app->shots("live-queue");
 
         Harness::type(page->searchField(), QStringLiteral("chit"));
         QCOMPARE(cardTitles(page->list()), QStringList{"Chitra"});
-        QCOMPARE(cardAt(page->list(), 0).iconText, QStringLiteral("01"));
+        QCOMPARE(cardAt(page->list(), 0).avatarText, QStringLiteral("01"));
         page->searchField()->clear();
         Harness::type(page->searchField(), QStringLiteral("zzz"));
         QTRY_VERIFY(Harness::shown(page->list()->emptyState()));
@@ -460,7 +460,7 @@ private slots:
         QTRY_VERIFY(!dialog->isSearching());
         QCOMPARE(app->server.last("GET", "/patients")->query.queryItemValue("search"), QStringLiteral("as"));
         QCOMPARE(cardTitles(dialog->resultList()), QStringList{"Asha Rao"});
-        QCOMPARE(cardAt(dialog->resultList(), 0).iconText, QStringLiteral("A"));
+        QCOMPARE(cardAt(dialog->resultList(), 0).avatarText, QStringLiteral("A"));
         QCOMPARE(cardAt(dialog->resultList(), 0).lines.at(1).text, QStringLiteral("UHID: U-5  \u2022  9876543205"));
         app->shots("direct-prescription");
 

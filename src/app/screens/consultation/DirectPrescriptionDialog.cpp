@@ -38,11 +38,12 @@ QToolButton *iconButton(const QString &icon, const QString &name, QWidget *paren
 Kit::CardSpec patientCard(const PatientPtr &p)
 {
     Kit::CardSpec spec;
-    spec.iconText = p->name.isEmpty() ? QStringLiteral("P") : p->name.left(1).toUpper();
+    spec.avatarText = p->name.isEmpty() ? QStringLiteral("P") : p->name.left(1).toUpper();
     spec.iconColor = rgb(AppTheme::primaryDark);
     spec.iconBackground = rgb(AppTheme::primarySoft);
     spec.lines = {{p->name, AppTheme::strong},
                   {QStringLiteral("UHID: ") + p->uhid + QStringLiteral("  \u2022  ") + p->mobile, AppTheme::smallBody, Kit::Tone::Muted}};
+    spec.actionsBeside = true;
     spec.actions = {{QStringLiteral("select"), QStringLiteral("Select"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary}};
     return spec;
 }

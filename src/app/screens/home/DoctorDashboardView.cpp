@@ -252,6 +252,7 @@ Kit::CardSpec queueCard(const AppointmentPtr &a)
                    AppTheme::smallBody, Kit::Tone::Muted}};
     spec.sidePill = waiting ? Kit::PillSpec{QStringLiteral("Pending Approval"), rgb(D::pendingPill), rgb(D::pendingPillBackground)}
                             : Kit::PillSpec{QStringLiteral("Approved"), rgb(D::approvedPill), rgb(D::approvedPillBackground)};
+    spec.actionsBeside = true;
     if (waiting)
         spec.actions = {{QStringLiteral("approve"), QStringLiteral("Approve"), Kit::Button::Variant::Filled,
                          Kit::Button::ButtonTone::Primary, QStringLiteral("check")}};

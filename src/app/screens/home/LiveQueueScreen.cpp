@@ -91,7 +91,7 @@ Kit::CardSpec queueCard(const AppointmentPtr &a, int index)
     Kit::CardSpec spec;
     const Patient none;
     const Patient &p = a->patient ? *a->patient : none;
-    spec.iconText = LiveQueueScreen::position(index);
+    spec.avatarText = LiveQueueScreen::position(index);
     spec.iconColor = Qt::white;
     spec.topPill = Kit::PillSpec{QStringLiteral("TKN ") + LiveQueueScreen::position(index),
                                  rgb(a->isEmergency ? D::emergencyName : AppTheme::emeraldText),
@@ -113,6 +113,7 @@ Kit::CardSpec queueCard(const AppointmentPtr &a, int index)
     } else {
         spec.border = rgb(D::cardBorder);
     }
+    spec.actionsBeside = true;
     spec.actions = {{QStringLiteral("notify"), QStringLiteral("Notify"), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Primary,
                      QStringLiteral("chat")}};
     return spec;
