@@ -93,9 +93,6 @@ Kit::CardSpec queueCard(const AppointmentPtr &a, int index)
     const Patient &p = a->patient ? *a->patient : none;
     spec.avatarText = LiveQueueScreen::position(index);
     spec.iconColor = Qt::white;
-    spec.topPill = Kit::PillSpec{QStringLiteral("TKN ") + LiveQueueScreen::position(index),
-                                 rgb(a->isEmergency ? D::emergencyName : AppTheme::emeraldText),
-                                 rgb(a->isEmergency ? AppTheme::errorSoft : AppTheme::primarySoft)};
     spec.iconBackground = rgb(a->isEmergency ? D::emergencyDisc : D::waitingTab);
     Kit::CardLine name{p.name, AppTheme::strong};
     if (a->isEmergency)
