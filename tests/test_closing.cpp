@@ -242,7 +242,7 @@ private slots:
         app.window()->resize(420, 800);
         QTRY_VERIFY(day->width() <= 420 && day->width() > 0);
         QTRY_VERIFY(!day->scrollArea()->horizontalScrollBar()->isVisible());
-        QVERIFY(day->content()->width() <= day->scrollArea()->viewport()->width());
+        QTRY_VERIFY(day->content()->width() <= day->scrollArea()->viewport()->width());
         QVERIFY(day->statusButton()->mapTo(day->content(), QPoint(day->statusButton()->width(), 0)).x()
                 <= day->content()->width());
         app.window()->resize(1280, 800);
