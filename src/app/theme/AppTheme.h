@@ -39,6 +39,8 @@ inline constexpr QRgb neutralSoft = 0xFFF1F5F9;
 inline constexpr QRgb neutralTrack = 0xFFCBD5E1;
 // The keyboard-focus ring of every control: blue reads on white, emerald and red alike.
 inline constexpr QRgb focusRing = 0xFF2563EB;
+// The soft shadow under dialogs and pop-up cards.
+inline constexpr QRgb popupShadow = 0x28000000;
 
 // The further shades the screens name (each screen's own colours, kept here so no screen
 // carries a colour literal). Two families: the slate/emerald scale of the theme and the
