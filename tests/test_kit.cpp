@@ -17,6 +17,8 @@
 #include <QSpinBox>
 #include <QStyleOptionSpinBox>
 #include <QStyledItemDelegate>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTimeEdit>
 #include <QtTest>
 
@@ -352,6 +354,35 @@ private slots:
         list->view()->scrollTo(model->index(800, 0));
         QApplication::processEvents();
         QCOMPARE(int(list->findChildren<QWidget *>().size()), widgetsEmpty);
+    }
+
+    void listStretchSharesTheRoomByItsFactors()
+    {
+        KitWindow win;
+        auto *page = win.push(new Page(win.ctx, PageBarOptions::none(), Page::Body::Fixed));
+        auto *list = new RowList(RowList::Mode::Table, page->content());
+        page->contentLayout()->addWidget(list, 1);
+        auto *model = new RowModel<Item>([](const Item &i) { return i.id; }, list);
+        auto text = [](const Item &i) { return Cell::plain(i.name); };
+        model->setColumns({{QStringLiteral("A"), 0, 20, text}, {QStringLiteral("B"), 0, 10, text}, {QStringLiteral("FIXED"), 100, 0, text},
+                           {QStringLiteral("C"), 0, 10, text}});
+        list->setModel(model);
+        model->setRows(items(3));
+        QApplication::processEvents();
+        auto *header = static_cast<QTableView *>(list->view())->horizontalHeader();
+        const int room = list->view()->viewport()->width() - 100;
+        QVERIFY(room > 200);
+        QCOMPARE(header->sectionSize(2), 100);
+        QVERIFY(qAbs(header->sectionSize(0) - room / 2) <= 1);
+        QVERIFY(qAbs(header->sectionSize(1) - room / 4) <= 1);
+        QCOMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(3), room);
+
+        // And again after the list is resized.
+        win.window.resize(700, 600);
+        QApplication::processEvents();
+        const int narrower = list->view()->viewport()->width() - 100;
+        QVERIFY(qAbs(header->sectionSize(0) - narrower / 2) <= 1);
+        QCOMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(3), narrower);
     }
 
     void listActionReportsItsRow()

@@ -420,7 +420,8 @@ private slots:
             QTest::mouseClick(find(panel, QStringLiteral("panelItem%1").arg(i + 1)), Qt::LeftButton);
             QVERIFY(waitUntil([&] { return app.ctx()->overlays()->count() == 0; }));
             QCOMPARE(app.nav()->depth(), 2);
-            auto *opened = qobject_cast<PlaceholderPage *>(app.top());
+            // Built screens and placeholders alike are kit pages.
+            auto *opened = qobject_cast<Kit::Page *>(app.top());
             QVERIFY(opened);
             QCOMPARE(opened->objectName(), screens[i]);
             QCOMPARE(opened->title(), titles[i]);

@@ -741,7 +741,8 @@ void RowList::applyColumns()
         const int stretch = rowModel->columnStretch(c);
         const int width = rowModel->columnWidth(c);
         if (stretch > 0) {
-            header->setSectionResizeMode(c, QHeaderView::Stretch);
+            // Sized by shareStretch(), in proportion to the stretch factors.
+            header->setSectionResizeMode(c, QHeaderView::Fixed);
         } else if (width > 0) {
             header->setSectionResizeMode(c, QHeaderView::Fixed);
             header->resizeSection(c, width);
@@ -756,6 +757,52 @@ void RowList::applyColumns()
     if (least > 0)
         header->setMinimumSectionSize(qMin(40, least));
     table->setMinimumWidth(0);
+    if (!sharing) {
+        sharing = true;
+        table->viewport()->installEventFilter(this);
+    }
+    shareStretch();
+}
+
+// The room the other columns leave, shared by the stretching ones in proportion to their
+// factors (QHeaderView's own stretch shares it equally).
+void RowList::shareStretch()
+{
+    auto *table = qobject_cast<QTableView *>(itemView);
+    if (!table || !rowModel)
+        return;
+    QHeaderView *header = table->horizontalHeader();
+    int factors = 0;
+    int used = 0;
+    int last = -1;
+    for (int c = 0; c < rowModel->columnCount(); ++c) {
+        if (rowModel->columnStretch(c) > 0) {
+            factors += rowModel->columnStretch(c);
+            last = c;
+        } else {
+            used += header->sectionSize(c);
+        }
+    }
+    if (factors == 0)
+        return;
+    const int free = qMax(0, table->viewport()->width() - used);
+    int given = 0;
+    for (int c = 0; c < rowModel->columnCount(); ++c) {
+        const int stretch = rowModel->columnStretch(c);
+        if (stretch <= 0)
+            continue;
+        const int least = qMax(rowModel->columnWidth(c), 40);
+        const int w = c == last ? qMax(least, free - given) : qMax(least, int(qint64(free) * stretch / factors));
+        header->resizeSection(c, w);
+        given += w;
+    }
+}
+
+bool RowList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && itemView && watched == itemView->viewport())
+        shareStretch();
+    return QWidget::eventFilter(watched, event);
 }
 
 void RowList::setRowHeight(int px)

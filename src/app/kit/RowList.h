@@ -307,8 +307,10 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void shareStretch();
     static QCoro::Task<> runRowBusy(QPointer<RowList> self, QString key, std::function<QCoro::Task<>()> action);
     void syncState();
     void noteSelection();
@@ -328,6 +330,7 @@ private:
     QString savedKey;
     QString lastSelected;
     int savedScroll = 0;
+    bool sharing = false; // the viewport's resizes are watched
 };
 
 } // namespace Kit

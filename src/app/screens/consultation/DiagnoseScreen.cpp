@@ -1,8 +1,543 @@
 #include "screens/consultation/DiagnoseScreen.h"
 
-using Bar = TopNavbar::Options;
+#include "kit/Button.h"
+#include "kit/Card.h"
+#include "kit/Controls.h"
+#include "kit/EmptyState.h"
+#include "kit/FormField.h"
+#include "kit/RowList.h"
+#include "kit/Text.h"
+#include "models/Format.h"
+#include "models/JsonRead.h"
+#include "providers/DiagnoseStore.h"
+#include "theme/AppTheme.h"
+#include "toolkit/FlowLayout.h"
+#include "toolkit/Icons.h"
+#include "toolkit/Spinner.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString chooseSymptom = QStringLiteral("-- Choose Symptom --");
+
+QColor rgb(QRgb c) { return QColor::fromRgba(c); }
+
+QString textOf(const QJsonObject &o, const QString &key, const QString &fallback = {})
+{
+    const QJsonValue v = o.value(key);
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble())
+        return Format::shortestDecimal(v.toDouble());
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return fallback;
+}
+
+// A JSON value in its text form, as a chip or a table cell shows it.
+QString shown(const QJsonValue &v)
+{
+    if (v.isString())
+        return v.toString();
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d);
+    }
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (v.isNull() || v.isUndefined())
+        return QStringLiteral("null");
+    const QJsonDocument doc = v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject());
+    return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
+}
+
+QJsonArray arrayOf(const QJsonObject &o, const QString &key)
+{
+    const QJsonValue v = o.value(key);
+    return v.isArray() ? v.toArray() : QJsonArray();
+}
+
+// The round badge with the patient's initial.
+class Avatar : public QWidget
+{
+public:
+    Avatar(const QString &letter, QWidget *parent) : QWidget(parent), letter(letter)
+    {
+        setFixedSize(44, 44);
+        setObjectName(QStringLiteral("avatar"));
+        setAccessibleName(letter);
+    }
+    QString text() const { return letter; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(rgb(AppTheme::primarySoft));
+        p.drawEllipse(rect());
+        p.setPen(rgb(AppTheme::primaryDark));
+        p.setFont(AppTheme::title.font());
+        p.drawText(rect(), Qt::AlignCenter, letter);
+    }
+
+private:
+    QString letter;
+};
+
+Kit::Text *caption(const QString &text, QWidget *parent)
+{
+    auto *t = new Kit::Text(text, AppTheme::caption, parent);
+    t->setObjectName(QStringLiteral("sectionCaption"));
+    return t;
+}
+
+Kit::Text *wrapped(const QString &text, const AppTheme::TextStyle &style, QWidget *parent)
+{
+    auto *t = new Kit::Text(text, style, parent);
+    t->setWordWrap(true);
+    t->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return t;
+}
+
+using MedicineRow = QPair<QString, QJsonObject>; // its position, as its key
+
+QWidget *medicineTable(const QJsonArray &medicines, QWidget *parent)
+{
+    QList<MedicineRow> rows;
+    for (const QJsonValue &m : medicines)
+        rows.append({QString::number(rows.size()), m.toObject()});
+    auto *table = new Kit::RowList(Kit::RowList::Mode::Table, parent);
+    table->setObjectName(QStringLiteral("medicineTable"));
+    table->setSelectable(false);
+    table->setRowHeight(36);
+    // Tall enough for the header and every row: the visit box scrolls with the page.
+    table->setMaxVisibleHeight(36 * int(rows.size()) + 64);
+    auto *model = new Kit::RowModel<MedicineRow>([](const MedicineRow &r) { return r.first; });
+    auto cell = [](const QString &text) { return Kit::Cell::plain(text, AppTheme::label); };
+    // Widths in the ratio 2 : 1 : 1.5 : 0.8.
+    model->setColumns({
+        {QStringLiteral("NAME"), 0, 20, [cell](const MedicineRow &r) { return cell(textOf(r.second, QStringLiteral("name"))); }},
+        {QStringLiteral("POTENCY"), 0, 10,
+         [cell](const MedicineRow &r) { return cell(textOf(r.second, QStringLiteral("potency"), QStringLiteral("-"))); }},
+        {QStringLiteral("DOSAGE"), 0, 15,
+         [cell](const MedicineRow &r) { return cell(textOf(r.second, QStringLiteral("dose"), QStringLiteral("-"))); }},
+        {QStringLiteral("DAYS"), 0, 8,
+         [cell](const MedicineRow &r) {
+             const QJsonValue days = r.second.value(QStringLiteral("days"));
+             // An absent count reads "-", as the other columns do, never "nulld".
+             return cell(days.isUndefined() || days.isNull() ? QStringLiteral("-") : shown(days) + QStringLiteral("d"));
+         }},
+    });
+    model->setRows(rows);
+    table->setModel(model);
+    return table;
+}
+
+QWidget *visitBox(const QJsonObject &visit, QWidget *parent)
+{
+    auto *box = new Kit::Card(parent, 14);
+    box->setObjectName(QStringLiteral("visitBox"));
+    box->setLook(Kit::Card::Look::Inset);
+    box->setSpacing(8);
+    QVBoxLayout *col = box->column();
+
+    auto *head = new QHBoxLayout;
+    auto *date = new Kit::Text(DiagnoseScreen::visitDate(visit.value(QStringLiteral("date"))), AppTheme::smallStrong, box);
+    date->setObjectName(QStringLiteral("visitDate"));
+    head->addWidget(date);
+    head->addStretch(1);
+    auto *who = new Kit::ElidedLabel(QStringLiteral("Dr. ") + textOf(visit, QStringLiteral("doctorName")) + QStringLiteral(" | ")
+                                         + textOf(visit, QStringLiteral("branchName"), QStringLiteral("Main Branch")),
+                                     AppTheme::smallBody, Kit::Tone::Muted, box);
+    who->setObjectName(QStringLiteral("visitDoctor"));
+    who->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    head->addWidget(who, 1);
+    col->addLayout(head);
+
+    auto section = [&](const QString &title, const QString &key) {
+        const QString text = textOf(visit, key);
+        if (text.isEmpty())
+            return;
+        col->addWidget(caption(title, box));
+        col->addWidget(wrapped(text, AppTheme::body, box));
+    };
+    section(QStringLiteral("DIAGNOSIS"), QStringLiteral("diagnosis"));
+    section(QStringLiteral("VISIT NOTES"), QStringLiteral("notes"));
+    section(QStringLiteral("ADVICE"), QStringLiteral("advice"));
+
+    const QJsonArray symptoms = arrayOf(visit, QStringLiteral("symptoms"));
+    if (!symptoms.isEmpty()) {
+        col->addWidget(caption(QStringLiteral("SYMPTOMS"), box));
+        auto *chips = new QWidget(box);
+        auto *flow = new FlowLayout(chips, 6, 6);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const QJsonValue &s : symptoms) {
+            auto *chip = new Kit::Pill(Kit::PillSpec::ofTone(shown(s), Kit::Tone::Info), chips);
+            chip->setObjectName(QStringLiteral("symptomChip"));
+            flow->addWidget(chip);
+        }
+        col->addWidget(chips);
+    }
+
+    const QJsonArray medicines = arrayOf(visit, QStringLiteral("medicines"));
+    if (!medicines.isEmpty()) {
+        col->addWidget(caption(QStringLiteral("PRESCRIBED MEDICINES"), box));
+        col->addWidget(medicineTable(medicines, box));
+    }
+
+    const QJsonArray remedies = arrayOf(visit, QStringLiteral("remedies"));
+    if (!remedies.isEmpty()) {
+        col->addWidget(caption(QStringLiteral("REMEDIES / REMARKS"), box));
+        for (const QJsonValue &r : remedies) {
+            const QJsonObject remedy = r.toObject();
+            QString line = QStringLiteral("\u2605 ") + textOf(remedy, QStringLiteral("name"));
+            const QJsonValue remarks = remedy.value(QStringLiteral("remarks"));
+            if (!remarks.isNull() && !remarks.isUndefined() && !shown(remarks).isEmpty())
+                line += QStringLiteral(" (") + shown(remarks) + QStringLiteral(")");
+            auto *t = wrapped(line, AppTheme::label, box);
+            t->setObjectName(QStringLiteral("remedyLine"));
+            col->addWidget(t);
+        }
+    }
+    return box;
+}
+
+// One cured patient: collapsed at first, its visits built on the first tap.
+class PatientCard : public Kit::Card
+{
+public:
+    PatientCard(const QJsonObject &patient, QWidget *parent) : Kit::Card(parent, 0), patient(patient)
+    {
+        setObjectName(QStringLiteral("curedPatientCard"));
+        header = new Kit::TapArea(this, 16);
+        header->setObjectName(QStringLiteral("curedPatientHeader"));
+        header->setLook(Kit::Card::Look::Clear);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(14);
+        const QString name = textOf(patient, QStringLiteral("name"));
+        row->addWidget(new Avatar(name.isEmpty() ? QStringLiteral("P") : name.left(1).toUpper(), header), 0, Qt::AlignTop);
+        auto *lines = new QVBoxLayout;
+        lines->setSpacing(4);
+        auto *title = new Kit::ElidedLabel(name, AppTheme::strong, Kit::Tone::Normal, header);
+        title->setObjectName(QStringLiteral("patientName"));
+        lines->addWidget(title);
+        const QJsonValue age = patient.value(QStringLiteral("age"));
+        const QString ageText = age.isUndefined() || age.isNull() ? QStringLiteral("30") : shown(age);
+        const int visits = int(arrayOf(patient, QStringLiteral("visits")).size());
+        auto *subtitle = new Kit::Text(QStringLiteral("UHID: ") + textOf(patient, QStringLiteral("uhid")) + QStringLiteral(" \u2022 +91 ")
+                                           + textOf(patient, QStringLiteral("mobile")) + QStringLiteral("\nAge: ") + ageText
+                                           + QStringLiteral(" \u2022 ") + textOf(patient, QStringLiteral("gender"), QStringLiteral("Female"))
+                                           + QStringLiteral(" \u2022 ") + QString::number(visits) + QStringLiteral(" Case Visits"),
+                                       AppTheme::smallBody, header);
+        subtitle->setObjectName(QStringLiteral("patientSubtitle"));
+        lines->addWidget(subtitle);
+        row->addLayout(lines, 1);
+        chevron = new QLabel(header);
+        row->addWidget(chevron, 0, Qt::AlignVCenter);
+        header->column()->addLayout(row);
+        column()->addWidget(header);
+        setChevron();
+        QObject::connect(header, &Kit::TapArea::clicked, this, [this] { toggle(); });
+    }
+
+    bool isExpanded() const { return details && details->isVisible(); }
+
+private:
+    void setChevron()
+    {
+        chevron->setPixmap(Icons::pixmap(isExpanded() ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                                         rgb(AppTheme::textMuted), 24));
+    }
+
+    void toggle()
+    {
+        if (!details) {
+            details = new QWidget(this);
+            details->setObjectName(QStringLiteral("curedPatientVisits"));
+            auto *col = new QVBoxLayout(details);
+            col->setContentsMargins(16, 0, 16, 16);
+            col->setSpacing(10);
+            const QJsonArray visits = arrayOf(patient, QStringLiteral("visits"));
+            if (visits.isEmpty())
+                col->addWidget(new Kit::Text(QStringLiteral("No prescription cases found for this patient."), AppTheme::smallBody,
+                                             Kit::Tone::Muted, details));
+            for (const QJsonValue &v : visits)
+                col->addWidget(visitBox(v.toObject(), details));
+            column()->addWidget(details);
+        } else {
+            details->setVisible(!details->isVisible());
+        }
+        setChevron();
+    }
+
+    QJsonObject patient;
+    Kit::TapArea *header = nullptr;
+    QLabel *chevron = nullptr;
+    QWidget *details = nullptr;
+};
+
+} // namespace
 
 DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
-    : PlaceholderPage(ctx, QStringLiteral("DiagnoseScreen"), {.title = QStringLiteral("Diagnose"), .showBack = true}, parent)
+    : Kit::Page(ctx, PageBarOptions::top(QStringLiteral("Diagnose"), true, false, false), Body::Scroll, parent),
+      store(new DiagnoseStore(this))
 {
+    setObjectName(QStringLiteral("DiagnoseScreen"));
+    QVBoxLayout *page = contentLayout();
+    page->setSpacing(20);
+
+    // The filter card.
+    auto *card = new Kit::Card(content(), 0);
+    card->setObjectName(QStringLiteral("diagnoseFilterCard"));
+    auto *strip = new Kit::Card(card, 18);
+    strip->setLook(Kit::Card::Look::Clear);
+    strip->setTone(Kit::Tone::Success);
+    auto *stripRow = new QHBoxLayout;
+    stripRow->setSpacing(12);
+    auto *icon = new QLabel(strip);
+    icon->setPixmap(Icons::pixmap(QStringLiteral("search"), rgb(AppTheme::primaryDark), 26));
+    stripRow->addWidget(icon, 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(new Kit::Text(QStringLiteral("Diagnose"), AppTheme::cardTitle, strip));
+    titles->addWidget(wrapped(QStringLiteral("Filter patient profiles by symptoms and view their complete clinical cases"),
+                              AppTheme::smallBody, strip));
+    stripRow->addLayout(titles, 1);
+    strip->column()->addLayout(stripRow);
+    card->column()->addWidget(strip);
+
+    auto *form = new QWidget(card);
+    auto *formCol = new QVBoxLayout(form);
+    formCol->setContentsMargins(20, 16, 20, 20);
+    formCol->setSpacing(8);
+    pickerStack = new QStackedWidget(form);
+    auto *spinnerBox = new QWidget(pickerStack);
+    auto *spinnerRow = new QHBoxLayout(spinnerBox);
+    spinnerRow->setContentsMargins(0, 4, 0, 4);
+    pickerSpinner = new Spinner(rgb(AppTheme::primary), 20, 2.5, spinnerBox);
+    pickerSpinner->setObjectName(QStringLiteral("symptomSpinner"));
+    spinnerRow->addWidget(pickerSpinner);
+    spinnerRow->addStretch(1);
+    pickerStack->addWidget(spinnerBox);
+    picker = new QComboBox(pickerStack);
+    picker->setObjectName(QStringLiteral("symptomPicker"));
+    picker->setAccessibleName(QStringLiteral("Symptom"));
+    picker->setPlaceholderText(chooseSymptom);
+    picker->addItem(chooseSymptom);
+    picker->setProperty("dense", true);
+    pickerStack->addWidget(picker);
+    pickerStack->setCurrentWidget(spinnerBox);
+    pickerStack->setFixedHeight(Kit::FormField::denseHeight);
+    formCol->addWidget(new Kit::FormField(QStringLiteral("SELECT SYMPTOM (DROPDOWN FILTER)"), pickerStack, form));
+    formCol->addSpacing(6);
+
+    auto *typed = new Kit::FormField(QStringLiteral("OR TYPE SYMPTOM NAME (TEXT SEARCH)"), QStringLiteral("e.g. Headache, Cough, Joint Pain..."), form);
+    field = typed->lineEdit();
+    field->setObjectName(QStringLiteral("symptomSearch"));
+    field->setAccessibleName(QStringLiteral("Symptom name"));
+    field->addAction(Icons::icon(QStringLiteral("note_alt"), rgb(AppTheme::textMuted), 18), QLineEdit::LeadingPosition);
+    formCol->addWidget(typed);
+    formCol->addSpacing(10);
+
+    filter = new Kit::Button(QStringLiteral("Filter"), Kit::Button::Variant::Filled, form);
+    filter->setObjectName(QStringLiteral("diagnoseFilter"));
+    filter->setIconName(QStringLiteral("filter_list"));
+    formCol->addWidget(filter);
+    card->column()->addWidget(form);
+    page->addWidget(card);
+
+    // The result area.
+    resultArea = new QStackedWidget(content());
+    emptyView = new Kit::EmptyState(QStringLiteral("favorite"), {}, {}, resultArea);
+    emptyView->setObjectName(QStringLiteral("diagnosePlaceholder"));
+    resultArea->addWidget(emptyView);
+    searchingView = new QWidget(resultArea);
+    auto *searchingRow = new QHBoxLayout(searchingView);
+    searchingRow->addStretch(1);
+    auto *searchingSpinner = new Spinner(rgb(AppTheme::primary), 36, 3, searchingView);
+    searchingSpinner->setObjectName(QStringLiteral("searchSpinner"));
+    searchingRow->addWidget(searchingSpinner);
+    searchingRow->addStretch(1);
+    searchingView->setMinimumHeight(160);
+    resultArea->addWidget(searchingView);
+    list = new QWidget(resultArea);
+    list->setObjectName(QStringLiteral("curedPatientsList"));
+    listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(12);
+    listLayout->addStretch(1);
+    resultArea->addWidget(list);
+    page->addWidget(resultArea, 1);
+
+    connect(filter, &QPushButton::clicked, this, [this] { performFilter(); });
+    connect(field, &QLineEdit::returnPressed, this, [this] { performFilter(); });
+    connect(store, &DiagnoseStore::changed, this, &DiagnoseScreen::storeChanged);
+    // More cards as the list nears the bottom of the view.
+    if (QScrollArea *scroll = scrollArea())
+        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &DiagnoseScreen::buildMoreCards);
+    connect(this, &Kit::Page::widthChanged, this, [this] { QTimer::singleShot(0, this, &DiagnoseScreen::buildMoreCards); });
+
+    showResultState();
 }
+
+QWidget *DiagnoseScreen::symptomSpinner() const { return pickerSpinner; }
+
+int DiagnoseScreen::builtCards() const { return built; }
+
+std::optional<QString> DiagnoseScreen::selectedSymptomId() const
+{
+    const QVariant id = picker->currentData();
+    if (picker->currentIndex() <= 0 || !id.isValid())
+        return std::nullopt;
+    return id.toString();
+}
+
+QString DiagnoseScreen::visitDate(const QJsonValue &date)
+{
+    if (date.isUndefined() || date.isNull())
+        return {};
+    const QString text = date.isString() ? date.toString() : shown(date);
+    if (const auto parsed = JsonRead::parseIsoDateTime(text))
+        return Format::dateTime12h(*parsed);
+    return text;
+}
+
+void DiagnoseScreen::onFirstShown() { loadSymptoms(); }
+
+void DiagnoseScreen::onRetry() { performFilter(); }
+
+QCoro::Task<> DiagnoseScreen::loadSymptoms()
+{
+    auto load = store->loadSymptoms();
+    co_await std::move(load);
+}
+
+QCoro::Task<> DiagnoseScreen::performFilter()
+{
+    lastText = field->text();
+    lastSymptom = selectedSymptomId();
+    auto search = store->search(lastText, lastSymptom);
+    co_await std::move(search);
+}
+
+void DiagnoseScreen::storeChanged()
+{
+    const Remote<DiagnoseStore::Records> &symptoms = store->symptoms();
+    if (symptoms.isLoading()) {
+        pickerStack->setCurrentIndex(0);
+    } else {
+        // Rebuilt only when the dictionary came; a failure leaves the first entry alone.
+        if (picker->count() == 1 && symptoms.isOk()) {
+            for (const QJsonObject &s : symptoms.value()) {
+                const std::optional<QString> id = DiagnoseStore::symptomIdOf(s);
+                picker->addItem(textOf(s, QStringLiteral("name")), id ? QVariant(*id) : QVariant());
+            }
+        }
+        pickerStack->setCurrentIndex(1);
+    }
+    showResultState();
+}
+
+void DiagnoseScreen::showResultState()
+{
+    const Remote<DiagnoseStore::Records> &cured = store->results();
+    ResultState next = ResultState::Initial;
+    if (!store->hasSearched())
+        next = ResultState::Initial;
+    else if (cured.isLoading())
+        next = ResultState::Searching;
+    else if (cured.isFailed())
+        next = ResultState::Failed;
+    else if (cured.value().isEmpty())
+        next = ResultState::NoCases;
+    else
+        next = ResultState::Results;
+
+    switch (next) {
+    case ResultState::Initial:
+        emptyView->setIcon(QStringLiteral("favorite"), rgb(AppTheme::primary));
+        emptyView->setTitle(QStringLiteral("Start Symptom Search"));
+        emptyView->setText(QStringLiteral("Use the filters above to search symptoms. You will get a complete list of matching patients "
+                                          "along with their detailed prescription history cases."));
+        emptyView->setAction({}, {});
+        resultArea->setCurrentWidget(emptyView);
+        break;
+    case ResultState::Searching:
+        resultArea->setCurrentWidget(searchingView);
+        break;
+    case ResultState::NoCases:
+        emptyView->setIcon(QStringLiteral("healing"), rgb(AppTheme::textMuted));
+        emptyView->setTitle(QStringLiteral("No Cases Found"));
+        emptyView->setText(QStringLiteral("Try changing the chosen symptom or entering a different query."));
+        emptyView->setAction({}, {});
+        resultArea->setCurrentWidget(emptyView);
+        break;
+    case ResultState::Failed:
+        emptyView->setIcon(QStringLiteral("cloud_off"), rgb(AppTheme::error));
+        emptyView->setTitle(QStringLiteral("Search failed"));
+        emptyView->setText(cured.error());
+        emptyView->setAction(QStringLiteral("Retry"), [this] { performFilter(); });
+        resultArea->setCurrentWidget(emptyView);
+        break;
+    case ResultState::Results:
+        resultArea->setCurrentWidget(list);
+        break;
+    }
+
+    // A new answer replaces the cards; the same one (a repeated notify) keeps them.
+    if (next == ResultState::Results && (shownState != ResultState::Results || cured.value() != results)) {
+        while (listLayout->count() > 1) {
+            QLayoutItem *item = listLayout->takeAt(0);
+            delete item->widget();
+            delete item;
+        }
+        results = cured.value();
+        built = 0;
+        builtHeight = 0;
+        buildMoreCards();
+    }
+    shownState = next;
+}
+
+void DiagnoseScreen::buildMoreCards()
+{
+    if (shownState != ResultState::Results && built > 0)
+        return;
+    QScrollArea *scroll = scrollArea();
+    // Cards are built while the built ones end less than a screen below what is in view. Their
+    // heights are the cards' own (collapsed) size hints: the layout settles only later.
+    auto needMore = [&] {
+        if (built >= results.size())
+            return false;
+        if (built == 0 || !scroll || !scroll->widget())
+            return true;
+        const int listTop = list->mapTo(scroll->widget(), QPoint(0, 0)).y();
+        const int viewBottom = scroll->verticalScrollBar()->value() + scroll->viewport()->height();
+        return listTop + builtHeight < viewBottom + scroll->viewport()->height();
+    };
+    while (needMore()) {
+        const int end = qMin(int(results.size()), built + cardBatch);
+        for (; built < end; ++built) {
+            QWidget *card = buildCard(results.at(built));
+            listLayout->insertWidget(built, card);
+            builtHeight += card->sizeHint().height() + listLayout->spacing();
+        }
+    }
+}
+
+QWidget *DiagnoseScreen::buildCard(const QJsonObject &patient) { return new PatientCard(patient, list); }

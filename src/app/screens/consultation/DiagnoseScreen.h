@@ -1,10 +1,86 @@
 #pragma once
 
-#include "screens/PlaceholderPage.h"
+#include "AppContext.h"
+#include "kit/Page.h"
 
-class DiagnoseScreen : public PlaceholderPage
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QPointer>
+
+#include <optional>
+
+class DiagnoseStore;
+class QComboBox;
+class QLineEdit;
+class QStackedWidget;
+class QVBoxLayout;
+class Spinner;
+
+namespace Kit {
+class Button;
+class EmptyState;
+}
+
+// The doctor's search for earlier cases by symptom: a symptom from the dictionary, a typed
+// name, or both; the patients the server counts as cured cases of it, each with the whole
+// history of their visits. It only reads.
+class DiagnoseScreen : public Kit::Page
 {
     Q_OBJECT
 public:
     explicit DiagnoseScreen(AppContext *ctx, QWidget *parent = nullptr);
+
+    enum class ResultState { Initial, Searching, NoCases, Failed, Results };
+    ResultState resultState() const { return shownState; }
+
+    QComboBox *symptomPicker() const { return picker; }
+    QLineEdit *searchField() const { return field; }
+    Kit::Button *filterButton() const { return filter; }
+    QWidget *symptomSpinner() const;
+    // The selected symptom's id in its text form; none for "-- Choose Symptom --".
+    std::optional<QString> selectedSymptomId() const;
+    // The result view now on show (the initial, empty or failed state, or the list).
+    Kit::EmptyState *placeholder() const { return emptyView; }
+    // Patient cards built so far (they are built as they scroll into view).
+    int builtCards() const;
+    int resultCount() const { return int(results.size()); }
+    QWidget *resultsList() const { return list; }
+
+    // "dd MMM yyyy, hh:mm a" of an ISO 8601 "date"; a date that does not parse is shown as it
+    // came, an absent one as nothing.
+    static QString visitDate(const QJsonValue &date);
+
+    static constexpr int cardBatch = 12;
+
+protected:
+    void onFirstShown() override;
+    void onRetry() override;
+
+private:
+    QCoro::Task<> loadSymptoms();
+    QCoro::Task<> performFilter();
+    void storeChanged();
+    void showResultState();
+    void buildMoreCards();
+    QWidget *buildCard(const QJsonObject &patient);
+
+    DiagnoseStore *store;
+    QComboBox *picker = nullptr;
+    QStackedWidget *pickerStack = nullptr;
+    Spinner *pickerSpinner = nullptr;
+    QLineEdit *field = nullptr;
+    Kit::Button *filter = nullptr;
+    QStackedWidget *resultArea = nullptr;
+    Kit::EmptyState *emptyView = nullptr;
+    QWidget *searchingView = nullptr;
+    QWidget *list = nullptr;
+    QVBoxLayout *listLayout = nullptr;
+    QList<QJsonObject> results;
+    int built = 0;
+    int builtHeight = 0; // of the built cards, collapsed, with their spacing
+    ResultState shownState = ResultState::Initial;
+    // The last search asked, for Retry after a failure.
+    QString lastText;
+    std::optional<QString> lastSymptom;
 };
