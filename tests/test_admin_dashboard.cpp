@@ -3,6 +3,8 @@
 
 #include "ScreenHarness.h"
 
+#include "kit/Kit.h"
+
 #include "AppContext.h"
 #include "screens/home/AdminDashboard.h"
 #include "screens/home/DashboardScreen.h"
@@ -199,6 +201,8 @@ private slots:
             QStringList cells;
             for (QLabel *l : row->findChildren<QLabel *>())
                 cells << l->text();
+            for (Kit::Pill *pill : row->findChildren<Kit::Pill *>())
+                cells << pill->text();
             rows << cells.join('|');
         }
         QCOMPARE(rows, QStringList({"Fernwick Clinic|3|" + total + "|Active", "Harrow Road|0|₹0.00|Active"}));

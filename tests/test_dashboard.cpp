@@ -11,7 +11,12 @@
 
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "toolkit/CardFrame.h"
 
 using namespace Harness;
 
@@ -251,6 +256,13 @@ private slots:
         QCOMPARE(app.overlays()->count(), 1);
         QVERIFY(sheet->problemLabel()->isVisible());
         QCOMPARE(sheet->problemLabel()->text(), WalkInSheet::problemWith(QStringLiteral("   "), QString("1"), QString("1")));
+        // The message stands under the name and goes as soon as the name is typed.
+        QLabel *nameProblem = sheet->problemLabel();
+        QVERIFY(sheet->nameInput()->parentWidget()->isAncestorOf(nameProblem));
+        sheet->nameInput()->clear();
+        QTest::keyClicks(sheet->nameInput(), QStringLiteral("N"));
+        QVERIFY(!nameProblem->isVisible());
+        QVERIFY(!sheet->problemLabel()->isVisible());
         fill(sheet, QStringLiteral("Nisha Rao"), QStringLiteral("9812345678"), QStringLiteral("abc"));
         click(sheet->submitButton());
         QCOMPARE(app.overlays()->count(), 1);
@@ -400,6 +412,30 @@ private slots:
             strips << (row->addressStrip() ? "address" : "-") + QString(row->consultButton() ? "+button" : "");
         QCOMPARE(strips, (QStringList{"address", "-", "address", "address"}));
         app.shot(QStringLiteral("patients_list_new_patients"));
+    }
+
+    void patientsListScrollBarStaysInsideTheCard()
+    {
+        ScreenHarness app({.start = Start::SignIn});
+        QJsonArray many;
+        for (int i = 0; i < 20; ++i)
+            many.append(Json::patient(QString::number(100 + i), QStringLiteral("Patient %1").arg(i), QStringLiteral("98765%1").arg(10000 + i)));
+        app.serveRefresh(many);
+        QVERIFY(app.signIn(QStringLiteral("pharmacy")));
+        app.refresh();
+        auto *screen = app.push(new DashboardScreen(app.ctx()));
+        PatientsListDialog *dialog = openList(app, screen, PatientsListDialog::newPatients);
+        QVERIFY(dialog);
+        waitUntil([] { return false; }, 50);
+        auto *scroll = dialog->findChild<QScrollArea *>();
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        // Every corner of the bar lies within the card's rounded outline.
+        const QPainterPath outline = CardFrame::roundedPath(QRectF(dialog->cardRect()), 20, 20, 20, 20);
+        const QRect r(bar->mapTo(dialog, QPoint(0, 0)), bar->size());
+        for (const QPoint corner : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()})
+            QVERIFY2(outline.contains(QPointF(corner) + QPointF(0.5, 0.5)), qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+        app.shots(QStringLiteral("patients_list_scrolling"));
     }
 
     void patientsListDayFilter()

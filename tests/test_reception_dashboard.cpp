@@ -6,7 +6,7 @@
 #include "AppContext.h"
 #include "screens/home/ReceptionDashboard.h"
 #include "screens/home/ReceptionQueue.h"
-#include "screens/home/ReceptionWidgets.h"
+#include "kit/Kit.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Animations.h"
 #include "toolkit/Navigator.h"
@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtTest>
 
 namespace {
@@ -210,6 +211,34 @@ private slots:
         QCOMPARE(s.pending, 2);   // "Pending" and "done" count nowhere
     }
 
+    void wheelOverTheDoctorsScrollsThePage()
+    {
+        Desk desk(QSize(420, 800));
+        desk.data->users = {staffUser(1, "Asha Rao", "doctor", "active"), staffUser(2, "Bina Das", "doctor", "active"),
+                            staffUser(3, "Chand Roy", "doctor", "active")};
+        desk.open();
+        QVERIFY(waitUntil([&] { return desk.child<QComboBox>("doctorBox")->count() == 3; }));
+        auto *doctors = desk.child<QComboBox>("doctorBox");
+        QScrollBar *page = desk.child<QScrollArea>("receptionScroll")->verticalScrollBar();
+        page->setValue(page->maximum() / 3);
+        QApplication::processEvents();
+        const QString before = doctors->currentText();
+        const int scrolled = page->value();
+        QWidget *window = desk.window();
+        const QPoint at = doctors->mapTo(window, doctors->rect().center());
+        // Offered to the widget under the pointer and up its parents, as the window system's are.
+        for (QWidget *w = window->childAt(at); w; w = w->parentWidget()) {
+            QWheelEvent wheel(w->mapFrom(window, at), window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &wheel);
+            if (wheel.isAccepted())
+                break;
+        }
+        QCOMPARE(doctors->currentText(), before);
+        QCOMPARE(desk.view->shownDoctorId(), std::optional<QString>(QStringLiteral("1")));
+        QVERIFY(page->value() > scrolled);
+    }
+
     void bookingDateRange_data()
     {
         QTest::addColumn<QDate>("today");
@@ -265,30 +294,35 @@ private slots:
             figures << l->text();
         QCOMPARE(figures, QStringList({"1", "4", "1", "2"}));
 
-        auto *table = desk.view->findChild<ReceptionQueueTable *>();
-        QCOMPARE(table->shownRows(), 4);
+        auto *table = desk.view->findChild<Kit::RowList *>("queueList");
+        QAbstractItemModel *rows = table->model();
+        auto cell = [rows](int row, int column) { return rows->index(row, column).data().toString(); };
+        QCOMPARE(rows->rowCount(), 4);
         QCOMPARE(desk.child<QLabel>("queueTotal")->text(), QString("4 Total"));
-        QCOMPARE(table->row(0)->status->text(), QString("DONE"));
-        QCOMPARE(ReceptionQueueRow::pillFor(*desk.clinic()->appointments()[0]).background, 0xFFF5F5F5u);
-        QCOMPARE(table->row(1)->status->text(), QString("APPROVED"));
-        QCOMPARE(ReceptionQueueRow::pillFor(*desk.clinic()->appointments()[1]).color, 0xFF2E7D32u);
-        QCOMPARE(table->row(2)->status->text(), QString("EMERGENCY"));
-        QCOMPARE(table->row(3)->status->text(), QString("PENDING"));
-        QCOMPARE(table->row(1)->time->text(), QString("10:30 AM"));
-        QCOMPARE(table->row(0)->mobile->text(), QString("9000000002"));
-        QVERIFY(!table->emptyLabel()->isVisibleTo(table));
+        QCOMPARE(cell(0, ReceptionQueue::Status), QString("DONE"));
+        QCOMPARE(ReceptionQueue::pillFor(*desk.clinic()->appointments()[0]).background, 0xFFF5F5F5u);
+        QCOMPARE(cell(1, ReceptionQueue::Status), QString("APPROVED"));
+        QCOMPARE(ReceptionQueue::pillFor(*desk.clinic()->appointments()[1]).color, 0xFF2E7D32u);
+        QCOMPARE(cell(2, ReceptionQueue::Status), QString("EMERGENCY"));
+        QCOMPARE(cell(3, ReceptionQueue::Status), QString("PENDING"));
+        QCOMPARE(cell(1, ReceptionQueue::Time), QString("10:30 AM"));
+        QCOMPARE(rows->index(0, ReceptionQueue::PatientName).data(Kit::RowModelBase::CellRole).value<Kit::Cell>().secondary,
+                 QString("9000000002"));
+        QVERIFY(!table->emptyState()->isVisibleTo(table));
 
-        // A branch switch empties the queue at once; rows are hidden, not rebuilt.
-        ReceptionQueueRow *first = table->row(0);
+        // A branch switch empties the queue at once; the list holds no widget per row, so
+        // nothing is built or torn down with the rows.
+        const int widgets = int(table->findChildren<QWidget *>().size());
         desk.data->queue = {};
         QCoro::waitFor(desk.clinic()->refreshActiveData());
-        QCOMPARE(table->shownRows(), 0);
-        QVERIFY(table->emptyLabel()->isVisibleTo(table));
-        QCOMPARE(table->emptyLabel()->text(), QString("No appointments for today."));
+        QCOMPARE(rows->rowCount(), 0);
+        QVERIFY(table->emptyState()->isVisibleTo(table));
+        QCOMPARE(table->emptyState()->title(), QString("No appointments for today."));
         QCOMPARE(desk.child<QLabel>("queueTotal")->text(), QString("0 Total"));
         desk.data->queue = {Json::appointment("35", "#105", old, "pending")};
         QCoro::waitFor(desk.clinic()->refreshActiveData());
-        QCOMPARE(table->row(0), first);
+        QCOMPARE(rows->rowCount(), 1);
+        QCOMPARE(int(table->findChildren<QWidget *>().size()), widgets);
     }
 
     // Only the sign-in's own refresh stands in for the first-frame one: a dashboard opened
@@ -308,7 +342,7 @@ private slots:
     {
         Desk desk;
         desk.open();
-        const QList<ReceptionTapFrame *> boxes = desk.view->findChildren<ReceptionTapFrame *>("summaryBox");
+        const QList<Kit::StatTile *> boxes = desk.view->findChildren<Kit::StatTile *>("summaryBox");
         QCOMPARE(boxes.size(), 4);
         QTest::mouseClick(boxes[3], Qt::LeftButton);
         QVERIFY(waitUntil([&] { return desk.overlays()->count() == 1; }));
@@ -350,18 +384,21 @@ private slots:
                      qPrintable(QString("%1: %2 for %3").arg(name).arg(card->height()).arg(natural())));
         }
         // At the widest card the whole table shows, its status column included.
-        auto *wideTable = wide.view->findChild<ReceptionQueueTable *>();
-        QCOMPARE(wideTable->layoutWidth(), wideTable->viewport()->width());
-        QLabel *pill = wideTable->row(0)->status;
-        QVERIFY(pill->mapTo(wideTable->viewport(), QPoint(pill->width(), 0)).x() <= wideTable->viewport()->width());
+        auto *wideTable = wide.view->findChild<Kit::RowList *>("queueList");
+        QWidget *viewport = wideTable->view()->viewport();
+        QCOMPARE(wideTable->tableWidth(), viewport->width());
+        const QRect pill = wideTable->view()->visualRect(wideTable->model()->index(0, ReceptionQueue::Status));
+        QVERIFY(pill.right() < viewport->width());
         Desk narrow(QSize(420, 800));
         narrow.open();
         QVERIFY(!narrow.view->isWide());
         // Narrow: the search card comes first, above the summary.
         QVERIFY(narrow.child("searchCard")->y() < narrow.child("summaryCard")->y());
         QVERIFY(wide.child("summaryCard")->y() < wide.child("searchCard")->y());
-        QCOMPARE(narrow.view->findChild<ReceptionQueueTable *>()->rowsArea()->maximumHeight() <= 200, true);
-        QCOMPARE(narrow.view->findChild<ReceptionQueueTable *>()->layoutWidth(), ReceptionQueueTable::tableWidth);
+        auto *narrowTable = narrow.view->findChild<Kit::RowList *>("queueList");
+        QCOMPARE(narrowTable->maxVisibleHeight() <= 200, true);
+        QVERIFY(narrowTable->view()->viewport()->height() <= 200);
+        QCOMPARE(narrowTable->tableWidth(), ReceptionQueue::tableWidth);
     }
 
     void queueTableWidth_data()
@@ -378,7 +415,7 @@ private slots:
     {
         QFETCH(int, available);
         QFETCH(int, laidOut);
-        QCOMPARE(ReceptionQueueTable::widthFor(available), laidOut);
+        QCOMPARE(ReceptionQueue::widthFor(available), laidOut);
     }
 
     // ---- Search and select ----
@@ -402,7 +439,7 @@ private slots:
         desk.open();
         desk.search(" 98765432 ");
         QVERIFY(desk.view->isBusy());
-        QVERIFY(desk.child<ReceptionBusyButton>("searchButton")->isBusy());
+        QVERIFY(desk.child<Kit::Button>("searchButton")->isBusy());
         QVERIFY(waitUntil([&] { return desk.searchDone(); }));
         QCOMPARE(desk.server.last("GET", "/patients")->query.queryItemValue("search"), QString("98765432"));
         QCOMPARE(desk.view->searchedMobile(), QString("98765432"));
@@ -560,7 +597,7 @@ private slots:
         doctors->setCurrentIndex(1);
         emit doctors->activated(1);
         QCOMPARE(desk.view->selectedDoctorId(), QString("12"));
-        QTest::mouseClick(desk.child<ReceptionSwitch>("emergencySwitch"), Qt::LeftButton);
+        QTest::mouseClick(desk.child<Kit::Switch>("emergencySwitch"), Qt::LeftButton);
         QVERIFY(desk.view->isEmergency());
         desk.data->bookDelayMs = 150;
         QTest::mouseClick(desk.button("bookButton"), Qt::LeftButton);
@@ -575,7 +612,7 @@ private slots:
         QVERIFY(!booked.contains("date") && !booked.contains("time"));
         QVERIFY(!desk.view->selectedPatientId());
         QVERIFY(!desk.view->isEmergency());
-        QVERIFY(!desk.child<ReceptionSwitch>("emergencySwitch")->isChecked());
+        QVERIFY(!desk.child<Kit::Switch>("emergencySwitch")->isChecked());
         QVERIFY(desk.button("bookButton")->isEnabled());
         QCOMPARE(desk.view->selectedDoctorId(), QString("12"));
         // After a registration, leaving the selection shows nothing below the search line.

@@ -74,6 +74,16 @@ TapArea::TapArea(QWidget *parent, int padding) : Card(parent, padding)
     setAttribute(Qt::WA_Hover);
 }
 
+void TapArea::setInteractive(bool on)
+{
+    interactive = on;
+    setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
+    setCursor(on ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setAttribute(Qt::WA_Hover, on);
+    hovered = pressed = false;
+    update();
+}
+
 void TapArea::paintEvent(QPaintEvent *event)
 {
     Card::paintEvent(event);
@@ -95,7 +105,7 @@ void TapArea::paintEvent(QPaintEvent *event)
 
 void TapArea::enterEvent(QEnterEvent *event)
 {
-    hovered = true;
+    hovered = interactive;
     update();
     Card::enterEvent(event);
 }
@@ -110,7 +120,7 @@ void TapArea::leaveEvent(QEvent *event)
 
 void TapArea::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton) {
+    if (interactive && event->button() == Qt::LeftButton) {
         pressed = true;
         update();
         event->accept();
@@ -134,7 +144,7 @@ void TapArea::mouseReleaseEvent(QMouseEvent *event)
 
 void TapArea::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    if (interactive && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         event->accept();
         emit clicked();
         return;

@@ -51,6 +51,10 @@ public:
     explicit TapArea(QWidget *parent = nullptr, int padding = 12);
 
     bool isHovered() const { return hovered; }
+    // A tap area that is only a card: no hover, no focus, no clicks (figure cards that open
+    // nothing).
+    void setInteractive(bool on);
+    bool isInteractive() const { return interactive; }
 
 signals:
     void clicked();
@@ -69,6 +73,7 @@ protected:
 private:
     bool hovered = false;
     bool pressed = false;
+    bool interactive = true;
 };
 
 } // namespace Kit

@@ -2,12 +2,26 @@
 
 #include "theme/AppTheme.h"
 #include "toolkit/FlowLayout.h"
+#include "toolkit/Icons.h"
 
 #include <QButtonGroup>
 #include <QPainter>
 #include <QPushButton>
 
 namespace Kit {
+
+Glyph::Glyph(const QString &name, const QColor &color, int size, QWidget *parent) : QLabel(parent), edge(size)
+{
+    setFixedSize(size, size);
+    setGlyph(name, color);
+}
+
+void Glyph::setGlyph(const QString &name, const QColor &color)
+{
+    glyphName = name;
+    glyphColor = color;
+    setPixmap(name.isEmpty() ? QPixmap() : Icons::pixmap(name, color, edge));
+}
 
 Switch::Switch(QWidget *parent) : QAbstractButton(parent), on(QColor::fromRgba(AppTheme::primary))
 {

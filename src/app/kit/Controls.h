@@ -3,6 +3,7 @@
 #include "kit/Tone.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QColor>
 #include <QStringList>
 #include <QWidget>
@@ -12,6 +13,22 @@ class QPushButton;
 class FlowLayout;
 
 namespace Kit {
+
+// A Material icon at a size and colour.
+class Glyph : public QLabel
+{
+    Q_OBJECT
+public:
+    Glyph(const QString &name, const QColor &color, int size = 18, QWidget *parent = nullptr);
+    void setGlyph(const QString &name, const QColor &color);
+    QString name() const { return glyphName; }
+    QColor color() const { return glyphColor; }
+
+private:
+    QString glyphName;
+    QColor glyphColor;
+    int edge;
+};
 
 // An on/off switch: a rounded track with a round thumb, in a tone (or a colour) when on.
 class Switch : public QAbstractButton

@@ -119,6 +119,8 @@ Page::Page(AppContext *context, const PageBarOptions &bar, Body body, QWidget *p
         connect(ctx->navigator(), &Navigator::topChanged, this, [this] { queueFirstShown(); });
 }
 
+AppContext *Page::context() const { return ctx; }
+
 QWidget *Page::makeBar()
 {
     if (options.kind == PageBarOptions::Kind::None)

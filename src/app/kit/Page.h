@@ -49,7 +49,7 @@ public:
 
     Page(AppContext *ctx, const PageBarOptions &bar, Body body = Body::Scroll, QWidget *parent = nullptr);
 
-    AppContext *context() const { return ctx; }
+    AppContext *context() const;
     const PageBarOptions &barOptions() const { return options; }
     QString title() const { return options.title; }
     // Null for PageBarOptions::none().

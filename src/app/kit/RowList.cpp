@@ -750,18 +750,55 @@ void RowList::applyColumns()
             header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
         }
     }
-    int least = 0;
-    for (int c = 0; c < rowModel->columnCount(); ++c)
-        least += qMax(rowModel->columnWidth(c), 40);
-    // Stretching columns keep their width as their least; past that the table scrolls sideways.
-    if (least > 0)
-        header->setMinimumSectionSize(qMin(40, least));
+    header->setMinimumSectionSize(24);
     table->setMinimumWidth(0);
     if (!sharing) {
         sharing = true;
         table->viewport()->installEventFilter(this);
     }
-    shareStretch();
+    fitColumns();
+}
+
+int RowList::fittedWidth(int total, int give, int available)
+{
+    if (available >= total || available < total - give)
+        return total;
+    return available;
+}
+
+void RowList::fitColumns()
+{
+    auto *table = qobject_cast<QTableView *>(itemView);
+    if (!table || !rowModel)
+        return;
+    int total = 0;
+    int give = 0;
+    for (int c = 0; c < rowModel->columnCount(); ++c) {
+        if (rowModel->columnStretch(c) > 0) {
+            shareStretch();
+            return;
+        }
+        total += rowModel->columnWidth(c);
+        give += rowModel->columnGive(c);
+    }
+    if (give <= 0)
+        return;
+    const int short_ = total - fittedWidth(total, give, table->viewport()->width());
+    // Each giving column gives its share; the rounding falls to the first.
+    int left = short_;
+    QHeaderView *header = table->horizontalHeader();
+    for (int c = 0; c < rowModel->columnCount(); ++c) {
+        const int g = rowModel->columnGive(c);
+        int part = g > 0 ? short_ * g / give : 0;
+        left -= part;
+        header->resizeSection(c, rowModel->columnWidth(c) - part);
+    }
+    for (int c = 0; c < rowModel->columnCount() && left > 0; ++c) {
+        if (rowModel->columnGive(c) > 0) {
+            header->resizeSection(c, header->sectionSize(c) - left);
+            left = 0;
+        }
+    }
 }
 
 // The room the other columns leave, shared by the stretching ones in proportion to their
@@ -821,8 +858,15 @@ void RowList::shareStretch()
 bool RowList::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && itemView && watched == itemView->viewport())
-        shareStretch();
+        fitColumns();
     return QWidget::eventFilter(watched, event);
+}
+
+int RowList::tableWidth() const
+{
+    if (auto *table = qobject_cast<QTableView *>(itemView))
+        return table->horizontalHeader()->length();
+    return itemView->viewport()->width();
 }
 
 void RowList::setRowHeight(int px)
@@ -1065,6 +1109,7 @@ void RowList::placeStates()
 void RowList::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    fitColumns();
     placeStates();
 }
 

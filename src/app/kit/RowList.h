@@ -104,6 +104,9 @@ struct Column
     int width = 0;   // fixed width; 0 with stretch 0 takes the header's size
     int stretch = 0; // shares the room left; wins over width (which is then its least)
     std::function<Cell(const T &)> cell;
+    // Pixels a fixed column gives up when the table is a little short of room; shorter
+    // still, every column takes its full width and the table scrolls sideways.
+    int give = 0;
 };
 
 // The type-free half of RowModel: what the list's view and painter read.
@@ -119,6 +122,7 @@ public:
     virtual bool hasCards() const = 0;
     virtual int columnWidth(int column) const = 0;
     virtual int columnStretch(int column) const = 0;
+    virtual int columnGive(int column) const = 0;
     // -1 when no row has that key.
     int rowOf(const QString &key) const { return keyRows.value(key, -1); }
 
@@ -195,6 +199,7 @@ public:
     bool hasCards() const override { return bool(cardFn); }
     int columnWidth(int c) const override { return c >= 0 && c < columns.size() ? columns.at(c).width : 0; }
     int columnStretch(int c) const override { return c >= 0 && c < columns.size() ? columns.at(c).stretch : 0; }
+    int columnGive(int c) const override { return c >= 0 && c < columns.size() ? columns.at(c).give : 0; }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -295,6 +300,14 @@ public:
     // is disabled.
     void pressAction(int row, const QString &actionKey);
 
+    // The width a table of fixed columns (total wide, able to give up give) is laid out
+    // at in available: its own width when there is room, available when a little short,
+    // else its own width again (it scrolls).
+    static int fittedWidth(int total, int give, int available);
+    // The width the table's columns take now.
+    int tableWidth() const;
+    int maxVisibleHeight() const { return maxVisible; }
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -316,6 +329,7 @@ private:
     void noteSelection();
     void placeStates();
     void applyColumns();
+    void fitColumns();
     int contentHeight() const;
 
     Mode listMode;

@@ -4,6 +4,7 @@
 #include "theme/AppTheme.h"
 #include "toolkit/Icons.h"
 #include "toolkit/Pictures.h"
+#include "toolkit/Pictures.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +27,7 @@ StatTile::StatTile(const QString &label, const QString &value, Arrangement a, QW
 
     if (a == Arrangement::Row) {
         auto *row = new QHBoxLayout;
-        row->setSpacing(12);
+        row->setSpacing(10);
         row->addWidget(visual, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -76,6 +77,13 @@ void StatTile::setPicture(const QString &path, int size, qreal radius)
     paintVisual();
 }
 
+void StatTile::setPictureFallback(const QString &icon, bool tinted)
+{
+    fallbackIcon = icon;
+    fallbackTinted = tinted;
+    paintVisual();
+}
+
 void StatTile::setAccentBar(bool on)
 {
     bar = on;
@@ -99,15 +107,23 @@ void StatTile::paintVisual()
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF r(0, 0, pictureSize, pictureSize);
-        if (missing) {
-            Icons::paint(&p, QStringLiteral("broken_image"), r, accent);
+        if (missing && fallbackTinted) {
+            QColor tint = accent;
+            tint.setAlphaF(0.1f);
+            QPainterPath square;
+            square.addRoundedRect(r, pictureRadius, pictureRadius);
+            p.fillPath(square, tint);
+            const qreal inset = pictureSize * 0.2;
+            Icons::paint(&p, fallbackIcon, r.adjusted(inset, inset, -inset, -inset), accent);
+        } else if (missing) {
+            Icons::paint(&p, fallbackIcon, r, accent);
         } else {
-            if (pictureRadius > 0) {
-                QPainterPath clip;
-                clip.addRoundedRect(r, pictureRadius, pictureRadius);
-                p.setClipPath(clip);
-            }
-            const QImage scaled = image.scaled(QSize(pictureSize, pictureSize) * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            // Filled and cut to the square (rounded when asked).
+            QPainterPath clip;
+            clip.addRoundedRect(r, pictureRadius, pictureRadius);
+            p.setClipPath(clip);
+            const QImage scaled =
+                image.scaled(QSize(pictureSize, pictureSize) * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
             const QSizeF shown = QSizeF(scaled.size()) / dpr;
             p.drawImage(QRectF(QPointF((pictureSize - shown.width()) / 2, (pictureSize - shown.height()) / 2), shown), scaled);
         }
@@ -118,7 +134,7 @@ void StatTile::paintVisual()
         return;
     }
     if (!iconName.isEmpty()) {
-        const int edge = iconCircle ? iconSize + 20 : iconSize;
+        const int edge = iconCircle ? iconSize + 16 : iconSize;
         QPixmap pm(QSize(edge, edge) * dpr);
         pm.setDevicePixelRatio(dpr);
         pm.fill(Qt::transparent);

@@ -36,6 +36,9 @@ public:
     // An image (a resource path); a broken-image icon in the accent when it cannot be read.
     void setPicture(const QString &path, int size = 38, qreal radius = 0);
     bool pictureMissing() const { return missing; }
+    // What stands in for a picture that cannot be read: an icon, on a faint square of the
+    // accent when tinted.
+    void setPictureFallback(const QString &icon, bool tinted);
     void setAccentBar(bool on);
     // The value's text style (the figure style by default).
     void setValueStyle(const AppTheme::TextStyle &style);
@@ -59,6 +62,8 @@ private:
     QString picturePath;
     int pictureSize = 38;
     qreal pictureRadius = 0;
+    QString fallbackIcon = QStringLiteral("broken_image");
+    bool fallbackTinted = false;
     bool missing = false;
     bool bar = false;
 };

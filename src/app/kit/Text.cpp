@@ -51,6 +51,36 @@ void Text::setWeight(int weight)
     setFont(f);
 }
 
+void Text::setWrapsOnlyWhenNarrow(bool on)
+{
+    wrapsWhenNarrow = on;
+    setWordWrap(on);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(on);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+QSize Text::sizeHint() const
+{
+    if (!wrapsWhenNarrow)
+        return QLabel::sizeHint();
+    const QMargins m = contentsMargins();
+    const int oneLine = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2;
+    return {oneLine, heightForWidth(oneLine)};
+}
+
+QSize Text::minimumSizeHint() const
+{
+    if (!wrapsWhenNarrow)
+        return QLabel::minimumSizeHint();
+    int widest = 0;
+    for (const QString &word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = qMax(widest, fontMetrics().horizontalAdvance(word));
+    const QMargins m = contentsMargins();
+    return {widest + m.left() + m.right() + 2, fontMetrics().height()};
+}
+
 void Text::applyColor()
 {
     QPalette p = palette();

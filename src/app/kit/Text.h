@@ -31,9 +31,17 @@ public:
     QColor color() const;
     // Heavier or lighter than the style (CSS weight).
     void setWeight(int weight);
+    // Asks for its whole line and wraps only when the layout cannot give it that (a
+    // word-wrapped label otherwise settles for a narrow block with free space beside it).
+    // At its narrowest it is as wide as its longest word. For headings.
+    void setWrapsOnlyWhenNarrow(bool on = true);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 private:
     void applyColor();
+    bool wrapsWhenNarrow = false;
 
     AppTheme::TextStyle style;
     Tone toneValue = Tone::Normal;

@@ -188,7 +188,7 @@ QPushButton:focus { border-color: %RING%; }
 QPushButton[outlined="true"] { background: transparent; color: %TEXT%; border: 1px solid %BORDER%; padding: 13px 19px;
   font-size: 14px; font-weight: 600; }
 QPushButton[outlined="true"]:focus { border: 2px solid %RING%; padding: 12px 18px; }
-QPushButton[kitChip="true"] { background: %NEUTRALSOFT%; color: %SECONDARYTEXT%; border: 1px solid %BORDER%; border-radius: 16px;
+QPushButton[kitChip="true"] { background: %NEUTRALSOFT%; color: %SECONDARYTEXT%; border: 1px solid %BORDER%; border-radius: 13px;
   padding: 6px 14px; font-size: 12px; font-weight: 600; }
 QPushButton[kitChip="true"]:hover { border-color: %TRACK%; }
 QPushButton[kitChip="true"]:checked { background: %PRIMARY%; color: #FFFFFF; border-color: %PRIMARY%; font-weight: 700; }
@@ -211,6 +211,7 @@ QScrollBar:horizontal { height: 8px; background: rgba(226,232,240,0.5); border: 
 QScrollBar::handle { background: rgba(16,185,129,0.5); border-radius: 4px; min-height: 24px; min-width: 24px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+QAbstractScrollArea::corner { background: transparent; border: none; }
 )");
     sheet += buttonRules();
     sheet.replace(QStringLiteral("%PRIMARY%"), css(primary))

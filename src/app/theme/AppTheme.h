@@ -40,6 +40,54 @@ inline constexpr QRgb neutralTrack = 0xFFCBD5E1;
 // The keyboard-focus ring of every control: blue reads on white, emerald and red alike.
 inline constexpr QRgb focusRing = 0xFF2563EB;
 
+// The further shades the screens name (each screen's own colours, kept here so no screen
+// carries a colour literal). Two families: the slate/emerald scale of the theme and the
+// brighter scale of the status and figure colours.
+namespace Hue {
+inline constexpr QRgb slate400 = 0xFF94A3B8;
+inline constexpr QRgb slate700 = 0xFF334155;
+inline constexpr QRgb slate800 = 0xFF1E293B;
+inline constexpr QRgb rowLine = 0xFFEEF2F6;
+inline constexpr QRgb emerald700 = 0xFF047857;
+inline constexpr QRgb mint = 0xFFF8FFFC;
+inline constexpr QRgb green50 = 0xFFF0FDF4;
+inline constexpr QRgb green200 = 0xFFBBF7D0;
+inline constexpr QRgb green600 = 0xFF16A34A;
+inline constexpr QRgb leaf50 = 0xFFE8F5E9;
+inline constexpr QRgb leaf600 = 0xFF43A047;
+inline constexpr QRgb leaf800 = 0xFF2E7D32;
+inline constexpr QRgb red50 = 0xFFFEF2F2;
+inline constexpr QRgb red600 = 0xFFDC2626;
+inline constexpr QRgb rose50 = 0xFFFFEBEE;
+inline constexpr QRgb rose100 = 0xFFFFCDD2;
+inline constexpr QRgb rose500 = 0xFFF44336;
+inline constexpr QRgb rose600 = 0xFFE53935;
+inline constexpr QRgb rose700 = 0xFFD32F2F;
+inline constexpr QRgb rose800 = 0xFFC62828;
+inline constexpr QRgb rose900 = 0xFFB71C1C;
+inline constexpr QRgb amber100 = 0xFFFEF3C7;
+inline constexpr QRgb amber300 = 0xFFFCD34D;
+inline constexpr QRgb amber500 = 0xFFF59E0B;
+inline constexpr QRgb honey50 = 0xFFFFF8E1;
+inline constexpr QRgb honey200 = 0xFFFFE082;
+inline constexpr QRgb honey700 = 0xFFFFA000;
+inline constexpr QRgb honeyText = 0xFF8D6E00;
+inline constexpr QRgb orange500 = 0xFFFF9800;
+inline constexpr QRgb yellow900 = 0xFFF57F17;
+inline constexpr QRgb blue50 = 0xFFE3F2FD;
+inline constexpr QRgb blue600 = 0xFF1E88E5;
+inline constexpr QRgb blue700 = 0xFF1976D2;
+inline constexpr QRgb azure50 = 0xFFE8F0FE;
+inline constexpr QRgb sky50 = 0xFFF0F9FF;
+inline constexpr QRgb sky600 = 0xFF0284C7;
+inline constexpr QRgb cyan50 = 0xFFE0F7FA;
+inline constexpr QRgb cyan800 = 0xFF00838F;
+inline constexpr QRgb teal500 = 0xFF009688;
+inline constexpr QRgb purple500 = 0xFF673AB7;
+inline constexpr QRgb grey100 = 0xFFF5F5F5;
+inline constexpr QRgb grey700 = 0xFF616161;
+} // namespace Hue
+
 // The shell's bars, panels, pop-up and status pills, in the colours their design names.
 inline constexpr QRgb primaryTint = 0xFFF0FDF4;  // the top bar
 inline constexpr QRgb primaryLight = 0xFF34D399; // the e-mail tick
@@ -78,6 +126,9 @@ inline constexpr TextStyle smallBody{12, 400, textSecondary, "smallBody"};
 inline constexpr TextStyle smallLabel{10, 500, textMuted, "smallLabel"};
 // The screens' further styles.
 inline constexpr TextStyle figure{22, 800, textPrimary, "figure"};           // large figures of stat tiles
+inline constexpr TextStyle figureLarge{26, 800, textPrimary, "figureLarge"}; // the dashboard's day figures
+inline constexpr TextStyle amount{20, 700, textPrimary, "amount"};          // money in a summary
+inline constexpr TextStyle pageTitle{28, 800, textPrimary, "pageTitle"};    // a page's own heading
 inline constexpr TextStyle dialogTitle{17, 700, textPrimary, "dialogTitle"};
 inline constexpr TextStyle cardTitle{16, 700, textPrimary, "cardTitle"};    // a card's heading
 inline constexpr TextStyle strong{14, 700, textPrimary, "strong"};          // names, emphasised body text
@@ -87,6 +138,10 @@ inline constexpr TextStyle smallStrong{12, 700, textSecondary, "smallStrong"};
 inline constexpr TextStyle caption{11, 700, textMuted, "caption"};          // the label above a field
 inline constexpr TextStyle captionBody{11, 400, textMuted, "captionBody"};
 inline constexpr TextStyle badge{10, 700, textMuted, "badge"};              // pills and capsules
+inline constexpr TextStyle overline{10, 800, textMuted, "overline"};        // spaced capitals over a figure
+inline constexpr TextStyle legendAmount{15, 800, textPrimary, "legendAmount"};
+// The admin's collection figure, a little smaller than the other figures.
+inline constexpr qreal collectionFigurePx = 19.5;
 inline constexpr TextStyle panelTitle{15, 700, textPrimary, "panelTitle"};  // the quick-access panel's role
 inline constexpr TextStyle tabLabel{9, 500, textPrimary, "tabLabel"};       // the sign-in role tabs
 

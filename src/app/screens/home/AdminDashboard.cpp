@@ -5,8 +5,8 @@
 #include "providers/ClinicProvider.h"
 #include "shell/Shell.h"
 #include "theme/AppTheme.h"
+#include "kit/Kit.h"
 #include "toolkit/Icons.h"
-#include "toolkit/Pictures.h"
 #include "toolkit/SnackBarHost.h"
 
 #include <QEvent>
@@ -26,80 +26,28 @@ Q_LOGGING_CATEGORY(lcAdminDashboard, "halvenor.admin.dashboard", QtWarningMsg)
 
 namespace {
 
-constexpr QRgb dark = 0xFF1E293B;
-constexpr QRgb grey = 0xFF64748B;
-constexpr QRgb green = 0xFF10B981;
-constexpr QRgb linkBlue = 0xFF1E88E5;
+constexpr QRgb dark = AppTheme::Hue::slate800;
+constexpr QRgb grey = AppTheme::textMuted;
+constexpr QRgb green = AppTheme::primary;
+constexpr QRgb linkBlue = AppTheme::Hue::blue600;
 constexpr int statCardHeight = 92;
 // Column shares of the branch table: 2.2 : 1.8 : 2.0 : 1.5.
 constexpr int branchColumnStretch[] = {22, 18, 20, 15};
 
-QLabel *label(QWidget *parent, const QString &text, int px, int weight, QRgb color)
+Kit::Text *label(QWidget *parent, const QString &text, const AppTheme::TextStyle &style, QRgb color)
 {
-    auto *l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(AppTheme::font(px, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(AppTheme::css(color)));
+    auto *l = new Kit::Text(text, style, parent);
+    l->setColor(QColor::fromRgba(color));
     return l;
 }
 
-QFrame *card(QWidget *parent, const QString &name)
+Kit::Card *card(QWidget *parent, const QString &name)
 {
-    auto *f = new QFrame(parent);
+    auto *f = new Kit::Card(parent, 0);
     f->setObjectName(name);
-    f->setStyleSheet(QStringLiteral("QFrame#%1 { background: #FFFFFF; border: 1px solid %2; border-radius: 14px; }")
-                         .arg(name, AppTheme::css(AppTheme::border)));
+    f->setRadius(14);
     return f;
 }
-
-QColor tinted(QRgb color, qreal alpha)
-{
-    QColor c = QColor::fromRgba(color);
-    c.setAlphaF(alpha);
-    return c;
-}
-
-// A white card with a bar of its accent colour along the left edge.
-class StatCardFrame : public QWidget
-{
-public:
-    StatCardFrame(QRgb accent, QWidget *parent) : QWidget(parent), accent(accent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(r, 10, 10);
-        p.fillPath(shape, Qt::white);
-        p.save();
-        p.setClipPath(shape);
-        p.fillRect(QRectF(r.left(), r.top(), 4, r.height()), QColor::fromRgba(accent));
-        p.restore();
-        p.setPen(QPen(QColor::fromRgba(AppTheme::border), 1));
-        p.drawPath(shape);
-    }
-
-private:
-    QRgb accent;
-};
-
-// A whole row that reacts to a click.
-class LinkRow : public QFrame
-{
-public:
-    using QFrame::QFrame;
-    std::function<void()> onTap;
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
-            onTap();
-    }
-};
 
 } // namespace
 
@@ -164,37 +112,26 @@ void AdminDonutChart::paintEvent(QPaintEvent *)
 
 // ---- AdminDashboardView ----
 
-AdminDashboardView::AdminDashboardView(AppContext *context, QWidget *parent) : QWidget(parent), ctx(context)
+AdminDashboardView::AdminDashboardView(AppContext *context, QWidget *parent)
+    : Kit::Page(context, PageBarOptions::none(), Body::Scroll, parent), ctx(context)
 {
     setObjectName(QStringLiteral("adminDashboard"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    scroll = new QScrollArea(this);
+    // The cards keep their own 24 px margins inside the 1200 px column.
+    setContentMargins(0);
+    setMaxContentWidth(maxContentWidth);
+    scroll = scrollArea();
     scroll->setObjectName(QStringLiteral("adminScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#adminScroll { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("adminPage"));
-    auto *pageRow = new QHBoxLayout(page);
-    pageRow->setContentsMargins(0, 0, 0, 0);
-    content = new QWidget(page);
+    content = Kit::Page::content();
     content->setObjectName(QStringLiteral("adminContent"));
-    pageRow->addWidget(content, 0, Qt::AlignHCenter | Qt::AlignTop);
-    scroll->setWidget(page);
 
-    auto *column = new QVBoxLayout(content);
+    QVBoxLayout *column = contentLayout();
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(20);
     buildStatCards(column);
     buildBranchWiseSummary(column);
     buildTodayCollectionChart(column);
     buildQuickLinks(column);
-    column->addStretch(1);
     scroll->viewport()->installEventFilter(this);
 
     connect(ctx->clinic(), &ClinicProvider::changed, this, &AdminDashboardView::refreshView);
@@ -209,18 +146,17 @@ bool AdminDashboardView::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Resize && qobject_cast<QWidget *>(watched)
         && (watched == scroll->viewport() || watched->parent() == statRow))
         fitContent();
-    return QWidget::eventFilter(watched, event);
+    return Kit::Page::eventFilter(watched, event);
 }
 
 void AdminDashboardView::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    Kit::Page::resizeEvent(event);
     fitContent();
 }
 
 void AdminDashboardView::fitContent()
 {
-    content->setFixedWidth(qMin(scroll->viewport()->width(), maxContentWidth));
     // The stat row takes room for its sideways scroll bar only when it needs one.
     const bool sideways = statRow->widget() && statRow->viewport()->width() < statRow->widget()->sizeHint().width();
     statRow->setFixedHeight(statCardHeight + (sideways ? statRow->horizontalScrollBar()->sizeHint().height() + 4 : 0));
@@ -240,39 +176,34 @@ AdminDashboardView::Figures AdminDashboardView::figuresOf(const ClinicProvider &
 QWidget *AdminDashboardView::buildStatCard(QRgb accent, const QString &icon, QRgb iconBackground, QRgb iconColor,
                                            const QString &text, QLabel **value)
 {
+    Q_UNUSED(iconBackground);
     const bool isCollection = text.contains(QLatin1String("COLLECTION"));
-    auto *frame = new StatCardFrame(accent, nullptr);
-    frame->setObjectName(QStringLiteral("statCard"));
-    frame->setAccessibleName(text);
-    frame->setFixedSize(isCollection ? 215 : 175, statCardHeight);
-    auto *row = new QHBoxLayout(frame);
-    row->setContentsMargins(16, 12, 12, 12);
-    row->setSpacing(10);
-    auto *badge = new QLabel(frame);
-    badge->setFixedSize(36, 36);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setPixmap(Icons::pixmap(icon, QColor::fromRgba(iconColor), 20));
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(AppTheme::css(iconBackground)));
-    row->addWidget(badge, 0, Qt::AlignVCenter);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    QLabel *caption = label(frame, text, 10, 800, grey);
+    auto *tile = new Kit::StatTile(text, QStringLiteral("0"), Kit::StatTile::Arrangement::Row);
+    tile->setObjectName(QStringLiteral("statCard"));
+    tile->setAccessibleName(text);
+    tile->setInteractive(false);
+    tile->setRadius(10);
+    tile->setFixedSize(isCollection ? 215 : 175, statCardHeight);
+    tile->column()->setContentsMargins(12, 12, 12, 12);
+    tile->setAccentBar(true);
+    tile->setAccent(QColor::fromRgba(iconColor));
+    tile->setIcon(icon, 20, /*circle=*/true);
+    Kit::ElidedLabel *caption = tile->labelLabel();
+    caption->setTextStyle(AppTheme::overline);
     QFont spaced = caption->font();
     spaced.setLetterSpacing(QFont::AbsoluteSpacing, 0.6);
     caption->setFont(spaced);
-    texts->addStretch(1);
-    texts->addWidget(caption);
-    *value = label(frame, QStringLiteral("0"), 22, 800, dark);
-    QFont valueFont = AppTheme::font(22, 800);
-    // Pixel sizes are whole; 19.5 px is given in points at the usual 96 dpi.
-    if (isCollection)
-        valueFont.setPointSizeF(19.5 * 72.0 / 96.0);
-    (*value)->setFont(valueFont);
-    (*value)->setObjectName(QStringLiteral("statValue"));
-    texts->addWidget(*value);
-    texts->addStretch(1);
-    row->addLayout(texts, 1);
-    return frame;
+    Kit::Text *figure = tile->valueLabel();
+    figure->setColor(QColor::fromRgba(dark));
+    if (isCollection) {
+        // Pixel sizes are whole; the smaller figure is given in points at the usual 96 dpi.
+        QFont smaller = figure->font();
+        smaller.setPointSizeF(AppTheme::collectionFigurePx * 72.0 / 96.0);
+        figure->setFont(smaller);
+    }
+    *value = figure;
+    Q_UNUSED(accent);
+    return tile;
 }
 
 void AdminDashboardView::buildStatCards(QVBoxLayout *into)
@@ -285,7 +216,7 @@ void AdminDashboardView::buildStatCards(QVBoxLayout *into)
     rowScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     rowScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     rowScroll->setFixedHeight(statCardHeight);
-    rowScroll->setStyleSheet(QStringLiteral("QScrollArea#statRow { background: transparent; }"));
+    rowScroll->setProperty("kitScroll", true);
     rowScroll->viewport()->setAutoFillBackground(false);
     rowScroll->viewport()->installEventFilter(this);
     auto *cards = new QWidget;
@@ -304,15 +235,15 @@ void AdminDashboardView::buildStatCards(QVBoxLayout *into)
         QLabel **value;
     };
     const Look looks[] = {
-        {0xFF1E88E5, "business", "TOTAL BRANCHES", &branchesValue},
-        {0xFF009688, "person_search", "TOTAL DOCTORS", &doctorsValue},
-        {0xFF673AB7, "people_outline", "TOTAL PATIENTS", &patientsValue},
-        {0xFFFF9800, "calendar_month", "TODAY'S VISITS", &visitsValue},
-        {0xFFF44336, "payments_outlined", "TODAY'S COLLECTION", &collectionValue},
+        {AppTheme::Hue::blue600, "business", "TOTAL BRANCHES", &branchesValue},
+        {AppTheme::Hue::teal500, "person_search", "TOTAL DOCTORS", &doctorsValue},
+        {AppTheme::Hue::purple500, "people_outline", "TOTAL PATIENTS", &patientsValue},
+        {AppTheme::Hue::orange500, "calendar_month", "TODAY'S VISITS", &visitsValue},
+        {AppTheme::Hue::rose500, "payments_outlined", "TODAY'S COLLECTION", &collectionValue},
     };
     for (const Look &s : looks) {
-        line->addWidget(buildStatCard(s.accent, QString::fromLatin1(s.icon), tinted(s.accent, 0.12).rgba(), s.accent,
-                                      QString::fromLatin1(s.label), s.value));
+        line->addWidget(buildStatCard(s.accent, QString::fromLatin1(s.icon), s.accent, s.accent, QString::fromLatin1(s.label),
+                                      s.value));
     }
     cards->adjustSize();
     rowScroll->setWidget(cards);
@@ -321,19 +252,15 @@ void AdminDashboardView::buildStatCards(QVBoxLayout *into)
 
 void AdminDashboardView::buildBranchWiseSummary(QVBoxLayout *into)
 {
-    QFrame *box = card(content, QStringLiteral("branchCard"));
-    auto *column = new QVBoxLayout(box);
+    Kit::Card *box = card(content, QStringLiteral("branchCard"));
+    QVBoxLayout *column = box->column();
     column->setContentsMargins(18, 16, 18, 16);
     column->setSpacing(10);
     auto *head = new QHBoxLayout;
-    head->addWidget(label(box, QStringLiteral("Branch Wise Summary"), 16, 700, dark), 1);
-    auto *viewAll = new QPushButton(QStringLiteral("View All Branches"), box);
+    head->addWidget(label(box, QStringLiteral("Branch Wise Summary"), AppTheme::cardTitle, dark), 1);
+    auto *viewAll = new Kit::Button(QStringLiteral("View All Branches"), Kit::Button::Variant::Text, Kit::Button::ButtonTone::Info, box);
     viewAll->setObjectName(QStringLiteral("viewAllBranches"));
-    viewAll->setCursor(Qt::PointingHandCursor);
-    viewAll->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; padding: 4px 6px;"
-                                          " font-size: 13px; font-weight: 600; }"
-                                          "QPushButton:hover { text-decoration: underline; }")
-                               .arg(AppTheme::css(linkBlue)));
+    viewAll->setSize(Kit::Button::Size::Small);
     connect(viewAll, &QPushButton::clicked, this, [this] {
         if (SnackBarHost *host = ctx->snackBars())
             host->showMessage(QStringLiteral("Branch details is coming soon!"), {}, 4000);
@@ -347,15 +274,12 @@ void AdminDashboardView::buildBranchWiseSummary(QVBoxLayout *into)
     headerLine->setSpacing(8);
     const char *headings[] = {"BRANCH", "TODAY'S\nVISITS", "TODAY'S\nCOLLECTION", "STATUS"};
     for (int i = 0; i < 4; ++i) {
-        QLabel *h = label(header, QString::fromLatin1(headings[i]), 11, 700, grey);
+        QLabel *h = label(header, QString::fromLatin1(headings[i]), AppTheme::caption, grey);
         h->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         headerLine->addWidget(h, branchColumnStretch[i]);
     }
     column->addWidget(header);
-    auto *rule = new QFrame(box);
-    rule->setFixedHeight(1);
-    rule->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::css(AppTheme::border)));
-    column->addWidget(rule);
+    column->addWidget(new Kit::Divider(Qt::Horizontal, box));
 
     branchRowsColumn = new QVBoxLayout;
     branchRowsColumn->setSpacing(0);
@@ -369,24 +293,29 @@ void AdminDashboardView::updateBranchRows()
     const QList<BranchPtr> &branches = c.branches();
     while (branchRows.size() < branches.size()) {
         BranchRow r{};
-        r.row = new QWidget(content);
+        // A row with a thin rule under it.
+        auto *rowCard = new Kit::Card(content, 0);
+        rowCard->setColors(Qt::transparent, QColor());
+        rowCard->setRadius(0);
+        r.row = rowCard;
         r.row->setObjectName(QStringLiteral("branchRow"));
-        r.row->setAttribute(Qt::WA_StyledBackground);
-        r.row->setStyleSheet(QStringLiteral("#branchRow { border-bottom: 1px solid #F1F5F9; }"));
-        auto *line = new QHBoxLayout(r.row);
+        auto *line = new QHBoxLayout;
         line->setContentsMargins(0, 10, 0, 10);
         line->setSpacing(8);
-        r.name = label(r.row, {}, 13, 700, dark);
+        rowCard->column()->setSpacing(0);
+        rowCard->column()->addLayout(line);
+        rowCard->column()->addWidget(new Kit::Divider(Qt::Horizontal, rowCard));
+        r.name = label(r.row, {}, AppTheme::labelStrong, dark);
         r.name->setWordWrap(true);
-        r.visits = label(r.row, {}, 13, 500, dark);
-        r.collection = label(r.row, {}, 12, 700, 0xFF2E7D32);
+        r.visits = label(r.row, {}, AppTheme::label, dark);
+        r.collection = label(r.row, {}, AppTheme::smallStrong, AppTheme::Hue::leaf800);
         auto *statusCell = new QWidget(r.row);
         auto *statusLine = new QHBoxLayout(statusCell);
         statusLine->setContentsMargins(0, 0, 0, 0);
-        QLabel *pill = label(statusCell, QStringLiteral("Active"), 11, 700, 0xFF2E7D32);
+        auto *pill = new Kit::Pill({QStringLiteral("Active"), QColor::fromRgba(AppTheme::Hue::leaf800),
+                                    QColor::fromRgba(AppTheme::Hue::leaf50)},
+                                   statusCell);
         pill->setObjectName(QStringLiteral("branchStatus"));
-        pill->setStyleSheet(QStringLiteral("color: #2E7D32; background: #E8F5E9; border-radius: 10px; padding: 0 10px;"));
-        pill->setFixedHeight(20);
         statusLine->addWidget(pill, 0, Qt::AlignVCenter);
         statusLine->addStretch(1);
         QWidget *cells[] = {r.name, r.visits, r.collection, statusCell};
@@ -423,25 +352,26 @@ QWidget *AdminDashboardView::buildLegendItem(QRgb dot, const QString &text, QLab
     column->setSpacing(4);
     auto *top = new QHBoxLayout;
     top->setSpacing(6);
-    auto *dotLabel = new QLabel(item);
+    auto *dotLabel = new Kit::Card(item, 0);
+    dotLabel->setColors(QColor::fromRgba(dot), QColor());
+    dotLabel->setRadius(4);
     dotLabel->setFixedSize(8, 8);
-    dotLabel->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppTheme::css(dot)));
     top->addWidget(dotLabel, 0, Qt::AlignVCenter);
-    top->addWidget(label(item, text, 12, 700, grey));
+    top->addWidget(label(item, text, AppTheme::smallStrong, grey));
     top->addStretch(1);
     column->addLayout(top);
-    *amount = label(item, {}, 15, 800, dark);
+    *amount = label(item, {}, AppTheme::legendAmount, dark);
     column->addWidget(*amount);
     return item;
 }
 
 void AdminDashboardView::buildTodayCollectionChart(QVBoxLayout *into)
 {
-    QFrame *box = card(content, QStringLiteral("collectionCard"));
-    auto *column = new QVBoxLayout(box);
+    Kit::Card *box = card(content, QStringLiteral("collectionCard"));
+    QVBoxLayout *column = box->column();
     column->setContentsMargins(18, 16, 18, 20);
     column->setSpacing(0);
-    column->addWidget(label(box, QStringLiteral("Today's Collection (Selected Branch)"), 16, 700, dark));
+    column->addWidget(label(box, QStringLiteral("Today's Collection (Selected Branch)"), AppTheme::cardTitle, dark));
     column->addSpacing(24);
 
     donut = new AdminDonutChart(box);
@@ -449,10 +379,13 @@ void AdminDashboardView::buildTodayCollectionChart(QVBoxLayout *into)
     middle->setContentsMargins(30, 30, 30, 30);
     middle->setSpacing(2);
     middle->addStretch(1);
-    QLabel *totalCaption = label(donut, QStringLiteral("Total"), 11, 500, grey);
+    QLabel *totalCaption = label(donut, QStringLiteral("Total"), AppTheme::captionBody, grey);
+    static_cast<Kit::Text *>(totalCaption)->setWeight(500);
     totalCaption->setAlignment(Qt::AlignCenter);
     middle->addWidget(totalCaption);
-    donutTotal = label(donut, {}, 14, 800, dark);
+    auto *totalText = label(donut, {}, AppTheme::strong, dark);
+    totalText->setWeight(800);
+    donutTotal = totalText;
     donutTotal->setObjectName(QStringLiteral("donutTotal"));
     donutTotal->setAlignment(Qt::AlignCenter);
     middle->addWidget(donutTotal);
@@ -478,55 +411,39 @@ void AdminDashboardView::buildTodayCollectionChart(QVBoxLayout *into)
 
 QWidget *AdminDashboardView::buildQuickLinkItem(const QString &asset, Link link, const QString &text)
 {
-    auto *row = new LinkRow;
+    auto *row = new Kit::TapArea(nullptr, 0);
     row->setObjectName(QStringLiteral("quickLink"));
     row->setAccessibleName(text);
-    row->setCursor(Qt::PointingHandCursor);
-    row->setStyleSheet(QStringLiteral("QFrame#quickLink { background: #FFFFFF; border: 1px solid %1; border-radius: 10px; }"
-                                      "QFrame#quickLink:hover { background: #F0FDF4; }")
-                           .arg(AppTheme::css(tinted(green, 0.45).rgba())));
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(12, 10, 12, 10);
+    row->setColors(Qt::white, AppTheme::withAlpha(green, 115));
+    row->setRadius(10);
+    row->column()->setContentsMargins(12, 10, 12, 10);
+    auto *line = new QHBoxLayout;
     line->setSpacing(12);
-    auto *picture = new QLabel(row);
+    auto *picture = new Kit::StatTile(QString(), QString(), Kit::StatTile::Arrangement::Row, row);
+    picture->setInteractive(false);
+    picture->setLook(Kit::Card::Look::Clear);
+    picture->setPadding(0);
+    picture->setPictureFallback(QStringLiteral("image"), false);
+    picture->setAccent(QColor::fromRgba(green));
+    picture->setPicture(asset, 32, 6);
+    picture->labelLabel()->hide();
+    picture->valueLabel()->hide();
     picture->setFixedSize(32, 32);
-    const qreal dpr = devicePixelRatioF();
-    const QImage image = Pictures::original(asset, dpr).toImage();
-    if (!image.isNull()) {
-        QPixmap rounded(QSize(32, 32) * dpr);
-        rounded.setDevicePixelRatio(dpr);
-        rounded.fill(Qt::transparent);
-        QPainter p(&rounded);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(0, 0, 32, 32), 6, 6);
-        p.setClipPath(clip);
-        p.drawImage(QRectF(0, 0, 32, 32),
-                    image.scaled(QSize(32, 32) * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-        p.end();
-        picture->setPixmap(rounded);
-    } else {
-        picture->setPixmap(Icons::pixmap(QStringLiteral("image"), QColor::fromRgba(green), 32));
-    }
-    picture->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     line->addWidget(picture);
-    line->addWidget(label(row, text, 14, 700, dark), 1);
-    auto *chevron = new QLabel(row);
-    chevron->setPixmap(Icons::pixmap(QStringLiteral("chevron_right"), QColor::fromRgba(grey), 22));
-    chevron->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
-    line->addWidget(chevron);
-    row->onTap = [this, link] { openLink(link); };
+    line->addWidget(label(row, text, AppTheme::strong, dark), 1);
+    line->addWidget(new Kit::Glyph(QStringLiteral("chevron_right"), QColor::fromRgba(grey), 22, row));
+    row->column()->addLayout(line);
+    connect(row, &Kit::TapArea::clicked, this, [this, link] { openLink(link); });
     return row;
 }
 
 void AdminDashboardView::buildQuickLinks(QVBoxLayout *into)
 {
-    QFrame *box = card(content, QStringLiteral("quickLinksCard"));
-    auto *column = new QVBoxLayout(box);
+    Kit::Card *box = card(content, QStringLiteral("quickLinksCard"));
+    QVBoxLayout *column = box->column();
     column->setContentsMargins(18, 16, 18, 18);
     column->setSpacing(10);
-    column->addWidget(label(box, QStringLiteral("Quick Links"), 16, 700, dark));
+    column->addWidget(label(box, QStringLiteral("Quick Links"), AppTheme::cardTitle, dark));
     const struct
     {
         const char *label;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "kit/Page.h"
+#include "theme/AppTheme.h"
+
 #include <QList>
 #include <QPointer>
 #include <QRgb>
@@ -20,9 +23,9 @@ class QVBoxLayout;
 class DonutChartPainter
 {
 public:
-    static constexpr QRgb cashColor = 0xFF1E88E5;
-    static constexpr QRgb onlineColor = 0xFF43A047;
-    static constexpr QRgb trackColor = 0xFFF5F5F5;
+    static constexpr QRgb cashColor = AppTheme::Hue::blue600;
+    static constexpr QRgb onlineColor = AppTheme::Hue::leaf600;
+    static constexpr QRgb trackColor = AppTheme::Hue::grey100;
     static constexpr qreal strokeWidth = 24;
 
     DonutChartPainter(double cashAmount, double onlineAmount) : cashAmount(cashAmount), onlineAmount(onlineAmount) {}
@@ -55,7 +58,7 @@ private:
 // The home page of the admin role: five stat cards, the branch-wise table, the day's
 // collection with its legend and the quick links. It fetches nothing; it shows what the
 // clinic state holds and updates in place at every notify.
-class AdminDashboardView : public QWidget
+class AdminDashboardView : public Kit::Page
 {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "screens/home/DashboardScreen.h"
 
+#include "kit/Kit.h"
+
 #include "AppContext.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
@@ -9,7 +11,6 @@
 #include "screens/patients/PatientsListDialog.h"
 #include "screens/home/ReceptionDashboard.h"
 #include "theme/AppTheme.h"
-#include "toolkit/TextLabel.h"
 #include "toolkit/CardFrame.h"
 #include "toolkit/Icons.h"
 #include "toolkit/Pictures.h"
@@ -30,15 +31,11 @@
 
 namespace {
 
-constexpr QRgb green = 0xFF10B981;
-constexpr QRgb blue = 0xFF2563EB;
-constexpr QRgb amber = 0xFFF59E0B;
-constexpr QRgb red = 0xFFD32F2F;
-constexpr QRgb cardOutline = 0x4010B981; // the thin green outline of the dashboard cards
+constexpr QRgb green = AppTheme::primary;
+constexpr QRgb blue = AppTheme::secondary;
+constexpr QRgb amber = AppTheme::Hue::amber500;
+constexpr QRgb red = AppTheme::Hue::rose700;
 const QString rupeeSymbol = QStringLiteral("₹ ");
-
-using AppTheme::cssAlpha;
-using AppTheme::withAlpha;
 
 // An image asset at edge px, or the broken-image icon in the accent colour.
 QPixmap picture(const QString &asset, int edge, QRgb accent, bool *loaded = nullptr)
@@ -118,10 +115,10 @@ private:
     int lines = 1;
 };
 
-FitLabel *fitLabel(const QString &text, int px, int weight, QRgb color, QWidget *parent)
+FitLabel *fitLabel(const QString &text, const AppTheme::TextStyle &style, QRgb color, QWidget *parent)
 {
     auto *l = new FitLabel(text, parent);
-    l->setFont(AppTheme::font(px, weight));
+    l->setFont(style.font());
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, QColor::fromRgba(color));
     l->setPalette(pal);
@@ -129,39 +126,12 @@ FitLabel *fitLabel(const QString &text, int px, int weight, QRgb color, QWidget 
     return l;
 }
 
-CardFrame *whiteCard(QWidget *parent, int radius = 16)
+Kit::Text *textLabel(const QString &text, const AppTheme::TextStyle &style, QRgb color, QWidget *parent)
 {
-    auto *card = new CardFrame(parent);
-    card->setBackground(Qt::white);
-    card->setBorder(QColor::fromRgba(cardOutline));
-    card->setRadius(radius);
-    return card;
+    auto *l = new Kit::Text(text, style, parent);
+    l->setColor(QColor::fromRgba(color));
+    return l;
 }
-
-// The on/off switch of the emergency walk-in.
-class Switch : public QAbstractButton
-{
-public:
-    explicit Switch(QWidget *parent) : QAbstractButton(parent)
-    {
-        setCheckable(true);
-        setCursor(Qt::PointingHandCursor);
-        setFixedSize(44, 24);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(isChecked() ? QColor::fromRgba(red) : QColor(0xFFCBD5E1));
-        p.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
-        p.setBrush(Qt::white);
-        const int d = height() - 6;
-        p.drawEllipse(QRect(isChecked() ? width() - d - 3 : 3, 3, d, d));
-    }
-};
 
 // One entry of "Recent Activity".
 class ActivityRow : public QWidget
@@ -173,21 +143,25 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, 10, 14, 10);
         row->setSpacing(12);
-        icon = new QLabel(this);
+        icon = new Kit::Card(this, 0);
+        icon->setRadius(8);
         icon->setFixedSize(36, 36);
-        icon->setAlignment(Qt::AlignCenter);
+        glyph = new Kit::Glyph(QString(), Qt::transparent, 20, icon);
+        icon->column()->addWidget(glyph, 0, Qt::AlignCenter);
         row->addWidget(icon, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        title = textLabel(QString(), 13, 700, AppTheme::textPrimary, this);
+        title = textLabel(QString(), AppTheme::labelStrong, AppTheme::textPrimary, this);
         title->setObjectName(QStringLiteral("activityTitle"));
-        message = textLabel(QString(), 12, 400, AppTheme::textMuted, this);
+        message = textLabel(QString(), AppTheme::smallBody, AppTheme::textMuted, this);
         message->setObjectName(QStringLiteral("activityMessage"));
         message->setWordWrap(true);
         texts->addWidget(title);
         texts->addWidget(message);
         row->addLayout(texts, 1);
-        time = textLabel(QString(), 11, 500, AppTheme::textMuted, this);
+        auto *timeText = textLabel(QString(), AppTheme::captionBody, AppTheme::textMuted, this);
+        timeText->setWeight(500);
+        time = timeText;
         time->setObjectName(QStringLiteral("activityTime"));
         row->addWidget(time, 0, Qt::AlignVCenter);
     }
@@ -198,16 +172,16 @@ public:
         if (!n)
             return;
         QString name = QStringLiteral("check_circle");
-        QRgb accent = 0xFF16A34A;
+        QRgb accent = AppTheme::Hue::green600;
         if (n->type == QLatin1String("emergency")) {
             name = QStringLiteral("warning");
-            accent = 0xFFDC2626;
+            accent = AppTheme::Hue::red600;
         } else if (n->type == QLatin1String("online_order")) {
             name = QStringLiteral("shopping_bag");
             accent = blue;
         }
-        icon->setPixmap(Icons::pixmap(name, QColor::fromRgba(accent), 20));
-        icon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(cssAlpha(accent, 30)));
+        glyph->setGlyph(name, QColor::fromRgba(accent));
+        icon->setColors(AppTheme::withAlpha(accent, 30), QColor());
         title->setText(n->title);
         message->setText(n->message);
         time->setText(Format::time12h(n->time));
@@ -225,7 +199,8 @@ protected:
 
 private:
     NotificationItemPtr item;
-    QLabel *icon;
+    Kit::Card *icon;
+    Kit::Glyph *glyph;
     QLabel *title;
     QLabel *message;
     QLabel *time;
@@ -297,13 +272,16 @@ QWidget *DashboardScreen::createView(RoleView view)
 // ---- MetricCard ----
 
 MetricCard::MetricCard(const QString &title, const QString &asset, QRgb accent, QWidget *parent)
-    : QWidget(parent), titleText(title)
+    : Kit::TapArea(parent, 0), titleText(title)
 {
     setObjectName(QStringLiteral("metricCard"));
-    setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
+    setColors(Qt::white, AppTheme::withAlpha(AppTheme::primary, 64));
+    setRadius(14);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    row = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    column()->setContentsMargins(0, 0, 0, 0);
+    row = new QBoxLayout(QBoxLayout::LeftToRight);
+    column()->addLayout(row);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);
     image = new QLabel(this);
@@ -313,17 +291,18 @@ MetricCard::MetricCard(const QString &title, const QString &asset, QRgb accent, 
     row->addWidget(image, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    titleLabel = fitLabel(title, 12, 700, AppTheme::textMuted, this);
-    valueLabel = fitLabel(QStringLiteral("0"), 26, 800, AppTheme::textPrimary, this);
+    titleLabel = fitLabel(title, AppTheme::smallStrong, AppTheme::textMuted, this);
+    valueLabel = fitLabel(QStringLiteral("0"), AppTheme::figureLarge, AppTheme::textPrimary, this);
     valueLabel->setObjectName(QStringLiteral("metricValue"));
     texts->addWidget(titleLabel);
     texts->addWidget(valueLabel);
     row->addLayout(texts, 1);
+    connect(this, &Kit::TapArea::clicked, this, &MetricCard::tapped);
 }
 
 void MetricCard::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    Kit::TapArea::resizeEvent(event);
     // A card too narrow for picture and text side by side puts the picture on top and lets
     // the title take two lines, so the title stays readable in four cards on a small window.
     const bool narrow = width() < compactBelow;
@@ -340,30 +319,6 @@ void MetricCard::resizeEvent(QResizeEvent *event)
 void MetricCard::setValue(int value) { valueLabel->setText(QString::number(value)); }
 
 QString MetricCard::valueText() const { return valueLabel->text(); }
-
-void MetricCard::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor::fromRgba(cardOutline), 1));
-    p.setBrush(underMouse() ? QColor(0xFFF8FFFC) : QColor(Qt::white));
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
-}
-
-void MetricCard::mousePressEvent(QMouseEvent *event)
-{
-    pressed = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void MetricCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool tap = pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed = false;
-    event->accept();
-    if (tap)
-        emit tapped();
-}
 
 // ---- WalkInSheet ----
 
@@ -400,83 +355,80 @@ WalkInSheet::WalkInSheet(QWidget *parent) : QWidget(parent)
     column->setSpacing(14);
 
     auto *heading = new QHBoxLayout;
-    heading->addWidget(textLabel(QStringLiteral("Walk-in Patient Token"), 18, 700, AppTheme::textPrimary, this), 1);
-    auto *close = new QPushButton(this);
+    heading->addWidget(new Kit::Text(QStringLiteral("Walk-in Patient Token"), AppTheme::smallHeading, this), 1);
+    auto *close = new Kit::Button(QString(), Kit::Button::Variant::Text, Kit::Button::ButtonTone::Neutral, this);
     close->setObjectName(QStringLiteral("walkInClose"));
-    close->setIcon(Icons::icon(QStringLiteral("close"), QColor::fromRgba(AppTheme::textMuted), 20));
-    close->setIconSize(QSize(20, 20));
-    close->setCursor(Qt::PointingHandCursor);
-    close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; padding: 4px; border-radius: 14px; }"
-                                        "QPushButton:hover { background: #F1F5F9; }"));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setSize(Kit::Button::Size::Small);
+    close->setIconName(QStringLiteral("close"), 20);
     connect(close, &QPushButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
     heading->addWidget(close, 0, Qt::AlignTop);
     column->addLayout(heading);
 
+    // Each input carries its own short message under it, gone as soon as it is edited.
     auto input = [this](const QString &placeholder, const QString &objectName) {
-        auto *edit = new QLineEdit(this);
+        auto *field = new Kit::FormField(QString(), placeholder, this);
+        field->setDense(false);
+        QLineEdit *edit = field->lineEdit();
         edit->setObjectName(objectName);
-        edit->setPlaceholderText(placeholder);
         connect(edit, &QLineEdit::returnPressed, this, &WalkInSheet::send);
-        return edit;
+        fields.append(field);
+        return field;
     };
-    name = input(QStringLiteral("Patient Full Name"), QStringLiteral("walkInName"));
-    column->addWidget(name);
+    Kit::FormField *nameField = input(QStringLiteral("Patient Full Name"), QStringLiteral("walkInName"));
+    name = nameField->lineEdit();
+    column->addWidget(nameField);
     auto *pair = new QHBoxLayout;
     pair->setSpacing(12);
-    mobile = input(QStringLiteral("Mobile Number"), QStringLiteral("walkInMobile"));
+    Kit::FormField *mobileField = input(QStringLiteral("Mobile Number"), QStringLiteral("walkInMobile"));
+    mobile = mobileField->lineEdit();
     mobile->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    age = input(QStringLiteral("Age"), QStringLiteral("walkInAge"));
+    Kit::FormField *ageField = input(QStringLiteral("Age"), QStringLiteral("walkInAge"));
+    age = ageField->lineEdit();
     age->setInputMethodHints(Qt::ImhDigitsOnly);
-    pair->addWidget(mobile, 3);
-    pair->addWidget(age, 2);
+    pair->addWidget(mobileField, 3, Qt::AlignTop);
+    pair->addWidget(ageField, 2, Qt::AlignTop);
     column->addLayout(pair);
-    address = input(QStringLiteral("Home / Shipping Address"), QStringLiteral("walkInAddress"));
-    column->addWidget(address);
+    Kit::FormField *addressField = input(QStringLiteral("Home / Shipping Address"), QStringLiteral("walkInAddress"));
+    address = addressField->lineEdit();
+    column->addWidget(addressField);
 
     auto *genderRow = new QHBoxLayout;
     genderRow->setSpacing(8);
-    genderRow->addWidget(textLabel(QStringLiteral("Gender: "), 14, 600, AppTheme::textPrimary, this));
-    for (const QString &g : {QStringLiteral("Female"), QStringLiteral("Male")}) {
-        auto *chip = new QPushButton(g, this);
-        chip->setObjectName(QStringLiteral("genderChip"));
-        chip->setCheckable(true);
-        chip->setCursor(Qt::PointingHandCursor);
-        connect(chip, &QPushButton::clicked, this, [this, g] { setGender(g); });
-        genderRow->addWidget(chip);
-        genderChips.append(chip);
-    }
-    genderRow->addStretch(1);
+    genderRow->addWidget(new Kit::Text(QStringLiteral("Gender: "), AppTheme::body, this));
+    genders = new Kit::Chips({QStringLiteral("Female"), QStringLiteral("Male")}, this);
+    genders->setObjectName(QStringLiteral("genderChips"));
+    for (const QString &g : genders->options())
+        genders->chip(g)->setObjectName(QStringLiteral("genderChip"));
+    connect(genders, &Kit::Chips::chosen, this, [this](const QString &g) { setGender(g); });
+    genderRow->addWidget(genders, 1);
     column->addLayout(genderRow);
 
     auto *switchRow = new QHBoxLayout;
     switchRow->setSpacing(12);
     auto *switchTexts = new QVBoxLayout;
     switchTexts->setSpacing(2);
-    auto *switchTitle = textLabel(QStringLiteral("🚨 Priority 1 Emergency Walk-in"), 14, 700, AppTheme::textPrimary, this);
+    auto *switchTitle = new Kit::Text(QStringLiteral("🚨 Priority 1 Emergency Walk-in"), AppTheme::strong, this);
     switchTitle->setObjectName(QStringLiteral("emergencyTitle"));
     switchTexts->addWidget(switchTitle);
-    switchTexts->addWidget(textLabel(QStringLiteral("Bypass regular waiting queue directly to cabin"), 12, 400,
-                                 AppTheme::textMuted, this));
+    switchTexts->addWidget(new Kit::Text(QStringLiteral("Bypass regular waiting queue directly to cabin"), AppTheme::smallBody,
+                                         Kit::Tone::Muted, this));
     switchRow->addLayout(switchTexts, 1);
-    emergency = new Switch(this);
+    auto *toggle = new Kit::Switch(this);
+    toggle->setOnColor(QColor::fromRgba(red));
+    emergency = toggle;
     emergency->setObjectName(QStringLiteral("emergencySwitch"));
     connect(emergency, &QAbstractButton::toggled, this, [this, switchTitle](bool on) {
-        switchTitle->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                       .arg(AppTheme::css(on ? red : AppTheme::textPrimary)));
+        switchTitle->setColor(on ? QColor::fromRgba(red) : QColor());
         refreshButton();
     });
     switchRow->addWidget(emergency, 0, Qt::AlignVCenter);
     column->addLayout(switchRow);
 
-    problem = textLabel(QString(), 12, 600, red, this);
-    problem->setObjectName(QStringLiteral("walkInProblem"));
-    problem->setWordWrap(true);
-    problem->hide();
-    column->addWidget(problem);
-
-    submit = new QPushButton(this);
+    auto *button = new Kit::Button(QString(), Kit::Button::Variant::Filled, this);
+    button->setSize(Kit::Button::Size::Large);
+    submit = button;
     submit->setObjectName(QStringLiteral("walkInSubmit"));
-    submit->setCursor(Qt::PointingHandCursor);
     connect(submit, &QPushButton::clicked, this, &WalkInSheet::send);
     column->addWidget(submit);
 
@@ -484,12 +436,15 @@ WalkInSheet::WalkInSheet(QWidget *parent) : QWidget(parent)
     refreshButton();
 }
 
-QAbstractButton *WalkInSheet::genderChip(const QString &g) const
+QAbstractButton *WalkInSheet::genderChip(const QString &g) const { return genders->chip(g); }
+
+QLabel *WalkInSheet::problemLabel() const
 {
-    for (QPushButton *chip : genderChips)
-        if (chip->text() == g)
-            return chip;
-    return nullptr;
+    // The message on show, or the first field's (hidden) when there is none.
+    for (Kit::FormField *f : fields)
+        if (f->hasError())
+            return f->errorLabel();
+    return fields.first()->errorLabel();
 }
 
 bool WalkInSheet::isEmergency() const { return emergency->isChecked(); }
@@ -497,25 +452,15 @@ bool WalkInSheet::isEmergency() const { return emergency->isChecked(); }
 void WalkInSheet::setGender(const QString &g)
 {
     genderValue = g;
-    for (QPushButton *chip : genderChips) {
-        const bool on = chip->text() == g;
-        chip->setChecked(on);
-        chip->setStyleSheet(on ? QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %2; border-radius: 14px;"
-                                                " padding: 6px 16px; font-size: 13px; font-weight: 700; }")
-                                     .arg(cssAlpha(green, 36), AppTheme::css(0xFF047857))
-                               : QStringLiteral("QPushButton { background: #FFFFFF; color: %1; border: 1px solid %2; border-radius: 14px;"
-                                                " padding: 6px 16px; font-size: 13px; font-weight: 500; }")
-                                     .arg(AppTheme::css(AppTheme::textSecondary), AppTheme::css(AppTheme::border)));
-    }
+    genders->setCurrent(g);
 }
 
 void WalkInSheet::refreshButton()
 {
     const bool on = isEmergency();
-    submit->setText(on ? QStringLiteral("Register Emergency Token") : QStringLiteral("Register Token Queue"));
-    submit->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; border-radius: 12px;"
-                                         " padding: 14px 20px; font-size: 15px; font-weight: 700; }")
-                              .arg(AppTheme::css(on ? red : green)));
+    auto *button = static_cast<Kit::Button *>(submit);
+    button->setLabel(on ? QStringLiteral("Register Emergency Token") : QStringLiteral("Register Token Queue"));
+    button->setButtonTone(on ? Kit::Button::ButtonTone::Danger : Kit::Button::ButtonTone::Primary);
 }
 
 void WalkInSheet::send()
@@ -523,10 +468,14 @@ void WalkInSheet::send()
     if (sent)
         return; // one press, one walk-in
     const QString why = problemWith(name->text(), mobile->text(), age->text());
-    problem->setText(why);
-    problem->setVisible(!why.isEmpty());
-    if (!why.isEmpty())
+    for (Kit::FormField *f : fields)
+        f->clearError();
+    if (!why.isEmpty()) {
+        // Under the first input the form is missing.
+        Kit::FormField *at = name->text().trimmed().isEmpty() ? fields[0] : mobile->text().isEmpty() ? fields[1] : fields[2];
+        at->setError(why);
         return;
+    }
     sent = true;
     WalkIn w{name->text().trimmed(), mobile->text().trimmed(), *ageFrom(age->text()), genderValue, address->text(),
              isEmergency()};
@@ -544,49 +493,31 @@ void WalkInSheet::paintEvent(QPaintEvent *)
 
 // ---- GenericDashboard ----
 
-GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent) : QWidget(parent), ctx(context)
+GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent)
+    : Kit::Page(context, PageBarOptions::none(), Body::Scroll, parent), ctx(context)
 {
     setObjectName(QStringLiteral("genericDashboard"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-
-    auto *content = new QWidget(scroll);
-    content->setObjectName(QStringLiteral("genericDashboardBody"));
-    content->setStyleSheet(QStringLiteral("QWidget#genericDashboardBody { background: transparent; }"));
-    auto *centre = new QHBoxLayout(content);
-    centre->setContentsMargins(24, 24, 24, 24);
-    auto *columnWidget = new QWidget(content);
-    columnWidget->setMaximumWidth(1200);
-    centre->addWidget(columnWidget, 1);
-    auto *column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(0, 0, 0, 0);
+    setContentMargins(24);
+    setMaxContentWidth(1200);
+    scrollArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QWidget *columnWidget = content();
+    QVBoxLayout *column = contentLayout();
     column->setSpacing(20);
-    scroll->setWidget(content);
 
     // Header: title and date, the walk-in button at the right.
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(textLabel(QStringLiteral("Dashboard"), 28, 800, AppTheme::textPrimary, columnWidget));
-    date = textLabel(Format::dateLong(QDate::currentDate()), 14, 500, AppTheme::textMuted, columnWidget);
+    titles->addWidget(new Kit::Text(QStringLiteral("Dashboard"), AppTheme::pageTitle, columnWidget));
+    date = new Kit::Text(Format::dateLong(QDate::currentDate()), AppTheme::body, Kit::Tone::Muted, columnWidget);
+    static_cast<Kit::Text *>(date)->setWeight(500);
     date->setObjectName(QStringLiteral("dashboardDate"));
     titles->addWidget(date);
     header->addLayout(titles, 1);
-    walkIn = new QPushButton(QStringLiteral("Walk-in"), columnWidget);
+    auto *walkInKit = new Kit::Button(QStringLiteral("Walk-in"), Kit::Button::Variant::Filled, columnWidget);
+    walkInKit->setIconName(QStringLiteral("add"));
+    walkIn = walkInKit;
     walkIn->setObjectName(QStringLiteral("walkInButton"));
-    walkIn->setIcon(Icons::icon(QStringLiteral("add"), Qt::white, 18));
-    walkIn->setIconSize(QSize(18, 18));
-    walkIn->setCursor(Qt::PointingHandCursor);
-    walkIn->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; border-radius: 12px;"
-                                         " padding: 10px 18px; font-size: 14px; font-weight: 700; }")
-                              .arg(AppTheme::css(green)));
     connect(walkIn, &QPushButton::clicked, this, [this] { openWalkIn(); });
     header->addWidget(walkIn, 0, Qt::AlignVCenter);
     column->addLayout(header);
@@ -615,9 +546,10 @@ GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent) : QWidg
     column->addLayout(figureRow);
 
     // Today's collection: cash, UPI / card and their total.
-    auto *collection = whiteCard(columnWidget);
+    auto *collection = new Kit::Card(columnWidget, 0);
+    collection->setColors(Qt::white, AppTheme::withAlpha(AppTheme::primary, 64));
     collection->setObjectName(QStringLiteral("collectionCard"));
-    auto *collectionColumn = new QVBoxLayout(collection);
+    QVBoxLayout *collectionColumn = collection->column();
     collectionColumn->setContentsMargins(20, 18, 20, 18);
     collectionColumn->setSpacing(14);
     auto *collectionHead = new QHBoxLayout;
@@ -626,26 +558,26 @@ GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent) : QWidg
     wallet->setFixedSize(28, 28);
     wallet->setPixmap(picture(QStringLiteral("assets/images/wallet.png"), 28, green));
     collectionHead->addWidget(wallet);
-    collectionHead->addWidget(textLabel(QStringLiteral("Today's Collection"), 16, 700, AppTheme::textPrimary, collection), 1);
+    collectionHead->addWidget(new Kit::Text(QStringLiteral("Today's Collection"), AppTheme::cardTitle, collection), 1);
     collectionColumn->addLayout(collectionHead);
     auto *amounts = new QHBoxLayout;
     amounts->setSpacing(16);
     auto amountColumn = [&](const QString &caption, QRgb captionColor, int weight, QRgb valueColor, const QString &objectName) {
         auto *box = new QVBoxLayout;
         box->setSpacing(4);
-        box->addWidget(textLabel(caption, 12, 600, captionColor, collection));
-        auto *value = fitLabel(QString(), 20, weight, valueColor, collection);
+        auto *captionText = textLabel(caption, AppTheme::smallStrong, captionColor, collection);
+        captionText->setWeight(600);
+        box->addWidget(captionText);
+        auto *value = fitLabel(QString(), AppTheme::amount, valueColor, collection);
+        QFont heavier = value->font();
+        heavier.setWeight(static_cast<QFont::Weight>(weight));
+        value->setFont(heavier);
         value->setObjectName(objectName);
         box->addWidget(value);
         amounts->addLayout(box, 1);
         return value;
     };
-    auto rule = [&] {
-        auto *line = new QWidget(collection);
-        line->setFixedWidth(1);
-        line->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::border)));
-        amounts->addWidget(line);
-    };
+    auto rule = [&] { amounts->addWidget(new Kit::Divider(Qt::Vertical, collection)); };
     cash = amountColumn(QStringLiteral("Cash"), AppTheme::textMuted, 700, AppTheme::textPrimary, QStringLiteral("cashAmount"));
     rule();
     online = amountColumn(QStringLiteral("UPI / Card"), AppTheme::textMuted, 700, AppTheme::textPrimary,
@@ -656,7 +588,7 @@ GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent) : QWidg
     column->addWidget(collection);
 
     // The five newest activity entries.
-    column->addWidget(textLabel(QStringLiteral("Recent Activity"), 18, 700, AppTheme::textPrimary, columnWidget));
+    column->addWidget(new Kit::Text(QStringLiteral("Recent Activity"), AppTheme::smallHeading, columnWidget));
     activityLayout = new QVBoxLayout;
     activityLayout->setSpacing(8);
     for (int i = 0; i < recentCount; ++i) {
@@ -666,7 +598,6 @@ GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent) : QWidg
         activity.append(row);
     }
     column->addLayout(activityLayout);
-    column->addStretch(1);
 
     connect(ctx->clinic(), &ClinicProvider::changed, this, &GenericDashboard::refresh);
     refresh();

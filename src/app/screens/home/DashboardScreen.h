@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kit/Card.h"
+#include "kit/Page.h"
 #include "shell/Roles.h"
 #include "widgets/TopNavbar.h"
 
@@ -18,6 +20,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+
+namespace Kit {
+class Chips;
+class FormField;
+} // namespace Kit
 
 // The home body of the reception, admin and doctor roles and of any role without a desk of
 // its own: the top bar over the signed-in role's dashboard. The view is built once per role
@@ -51,7 +58,7 @@ private:
 };
 
 // One day figure: a picture, its title and the value; the whole card reacts to a tap.
-class MetricCard : public QWidget
+class MetricCard : public Kit::TapArea
 {
     Q_OBJECT
 public:
@@ -70,10 +77,7 @@ signals:
     void tapped();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QString titleText;
@@ -83,7 +87,6 @@ private:
     QLabel *valueLabel;
     bool pictureLoaded = false;
     bool compact = false;
-    bool pressed = false;
 };
 
 // What the walk-in sheet hands back when its form is complete.
@@ -117,7 +120,8 @@ public:
     QAbstractButton *genderChip(const QString &gender) const;
     QAbstractButton *emergencySwitch() const { return emergency; }
     QPushButton *submitButton() const { return submit; }
-    QLabel *problemLabel() const { return problem; }
+    // The short message of the form's first problem, under the input it is about.
+    QLabel *problemLabel() const;
     QString gender() const { return genderValue; }
     bool isEmergency() const;
 
@@ -136,17 +140,17 @@ private:
     QLineEdit *mobile;
     QLineEdit *age;
     QLineEdit *address;
-    QList<QPushButton *> genderChips;
+    QList<Kit::FormField *> fields; // name, mobile, age, address
+    Kit::Chips *genders;
     QAbstractButton *emergency;
     QPushButton *submit;
-    QLabel *problem;
     QString genderValue = QStringLiteral("Female");
     bool sent = false;
 };
 
 // The dashboard of a role that has none of its own: the day's figures, today's collection,
 // the newest activity and the walk-in registration.
-class GenericDashboard : public QWidget
+class GenericDashboard : public Kit::Page
 {
     Q_OBJECT
 public:

@@ -3,45 +3,47 @@
 #include "screens/home/ReceptionDashboard.h"
 
 #include "AppContext.h"
+#include "kit/Kit.h"
 #include "screens/home/ReceptionQueue.h"
-#include "screens/home/ReceptionStyle.h"
-#include "screens/home/ReceptionWidgets.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "theme/AppTheme.h"
-#include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLocale>
 #include <QLoggingCategory>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 Q_DECLARE_LOGGING_CATEGORY(lcReception)
 
-using namespace ReceptionStyle;
-
 namespace {
 
 // A grey box with a text and an icon at its right end, for the date and time.
-ReceptionTapFrame *pickerBox(QWidget *parent, const QString &objectName, const QString &icon, QLabel **text)
+Kit::TapArea *pickerBox(QWidget *parent, const QString &objectName, const QString &icon, Kit::Text **text)
 {
-    auto *box = new ReceptionTapFrame(parent);
+    auto *box = new Kit::TapArea(parent, 0);
     box->setObjectName(objectName);
-    box->setFixedHeight(38);
-    box->setStyleSheet(QStringLiteral("QFrame#%1 { background: #F8FAFC; border: 1px solid %2; border-radius: 8px; }")
-                           .arg(objectName, AppTheme::css(AppTheme::border)));
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(10, 0, 10, 0);
-    *text = makeLabel(box, {}, 13, 600, AppTheme::textPrimary);
+    box->setLook(Kit::Card::Look::Inset);
+    box->setRadius(8);
+    box->setPadding(10, 0);
+    box->setFixedHeight(Kit::FormField::denseHeight);
+    auto *row = new QHBoxLayout;
+    *text = new Kit::Text(QString(), AppTheme::labelStrong, box);
     (*text)->setObjectName(objectName + QStringLiteral("Text"));
+    (*text)->setWeight(600);
     row->addWidget(*text, 1);
-    row->addWidget(iconLabel(box, icon, grey, 18));
+    row->addWidget(new Kit::Glyph(icon, QColor::fromRgba(AppTheme::textMuted), 18, box));
+    box->column()->addLayout(row);
     return box;
+}
+
+Kit::Text *caption(QWidget *parent, const QString &text)
+{
+    auto *label = new Kit::Text(text, AppTheme::caption, parent);
+    label->setWordWrap(true);
+    return label;
 }
 
 const QLocale usLocale(QLocale::English, QLocale::UnitedStates);
@@ -50,40 +52,40 @@ const QLocale usLocale(QLocale::English, QLocale::UnitedStates);
 
 void ReceptionDashboardView::buildBookAppointmentCard()
 {
-    bookingCard = makeCard(content, QStringLiteral("bookingCard"));
-    auto *column = new QVBoxLayout(bookingCard);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(6);
-    column->addWidget(makeLabel(bookingCard, QStringLiteral("Book Appointment"), 16, 700, AppTheme::textPrimary));
+    bookingCard = new Kit::Card(board);
+    bookingCard->setObjectName(QStringLiteral("bookingCard"));
+    bookingCard->setRadius(14);
+    bookingCard->setSpacing(6);
+    QVBoxLayout *column = bookingCard->column();
+    column->addWidget(new Kit::Text(QStringLiteral("Book Appointment"), AppTheme::cardTitle, bookingCard));
     column->addSpacing(6);
 
-    column->addWidget(formLabel(bookingCard, QStringLiteral("Patient")));
-    auto *patientBox = new QFrame(bookingCard);
+    column->addWidget(caption(bookingCard, QStringLiteral("Patient")));
+    auto *patientBox = new Kit::Card(bookingCard, 0);
     patientBox->setObjectName(QStringLiteral("patientBox"));
+    patientBox->setColors(QColor::fromRgba(AppTheme::neutralSoft), QColor::fromRgba(AppTheme::border));
+    patientBox->setRadius(8);
+    patientBox->setPadding(10, 8);
     patientBox->setMinimumHeight(42);
-    patientBox->setStyleSheet(QStringLiteral("QFrame#patientBox { background: #F1F5F9; border: 1px solid %1; border-radius: 8px; }")
-                                  .arg(AppTheme::css(AppTheme::border)));
-    auto *patientRow = new QHBoxLayout(patientBox);
-    patientRow->setContentsMargins(10, 8, 10, 8);
+    auto *patientRow = new QHBoxLayout;
     patientRow->setSpacing(8);
-    patientBoxIcon = iconLabel(patientBox, QStringLiteral("search"), AppTheme::textMuted, 18);
+    patientBoxIcon = new Kit::Glyph(QStringLiteral("search"), QColor::fromRgba(AppTheme::textMuted), 18, patientBox);
     patientRow->addWidget(patientBoxIcon);
-    patientBoxText = makeLabel(patientBox, {}, 13, 500, AppTheme::textMuted);
+    patientBoxText = new Kit::Text(QString(), AppTheme::label, Kit::Tone::Muted, patientBox);
     patientBoxText->setObjectName(QStringLiteral("patientBoxText"));
     patientBoxText->setWordWrap(true);
     patientRow->addWidget(patientBoxText, 1);
-    patientBoxCheck = iconLabel(patientBox, QStringLiteral("check_circle"), green, 18);
+    patientBoxCheck = new Kit::Glyph(QStringLiteral("check_circle"), QColor::fromRgba(AppTheme::primary), 18, patientBox);
     patientRow->addWidget(patientBoxCheck);
+    patientBox->column()->addLayout(patientRow);
     column->addWidget(patientBox);
     column->addSpacing(6);
 
-    column->addWidget(formLabel(bookingCard, QStringLiteral("Doctor")));
-    doctorBox = new ReceptionComboBox(bookingCard);
+    doctorBox = new QComboBox;
     doctorBox->setObjectName(QStringLiteral("doctorBox"));
+    doctorBox->setCursor(Qt::PointingHandCursor);
     doctorBox->setPlaceholderText(QStringLiteral("No doctors available"));
-    doctorBox->setFixedHeight(38);
-    doctorBox->setStyleSheet(comboCss());
-    column->addWidget(doctorBox);
+    column->addWidget(new Kit::FormField(QStringLiteral("Doctor"), doctorBox, bookingCard));
     connect(doctorBox, &QComboBox::activated, this, [this](int index) {
         if (index >= 0)
             setSelectedValue(doctorBox->itemData(index).toString());
@@ -94,33 +96,37 @@ void ReceptionDashboardView::buildBookAppointmentCard()
     dateTime->setSpacing(10);
     auto *dateColumn = new QVBoxLayout;
     dateColumn->setSpacing(6);
-    dateColumn->addWidget(formLabel(bookingCard, QStringLiteral("Date")));
+    dateColumn->addWidget(caption(bookingCard, QStringLiteral("Date")));
     dateBox = pickerBox(bookingCard, QStringLiteral("dateBox"), QStringLiteral("calendar_today"), &dateText);
     dateColumn->addWidget(dateBox);
     auto *timeColumn = new QVBoxLayout;
     timeColumn->setSpacing(6);
-    timeColumn->addWidget(formLabel(bookingCard, QStringLiteral("Time (Optional)")));
+    timeColumn->addWidget(caption(bookingCard, QStringLiteral("Time (Optional)")));
     timeBox = pickerBox(bookingCard, QStringLiteral("timeBox"), QStringLiteral("access_time"), &timeText);
     timeColumn->addWidget(timeBox);
     dateTime->addLayout(dateColumn, 1);
     dateTime->addLayout(timeColumn, 1);
     column->addLayout(dateTime);
-    connect(dateBox, &ReceptionTapFrame::clicked, this, [this] { pickBookingDate(); });
-    connect(timeBox, &ReceptionTapFrame::clicked, this, [this] { pickBookingTime(); });
+    connect(dateBox, &Kit::TapArea::clicked, this, [this] { pickBookingDate(); });
+    connect(timeBox, &Kit::TapArea::clicked, this, [this] { pickBookingTime(); });
     column->addSpacing(8);
 
-    auto *emergencyRow = new QFrame(bookingCard);
+    auto *emergencyRow = new Kit::Card(bookingCard, 0);
     emergencyRow->setObjectName(QStringLiteral("emergencyRow"));
-    emergencyRow->setStyleSheet(QStringLiteral("QFrame#emergencyRow { background: #FFEBEE; border: 1px solid #FFCDD2; border-radius: 8px; }"));
-    auto *emergencyLine = new QHBoxLayout(emergencyRow);
-    emergencyLine->setContentsMargins(10, 8, 10, 8);
+    emergencyRow->setColors(QColor::fromRgba(AppTheme::Hue::rose50), QColor::fromRgba(AppTheme::Hue::rose100));
+    emergencyRow->setRadius(8);
+    emergencyRow->setPadding(10, 8);
+    auto *emergencyLine = new QHBoxLayout;
     emergencyLine->setSpacing(10);
-    emergencySwitch = new ReceptionSwitch(QColor::fromRgba(0xFFD32F2F), emergencyRow);
+    emergencySwitch = new Kit::Switch(emergencyRow);
     emergencySwitch->setObjectName(QStringLiteral("emergencySwitch"));
+    emergencySwitch->setOnColor(QColor::fromRgba(AppTheme::Hue::rose700));
     emergencyLine->addWidget(emergencySwitch);
-    QLabel *emergencyText = makeLabel(emergencyRow, QStringLiteral("🚨 Mark as Emergency / Priority Token"), 13, 700, 0xFFD32F2F);
+    auto *emergencyText = new Kit::Text(QStringLiteral("🚨 Mark as Emergency / Priority Token"), AppTheme::labelStrong, emergencyRow);
+    emergencyText->setColor(QColor::fromRgba(AppTheme::Hue::rose700));
     emergencyText->setWordWrap(true);
     emergencyLine->addWidget(emergencyText, 1);
+    emergencyRow->column()->addLayout(emergencyLine);
     column->addWidget(emergencyRow);
     connect(emergencySwitch, &QAbstractButton::toggled, this, [this](bool on) {
         emergency = on;
@@ -128,9 +134,9 @@ void ReceptionDashboardView::buildBookAppointmentCard()
     });
     column->addSpacing(8);
 
-    bookButton = new ReceptionBusyButton(QStringLiteral("Book Appointment & Generate Token"), bookingCard);
+    bookButton = new Kit::Button(QStringLiteral("Book Appointment & Generate Token"), Kit::Button::Variant::Filled,
+                                 Kit::Button::ButtonTone::Info, bookingCard);
     bookButton->setObjectName(QStringLiteral("bookButton"));
-    bookButton->setStyleSheet(filledButtonCss(blue, 0xFFFFFFFF, 8, 14, 12));
     column->addWidget(bookButton);
     connect(bookButton, &QPushButton::clicked, this, [this] { bookAppointment(); });
 }
@@ -140,13 +146,12 @@ void ReceptionDashboardView::updateBookAppointmentCard(const QList<StaffUser> &d
 {
     // Patient box. A selection held in neither list shows like none.
     const PatientPtr patient = selectedPatientRecord();
-    patientBoxIcon->setPixmap(Icons::pixmap(patient ? QStringLiteral("person") : QStringLiteral("search"),
-                                            QColor::fromRgba(patient ? green : AppTheme::textMuted), 18));
+    patientBoxIcon->setGlyph(patient ? QStringLiteral("person") : QStringLiteral("search"),
+                             QColor::fromRgba(patient ? AppTheme::primary : AppTheme::textMuted));
     patientBoxText->setText(patient ? QStringLiteral("%1 (UHID: %2)").arg(patient->name, patient->uhid)
                                     : QStringLiteral("Search and select patient first"));
-    patientBoxText->setFont(AppTheme::font(13, patient ? 700 : 500));
-    patientBoxText->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                                      .arg(AppTheme::css(patient ? AppTheme::textPrimary : AppTheme::textMuted)));
+    patientBoxText->setTextStyle(patient ? AppTheme::labelStrong : AppTheme::label);
+    patientBoxText->setTone(patient ? Kit::Tone::Normal : Kit::Tone::Muted);
     patientBoxCheck->setVisible(bool(patient));
 
     // Doctor drop-down: entries rebuilt only when the active doctors change, so an open
@@ -176,7 +181,6 @@ void ReceptionDashboardView::updateBookAppointmentCard(const QList<StaffUser> &d
         emergencySwitch->update();
     }
     bookButton->setBusy(booking);
-    bookButton->setEnabled(!booking);
 }
 
 std::optional<QString> ReceptionDashboardView::shownDoctorId() const
@@ -285,27 +289,33 @@ QCoro::Task<> ReceptionDashboardView::bookAppointment()
 
 void ReceptionDashboardView::buildAppointmentsCard()
 {
-    queueCard = makeCard(content, QStringLiteral("queueCard"));
-    auto *column = new QVBoxLayout(queueCard);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
+    queueCard = new Kit::Card(board);
+    queueCard->setObjectName(QStringLiteral("queueCard"));
+    queueCard->setRadius(14);
+    // Room for the whole table beside the search card, its scroll bar included.
+    queueCard->setPadding(12);
     auto *titleRow = new QHBoxLayout;
-    QLabel *title = makeLabel(queueCard, QStringLiteral("Today's Appointments Queue"), 16, 700, AppTheme::textPrimary);
+    auto *title = new Kit::Text(QStringLiteral("Today's Appointments Queue"), AppTheme::cardTitle, queueCard);
     title->setWordWrap(true);
     titleRow->addWidget(title, 1);
-    queueTotal = makeLabel(queueCard, {}, 11, 700, blue);
+    // The small blue pill with the count.
+    auto *total = new Kit::Card(queueCard, 0);
+    total->setColors(QColor::fromRgba(AppTheme::Hue::blue50), QColor());
+    total->setRadius(10);
+    total->setPadding(10, 3);
+    queueTotal = new Kit::Text(QString(), AppTheme::caption, total);
     queueTotal->setObjectName(QStringLiteral("queueTotal"));
-    queueTotal->setStyleSheet(QStringLiteral("color: %1; background: #E3F2FD; border-radius: 10px; padding: 3px 10px;")
-                                  .arg(AppTheme::css(blue)));
-    titleRow->addWidget(queueTotal, 0, Qt::AlignVCenter);
-    column->addLayout(titleRow);
-    queueTable = new ReceptionQueueTable(queueCard);
-    column->addWidget(queueTable);
+    queueTotal->setColor(QColor::fromRgba(AppTheme::Hue::blue600));
+    total->column()->addWidget(queueTotal);
+    titleRow->addWidget(total, 0, Qt::AlignVCenter);
+    queueCard->column()->addLayout(titleRow);
+    queueList = ReceptionQueue::makeList(queueCard);
+    queueCard->column()->addWidget(queueList);
 }
 
 void ReceptionDashboardView::updateAppointmentsCard()
 {
     const QList<AppointmentPtr> &queue = clinic()->appointments();
     queueTotal->setText(QString::number(queue.size()) + QStringLiteral(" Total"));
-    queueTable->setAppointments(queue);
+    ReceptionQueue::modelOf(queueList)->setRows(queue);
 }

@@ -1,38 +1,24 @@
 #include "screens/home/ReceptionDashboard.h"
 
 #include "AppContext.h"
+#include "kit/Kit.h"
 #include "screens/home/ReceptionQueue.h"
-#include "screens/home/ReceptionStyle.h"
-#include "screens/home/ReceptionWidgets.h"
 #include "providers/ClinicProvider.h"
+#include "screens/patients/PatientsListDialog.h"
 #include "services/ApiService.h"
 #include "theme/AppTheme.h"
-#include "toolkit/AlertDialog.h"
-#include "toolkit/Icons.h"
-#include "toolkit/Pictures.h"
-#include "toolkit/OverlayHost.h"
 #include "toolkit/SnackBarHost.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QLoggingCategory>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPushButton>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcReception, "halvenor.reception", QtWarningMsg)
-
-using namespace ReceptionStyle;
 
 namespace {
 
@@ -45,40 +31,11 @@ struct SummaryLook
     const char *dialogTitle;
 };
 constexpr SummaryLook summaryLooks[] = {
-    {"New Patients", ":/assets/images/patient.png", 0xFFE8F0FE, 0xFF1976D2, "New Patients"},
-    {"Appointments", ":/assets/images/appoinment.jpeg", 0xFFE8F5E9, 0xFF2E7D32, "Today's Visits"},
-    {"Consulted", ":/assets/images/doctor-visit.png", 0xFFE0F7FA, 0xFF00838F, "Consulted Today"},
-    {"Pending", ":/assets/images/pending.jpeg", 0xFFF1F5F9, 0xFF334155, "Waiting in Queue"},
+    {"New Patients", ":/assets/images/patient.png", AppTheme::Hue::azure50, AppTheme::Hue::blue700, "New Patients"},
+    {"Appointments", ":/assets/images/appoinment.jpeg", AppTheme::Hue::leaf50, AppTheme::Hue::leaf800, "Today's Visits"},
+    {"Consulted", ":/assets/images/doctor-visit.png", AppTheme::Hue::cyan50, AppTheme::Hue::cyan800, "Consulted Today"},
+    {"Pending", ":/assets/images/pending.jpeg", AppTheme::neutralSoft, AppTheme::Hue::slate700, "Waiting in Queue"},
 };
-
-// The summary box picture: the asset with rounded corners, or a tinted square with an
-// image icon when the asset cannot be loaded.
-QPixmap summaryPicture(const QString &asset, QRgb color)
-{
-    constexpr int edge = 32;
-    const qreal dpr = qApp->devicePixelRatio();
-    QPixmap out(QSize(edge, edge) * dpr);
-    out.setDevicePixelRatio(dpr);
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, edge, edge), 8, 8);
-    p.setClipPath(clip);
-    const QImage image = Pictures::original(asset, dpr).toImage();
-    if (!image.isNull()) {
-        p.drawImage(QRectF(0, 0, edge, edge),
-                    image.scaled(QSize(edge, edge) * dpr, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-    } else {
-        QColor tint = QColor::fromRgba(color);
-        tint.setAlphaF(0.1);
-        p.fillRect(QRectF(0, 0, edge, edge), tint);
-        p.drawPixmap(QRectF(6, 6, 20, 20), Icons::pixmap(QStringLiteral("image"), QColor::fromRgba(color), 20, dpr),
-                     QRectF());
-    }
-    return out;
-}
 
 PatientPtr findById(const QList<PatientPtr> &list, const QString &id)
 {
@@ -94,77 +51,62 @@ PatientPtr findById(const QList<PatientPtr> &list, const QString &id)
 PickerStyle pickerTheme()
 {
     PickerStyle style;
-    style.primary = QColor::fromRgba(0xFF10B981);
+    style.primary = QColor::fromRgba(AppTheme::primary);
     style.onPrimary = Qt::white;
     style.surface = Qt::white;
-    style.onSurface = QColor::fromRgba(0xFF0F172A);
+    style.onSurface = QColor::fromRgba(AppTheme::textPrimary);
     return style;
 }
 
 ReceptionDashboardView::ReceptionDashboardView(AppContext *context, QWidget *parent)
-    : QWidget(parent), ctx(context), bookingDateValue(QDateTime::currentDateTime())
+    : Kit::Page(context, PageBarOptions::none(), Body::Scroll, parent), ctx(context),
+      bookingDateValue(QDateTime::currentDateTime())
 {
     setObjectName(QStringLiteral("receptionDashboard"));
-
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("receptionScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea#receptionScroll { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("receptionPage"));
-    auto *pageRow = new QHBoxLayout(page);
-    pageRow->setContentsMargins(0, 0, 0, 0);
-    content = new QWidget(page);
-    content->setObjectName(QStringLiteral("receptionContent"));
-    pageRow->addWidget(content, 0, Qt::AlignHCenter | Qt::AlignTop);
-    scroll->setWidget(page);
+    // The cards keep their own margins, inside the 1200 px column.
+    setContentMargins(0);
+    setMaxContentWidth(maxContentWidth);
+    scrollArea()->setObjectName(QStringLiteral("receptionScroll"));
+    scrollArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    board = new QWidget(content());
+    board->setObjectName(QStringLiteral("receptionContent"));
+    contentLayout()->addWidget(board);
 
     buildSummaryCard();
     buildQuickSearchCard();
     buildBookAppointmentCard();
     buildAppointmentsCard();
     arrange(true);
-    scroll->viewport()->installEventFilter(this);
+    scrollArea()->viewport()->installEventFilter(this);
+    connect(this, &Kit::Page::widthChanged, this, [this] { fitContent(); });
 
     connect(clinic(), &ClinicProvider::changed, this, &ReceptionDashboardView::refreshView);
     refreshView();
-
-    // The first frame is on screen; bring the day's lists up to date once (unless the sign-in
-    // that opened this dashboard has just done so).
-    QTimer::singleShot(0, this, [this] { clinic()->refreshOnFirstFrame(); });
 }
 
 ReceptionDashboardView::~ReceptionDashboardView() = default;
 
 ClinicProvider *ReceptionDashboardView::clinic() const { return ctx->clinic(); }
 
+void ReceptionDashboardView::onFirstShown()
+{
+    // The first frame is on screen; bring the day's lists up to date once (unless the sign-in
+    // that opened this dashboard has just done so).
+    clinic()->refreshOnFirstFrame();
+}
+
 // ---- Layout ----
 
 bool ReceptionDashboardView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == scroll->viewport() && event->type() == QEvent::Resize)
+    if (watched == scrollArea()->viewport() && event->type() == QEvent::Resize)
         fitContent();
-    return QWidget::eventFilter(watched, event);
-}
-
-void ReceptionDashboardView::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    fitContent();
+    return Kit::Page::eventFilter(watched, event);
 }
 
 void ReceptionDashboardView::fitContent()
 {
-    const int available = scroll->viewport()->width();
-    const int width = qMin(available, maxContentWidth);
-    content->setFixedWidth(width);
+    const int width = qMin(scrollArea()->viewport()->width(), maxContentWidth);
     const bool wideNow = width >= wideBreakpoint;
     if (wideNow != wide)
         arrange(wideNow);
@@ -173,8 +115,8 @@ void ReceptionDashboardView::fitContent()
 void ReceptionDashboardView::arrange(bool wideLayout)
 {
     wide = wideLayout;
-    delete content->layout();
-    auto *column = new QVBoxLayout(content);
+    delete board->layout();
+    auto *column = new QVBoxLayout(board);
     if (wide) {
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(16);
@@ -204,57 +146,51 @@ void ReceptionDashboardView::arrange(bool wideLayout)
     column->addStretch(1);
 
     // Summary boxes: one row of four, or two rows of two.
-    for (const SummaryBox &b : summaryBoxes)
-        summaryGrid->removeWidget(b.box);
+    for (Kit::StatTile *b : std::as_const(summaryBoxes))
+        summaryGrid->removeWidget(b);
     const int perRow = wide ? 4 : 2;
     summaryGrid->setSpacing(wide ? 10 : 8);
     for (int c = 0; c < 4; ++c)
         summaryGrid->setColumnStretch(c, c < perRow ? 1 : 0);
     for (int i = 0; i < summaryBoxes.size(); ++i)
-        summaryGrid->addWidget(summaryBoxes[i].box, i / perRow, i % perRow);
+        summaryGrid->addWidget(summaryBoxes[i], i / perRow, i % perRow);
 
-    queueTable->setMaxRowsHeight(wide ? 550 : 200);
+    queueList->setMaxVisibleHeight(wide ? 550 : 200);
 }
 
 // ---- Today's Summary ----
 
 void ReceptionDashboardView::buildSummaryCard()
 {
-    summaryCard = makeCard(content, QStringLiteral("summaryCard"));
-    auto *column = new QVBoxLayout(summaryCard);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
-    column->addWidget(makeLabel(summaryCard, QStringLiteral("Today's Summary"), 16, 700, AppTheme::textPrimary));
+    summaryCard = new Kit::Card(board);
+    summaryCard->setObjectName(QStringLiteral("summaryCard"));
+    summaryCard->setRadius(14);
+    summaryCard->column()->addWidget(new Kit::Text(QStringLiteral("Today's Summary"), AppTheme::cardTitle, summaryCard));
     summaryGrid = new QGridLayout;
     summaryGrid->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(summaryGrid);
+    summaryCard->column()->addLayout(summaryGrid);
 
     for (const SummaryLook &look : summaryLooks) {
-        auto *box = new ReceptionTapFrame(summaryCard);
+        auto *box = new Kit::StatTile(QString::fromUtf8(look.label), QStringLiteral("0"), Kit::StatTile::Arrangement::Column,
+                                      summaryCard);
         box->setObjectName(QStringLiteral("summaryBox"));
         box->setAccessibleName(QString::fromUtf8(look.label));
-        box->setStyleSheet(QStringLiteral("#summaryBox { background: %1; border-radius: 12px; }").arg(AppTheme::css(look.background)));
+        box->setColors(QColor::fromRgba(look.background), QColor());
+        box->setRadius(12);
+        box->setPadding(12);
+        box->column()->setSpacing(4);
+        box->setAccent(QColor::fromRgba(look.color), /*colorLabel=*/true);
+        box->setPictureFallback(QStringLiteral("image"), true);
+        box->setPicture(QString::fromLatin1(look.asset), 32, 8);
+        box->valueLabel()->setObjectName(QStringLiteral("summaryFigure"));
+        box->valueLabel()->setColor(QColor::fromRgba(look.color));
+        box->labelLabel()->setObjectName(QStringLiteral("summaryLabel"));
+        box->labelLabel()->setWeight(600);
         box->setMinimumWidth(0);
         box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *boxColumn = new QVBoxLayout(box);
-        boxColumn->setContentsMargins(12, 12, 12, 12);
-        boxColumn->setSpacing(4);
-        auto *picture = new QLabel(box);
-        picture->setObjectName(QStringLiteral("summaryPicture"));
-        picture->setFixedSize(32, 32);
-        picture->setPixmap(summaryPicture(QString::fromLatin1(look.asset), look.color));
-        boxColumn->addWidget(picture);
-        QLabel *figure = makeLabel(box, QStringLiteral("0"), 24, 800, look.color);
-        figure->setObjectName(QStringLiteral("summaryFigure"));
-        boxColumn->addWidget(figure);
-        auto *label = new ReceptionElidedLabel(QString::fromUtf8(look.label), box);
-        label->setObjectName(QStringLiteral("summaryLabel"));
-        label->setFont(AppTheme::font(12, 600));
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(look.color)));
-        boxColumn->addWidget(label);
         const QString title = QString::fromUtf8(look.dialogTitle);
-        connect(box, &ReceptionTapFrame::clicked, this, [this, title] { openPatientsList(title); });
-        summaryBoxes.append({box, figure});
+        connect(box, &Kit::TapArea::clicked, this, [this, title] { openPatientsList(title); });
+        summaryBoxes.append(box);
     }
 }
 
@@ -284,7 +220,7 @@ void ReceptionDashboardView::updateSummaryCard()
     const Summary s = summaryOf(clinic()->patients(), clinic()->appointments(), QDate::currentDate());
     const int figures[] = {s.newPatients, s.appointments, s.consulted, s.pending};
     for (int i = 0; i < summaryBoxes.size(); ++i)
-        summaryBoxes[i].figure->setText(QString::number(figures[i]));
+        summaryBoxes[i]->setValue(QString::number(figures[i]));
 }
 
 // ---- Shared ----

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/Page.h"
 #include "models/Models.h"
 #include "toolkit/Pickers.h"
 
@@ -19,26 +20,31 @@
 class AppContext;
 class ClinicProvider;
 class QComboBox;
-class QFrame;
 class QGridLayout;
 class QHBoxLayout;
-class QLabel;
 class QLineEdit;
-class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
-class ReceptionBusyButton;
-class ReceptionQueueTable;
-class ReceptionSwitch;
-class ReceptionTapFrame;
+
+namespace Kit {
+class Button;
+class Card;
+class FormField;
+class Glyph;
+class RowList;
+class StatTile;
+class Switch;
+class TapArea;
+class Text;
+} // namespace Kit
 
 // The colours of the booking card's date picker: the light scheme on the brand green.
 PickerStyle pickerTheme();
 
 // The working page of the reception role: today's figures, the patient search with its
 // registration form, the booking card and today's queue. Built once; every provider
-// notify and every change of its own values updates the cards in place.
-class ReceptionDashboardView : public QWidget
+// notify and every change of its own values updates the cards in place. A page body of
+// the kit without a bar (the dashboard's top bar is over it).
+class ReceptionDashboardView : public Kit::Page
 {
     Q_OBJECT
 public:
@@ -88,7 +94,7 @@ public:
     bool isWide() const { return wide; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    void onFirstShown() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -142,45 +148,35 @@ private:
     bool wide = true;
     bool arranged = false;
 
-    // Page
-    QScrollArea *scroll = nullptr;
-    QWidget *content = nullptr;
-    QVBoxLayout *contentColumn = nullptr;
-    QHBoxLayout *columnsRow = nullptr;
-    QVBoxLayout *leftColumn = nullptr;
-    QVBoxLayout *rightColumn = nullptr;
+    // The column the cards are arranged in (one or two columns by width).
+    QWidget *board = nullptr;
 
     // Today's Summary
-    QFrame *summaryCard = nullptr;
+    Kit::Card *summaryCard = nullptr;
     QGridLayout *summaryGrid = nullptr;
-    struct SummaryBox
-    {
-        ReceptionTapFrame *box;
-        QLabel *figure;
-    };
-    QList<SummaryBox> summaryBoxes;
+    QList<Kit::StatTile *> summaryBoxes;
 
     // Quick Patient Search
-    QFrame *searchCard = nullptr;
+    Kit::Card *searchCard = nullptr;
     QLineEdit *searchField = nullptr;
-    ReceptionBusyButton *searchButton = nullptr;
+    Kit::Button *searchButton = nullptr;
     QWidget *resultsPanel = nullptr;
     QVBoxLayout *resultRowsColumn = nullptr;
     struct ResultRow
     {
-        QWidget *row;
-        QLabel *name;
-        QLabel *details;
-        QPushButton *select;
+        Kit::Card *row;
+        Kit::Text *name;
+        Kit::Text *details;
+        Kit::Button *select;
         PatientPtr patient;
     };
     QList<ResultRow> resultRows;
-    QWidget *notFoundNotice = nullptr;
-    QWidget *selectedPanel = nullptr;
-    QLabel *selectedLine = nullptr;
-    QLabel *selectedUhid = nullptr;
+    Kit::Card *notFoundNotice = nullptr;
+    Kit::Card *selectedPanel = nullptr;
+    Kit::Text *selectedLine = nullptr;
+    Kit::Text *selectedUhid = nullptr;
     QWidget *selectedAddressRow = nullptr;
-    QLabel *selectedAddress = nullptr;
+    Kit::Text *selectedAddress = nullptr;
     QWidget *registerForm = nullptr;
     QLineEdit *nameField = nullptr;
     QLineEdit *mobileField = nullptr;
@@ -188,24 +184,24 @@ private:
     QComboBox *genderBox = nullptr;
     QLineEdit *addressField = nullptr;
     QLineEdit *uhidField = nullptr;
-    ReceptionBusyButton *registerButton = nullptr;
+    Kit::Button *registerButton = nullptr;
 
     // Book Appointment
-    QFrame *bookingCard = nullptr;
-    QLabel *patientBoxIcon = nullptr;
-    QLabel *patientBoxText = nullptr;
-    QLabel *patientBoxCheck = nullptr;
+    Kit::Card *bookingCard = nullptr;
+    Kit::Glyph *patientBoxIcon = nullptr;
+    Kit::Text *patientBoxText = nullptr;
+    Kit::Glyph *patientBoxCheck = nullptr;
     QComboBox *doctorBox = nullptr;
     QList<QPair<QString, QString>> doctorEntries; // id, label
-    ReceptionTapFrame *dateBox = nullptr;
-    QLabel *dateText = nullptr;
-    ReceptionTapFrame *timeBox = nullptr;
-    QLabel *timeText = nullptr;
-    ReceptionSwitch *emergencySwitch = nullptr;
-    ReceptionBusyButton *bookButton = nullptr;
+    Kit::TapArea *dateBox = nullptr;
+    Kit::Text *dateText = nullptr;
+    Kit::TapArea *timeBox = nullptr;
+    Kit::Text *timeText = nullptr;
+    Kit::Switch *emergencySwitch = nullptr;
+    Kit::Button *bookButton = nullptr;
 
     // Today's Appointments Queue
-    QFrame *queueCard = nullptr;
-    QLabel *queueTotal = nullptr;
-    ReceptionQueueTable *queueTable = nullptr;
+    Kit::Card *queueCard = nullptr;
+    Kit::Text *queueTotal = nullptr;
+    Kit::RowList *queueList = nullptr;
 };

@@ -4,63 +4,66 @@
 #include "screens/home/ReceptionDashboard.h"
 
 #include "AppContext.h"
-#include "screens/home/ReceptionStyle.h"
-#include "screens/home/ReceptionWidgets.h"
+#include "kit/Kit.h"
 #include "providers/ClinicProvider.h"
 #include "screens/patients/PatientsListDialog.h"
 #include "services/ApiService.h"
 #include "theme/AppTheme.h"
 #include "toolkit/AlertDialog.h"
-#include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
 
 #include <QComboBox>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 Q_DECLARE_LOGGING_CATEGORY(lcReception)
 
-using namespace ReceptionStyle;
-
 namespace {
 const QStringList genders{QStringLiteral("Male"), QStringLiteral("Female"), QStringLiteral("Other")};
+
+// The dense field of the form, under its small grey label.
+QLineEdit *formField(QVBoxLayout *into, QWidget *parent, const QString &label, const QString &hint, const QString &name,
+                     bool isNumber = false)
+{
+    auto *field = new Kit::FormField(label, hint, parent);
+    field->setNumeric(isNumber);
+    field->lineEdit()->setObjectName(name);
+    into->addWidget(field);
+    return field->lineEdit();
 }
+} // namespace
 
 void ReceptionDashboardView::buildQuickSearchCard()
 {
-    searchCard = makeCard(content, QStringLiteral("searchCard"));
-    auto *column = new QVBoxLayout(searchCard);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(12);
-    column->addWidget(makeLabel(searchCard, QStringLiteral("Quick Patient Search"), 16, 700, AppTheme::textPrimary));
+    searchCard = new Kit::Card(board);
+    searchCard->setObjectName(QStringLiteral("searchCard"));
+    searchCard->setRadius(14);
+    searchCard->column()->addWidget(new Kit::Text(QStringLiteral("Quick Patient Search"), AppTheme::cardTitle, searchCard));
+    QVBoxLayout *column = searchCard->column();
 
     // The search line: icon, field and the button at its right end.
-    auto *line = new QFrame(searchCard);
+    auto *line = new Kit::Card(searchCard);
     line->setObjectName(QStringLiteral("searchLine"));
-    line->setStyleSheet(QStringLiteral("QFrame#searchLine { background: #FFFFFF; border: 1px solid %1; border-radius: 10px; }")
-                            .arg(AppTheme::css(AppTheme::border)));
-    auto *lineRow = new QHBoxLayout(line);
-    lineRow->setContentsMargins(10, 4, 4, 4);
+    line->setRadius(10);
+    auto *lineRow = new QHBoxLayout;
+    line->setPadding(0);
+    line->column()->setContentsMargins(10, 4, 4, 4);
     lineRow->setSpacing(6);
-    lineRow->addWidget(iconLabel(line, QStringLiteral("search"), AppTheme::textMuted, 20));
+    lineRow->addWidget(new Kit::Glyph(QStringLiteral("search"), QColor::fromRgba(AppTheme::textMuted), 20, line));
     searchField = new QLineEdit(line);
     searchField->setObjectName(QStringLiteral("searchField"));
+    searchField->setProperty("bare", true);
     searchField->setPlaceholderText(QStringLiteral("Search by Mobile Number..."));
     searchField->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    searchField->setFont(AppTheme::font(14));
-    searchField->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 6px 2px; font-size: 14px; }"));
     lineRow->addWidget(searchField, 1);
-    searchButton = new ReceptionBusyButton(QStringLiteral("Search"), line);
+    searchButton = new Kit::Button(QStringLiteral("Search"), Kit::Button::Variant::Filled, line);
     searchButton->setObjectName(QStringLiteral("searchButton"));
-    searchButton->setStyleSheet(filledButtonCss(green, 0xFFFFFFFF, 8, 13, 8, 18));
     searchButton->setMinimumWidth(86);
     lineRow->addWidget(searchButton);
+    line->column()->addLayout(lineRow);
     column->addWidget(line);
     connect(searchButton, &QPushButton::clicked, this, [this] { search(); });
     connect(searchField, &QLineEdit::returnPressed, this, [this] { search(); });
@@ -71,83 +74,86 @@ void ReceptionDashboardView::buildQuickSearchCard()
     auto *resultsColumn = new QVBoxLayout(resultsPanel);
     resultsColumn->setContentsMargins(0, 0, 0, 0);
     resultsColumn->setSpacing(8);
-    resultsColumn->addWidget(makeLabel(resultsPanel, QStringLiteral("Existing Patient(s) Found:"), 13, 700, AppTheme::textSecondary));
+    resultsColumn->addWidget(new Kit::Text(QStringLiteral("Existing Patient(s) Found:"), AppTheme::labelStrong, resultsPanel));
     resultRowsColumn = new QVBoxLayout;
     resultRowsColumn->setSpacing(8);
     resultsColumn->addLayout(resultRowsColumn);
-    auto *registerNew = new QPushButton(QStringLiteral("Register New Patient with this Mobile"), resultsPanel);
+    auto *registerNew = new Kit::Button(QStringLiteral("Register New Patient with this Mobile"), Kit::Button::Variant::Outlined,
+                                        resultsPanel);
     registerNew->setObjectName(QStringLiteral("registerNewButton"));
-    registerNew->setIcon(Icons::icon(QStringLiteral("person_add"), QColor::fromRgba(green), 18));
-    registerNew->setCursor(Qt::PointingHandCursor);
-    registerNew->setStyleSheet(outlinedButtonCss(green));
+    registerNew->setIconName(QStringLiteral("person_add"));
     resultsColumn->addWidget(registerNew);
     connect(registerNew, &QPushButton::clicked, this, &ReceptionDashboardView::openRegisterForm);
     column->addWidget(resultsPanel);
 
     // Nobody found.
-    auto *notice = new QFrame(searchCard);
-    notice->setObjectName(QStringLiteral("notFoundNotice"));
-    notice->setStyleSheet(QStringLiteral("QFrame#notFoundNotice { background: #FFF8E1; border: 1px solid #FFE082; border-radius: 8px; }"));
-    auto *noticeRow = new QHBoxLayout(notice);
-    noticeRow->setContentsMargins(10, 8, 10, 8);
+    notFoundNotice = new Kit::Card(searchCard, 0);
+    notFoundNotice->setObjectName(QStringLiteral("notFoundNotice"));
+    notFoundNotice->setColors(QColor::fromRgba(AppTheme::Hue::honey50), QColor::fromRgba(AppTheme::Hue::honey200));
+    notFoundNotice->setRadius(8);
+    notFoundNotice->setPadding(10, 8);
+    auto *noticeRow = new QHBoxLayout;
     noticeRow->setSpacing(8);
-    noticeRow->addWidget(iconLabel(notice, QStringLiteral("warning_amber"), 0xFFFFA000, 20), 0, Qt::AlignTop);
-    QLabel *noticeText = makeLabel(notice, QStringLiteral("No patient found with this mobile number. Registering as a new patient..."),
-                                   12, 600, 0xFF8D6E00);
+    noticeRow->addWidget(new Kit::Glyph(QStringLiteral("warning_amber"), QColor::fromRgba(AppTheme::Hue::honey700), 20, notFoundNotice),
+                         0, Qt::AlignTop);
+    auto *noticeText = new Kit::Text(QStringLiteral("No patient found with this mobile number. Registering as a new patient..."),
+                                     AppTheme::smallStrong, notFoundNotice);
+    noticeText->setColor(QColor::fromRgba(AppTheme::Hue::honeyText));
     noticeText->setWordWrap(true);
     noticeRow->addWidget(noticeText, 1);
-    notFoundNotice = notice;
-    column->addWidget(notice);
+    notFoundNotice->column()->addLayout(noticeRow);
+    column->addWidget(notFoundNotice);
 
     // The patient picked for booking.
-    auto *panel = new QFrame(searchCard);
-    panel->setObjectName(QStringLiteral("selectedPanel"));
-    panel->setStyleSheet(QStringLiteral("QFrame#selectedPanel { background: #F0FDF4; border: 1px solid #BBF7D0; border-radius: 10px; }"));
-    auto *panelColumn = new QVBoxLayout(panel);
-    panelColumn->setContentsMargins(12, 10, 12, 6);
-    panelColumn->setSpacing(6);
+    selectedPanel = new Kit::Card(searchCard, 0);
+    selectedPanel->setObjectName(QStringLiteral("selectedPanel"));
+    selectedPanel->setColors(QColor::fromRgba(AppTheme::Hue::green50), QColor::fromRgba(AppTheme::Hue::green200));
+    selectedPanel->setRadius(10);
+    selectedPanel->column()->setContentsMargins(12, 10, 12, 6);
+    selectedPanel->setSpacing(6);
+    QVBoxLayout *panelColumn = selectedPanel->column();
     auto *panelHead = new QHBoxLayout;
     panelHead->setSpacing(6);
-    panelHead->addWidget(iconLabel(panel, QStringLiteral("check_circle"), green, 18));
-    panelHead->addWidget(makeLabel(panel, QStringLiteral("Selected Patient"), 13, 700, 0xFF047857));
+    panelHead->addWidget(new Kit::Glyph(QStringLiteral("check_circle"), QColor::fromRgba(AppTheme::primary), 18, selectedPanel));
+    auto *panelTitle = new Kit::Text(QStringLiteral("Selected Patient"), AppTheme::labelStrong, selectedPanel);
+    panelTitle->setColor(QColor::fromRgba(AppTheme::Hue::emerald700));
+    panelHead->addWidget(panelTitle);
     panelHead->addStretch(1);
-    QLabel *pill = makeLabel(panel, QStringLiteral("Selected"), 11, 700, 0xFFFFFFFF);
-    pill->setStyleSheet(QStringLiteral("color: #FFFFFF; background: %1; border-radius: 9px; padding: 2px 10px;").arg(AppTheme::css(green)));
-    panelHead->addWidget(pill);
+    panelHead->addWidget(new Kit::Pill({QStringLiteral("Selected"), Qt::white, QColor::fromRgba(AppTheme::primary)}, selectedPanel));
     panelColumn->addLayout(panelHead);
-    selectedLine = makeLabel(panel, {}, 14, 700, AppTheme::textPrimary);
+    selectedLine = new Kit::Text(QString(), AppTheme::strong, selectedPanel);
     selectedLine->setObjectName(QStringLiteral("selectedLine"));
     selectedLine->setWordWrap(true);
     panelColumn->addWidget(selectedLine);
-    selectedUhid = makeLabel(panel, {}, 12, 500, AppTheme::textSecondary);
+    selectedUhid = new Kit::Text(QString(), AppTheme::smallBody, selectedPanel);
     selectedUhid->setObjectName(QStringLiteral("selectedUhid"));
+    selectedUhid->setWeight(500);
     selectedUhid->setWordWrap(true);
     panelColumn->addWidget(selectedUhid);
-    selectedAddressRow = new QWidget(panel);
+    selectedAddressRow = new QWidget(selectedPanel);
     auto *addressRow = new QHBoxLayout(selectedAddressRow);
     addressRow->setContentsMargins(0, 0, 0, 0);
     addressRow->setSpacing(4);
-    addressRow->addWidget(iconLabel(selectedAddressRow, QStringLiteral("location_on"), 0xFFE53935, 16), 0, Qt::AlignTop);
-    selectedAddress = makeLabel(selectedAddressRow, {}, 12, 400, AppTheme::textSecondary);
+    addressRow->addWidget(new Kit::Glyph(QStringLiteral("location_on"), QColor::fromRgba(AppTheme::Hue::rose600), 16, selectedAddressRow),
+                          0, Qt::AlignTop);
+    selectedAddress = new Kit::Text(QString(), AppTheme::smallBody, selectedAddressRow);
     selectedAddress->setObjectName(QStringLiteral("selectedAddress"));
     selectedAddress->setWordWrap(true);
     addressRow->addWidget(selectedAddress, 1);
     panelColumn->addWidget(selectedAddressRow);
     auto *changeRow = new QHBoxLayout;
     changeRow->addStretch(1);
-    auto *change = new QPushButton(QStringLiteral("Change Patient"), panel);
+    auto *change = new Kit::Button(QStringLiteral("Change Patient"), Kit::Button::Variant::Text, selectedPanel);
     change->setObjectName(QStringLiteral("changePatientButton"));
-    change->setIcon(Icons::icon(QStringLiteral("swap_horiz"), QColor::fromRgba(green), 18));
-    change->setCursor(Qt::PointingHandCursor);
-    change->setStyleSheet(textButtonCss(green, 12));
+    change->setSize(Kit::Button::Size::Small);
+    change->setIconName(QStringLiteral("swap_horiz"));
     changeRow->addWidget(change);
     panelColumn->addLayout(changeRow);
     connect(change, &QPushButton::clicked, this, [this] {
         selectedPatient.reset();
         refreshView();
     });
-    selectedPanel = panel;
-    column->addWidget(panel);
+    column->addWidget(selectedPanel);
 
     registerForm = new QWidget(searchCard);
     registerForm->setObjectName(QStringLiteral("registerForm"));
@@ -159,98 +165,79 @@ void ReceptionDashboardView::buildQuickSearchCard()
 
 void ReceptionDashboardView::buildRegisterForm(QVBoxLayout *form)
 {
-    form->setSpacing(6);
-    auto *divider = new QFrame(registerForm);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(AppTheme::css(AppTheme::border)));
-    form->addWidget(divider);
-    form->addSpacing(6);
-    form->addWidget(makeLabel(registerForm, QStringLiteral("Register New Patient"), 15, 700, AppTheme::textPrimary));
+    form->setSpacing(8);
+    form->addWidget(new Kit::Divider(Qt::Horizontal, registerForm));
     form->addSpacing(4);
+    form->addWidget(new Kit::Text(QStringLiteral("Register New Patient"), AppTheme::cardTitle, registerForm));
 
-    form->addWidget(formLabel(registerForm, QStringLiteral("Full Name")));
-    nameField = formField(registerForm, QStringLiteral("Enter Patient's Full Name"));
-    nameField->setObjectName(QStringLiteral("nameField"));
-    form->addWidget(nameField);
-
+    nameField = formField(form, registerForm, QStringLiteral("Full Name"), QStringLiteral("Enter Patient's Full Name"),
+                          QStringLiteral("nameField"));
     // Filled from a search for a ten-digit number; otherwise typed here.
-    form->addWidget(formLabel(registerForm, QStringLiteral("Mobile Number")));
-    mobileField = formField(registerForm, QStringLiteral("10-digit Mobile Number"), true);
-    mobileField->setObjectName(QStringLiteral("mobileField"));
+    mobileField = formField(form, registerForm, QStringLiteral("Mobile Number"), QStringLiteral("10-digit Mobile Number"),
+                            QStringLiteral("mobileField"), true);
     mobileField->setMaxLength(10);
     mobileField->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,10}")), mobileField));
-    form->addWidget(mobileField);
 
     auto *ageGender = new QHBoxLayout;
     ageGender->setSpacing(10);
     auto *ageColumn = new QVBoxLayout;
-    ageColumn->setSpacing(6);
-    ageColumn->addWidget(formLabel(registerForm, QStringLiteral("Age")));
-    ageField = formField(registerForm, QStringLiteral("Age"), true);
-    ageField->setObjectName(QStringLiteral("ageField"));
-    ageColumn->addWidget(ageField);
-    auto *genderColumn = new QVBoxLayout;
-    genderColumn->setSpacing(6);
-    genderColumn->addWidget(formLabel(registerForm, QStringLiteral("Gender")));
-    genderBox = new ReceptionComboBox(registerForm);
+    ageField = formField(ageColumn, registerForm, QStringLiteral("Age"), QStringLiteral("Age"), QStringLiteral("ageField"), true);
+    genderBox = new QComboBox;
     genderBox->setObjectName(QStringLiteral("genderBox"));
+    genderBox->setCursor(Qt::PointingHandCursor);
     for (const QString &g : genders)
         genderBox->addItem(g, g);
-    genderBox->setFixedHeight(38);
-    genderBox->setStyleSheet(comboCss());
-    genderColumn->addWidget(genderBox);
+    auto *genderField = new Kit::FormField(QStringLiteral("Gender"), genderBox, registerForm);
     ageGender->addLayout(ageColumn, 1);
-    ageGender->addLayout(genderColumn, 1);
+    ageGender->addWidget(genderField, 1, Qt::AlignTop);
     form->addLayout(ageGender);
     connect(genderBox, &QComboBox::activated, this, [this](int index) {
         gender = genderBox->itemData(index).toString();
         refreshView();
     });
 
-    form->addWidget(formLabel(registerForm, QStringLiteral("Home / Shipping Address (City, Landmark)")));
-    addressField = formField(registerForm, QStringLiteral("Address Details"));
-    addressField->setObjectName(QStringLiteral("addressField"));
-    form->addWidget(addressField);
+    addressField = formField(form, registerForm, QStringLiteral("Home / Shipping Address (City, Landmark)"),
+                             QStringLiteral("Address Details"), QStringLiteral("addressField"));
 
-    form->addWidget(formLabel(registerForm, QStringLiteral("CUSTOM UHID (OPTIONAL — LEAVE BLANK TO AUTO-GENERATE)")));
+    // The custom UHID: an amber scanner tile beside its field.
+    auto *uhidLabel = new Kit::Text(QStringLiteral("CUSTOM UHID (OPTIONAL — LEAVE BLANK TO AUTO-GENERATE)"), AppTheme::caption,
+                                    registerForm);
+    uhidLabel->setWordWrap(true);
+    form->addWidget(uhidLabel);
     auto *uhidRow = new QHBoxLayout;
-    uhidRow->setSpacing(0);
-    auto *tile = new QLabel(registerForm);
-    tile->setFixedSize(40, 38);
-    tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(Icons::pixmap(QStringLiteral("qr_code_scanner"), QColor(0xB4, 0x53, 0x09), 20));
-    tile->setStyleSheet(QStringLiteral("background: #FEF3C7; border: 1px solid #FCD34D; border-right: none;"
-                                       " border-top-left-radius: 8px; border-bottom-left-radius: 8px;"));
+    uhidRow->setSpacing(6);
+    auto *tile = new Kit::Card(registerForm, 0);
+    tile->setColors(QColor::fromRgba(AppTheme::Hue::amber100), QColor::fromRgba(AppTheme::Hue::amber300));
+    tile->setRadius(8);
+    tile->setFixedSize(40, Kit::FormField::denseHeight);
+    tile->column()->addWidget(new Kit::Glyph(QStringLiteral("qr_code_scanner"), QColor::fromRgba(AppTheme::warning), 20, tile), 0,
+                              Qt::AlignCenter);
     uhidRow->addWidget(tile);
-    uhidField = formField(registerForm, QStringLiteral("e.g. TARQ-26-07-XXXX"));
+    uhidField = new QLineEdit(registerForm);
     uhidField->setObjectName(QStringLiteral("uhidField"));
-    uhidField->setStyleSheet(QStringLiteral("QLineEdit { background: #FFFFFF; border: 1px solid #FCD34D; border-top-left-radius: 0;"
-                                            " border-bottom-left-radius: 0; border-top-right-radius: 8px;"
-                                            " border-bottom-right-radius: 8px; padding: 0 10px; font-size: 13px; }"
-                                            "QLineEdit:focus { border: 1.5px solid %1; }")
-                                 .arg(AppTheme::css(green)));
+    uhidField->setPlaceholderText(QStringLiteral("e.g. TARQ-26-07-XXXX"));
+    uhidField->setProperty("dense", true);
+    uhidField->setFixedHeight(Kit::FormField::denseHeight);
     uhidRow->addWidget(uhidField, 1);
     form->addLayout(uhidRow);
-    QLabel *uhidHint = makeLabel(registerForm, QStringLiteral("Leave blank to auto-generate: TARQ-26-07-XXXX"), 11, 400, AppTheme::textMuted);
+    auto *uhidHint = new Kit::Text(QStringLiteral("Leave blank to auto-generate: TARQ-26-07-XXXX"), AppTheme::captionBody, registerForm);
     QFont italic = uhidHint->font();
     italic.setItalic(true);
     uhidHint->setFont(italic);
     form->addWidget(uhidHint);
     form->addSpacing(6);
 
-    registerButton = new ReceptionBusyButton(QStringLiteral("Register Patient"), registerForm);
+    registerButton = new Kit::Button(QStringLiteral("Register Patient"), Kit::Button::Variant::Filled, registerForm);
     registerButton->setObjectName(QStringLiteral("registerButton"));
-    registerButton->setStyleSheet(filledButtonCss(green, 0xFFFFFFFF, 8, 14, 11));
     form->addWidget(registerButton);
     connect(registerButton, &QPushButton::clicked, this, [this] { registerPatient(); });
 }
 
 void ReceptionDashboardView::updateQuickSearchCard()
 {
+    // One flag for both: while a search or a registration runs, neither starts again.
     searchButton->setBusy(busy);
     registerButton->setBusy(busy);
-    // One press makes one record: no further registration while one runs.
-    registerButton->setEnabled(!busy);
     genderBox->setCurrentIndex(qMax(0, genderBox->findData(gender)));
 
     const bool hasSelection = selectedPatient.has_value();
@@ -266,26 +253,26 @@ void ReceptionDashboardView::updateQuickSearchCard()
     const QList<PatientPtr> shown = showResults ? results : QList<PatientPtr>();
     while (resultRows.size() < shown.size()) {
         ResultRow r{};
-        r.row = new QFrame(resultsPanel);
+        r.row = new Kit::Card(resultsPanel, 0);
         r.row->setObjectName(QStringLiteral("resultRow"));
-        r.row->setStyleSheet(QStringLiteral("QFrame#resultRow { background: #F8FAFC; border: 1px solid %1; border-radius: 10px; }")
-                                 .arg(AppTheme::css(AppTheme::border)));
-        auto *rowLine = new QHBoxLayout(r.row);
-        rowLine->setContentsMargins(12, 8, 8, 8);
+        r.row->setLook(Kit::Card::Look::Inset);
+        r.row->setRadius(10);
+        r.row->column()->setContentsMargins(12, 8, 8, 8);
+        auto *rowLine = new QHBoxLayout;
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        r.name = makeLabel(r.row, {}, 14, 700, AppTheme::textPrimary);
+        r.name = new Kit::Text(QString(), AppTheme::strong, r.row);
         r.name->setObjectName(QStringLiteral("resultName"));
-        r.details = makeLabel(r.row, {}, 12, 400, AppTheme::textMuted);
+        r.details = new Kit::Text(QString(), AppTheme::smallBody, Kit::Tone::Muted, r.row);
         r.details->setObjectName(QStringLiteral("resultDetails"));
         texts->addWidget(r.name);
         texts->addWidget(r.details);
         rowLine->addLayout(texts, 1);
-        r.select = new QPushButton(QStringLiteral("Select"), r.row);
+        r.select = new Kit::Button(QStringLiteral("Select"), Kit::Button::Variant::Filled, r.row);
         r.select->setObjectName(QStringLiteral("selectButton"));
-        r.select->setCursor(Qt::PointingHandCursor);
-        r.select->setStyleSheet(filledButtonCss(green, 0xFFFFFFFF, 8, 12, 6, 14));
+        r.select->setSize(Kit::Button::Size::Small);
         rowLine->addWidget(r.select);
+        r.row->column()->addLayout(rowLine);
         const int index = int(resultRows.size());
         connect(r.select, &QPushButton::clicked, this, [this, index] {
             // A copy: the rows are rebound while the selection updates the view.
@@ -439,7 +426,7 @@ QCoro::Task<> ReceptionDashboardView::registerPatient()
     if (OverlayHost *overlays = ctx->overlays()) {
         auto *dialog = new AlertDialog(QStringLiteral("Patient registered successfully."), QStringLiteral("UHID: ") + patient->uhid);
         dialog->setObjectName(QStringLiteral("registeredDialog"));
-        dialog->addAction(AlertDialog::filledButton(QStringLiteral("OK"), QColor::fromRgba(blue)), true);
+        dialog->addAction(AlertDialog::filledButton(QStringLiteral("OK"), QColor::fromRgba(AppTheme::Hue::blue600)), true);
         auto confirmation = overlays->showDialog<bool>(dialog, /*barrierDismissible=*/false);
         const std::optional<bool> closed = co_await std::move(confirmation);
         Q_UNUSED(closed);

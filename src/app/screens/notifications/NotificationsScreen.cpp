@@ -4,7 +4,7 @@
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "theme/AppTheme.h"
-#include "toolkit/TextLabel.h"
+#include "kit/Kit.h"
 #include "toolkit/AlertDialog.h"
 #include "toolkit/Animations.h"
 #include "toolkit/CardFrame.h"
@@ -25,73 +25,31 @@
 
 namespace {
 
-// A heading that asks for its whole line and wraps only when the row cannot give it that
-// (a word-wrapped label otherwise settles for a narrow block with free space beside it).
-class Heading : public QLabel
-{
-public:
-    using QLabel::QLabel;
-    QSize sizeHint() const override
-    {
-        const QMargins m = contentsMargins();
-        const int oneLine = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2;
-        return {oneLine, heightForWidth(oneLine)};
-    }
-    QSize minimumSizeHint() const override
-    {
-        // As narrow as its longest word.
-        int widest = 0;
-        for (const QString &word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            widest = qMax(widest, fontMetrics().horizontalAdvance(word));
-        return {widest + 2, fontMetrics().height()};
-    }
-};
-
-constexpr QRgb red = 0xFFD32F2F;
-constexpr QRgb darkRed = 0xFFB71C1C;
-constexpr QRgb blueDot = 0xFF2563EB;
-constexpr QRgb chipGrey = 0xFFF1F5F9;
-constexpr QRgb chipOutline = 0xFFCBD5E1;
+constexpr QRgb red = AppTheme::Hue::rose700;
+constexpr QRgb darkRed = AppTheme::Hue::rose900;
+constexpr QRgb blueDot = AppTheme::secondary;
 constexpr int frameMs = 200;
 
 const QString emergencyType = QStringLiteral("emergency");
 const QString onlineOrderType = QStringLiteral("online_order");
 
-using AppTheme::cssAlpha;
 using AppTheme::withAlpha;
 
-void setLabelStyle(QLabel *l, int px, int weight, QRgb color)
+void setLabelStyle(QLabel *l, const AppTheme::TextStyle &style, int weight, QRgb color)
 {
-    l->setFont(AppTheme::font(px, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
+    auto *t = static_cast<Kit::Text *>(l);
+    t->setTextStyle(style);
+    t->setWeight(weight);
+    t->setColor(QColor::fromRgba(color));
 }
 
 // A flat text button with an icon, as the header's two actions.
-QPushButton *smallTextButton(const QString &text, const QString &icon, QRgb color, QWidget *parent)
+QPushButton *smallTextButton(const QString &text, const QString &icon, Kit::Button::ButtonTone tone, QWidget *parent)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setIcon(Icons::icon(icon, QColor::fromRgba(color), 16));
-    b->setIconSize(QSize(16, 16));
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 8px;"
-                                    " padding: 6px 10px; font-size: 12px; font-weight: 600; }"
-                                    "QPushButton:hover { background: %2; }")
-                         .arg(AppTheme::css(color), cssAlpha(color, 20)));
+    auto *b = new Kit::Button(text, Kit::Button::Variant::Text, tone, parent);
+    b->setSize(Kit::Button::Size::Small);
+    b->setIconName(icon, 16);
     return b;
-}
-
-void styleChip(QPushButton *chip, bool selected)
-{
-    if (selected)
-        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: 1px solid %1;"
-                                           " border-radius: 14px; padding: 6px 14px; font-size: 12px; font-weight: 700; }")
-                                .arg(AppTheme::css(AppTheme::primary)));
-    else
-        chip->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                           " border-radius: 14px; padding: 6px 14px; font-size: 12px; font-weight: 500; }"
-                                           "QPushButton:hover { border-color: %4; }")
-                                .arg(AppTheme::css(chipGrey), AppTheme::css(AppTheme::textSecondary), AppTheme::css(chipOutline),
-                                     AppTheme::css(AppTheme::primary)));
 }
 
 } // namespace
@@ -101,12 +59,12 @@ void styleChip(QPushButton *chip, bool selected)
 NotificationCard::Look NotificationCard::lookFor(const QString &type)
 {
     if (type == emergencyType)
-        return {QStringLiteral("EMERGENCY"), QStringLiteral("warning"), 0xFFFEF2F2, red};
+        return {QStringLiteral("EMERGENCY"), QStringLiteral("warning"), AppTheme::Hue::red50, red};
     if (type == onlineOrderType)
-        return {QStringLiteral("ONLINE ORDER"), QStringLiteral("shopping_bag"), 0xFFF0F9FF, 0xFF0284C7};
+        return {QStringLiteral("ONLINE ORDER"), QStringLiteral("shopping_bag"), AppTheme::Hue::sky50, AppTheme::Hue::sky600};
     if (type == QLatin1String("prescription"))
-        return {QStringLiteral("PRESCRIPTION"), QStringLiteral("description"), 0xFFF0FDF4, 0xFF16A34A};
-    return {QStringLiteral("ACTIVITY"), QStringLiteral("notifications_active"), 0xFFFFFFFF, AppTheme::primary};
+        return {QStringLiteral("PRESCRIPTION"), QStringLiteral("description"), AppTheme::Hue::green50, AppTheme::Hue::green600};
+    return {QStringLiteral("ACTIVITY"), QStringLiteral("notifications_active"), AppTheme::white, AppTheme::primary};
 }
 
 QString NotificationCard::timeText(const QDateTime &t)
@@ -124,36 +82,43 @@ NotificationCard::NotificationCard(QWidget *parent) : QWidget(parent)
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(14);
 
-    iconLabel = new QLabel(this);
-    iconLabel->setFixedSize(40, 40);
-    iconLabel->setAlignment(Qt::AlignCenter);
-    row->addWidget(iconLabel, 0, Qt::AlignTop);
+    iconCircle = new Kit::Card(this, 0);
+    iconCircle->setRadius(20);
+    iconCircle->setFixedSize(40, 40);
+    iconLabel = new Kit::Glyph(QString(), Qt::transparent, 22, iconCircle);
+    iconCircle->column()->addWidget(iconLabel, 0, Qt::AlignCenter);
+    row->addWidget(iconCircle, 0, Qt::AlignTop);
 
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
     auto *first = new QHBoxLayout;
     first->setSpacing(8);
-    badge = new QLabel(this);
+    badgeBox = new Kit::Card(this, 0);
+    badgeBox->setRadius(8);
+    badgeBox->setPadding(8, 2);
+    badge = new Kit::Text(QString(), AppTheme::badge, badgeBox);
     badge->setObjectName(QStringLiteral("notificationBadge"));
-    badge->setFont(AppTheme::font(10, 700));
-    first->addWidget(badge, 0, Qt::AlignVCenter);
+    badgeBox->column()->addWidget(badge);
+    first->addWidget(badgeBox, 0, Qt::AlignVCenter);
     first->addStretch(1);
-    time = new QLabel(this);
+    time = new Kit::Text(QString(), AppTheme::captionBody, this);
     time->setObjectName(QStringLiteral("notificationTime"));
     first->addWidget(time, 0, Qt::AlignVCenter);
     column->addLayout(first);
-    title = new QLabel(this);
+    title = new Kit::Text(QString(), AppTheme::strong, this);
     title->setObjectName(QStringLiteral("notificationTitle"));
     title->setWordWrap(true);
     column->addWidget(title);
-    message = new QLabel(this);
+    message = new Kit::Text(QString(), AppTheme::label, this);
     message->setObjectName(QStringLiteral("notificationMessage"));
     message->setWordWrap(true);
-    setLabelStyle(message, 13, 400, AppTheme::textSecondary);
+    setLabelStyle(message, AppTheme::label, 400, AppTheme::textSecondary);
     column->addWidget(message);
     row->addLayout(column, 1);
 
-    dot = new QWidget(this);
+    auto *dotCard = new Kit::Card(this, 0);
+    dotCard->setRadius(4);
+    dot = dotCard;
     dot->setObjectName(QStringLiteral("unreadDot"));
     dot->setFixedSize(8, 8);
     row->addWidget(dot, 0, Qt::AlignVCenter);
@@ -170,18 +135,18 @@ void NotificationCard::setItem(const NotificationItemPtr &item)
     const bool emergency = item->type == emergencyType;
     unread = !item->isRead;
 
-    iconLabel->setPixmap(Icons::pixmap(look.icon, QColor::fromRgba(look.accent), 22));
-    iconLabel->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;").arg(cssAlpha(look.accent, 28)));
+    static_cast<Kit::Glyph *>(iconLabel)->setGlyph(look.icon, QColor::fromRgba(look.accent));
+    iconCircle->setColors(withAlpha(look.accent, 28), QColor());
     badge->setText(look.badge);
-    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px;")
-                             .arg(AppTheme::css(look.accent), cssAlpha(look.accent, 30)));
+    static_cast<Kit::Text *>(badge)->setColor(QColor::fromRgba(look.accent));
+    badgeBox->setColors(withAlpha(look.accent, 30), QColor());
     time->setText(timeText(item->time));
-    setLabelStyle(time, 11, unread ? 700 : 400, emergency ? red : AppTheme::textMuted);
+    setLabelStyle(time, AppTheme::captionBody, unread ? 700 : 400, emergency ? red : AppTheme::textMuted);
     title->setText(item->title);
-    setLabelStyle(title, 14, unread ? 700 : 600, emergency ? darkRed : AppTheme::textPrimary);
+    setLabelStyle(title, AppTheme::strong, unread ? 700 : 600, emergency ? darkRed : AppTheme::textPrimary);
     message->setText(item->message);
     dot->setVisible(unread);
-    dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(AppTheme::css(emergency ? red : blueDot)));
+    static_cast<Kit::Card *>(dot)->setColors(QColor::fromRgba(emergency ? red : blueDot), QColor());
 
     const qreal target = unread ? 1.5 : 1.0;
     if (frameAnim)
@@ -287,49 +252,45 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
 
     auto *top = new QHBoxLayout;
     top->setSpacing(14);
-    auto *bell = new QLabel(header);
+    auto *bell = new Kit::Card(header, 0);
+    bell->setColors(withAlpha(AppTheme::primary, 30), QColor());
+    bell->setRadius(14);
     bell->setFixedSize(48, 48);
-    bell->setAlignment(Qt::AlignCenter);
-    bell->setPixmap(Icons::pixmap(QStringLiteral("notifications_active"), QColor::fromRgba(AppTheme::primary), 26));
-    bell->setStyleSheet(QStringLiteral("background: %1; border-radius: 14px;").arg(cssAlpha(AppTheme::primary, 30)));
+    bell->column()->addWidget(new Kit::Glyph(QStringLiteral("notifications_active"), QColor::fromRgba(AppTheme::primary), 26, bell),
+                              0, Qt::AlignCenter);
     top->addWidget(bell, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     auto *headingRow = new QHBoxLayout;
     headingRow->setSpacing(10);
-    // The heading wraps on a narrow window rather than widening the page, and only then.
-    auto *heading = new Heading(QStringLiteral("Notifications & Activity Log"), header);
+    // On one line while there is room; wrapped rather than cut on a narrow window, so the
+    // page never widens for it.
+    auto *heading = new Kit::Text(QStringLiteral("Notifications & Activity Log"), AppTheme::mediumHeading, header);
     heading->setObjectName(QStringLiteral("notificationsHeading"));
-    QFont headingFont = AppTheme::mediumHeading.font();
-    headingFont.setWeight(QFont::Bold);
-    heading->setFont(headingFont);
-    QPalette headingPalette = heading->palette();
-    headingPalette.setColor(QPalette::WindowText, QColor::fromRgba(AppTheme::textPrimary));
-    heading->setPalette(headingPalette);
-    heading->setWordWrap(true);
-    QSizePolicy headingPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    headingPolicy.setHeightForWidth(true);
-    heading->setSizePolicy(headingPolicy);
+    heading->setWeight(700);
+    heading->setWrapsOnlyWhenNarrow();
     headingRow->addWidget(heading, 0, Qt::AlignVCenter);
-    pill = new QLabel(header);
+    auto *pillBox = new Kit::Card(header, 0);
+    pillBox->setColors(QColor::fromRgba(red), QColor());
+    pillBox->setRadius(9);
+    pillBox->setPadding(10, 2);
+    pill = new Kit::Text(QString(), AppTheme::caption, pillBox);
     pill->setObjectName(QStringLiteral("unreadPill"));
-    pill->setFont(AppTheme::font(11, 700));
-    pill->setStyleSheet(QStringLiteral("color: #FFFFFF; background: %1; border-radius: 9px; padding: 2px 10px;")
-                            .arg(AppTheme::css(red)));
-    headingRow->addWidget(pill, 0, Qt::AlignVCenter);
+    static_cast<Kit::Text *>(pill)->setColor(Qt::white);
+    pillBox->column()->addWidget(pill);
+    unreadPillBox = pillBox;
+    headingRow->addWidget(pillBox, 0, Qt::AlignVCenter);
     headingRow->addStretch(1);
     titles->addLayout(headingRow);
-    auto *subtitle = textLabel(QStringLiteral("Real-time alerts for token queue, emergency cases, online pharmacy orders & clinic closings"),
-                           13, 400, AppTheme::textMuted, header);
+    auto *subtitle = new Kit::Text(QStringLiteral("Real-time alerts for token queue, emergency cases, online pharmacy orders & clinic closings"),
+                                   AppTheme::label, Kit::Tone::Muted, header);
+    subtitle->setWeight(400);
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
     top->addLayout(titles, 1);
     headerColumn->addLayout(top);
 
-    auto *divider = new QWidget(header);
-    divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::css(AppTheme::border)));
-    headerColumn->addWidget(divider);
+    headerColumn->addWidget(new Kit::Divider(Qt::Horizontal, header));
 
     // Chips on one side, the actions on the other; the actions wrap under the chips when narrow.
     auto *controls = new QWidget(header);
@@ -344,6 +305,8 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     for (const QString &name : filterNames()) {
         auto *chip = new QPushButton(name, chipBox);
         chip->setObjectName(QStringLiteral("filterChip"));
+        chip->setProperty("kitChip", true);
+        chip->setFocusPolicy(Qt::TabFocus);
         chip->setCursor(Qt::PointingHandCursor);
         chip->setCheckable(true);
         connect(chip, &QPushButton::clicked, this, [this, name] { selectFilter(name); });
@@ -355,10 +318,12 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     auto *actionRow = new QHBoxLayout(actionBox);
     actionRow->setContentsMargins(0, 0, 0, 0);
     actionRow->setSpacing(4);
-    markAll = smallTextButton(QStringLiteral("Mark all as read"), QStringLiteral("done_all"), AppTheme::primary, actionBox);
+    markAll = smallTextButton(QStringLiteral("Mark all as read"), QStringLiteral("done_all"), Kit::Button::ButtonTone::Primary,
+                              actionBox);
     connect(markAll, &QPushButton::clicked, this, [this] { ctx->clinic()->markAllNotificationsAsRead(); });
     actionRow->addWidget(markAll);
-    clearAll = smallTextButton(QStringLiteral("Clear all"), QStringLiteral("delete_outline"), red, actionBox);
+    clearAll = smallTextButton(QStringLiteral("Clear all"), QStringLiteral("delete_outline"), Kit::Button::ButtonTone::Danger,
+                               actionBox);
     connect(clearAll, &QPushButton::clicked, this, [this] { confirmClear(); });
     actionRow->addWidget(clearAll);
     flow->addWidget(actionBox);
@@ -371,10 +336,9 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setProperty("kitScroll", true);
     auto *listWidget = new QWidget(scroll);
     listWidget->setObjectName(QStringLiteral("notificationsListBody"));
-    listWidget->setStyleSheet(QStringLiteral("QWidget#notificationsListBody { background: transparent; }"));
     listLayout = new QVBoxLayout(listWidget);
     // The cards line up with the header card, whose painted shadow insets it.
     listLayout->setContentsMargins(sm.left(), 0, sm.right(), sm.bottom());
@@ -390,16 +354,20 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     emptyColumn->setContentsMargins(24, 40, 24, 40);
     emptyColumn->setSpacing(12);
     emptyColumn->addStretch(1);
-    auto *emptyBell = new QLabel(empty);
+    auto *emptyBell = new Kit::Card(empty, 0);
+    emptyBell->setColors(QColor::fromRgba(AppTheme::neutralSoft), QColor());
+    emptyBell->setRadius(48);
     emptyBell->setFixedSize(96, 96);
-    emptyBell->setAlignment(Qt::AlignCenter);
-    emptyBell->setPixmap(Icons::pixmap(QStringLiteral("notifications_none"), QColor(0xFF94A3B8), 52));
-    emptyBell->setStyleSheet(QStringLiteral("background: %1; border-radius: 48px;").arg(AppTheme::css(chipGrey)));
+    emptyBell->column()->addWidget(new Kit::Glyph(QStringLiteral("notifications_none"), QColor::fromRgba(AppTheme::Hue::slate400), 52,
+                                                  emptyBell),
+                                   0, Qt::AlignCenter);
     emptyColumn->addWidget(emptyBell, 0, Qt::AlignHCenter);
-    auto *emptyHeading = textLabel(QStringLiteral("No Notifications Found"), 18, 700, AppTheme::textPrimary, empty);
+    auto *emptyHeading = new Kit::Text(QStringLiteral("No Notifications Found"), AppTheme::smallHeading, empty);
+    emptyHeading->setWeight(700);
     emptyHeading->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyHeading);
-    emptyLineLabel = textLabel(QString(), 13, 400, AppTheme::textMuted, empty);
+    emptyLineLabel = new Kit::Text(QString(), AppTheme::label, Kit::Tone::Muted, empty);
+    static_cast<Kit::Text *>(emptyLineLabel)->setWeight(400);
     emptyLineLabel->setObjectName(QStringLiteral("emptyLine"));
     emptyLineLabel->setAlignment(Qt::AlignCenter);
     emptyLineLabel->setWordWrap(true);
@@ -453,12 +421,9 @@ void NotificationsScreen::refresh()
             shownList.append(n);
 
     pill->setText(QString::number(unread) + QStringLiteral(" Unread"));
-    pill->setVisible(unread > 0);
-    for (int i = 0; i < chips.size(); ++i) {
-        const bool selected = filterNames().at(i) == filter;
-        chips[i]->setChecked(selected);
-        styleChip(chips[i], selected);
-    }
+    unreadPillBox->setVisible(unread > 0);
+    for (int i = 0; i < chips.size(); ++i)
+        chips[i]->setChecked(filterNames().at(i) == filter);
     markAll->setVisible(unread > 0);
     clearAll->setVisible(!all.isEmpty());
 

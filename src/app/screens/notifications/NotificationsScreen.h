@@ -11,6 +11,9 @@
 class AppContext;
 class QAbstractButton;
 class QLabel;
+namespace Kit {
+class Card;
+}
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -63,7 +66,9 @@ private:
     qreal border = 1;
     QPointer<QVariantAnimation> frameAnim;
     bool pressed = false;
+    Kit::Card *iconCircle;
     QLabel *iconLabel;
+    Kit::Card *badgeBox;
     QLabel *badge;
     QLabel *time;
     QLabel *title;
@@ -110,6 +115,7 @@ private:
     QList<NotificationItemPtr> shownList;
     TopNavbar *bar = nullptr;
     QLabel *pill = nullptr;
+    QWidget *unreadPillBox = nullptr;
     QList<QPushButton *> chips;
     QPushButton *markAll = nullptr;
     QPushButton *clearAll = nullptr;

@@ -5,7 +5,7 @@
 #include "providers/ClinicProvider.h"
 #include "shell/Shell.h"
 #include "theme/AppTheme.h"
-#include "toolkit/TextLabel.h"
+#include "kit/Kit.h"
 #include "toolkit/Icons.h"
 #include "toolkit/Pictures.h"
 #include "toolkit/OverlayHost.h"
@@ -21,46 +21,31 @@
 
 namespace {
 
-constexpr QRgb green = 0xFF10B981;
-constexpr QRgb blue = 0xFF2563EB;
-constexpr QRgb amber = 0xFFF59E0B;
-constexpr QRgb red = 0xFFDC2626;
-constexpr QRgb outline = 0x6610B981;
+constexpr QRgb green = AppTheme::primary;
+constexpr QRgb blue = AppTheme::secondary;
+constexpr QRgb amber = AppTheme::Hue::amber500;
+constexpr QRgb red = AppTheme::Hue::red600;
 
 const QDate firstPickable(2020, 1, 1);
 const QDate lastPickable(2100, 1, 1);
 
-using AppTheme::cssAlpha;
 using AppTheme::withAlpha;
 
-// A label that cuts its one line with an ellipsis instead of widening its row.
-class ElidedLabel : public QLabel
+Kit::Text *textLabel(const QString &text, const AppTheme::TextStyle &style, int weight, QRgb color, QWidget *parent)
 {
-public:
-    ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent), full(text)
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(text);
-        QLabel::setText(text);
-    }
-    QString fullText() const { return full; }
+    auto *l = new Kit::Text(text, style, parent);
+    l->setWeight(weight);
+    l->setColor(QColor::fromRgba(color));
+    return l;
+}
 
-protected:
-    void resizeEvent(QResizeEvent *e) override
-    {
-        QLabel::setText(fontMetrics().elidedText(full, Qt::ElideRight, width()));
-        QLabel::resizeEvent(e);
-    }
-
-private:
-    QString full;
-};
-
-QLabel *elided(const QString &text, int px, int weight, QRgb color, QWidget *parent)
+// One line cut with an ellipsis instead of widening its row.
+Kit::ElidedLabel *elided(const QString &text, const AppTheme::TextStyle &style, int weight, QRgb color, QWidget *parent)
 {
-    auto *l = new ElidedLabel(text, parent);
-    l->setFont(AppTheme::font(px, weight));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(AppTheme::css(color)));
+    auto *l = new Kit::ElidedLabel(text, style, Kit::Tone::Normal, parent);
+    l->setWeight(weight);
+    l->setColor(QColor::fromRgba(color));
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return l;
 }
 
@@ -131,54 +116,53 @@ PatientDialogRow::PatientDialogRow(const Content &content, QWidget *parent) : QW
 
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    auto *avatar = new QLabel(this);
+    auto *avatar = new Kit::Card(this, 0);
+    avatar->setColors(withAlpha(c.accent, 30), QColor());
+    avatar->setRadius(18);
     avatar->setFixedSize(36, 36);
-    avatar->setAlignment(Qt::AlignCenter);
-    avatar->setPixmap(Icons::pixmap(c.icon, QColor::fromRgba(c.accent), 20));
-    avatar->setStyleSheet(QStringLiteral("background: %1; border-radius: 18px;").arg(cssAlpha(c.accent, 30)));
+    avatar->column()->addWidget(new Kit::Glyph(c.icon, QColor::fromRgba(c.accent), 20, avatar), 0, Qt::AlignCenter);
     row->addWidget(avatar, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
-    auto *first = elided(c.title, 14, 700, AppTheme::textPrimary, this);
+    auto *first = elided(c.title, AppTheme::strong, 700, AppTheme::textPrimary, this);
     first->setObjectName(QStringLiteral("rowTitle"));
-    auto *second = textLabel(c.second, 11, 500, AppTheme::textMuted, this);
+    auto *second = textLabel(c.second, AppTheme::captionBody, 500, AppTheme::textMuted, this);
     second->setObjectName(QStringLiteral("rowSecond"));
-    auto *third = textLabel(c.third, 11, 400, AppTheme::textMuted, this);
+    auto *third = textLabel(c.third, AppTheme::captionBody, 400, AppTheme::textMuted, this);
     third->setObjectName(QStringLiteral("rowThird"));
     lines->addWidget(first);
     lines->addWidget(second);
     lines->addWidget(third);
     row->addLayout(lines, 1);
-    auto *badge = textLabel(c.badge, 10, 700, c.badgeColor, this);
+    auto *badgeBox = new Kit::Card(this, 0);
+    badgeBox->setColors(withAlpha(c.badgeColor, 30), QColor());
+    badgeBox->setRadius(9);
+    badgeBox->setPadding(8, 3);
+    auto *badge = textLabel(c.badge, AppTheme::badge, 700, c.badgeColor, badgeBox);
     badge->setObjectName(QStringLiteral("rowBadge"));
-    badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 9px; padding: 3px 8px;")
-                             .arg(AppTheme::css(c.badgeColor), cssAlpha(c.badgeColor, 30)));
-    row->addWidget(badge, 0, Qt::AlignTop);
+    badgeBox->column()->addWidget(badge);
+    row->addWidget(badgeBox, 0, Qt::AlignTop);
     column->addLayout(row);
 
     if (!c.appointment && !c.address.isEmpty()) {
-        addressBox = new QWidget(this);
+        auto *stripCard = new Kit::Card(this, 0);
+        stripCard->setColors(QColor::fromRgba(AppTheme::neutralSoft), QColor());
+        stripCard->setRadius(8);
+        stripCard->setPadding(10, 6);
+        addressBox = stripCard;
         addressBox->setObjectName(QStringLiteral("addressStrip"));
-        addressBox->setAttribute(Qt::WA_StyledBackground);
-        addressBox->setStyleSheet(QStringLiteral("QWidget#addressStrip { background: #F1F5F9; border-radius: 8px; }"));
-        auto *strip = new QHBoxLayout(addressBox);
-        strip->setContentsMargins(10, 6, 10, 6);
+        auto *strip = new QHBoxLayout;
         strip->setSpacing(6);
-        auto *pin = new QLabel(addressBox);
-        pin->setPixmap(Icons::pixmap(QStringLiteral("location_on"), QColor::fromRgba(AppTheme::textMuted), 14));
-        strip->addWidget(pin);
-        strip->addWidget(elided(c.address, 11, 400, AppTheme::textSecondary, addressBox), 1);
+        strip->addWidget(new Kit::Glyph(QStringLiteral("location_on"), QColor::fromRgba(AppTheme::textMuted), 14, addressBox));
+        strip->addWidget(elided(c.address, AppTheme::captionBody, 400, AppTheme::textSecondary, addressBox), 1);
+        stripCard->column()->addLayout(strip);
         column->addWidget(addressBox);
     }
     if (c.appointment && isWaiting(c.status)) {
-        consult = new QPushButton(QStringLiteral("Start Consultation"), this);
+        auto *button = new Kit::Button(QStringLiteral("Start Consultation"), Kit::Button::Variant::Filled, this);
+        button->setIconName(QStringLiteral("medical_services"), 16);
+        consult = button;
         consult->setObjectName(QStringLiteral("startConsultation"));
-        consult->setIcon(Icons::icon(QStringLiteral("medical_services"), Qt::white, 16));
-        consult->setIconSize(QSize(16, 16));
-        consult->setCursor(Qt::PointingHandCursor);
-        consult->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; border-radius: 10px;"
-                                              " padding: 9px 14px; font-size: 13px; font-weight: 700; }")
-                                   .arg(AppTheme::css(green)));
         connect(consult, &QPushButton::clicked, this, [this] { emit consultRequested(c.appointment); });
         column->addWidget(consult);
     }
@@ -246,25 +230,26 @@ PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title
 {
     setObjectName(QStringLiteral("patientsListDialog"));
     setBackground(Qt::white);
-    setBorder(QColor::fromRgba(outline), 1);
+    setBorder(withAlpha(AppTheme::primary, 102), 1);
     setRadius(20);
     setShadow(QColor(0, 0, 0, 40), 16, QPoint(0, 6));
     const QMargins sm = shadowMargins();
     setMaximumSize(maxWidth + sm.left() + sm.right(), maxHeight + sm.top() + sm.bottom());
 
     auto *column = new QVBoxLayout(this);
-    // Inside the outline; the card keeps the room for its shadow itself.
-    column->setContentsMargins(1, 1, 1, 1);
+    // Inside the outline; the card keeps the room for its shadow itself. The list stops short
+    // of the rounded bottom corners, so its scroll bar stays inside the card.
+    column->setContentsMargins(1, 1, 4, 14);
     column->setSpacing(0);
 
     const QRgb accent = accentFor(title);
-    header = new QWidget(this);
+    auto *headerCard = new Kit::Card(this, 0);
+    headerCard->setColors(withAlpha(accent, 22), QColor());
+    headerCard->setRadii(19, 19, 0, 0);
+    header = headerCard;
     header->setObjectName(QStringLiteral("patientsListHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("QWidget#patientsListHeader { background: %1; border-top-left-radius: 19px;"
-                                         " border-top-right-radius: 19px; }")
-                              .arg(cssAlpha(accent, 22)));
-    auto *headerRow = new QHBoxLayout(header);
+    auto *headerRow = new QHBoxLayout;
+    headerCard->column()->addLayout(headerRow);
     headerRow->setContentsMargins(16, 14, 14, 14);
     headerRow->setSpacing(12);
     auto *image = new QLabel(header);
@@ -275,20 +260,19 @@ PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title
     headerRow->addWidget(image);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(textLabel(title, 17, 700, accent, header));
-    subtitleLabel = textLabel(QString(), 12, 500, AppTheme::textSecondary, header);
+    titles->addWidget(textLabel(title, AppTheme::dialogTitle, 700, accent, header));
+    subtitleLabel = textLabel(QString(), AppTheme::smallBody, 500, AppTheme::textSecondary, header);
     subtitleLabel->setObjectName(QStringLiteral("patientsListSubtitle"));
     titles->addWidget(subtitleLabel);
     headerRow->addLayout(titles, 1);
-    calendar = new QPushButton(header);
+    auto *calendarButton = new Kit::Button(QString(), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Neutral, header);
+    calendarButton->setSize(Kit::Button::Size::Small);
+    calendarButton->setIconName(QStringLiteral("calendar_month"), 20);
+    calendarButton->setIcon(Icons::icon(QStringLiteral("calendar_month"), QColor::fromRgba(accent), 20));
+    calendar = calendarButton;
     calendar->setObjectName(QStringLiteral("patientsListCalendar"));
     calendar->setToolTip(QStringLiteral("Choose a day"));
-    calendar->setIcon(Icons::icon(QStringLiteral("calendar_month"), QColor::fromRgba(accent), 20));
-    calendar->setIconSize(QSize(20, 20));
     calendar->setFixedSize(40, 40);
-    calendar->setCursor(Qt::PointingHandCursor);
-    calendar->setStyleSheet(QStringLiteral("QPushButton { background: #FFFFFF; border: 1px solid %1; border-radius: 20px; padding: 0; }")
-                                .arg(cssAlpha(accent, 90)));
     connect(calendar, &QPushButton::clicked, this, [this] { pickDay(); });
     headerRow->addWidget(calendar, 0, Qt::AlignVCenter);
     column->addWidget(header);
@@ -298,11 +282,10 @@ PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->setProperty("kitScroll", true);
     scroll->viewport()->setAutoFillBackground(false);
     listWidget = new QWidget(scroll);
     listWidget->setObjectName(QStringLiteral("patientsListRows"));
-    listWidget->setStyleSheet(QStringLiteral("QWidget#patientsListRows { background: transparent; }"));
     listLayout = new QVBoxLayout(listWidget);
     listLayout->setContentsMargins(14, 14, 14, 14);
     listLayout->setSpacing(10);
@@ -318,14 +301,13 @@ PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title
     emptyColumn->setContentsMargins(24, 32, 24, 32);
     emptyColumn->setSpacing(8);
     emptyColumn->addStretch(1);
-    auto *inbox = new QLabel(empty);
-    inbox->setAlignment(Qt::AlignCenter);
-    inbox->setPixmap(Icons::pixmap(QStringLiteral("inbox"), QColor(0xFF94A3B8), 48));
-    emptyColumn->addWidget(inbox);
-    auto *none = textLabel(QStringLiteral("No records found"), 15, 700, AppTheme::textPrimary, empty);
+    emptyColumn->addWidget(new Kit::Glyph(QStringLiteral("inbox"), QColor::fromRgba(AppTheme::Hue::slate400), 48, empty), 0,
+                           Qt::AlignHCenter);
+    auto *none = textLabel(QStringLiteral("No records found"), AppTheme::cardTitle, 700, AppTheme::textPrimary, empty);
     none->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(none);
-    auto *nothing = textLabel(QStringLiteral("Nothing to display in this category."), 12, 400, AppTheme::textMuted, empty);
+    auto *nothing = textLabel(QStringLiteral("Nothing to display in this category."), AppTheme::smallBody, 400, AppTheme::textMuted,
+                              empty);
     nothing->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(nothing);
     emptyColumn->addStretch(1);
