@@ -378,7 +378,7 @@ private slots:
                  QStringLiteral("a-b_c.d!e~f*g'h(i)j%20%23%2F%3A%7C%26"));
         p->patient->mobile = QStringLiteral(" - ");
         QVERIFY(!WhatsAppSummary::link(*p, {}, QStringLiteral("A")));
-        QCOMPARE(ChatLinks::telephone(QStringLiteral("98765 43210")), std::optional<QString>(QStringLiteral("tel:+919876543210")));
+        QCOMPARE(ChatLinks::telephone(QStringLiteral("98765 43210")), std::optional<QString>(QStringLiteral("tel:9876543210")));
         qputenv("HALVENOR_WHATSAPP_CHAT_URL", "https://chat.example.test/");
         QCOMPARE(ChatLinks::whatsApp(QStringLiteral("9876543210")), std::optional<QString>(QStringLiteral("https://chat.example.test/919876543210")));
         qunsetenv("HALVENOR_WHATSAPP_CHAT_URL");

@@ -27,6 +27,16 @@ class ColumnCanvas : public QWidget
 public:
     explicit ColumnCanvas(QWidget *parent) : QWidget(parent) {}
     std::function<void()> onResize;
+    int centring = 0; // the part of the side margins that only centres the column
+
+    // The centring margins follow the width; they must not hold the window at the width it
+    // had when they were set.
+    QSize minimumSizeHint() const override
+    {
+        QSize s = QWidget::minimumSizeHint();
+        s.setWidth(qMax(0, s.width() - centring));
+        return s;
+    }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
@@ -156,6 +166,7 @@ void Page::placeColumn()
 {
     const int free = canvas->width() - margins.left() - margins.right();
     const int extra = maxWidth > 0 && free > maxWidth ? free - maxWidth : 0;
+    static_cast<ColumnCanvas *>(canvas)->centring = extra;
     canvas->layout()->setContentsMargins(margins.left() + extra / 2, margins.top(), margins.right() + extra - extra / 2,
                                          margins.bottom());
 }

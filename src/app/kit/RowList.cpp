@@ -14,6 +14,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextLayout>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 Q_LOGGING_CATEGORY(lcKitList, "halvenor.kit.list")
@@ -167,12 +168,37 @@ struct CardGeometry
     QRect trailing;
     QList<QRect> lineRects;
     QList<QStringList> lineTexts;
+    QList<QRect> lineIcons;    // invalid where a line has none
+    QList<QRect> lineTrailing; // invalid where a line has none
     QRect sidePill;
     QRect footer;
     QList<QRect> actions;
+    QRect chevron;
     QRect dot;
     int height = 0;
 };
+
+constexpr int dateBoxWidth = 48;
+constexpr int lineIconSize = 14;
+constexpr int chevronSize = 20;
+
+QFont dateBoxFont(int line) { return (line == 0 ? AppTheme::title : AppTheme::caption).font(); }
+
+int dateBoxHeight(const QStringList &lines)
+{
+    int h = 12;
+    for (int i = 0; i < lines.size(); ++i)
+        h += QFontMetrics(dateBoxFont(i)).height();
+    return qMax(h, dateBoxWidth);
+}
+
+int besideWidth(const CardSpec &spec)
+{
+    int w = 0;
+    for (const RowAction &a : spec.actions)
+        w += buttonWidth(a, true) + (w ? 8 : 0);
+    return w;
+}
 
 CardGeometry layoutCard(const CardSpec &spec, const QRect &rect, int spacing)
 {
@@ -181,11 +207,22 @@ CardGeometry layoutCard(const CardSpec &spec, const QRect &rect, int spacing)
     const int left = rect.left() + cardPad;
     const int right = rect.right() - cardPad;
     int textX = left;
-    if (!spec.icon.isEmpty()) {
+    if (!spec.dateBox.isEmpty()) {
+        g.icon = QRect(left, rect.top() + cardPad, dateBoxWidth, dateBoxHeight(spec.dateBox));
+        textX = left + dateBoxWidth + 12;
+    } else if (!spec.icon.isEmpty() || !spec.avatarText.isEmpty()) {
         g.icon = QRect(left, rect.top() + cardPad, avatar, avatar);
         textX = left + avatar + 12;
     }
-    const int textRight = spec.dot.isValid() ? right - 18 : right;
+    int textRight = spec.dot.isValid() ? right - 18 : right;
+    if (spec.chevron) {
+        g.chevron = QRect(textRight - chevronSize + 1, 0, chevronSize, chevronSize);
+        textRight -= chevronSize + 8;
+    }
+    const bool beside = spec.actionsBeside && !spec.actions.isEmpty();
+    const int besideW = beside ? besideWidth(spec) : 0;
+    if (beside)
+        textRight -= besideW + 12;
     int y = rect.top() + cardPad;
     if (spec.topPill || !spec.trailing.isEmpty()) {
         int rowH = 0;
@@ -214,10 +251,25 @@ CardGeometry layoutCard(const CardSpec &spec, const QRect &rect, int spacing)
         }
         const QFont f = line.style.font();
         const QFontMetrics fm(f);
-        const QStringList texts = wrapLines(line.text, f, lineRight - textX + 1, line.maxLines);
+        QRect trailingRect;
+        if (!line.trailing.isEmpty()) {
+            const QFontMetrics tm(AppTheme::captionBody.font());
+            const int w = tm.horizontalAdvance(line.trailing) + 2;
+            trailingRect = QRect(lineRight - w + 1, y, w, fm.height());
+            lineRight = trailingRect.left() - 8;
+        }
+        QRect iconRect;
+        int lineX = textX;
+        if (!line.icon.isEmpty()) {
+            iconRect = QRect(textX, y + (fm.height() - lineIconSize) / 2, lineIconSize, lineIconSize);
+            lineX = textX + lineIconSize + 4;
+        }
+        const QStringList texts = wrapLines(line.text, f, lineRight - lineX + 1, line.maxLines);
         const int h = fm.lineSpacing() * int(texts.size());
-        g.lineRects << QRect(textX, y, lineRight - textX + 1, h);
+        g.lineRects << QRect(lineX, y, lineRight - lineX + 1, h);
         g.lineTexts << texts;
+        g.lineIcons << iconRect;
+        g.lineTrailing << trailingRect;
         if (i == 0 && g.sidePill.isValid())
             g.sidePill.moveTop(y + (fm.height() - g.sidePill.height()) / 2);
         y += h + 3;
@@ -229,7 +281,9 @@ CardGeometry layoutCard(const CardSpec &spec, const QRect &rect, int spacing)
         g.footer = QRect(left, y, right - left + 1, footerHeight);
         y += footerHeight;
     }
-    if (!spec.actions.isEmpty()) {
+    if (beside) {
+        y = qMax(y, rect.top() + cardPad + cardButtonHeight);
+    } else if (!spec.actions.isEmpty()) {
         y += 10;
         const int n = int(spec.actions.size());
         const int gap = 8;
@@ -240,6 +294,17 @@ CardGeometry layoutCard(const CardSpec &spec, const QRect &rect, int spacing)
     }
     y += cardPad;
     g.card.setHeight(y - rect.top());
+    if (beside) {
+        int x = textRight + 12 + 1;
+        const int top = g.card.center().y() - cardButtonHeight / 2 + 1;
+        for (const RowAction &a : spec.actions) {
+            const int w = buttonWidth(a, true);
+            g.actions << QRect(x, top, w, cardButtonHeight);
+            x += w + 8;
+        }
+    }
+    if (g.chevron.isValid())
+        g.chevron.moveTop(g.card.center().y() - chevronSize / 2 + 1);
     if (spec.dot.isValid())
         g.dot = QRect(right - 8 + 1, g.card.center().y() - 4, 8, 8);
     g.height = g.card.height() + spacing;
@@ -420,8 +485,30 @@ private:
             }
             p->setPen(Qt::NoPen);
             p->setBrush(bg);
-            p->drawEllipse(QRectF(g.icon));
-            Icons::paint(p, spec.icon, QRectF(g.icon).adjusted(8, 8, -8, -8), ic);
+            if (!spec.dateBox.isEmpty()) {
+                p->drawRoundedRect(QRectF(g.icon), 10, 10);
+                int total = 0;
+                for (int i = 0; i < spec.dateBox.size(); ++i)
+                    total += QFontMetrics(dateBoxFont(i)).height();
+                int ty = g.icon.top() + (g.icon.height() - total) / 2;
+                p->setPen(ic);
+                for (int i = 0; i < spec.dateBox.size(); ++i) {
+                    const QFont f = dateBoxFont(i);
+                    const int h = QFontMetrics(f).height();
+                    p->setFont(f);
+                    p->drawText(QRect(g.icon.left(), ty, g.icon.width(), h), Qt::AlignCenter,
+                                QFontMetrics(f).elidedText(spec.dateBox.at(i), Qt::ElideRight, g.icon.width() - 4));
+                    ty += h;
+                }
+            } else if (!spec.avatarText.isEmpty()) {
+                p->drawEllipse(QRectF(g.icon));
+                p->setPen(ic);
+                p->setFont(AppTheme::strong.font());
+                p->drawText(g.icon, Qt::AlignCenter, spec.avatarText);
+            } else {
+                p->drawEllipse(QRectF(g.icon));
+                Icons::paint(p, spec.icon, QRectF(g.icon).adjusted(8, 8, -8, -8), ic);
+            }
         }
         if (spec.topPill)
             Pill::paint(p, QRectF(g.topPill), *spec.topPill);
@@ -441,7 +528,16 @@ private:
             for (int k = 0; k < texts.size(); ++k)
                 p->drawText(QRect(lr.left(), lr.top() + k * fm.lineSpacing(), lr.width(), fm.lineSpacing()),
                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texts.at(k));
+            if (g.lineIcons.at(i).isValid())
+                Icons::paint(p, line.icon, QRectF(g.lineIcons.at(i)), QColor::fromRgba(AppTheme::textMuted));
+            if (g.lineTrailing.at(i).isValid()) {
+                p->setFont(AppTheme::captionBody.font());
+                p->setPen(QColor::fromRgba(AppTheme::textMuted));
+                p->drawText(g.lineTrailing.at(i), Qt::AlignRight | Qt::AlignVCenter, line.trailing);
+            }
         }
+        if (g.chevron.isValid())
+            Icons::paint(p, QStringLiteral("chevron_right"), QRectF(g.chevron), QColor::fromRgba(AppTheme::textMuted));
         if (spec.sidePill)
             Pill::paint(p, QRectF(g.sidePill), *spec.sidePill);
         if (g.footer.isValid()) {
@@ -547,6 +643,8 @@ protected:
             return;
         }
         pressedRow = -1;
+        const QModelIndex index = this->indexAt(event->position().toPoint());
+        clickRow = event->button() == Qt::LeftButton && index.isValid() ? index.row() : -1;
         Base::mousePressEvent(event);
     }
 
@@ -562,7 +660,33 @@ protected:
                 list->pressAction(row, key);
             return;
         }
+        const QModelIndex index = this->indexAt(event->position().toPoint());
+        const int clicked = event->button() == Qt::LeftButton && index.isValid() && index.row() == clickRow ? clickRow : -1;
+        clickRow = -1;
         Base::mouseReleaseEvent(event);
+        if (clicked >= 0)
+            emit list->clicked(clicked);
+    }
+
+    bool viewportEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::ToolTip) {
+            auto *help = static_cast<QHelpEvent *>(event);
+            int row = -1;
+            QString key;
+            if (actionAt(help->pos(), &row, &key)) {
+                const QModelIndex index = this->indexAt(help->pos());
+                const QList<RowAction> acts = delegate->cards ? index.data(RowModelBase::CardRole).value<CardSpec>().actions
+                                                              : index.data(RowModelBase::CellRole).value<Cell>().actions;
+                for (const RowAction &a : acts) {
+                    if (a.key == key && !a.tooltip.isEmpty()) {
+                        QToolTip::showText(help->globalPos(), a.tooltip, this->viewport());
+                        return true;
+                    }
+                }
+            }
+        }
+        return Base::viewportEvent(event);
     }
 
     void mouseDoubleClickEvent(QMouseEvent *event) override
@@ -615,6 +739,7 @@ private:
     Delegate *delegate;
     int pressedRow = -1;
     QString pressedKey;
+    int clickRow = -1;
 };
 
 class TableView : public KitView<QTableView>

@@ -31,6 +31,7 @@ struct RowAction
     Button::ButtonTone tone = Button::ButtonTone::Primary;
     QString icon;
     bool enabled = true;
+    QString tooltip; // shown over the button (an icon-only button says what it does)
 };
 
 // What one table cell shows: a text (with a smaller second line), or a pill, or buttons.
@@ -72,17 +73,24 @@ struct CardLine
     Tone tone = Tone::Normal;
     QColor color;
     int maxLines = 1; // more wraps, and cuts the last line with "…"
+    QString icon;     // a small Material icon before the text
+    QString trailing; // a short muted text at the right end of the line (a time)
 };
 
 // What one card of a card list shows, top to bottom: an optional pill row (pill at the left,
 // trailing text at the right), the lines (the first is the title; sidePill stands at its
-// right), a grey footer strip, and a row of buttons across the card. An icon in a tinted
-// circle leads; an unread dot may stand at the right.
+// right), a grey footer strip, and a row of buttons across the card (or, with
+// actionsBeside, at its right end). An icon, initials or a date box in a tinted shape
+// leads; an unread dot or a chevron may stand at the right.
 struct CardSpec
 {
     QString icon;
     QColor iconColor;
     QColor iconBackground; // invalid: the icon colour, faint
+    QString avatarText;    // in the circle instead of the icon (a patient's initials)
+    QStringList dateBox;   // lines in a rounded box instead of the icon (day over month)
+    bool actionsBeside = false;
+    bool chevron = false;
     std::optional<PillSpec> topPill;
     QString trailing;
     QList<CardLine> lines;
@@ -315,6 +323,8 @@ signals:
     void actionClicked(int row, const QString &actionKey);
     // Double click or Enter on a row.
     void activated(int row);
+    // A single click on a row, outside its buttons.
+    void clicked(int row);
     void selectionChanged(const QString &key);
     void retryRequested();
 

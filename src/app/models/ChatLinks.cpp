@@ -36,7 +36,7 @@ std::optional<QString> telephone(const QString &mobile)
     const QString digits = Format::mobileDigits(mobile);
     if (digits.isEmpty())
         return std::nullopt;
-    return QStringLiteral("tel:+91") + digits;
+    return QStringLiteral("tel:") + digits;
 }
 
 } // namespace ChatLinks

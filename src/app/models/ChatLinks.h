@@ -18,7 +18,8 @@ QString encodeComponent(const QString &text);
 
 // host + "/91" + digits [+ "?text=" + the encoded text].
 std::optional<QString> whatsApp(const QString &mobile, const QString &text = {});
-// "tel:+91" + digits.
+// "tel:" + digits, as stored: a number saved with its country code keeps it, one without
+// gets none added.
 std::optional<QString> telephone(const QString &mobile);
 
 } // namespace ChatLinks

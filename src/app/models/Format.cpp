@@ -104,6 +104,8 @@ QString dateSlashed(const QDateTime &dt) { return enUs(dt, QStringLiteral("dd/MM
 QString dateSlashed(const QDate &d) { return english().toString(d, QStringLiteral("dd/MM/yyyy")); }
 QString dateLong(const QDateTime &dt) { return enUs(dt, QStringLiteral("dddd, d MMMM yyyy")); }
 QString dateLong(const QDate &d) { return english().toString(d, QStringLiteral("dddd, d MMMM yyyy")); }
+QString formatDateBox(const QDateTime &dt) { return enUs(dt, QStringLiteral("dd-MM-yyyy")); }
+QString formatDateText(const QDateTime &dt) { return enUs(dt, QStringLiteral("d MMMM yyyy")); }
 QString time12h(const QDateTime &dt) { return enUs(dt, QStringLiteral("hh:mm AP")); }
 QString dateTime12h(const QDateTime &dt) { return enUs(dt, QStringLiteral("dd MMM yyyy, hh:mm AP")); }
 QString requestDate(const QDateTime &dt) { return enUs(dt, QStringLiteral("yyyy-MM-dd")); }

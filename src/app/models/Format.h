@@ -40,6 +40,10 @@ QString dateSlashed(const QDate &d);
 QString dateLong(const QDateTime &dt);             // "Wednesday, 5 March 2025"
 QString dateLong(const QDate &d);
 QString time12h(const QDateTime &dt);              // "02:30 PM", "12:05 AM" ("hh:mm a")
+// The front desk's date box and date line, also used by the closing and dispensing screens:
+// formatDateBox -> "05-03-2026", formatDateText -> "5 March 2026".
+QString formatDateBox(const QDateTime &dt);
+QString formatDateText(const QDateTime &dt);
 QString dateTime12h(const QDateTime &dt);          // "05 Mar 2025, 02:30 PM"
 // The calendar day sent in requests: "2025-03-05".
 QString requestDate(const QDateTime &dt);

@@ -29,15 +29,24 @@ QDateTime timeOf(const Entry &e, const QDateTime &now)
 
 QString text(const QJsonObject &map, const QString &key) { return CaseRecord::textOf(map.value(key)).value_or(QString()); }
 
+QJsonObject medicineAsMap(const PrescribedMedicine &m)
+{
+    return QJsonObject{{QStringLiteral("name"), m.name},
+                       {QStringLiteral("potency"), m.potency},
+                       {QStringLiteral("dose"), m.dose},
+                       {QStringLiteral("days"), m.days}};
+}
+
+QString nameOrEmpty(const QJsonObject &medicine) { return text(medicine, QStringLiteral("name")); }
+
+bool isSamePatient(const Prescription &p, const Patient &patient) { return p.patient && p.patient->id == patient.id; }
+
 Entry localEntry(const Prescription &p)
 {
     QJsonArray medicines;
     QStringList names;
     for (const PrescribedMedicine &m : p.medicines) {
-        medicines.append(QJsonObject{{QStringLiteral("name"), m.name},
-                                     {QStringLiteral("potency"), m.potency},
-                                     {QStringLiteral("dose"), m.dose},
-                                     {QStringLiteral("days"), m.days}});
+        medicines.append(medicineAsMap(m));
         names << m.name;
     }
     QJsonObject map{
@@ -52,6 +61,7 @@ Entry localEntry(const Prescription &p)
         {QStringLiteral("notes"), p.notes},
         {QStringLiteral("advice"), p.advice},
         {QStringLiteral("symptoms"), QJsonArray::fromStringList(p.symptoms)},
+        {QStringLiteral("_local"), true},
     };
     if (p.proforma)
         map.insert(QStringLiteral("proforma"), *p.proforma);
@@ -72,8 +82,14 @@ bool sameVisit(const QJsonObject &server, const QString &localNotes, const QDate
     return notes && notes->trimmed() == localNotes.trimmed();
 }
 
-QList<Entry> merged(const QList<QJsonObject> &server, const QList<PrescriptionPtr> &held, const QString &patientId,
-                    const QDateTime &now)
+bool visitHistoryMatches(const QJsonObject &server, const Entry &local)
+{
+    if (!local.original)
+        return false;
+    return sameVisit(server, text(local.map, QStringLiteral("notes")), *local.original);
+}
+
+QList<Entry> mergedAsListed(const QList<QJsonObject> &server, const QList<PrescriptionPtr> &held, const QString &patientId)
 {
     QList<Entry> out;
     for (const PrescriptionPtr &p : held) {
@@ -86,6 +102,13 @@ QList<Entry> merged(const QList<QJsonObject> &server, const QList<PrescriptionPt
     }
     for (const QJsonObject &s : server)
         out.append({s, std::nullopt});
+    return out;
+}
+
+QList<Entry> merged(const QList<QJsonObject> &server, const QList<PrescriptionPtr> &held, const QString &patientId,
+                    const QDateTime &now)
+{
+    QList<Entry> out = mergedAsListed(server, held, patientId);
     std::stable_sort(out.begin(), out.end(), [&](const Entry &a, const Entry &b) { return timeOf(a, now) > timeOf(b, now); });
     return out;
 }
@@ -115,7 +138,8 @@ QString doctorLine(const Entry &e)
     const auto doctor = CaseRecord::textOf(e.map.value(QStringLiteral("doctor")));
     if (!doctor)
         return QStringLiteral("Consulted by Dr. Unknown");
-    static const QRegularExpression title(QStringLiteral("^Dr\\.?\\s*"));
+    // "Dr" as a word: a name that merely begins with the letters (Drishti) keeps them.
+    static const QRegularExpression title(QStringLiteral("^Dr\\b\\.?\\s*"));
     QString name = *doctor;
     name.remove(title);
     return QStringLiteral("Consulted by Dr. ") + name;
@@ -133,6 +157,11 @@ QString clinic(const QJsonObject &map)
     return QStringLiteral("Main Branch");
 }
 
+QString branch(const QJsonObject &map)
+{
+    return CaseRecord::textOf(map.value(QStringLiteral("branch"))).value_or(QStringLiteral("Main Branch"));
+}
+
 QList<QJsonObject> medicineList(const QJsonObject &map)
 {
     QList<QJsonObject> out;
@@ -142,19 +171,19 @@ QList<QJsonObject> medicineList(const QJsonObject &map)
     return out;
 }
 
-QString medicinesLine(const QJsonObject &map)
+QString medicinesLine(const QJsonObject &map, const QString &none)
 {
     const QList<QJsonObject> list = medicineList(map);
     if (!list.isEmpty()) {
         QStringList names;
         for (const QJsonObject &m : list)
-            if (const QString n = text(m, QStringLiteral("name")); !n.isEmpty())
+            if (const QString n = nameOrEmpty(m); !n.isEmpty())
                 names << n;
         return names.join(QStringLiteral(", "));
     }
     if (auto medicines = CaseRecord::textOf(map.value(QStringLiteral("medicines"))))
         return *medicines;
-    return QStringLiteral("No medicines prescribed");
+    return none;
 }
 
 Details details(const QJsonObject &map)

@@ -1,9 +1,144 @@
 #include "screens/patients/PatientHistoryScreen.h"
 
-using Bar = TopNavbar::Options;
+#include "kit/Kit.h"
+#include "models/Format.h"
+#include "providers/PatientSearchStore.h"
+#include "screens/patients/PatientsLogic.h"
+#include "shell/Shell.h"
+#include "toolkit/Icons.h"
+#include "toolkit/Spinner.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+
+namespace {
+
+enum AreaPage { Blank, Searching, Results };
+
+QLabel *iconLabel(const QString &name, QRgb color, int size, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setPixmap(Icons::pixmap(name, QColor::fromRgba(color), size));
+    l->setFixedSize(size, size);
+    return l;
+}
+
+} // namespace
 
 PatientHistoryScreen::PatientHistoryScreen(AppContext *ctx, QWidget *parent)
-    : PlaceholderPage(ctx, QStringLiteral("PatientHistoryScreen"), {.title = QStringLiteral("Patient History"), .showBack = true},
-                      parent)
+    : Kit::Page(ctx, PageBarOptions::top(QStringLiteral("Patient History"), true), Body::Fixed, parent)
 {
+    setObjectName(QStringLiteral("PatientHistoryScreen"));
+    store = new PatientSearchStore(ctx ? ctx->clinic() : nullptr, this);
+    setContentSpacing(16);
+
+    auto *card = new Kit::Card(content(), 20);
+    card->setObjectName(QStringLiteral("historySearchCard"));
+    card->setTone(Kit::Tone::Info);
+    card->setSpacing(12);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(10);
+    head->addWidget(iconLabel(QStringLiteral("manage_search"), AppTheme::secondary, 24, card));
+    auto *title = new Kit::Text(QStringLiteral("Global Patient Medical History Lookup"), AppTheme::cardTitle, card);
+    title->setWordWrap(true);
+    head->addWidget(title, 1);
+    card->column()->addLayout(head);
+    auto *line = new Kit::Text(QStringLiteral("Search any patient across all clinic branches by their UHID or Mobile Number"),
+                               AppTheme::smallBody, card);
+    line->setWordWrap(true);
+    card->column()->addWidget(line);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(10);
+    field = new Kit::SearchField(QStringLiteral("Search by Patient Name"), card);
+    field->setObjectName(QStringLiteral("historySearchField"));
+    field->setClearable(false);
+    row->addWidget(field, 1);
+    button = new Kit::Button(QStringLiteral("Search"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Info, card);
+    button->setObjectName(QStringLiteral("historySearchButton"));
+    button->setIconName(QStringLiteral("search"));
+    button->setFixedHeight(Kit::SearchField::fieldHeight);
+    row->addWidget(button);
+    card->column()->addLayout(row);
+    contentLayout()->addWidget(card);
+
+    area = new QStackedWidget(content());
+    area->addWidget(new QWidget(area));
+    auto *waiting = new QWidget(area);
+    auto *wl = new QVBoxLayout(waiting);
+    auto *spinner = new Spinner(QColor::fromRgba(AppTheme::primary), 32, 3, waiting);
+    spinner->setObjectName(QStringLiteral("historySearchSpinner"));
+    wl->addWidget(spinner, 0, Qt::AlignHCenter | Qt::AlignTop);
+    wl->addStretch();
+    area->addWidget(waiting);
+    list = new Kit::RowList(Kit::RowList::Mode::Cards, area);
+    list->setObjectName(QStringLiteral("historyResults"));
+    list->setEmptyState(QStringLiteral("person_search"), noMatchText);
+    model = new Kit::RowModel<PatientPtr>([](const PatientPtr &p) { return p->id; }, list);
+    model->setCard([](const PatientPtr &p) {
+        Kit::CardSpec spec;
+        spec.avatarText = PatientsLogic::firstLetter(p->name);
+        if (spec.avatarText.isEmpty())
+            spec.icon = QStringLiteral("person");
+        spec.iconColor = QColor::fromRgba(AppTheme::secondary);
+        spec.iconBackground = QColor::fromRgba(AppTheme::infoSoft);
+        spec.lines = {{p->name, AppTheme::strong},
+                      {QStringLiteral("UHID: ") + p->uhid + QStringLiteral(" • ") + Format::displayMobile(p->mobile),
+                       AppTheme::smallBody, Kit::Tone::Muted}};
+        spec.chevron = true;
+        return spec;
+    });
+    list->setModel(model);
+    area->addWidget(list);
+    area->setCurrentIndex(Blank);
+    contentLayout()->addWidget(area, 1);
+
+    connect(field, &QLineEdit::returnPressed, this, [this] { performSearch(); });
+    connect(field, &Kit::SearchField::voiceRequested, this, &PatientHistoryScreen::askByVoice);
+    connect(button, &QPushButton::clicked, this, [this] { performSearch(); });
+    connect(list, &Kit::RowList::clicked, this, &PatientHistoryScreen::openProfile);
+    connect(list, &Kit::RowList::activated, this, &PatientHistoryScreen::openProfile);
+    connect(list, &Kit::RowList::retryRequested, this, [this] {
+        if (!lastQuery.isEmpty())
+            store->search(lastQuery);
+    });
+    connect(store, &Store::changed, this, &PatientHistoryScreen::showResults);
 }
+
+QCoro::Task<> PatientHistoryScreen::performSearch()
+{
+    const QString query = Format::cleanSearchQuery(field->text());
+    if (query.isEmpty())
+        co_return;
+    searched = true;
+    lastQuery = query;
+    auto searching = store->search(query);
+    co_await std::move(searching);
+}
+
+bool PatientHistoryScreen::isSearching() const { return store->results().isLoading(); }
+
+QList<PatientPtr> PatientHistoryScreen::results() const { return model->rows(); }
+
+void PatientHistoryScreen::showResults()
+{
+    const auto &found = store->results();
+    if (found.isLoading()) {
+        area->setCurrentIndex(Searching);
+        return;
+    }
+    if (found.isFailed())
+        list->setFailed(found.error());
+    else
+        model->setRows(found.value());
+    area->setCurrentIndex(searched ? Results : Blank);
+}
+
+void PatientHistoryScreen::openProfile(int row)
+{
+    if (row < 0 || row >= model->size() || !context())
+        return;
+    context()->shell()->open(Route::PatientProfile, {.patient = model->at(row)});
+}
+
+void PatientHistoryScreen::askByVoice() {}

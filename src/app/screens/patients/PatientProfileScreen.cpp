@@ -1,9 +1,264 @@
 #include "screens/patients/PatientProfileScreen.h"
 
-PatientProfileScreen::PatientProfileScreen(AppContext *ctx, PatientPtr patient, QWidget *parent)
-    : PlaceholderPage(ctx, QStringLiteral("PatientProfileScreen"), {.title = QStringLiteral("Patient Profile"), .showBack = true},
-                      parent),
-      shown(std::move(patient))
+#include "kit/Divider.h"
+#include "kit/Kit.h"
+#include "models/Format.h"
+#include "screens/patients/PatientEditDialog.h"
+#include "screens/patients/PatientsLogic.h"
+#include "screens/patients/VisitHistoryViews.h"
+#include "shell/Shell.h"
+#include "widgets/ContactLinks.h"
+
+#include <QBoxLayout>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The reports sheet comes with the attachment store.
+constexpr bool reportsReady = false;
+
+// A quick action: a round tinted icon above a small label.
+Kit::TapArea *actionIcon(const QString &icon, const QString &label, Kit::Tone tone, QWidget *parent)
 {
-    setProperty("patientId", shown ? shown->id : QString());
+    auto *area = new Kit::TapArea(parent, 6);
+    area->setPadding(2, 6);
+    area->setObjectName(QStringLiteral("profileAction"));
+    area->setProperty("actionLabel", label);
+    area->setLook(Kit::Card::Look::Clear);
+    area->setAccessibleName(label);
+    area->setSpacing(6);
+    auto *circle = new Kit::Avatar(44, area);
+    circle->setIcon(icon);
+    circle->setTone(tone);
+    area->column()->addWidget(circle, 0, Qt::AlignHCenter);
+    auto *text = new Kit::ElidedLabel(label, AppTheme::captionBody, Kit::Tone::Normal, area);
+    text->setAlignment(Qt::AlignHCenter);
+    area->column()->addWidget(text);
+    return area;
+}
+
+} // namespace
+
+AppointmentPtr PatientProfileScreen::consultationFor(const PatientPtr &patient, const QDateTime &now)
+{
+    auto a = std::make_shared<Appointment>();
+    a->id = QStringLiteral("new_app");
+    a->tokenNumber = QStringLiteral("#109");
+    a->patient = patient;
+    a->appointmentTime = now;
+    a->status = QStringLiteral("pending");
+    a->isEmergency = false;
+    return a;
+}
+
+PatientProfileScreen::PatientProfileScreen(AppContext *ctx, PatientPtr patient, QWidget *parent)
+    : Kit::Page(ctx, PageBarOptions::top(QStringLiteral("Patient Profile"), true), Body::Scroll, parent), shown(std::move(patient))
+{
+    setObjectName(QStringLiteral("PatientProfileScreen"));
+    if (!shown)
+        shown = std::make_shared<Patient>();
+    setProperty("patientId", shown->id);
+    setMaxContentWidth(widest);
+
+    columns = new QWidget(content());
+    columnsLayout = new QBoxLayout(QBoxLayout::TopToBottom, columns);
+    columnsLayout->setContentsMargins(0, 0, 0, 0);
+    columnsLayout->setSpacing(24);
+    left = new QWidget(columns);
+    left->setObjectName(QStringLiteral("profileColumn"));
+    auto *lv = new QVBoxLayout(left);
+    lv->setContentsMargins(0, 0, 0, 0);
+    lv->setSpacing(16);
+
+    // Header: who the patient is, and the quick actions.
+    auto *header = new Kit::Card(left, 20);
+    header->setObjectName(QStringLiteral("profileHeader"));
+    header->setSpacing(8);
+    initialsAvatar = new Kit::Avatar(76, header);
+    initialsAvatar->setObjectName(QStringLiteral("profileInitials"));
+    initialsAvatar->setTone(Kit::Tone::Info);
+    header->column()->addWidget(initialsAvatar, 0, Qt::AlignHCenter);
+    name = new Kit::Text({}, AppTheme::mediumHeading, header);
+    name->setObjectName(QStringLiteral("profileName"));
+    name->setWeight(700);
+    name->setAlignment(Qt::AlignHCenter);
+    name->setWordWrap(true);
+    header->column()->addWidget(name);
+    uhid = new Kit::Text({}, AppTheme::labelStrong, Kit::Tone::Primary, header);
+    uhid->setObjectName(QStringLiteral("profileUhid"));
+    uhid->setAlignment(Qt::AlignHCenter);
+    header->column()->addWidget(uhid);
+    header->column()->addSpacing(8);
+    auto *actionRow = new QHBoxLayout;
+    actionRow->setSpacing(4);
+    actions = {actionIcon(QStringLiteral("call"), QStringLiteral("Call"), Kit::Tone::Primary, header),
+               actionIcon(QStringLiteral("chat"), QStringLiteral("WhatsApp"), Kit::Tone::Primary, header),
+               actionIcon(QStringLiteral("history"), QStringLiteral("History"), Kit::Tone::Info, header),
+               actionIcon(QStringLiteral("folder_open"), QStringLiteral("Reports"), Kit::Tone::Info, header),
+               actionIcon(QStringLiteral("edit"), QStringLiteral("Edit Profile"), Kit::Tone::Muted, header)};
+    for (Kit::TapArea *a : actions)
+        actionRow->addWidget(a, 1);
+    header->column()->addLayout(actionRow);
+    lv->addWidget(header);
+    connect(actions[0], &Kit::TapArea::clicked, this, &PatientProfileScreen::call);
+    connect(actions[1], &Kit::TapArea::clicked, this, &PatientProfileScreen::chat);
+    connect(actions[2], &Kit::TapArea::clicked, this, &PatientProfileScreen::openHistory);
+    connect(actions[3], &Kit::TapArea::clicked, this, &PatientProfileScreen::openReports);
+    connect(actions[4], &Kit::TapArea::clicked, this, &PatientProfileScreen::openEditDialog);
+
+    // Details.
+    auto *card = new Kit::Card(left, 18);
+    card->setObjectName(QStringLiteral("profileDetails"));
+    card->setSpacing(10);
+    const QStringList labels{QStringLiteral("Age / Gender"), QStringLiteral("Mobile Number"), QStringLiteral("Address"),
+                             QStringLiteral("Registered On")};
+    for (int i = 0; i < labels.size(); ++i) {
+        if (i)
+            card->column()->addWidget(new Kit::Divider(Qt::Horizontal, card));
+        auto *row = new QHBoxLayout;
+        row->setSpacing(12);
+        row->addWidget(new Kit::Text(labels[i], AppTheme::smallBody, Kit::Tone::Muted, card), 0, Qt::AlignTop);
+        auto *value = new Kit::Text({}, AppTheme::labelStrong, card);
+        value->setObjectName(QStringLiteral("detailValue"));
+        value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        value->setWordWrap(true);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(value, 1);
+        card->column()->addLayout(row);
+        details.insert(labels[i], value);
+    }
+    lv->addWidget(card);
+
+    // Figures.
+    auto *figures = new QHBoxLayout;
+    figures->setSpacing(12);
+    auto tile = [&](const QString &label, Kit::Tone tone, Kit::Text **value) {
+        auto *t = new Kit::Card(left, 16);
+        t->setTone(tone);
+        t->setSpacing(4);
+        t->column()->addWidget(new Kit::Text(label, AppTheme::smallStrong, Kit::Tone::Muted, t));
+        *value = new Kit::Text({}, AppTheme::figure, tone, t);
+        t->column()->addWidget(*value);
+        figures->addWidget(t, 1);
+        return t;
+    };
+    tile(QStringLiteral("Total Visits"), Kit::Tone::Info, &visits)->setObjectName(QStringLiteral("visitsTile"));
+    tile(QStringLiteral("Dues Amount"), Kit::Tone::Error, &dues)->setObjectName(QStringLiteral("duesTile"));
+    visits->setObjectName(QStringLiteral("visitsValue"));
+    dues->setObjectName(QStringLiteral("duesValue"));
+    lv->addLayout(figures);
+
+    auto *more = new QHBoxLayout;
+    more->setSpacing(12);
+    historyButton = new Kit::Button(QStringLiteral("View Medical History"), Kit::Button::Variant::Outlined, left);
+    historyButton->setObjectName(QStringLiteral("viewHistoryButton"));
+    historyButton->setIconName(QStringLiteral("history"));
+    reportsButton = new Kit::Button(QStringLiteral("View Reports & Photos"), Kit::Button::Variant::Outlined, left);
+    reportsButton->setObjectName(QStringLiteral("viewReportsButton"));
+    reportsButton->setIconName(QStringLiteral("folder_open"));
+    more->addWidget(historyButton, 1);
+    more->addWidget(reportsButton, 1);
+    lv->addLayout(more);
+    connect(historyButton, &QPushButton::clicked, this, &PatientProfileScreen::openHistory);
+    connect(reportsButton, &QPushButton::clicked, this, &PatientProfileScreen::openReports);
+
+    consult = new Kit::Button(QStringLiteral("Book Appointment / Consult Now"), Kit::Button::Variant::Filled, left);
+    consult->setObjectName(QStringLiteral("consultNowButton"));
+    consult->setIconName(QStringLiteral("medical_services"));
+    consult->setSize(Kit::Button::Size::Large);
+    lv->addWidget(consult);
+    connect(consult, &QPushButton::clicked, this, &PatientProfileScreen::consultNow);
+    lv->addStretch(1);
+
+    columnsLayout->addWidget(left);
+    contentLayout()->addWidget(columns);
+
+    connect(this, &Kit::Page::widthChanged, this, &PatientProfileScreen::arrange);
+    showPatient();
+    arrange(width());
+}
+
+void PatientProfileScreen::arrange(int pageWidth)
+{
+    const bool nowWide = pageWidth >= wideFrom;
+    if (arranged && nowWide == wide)
+        return;
+    arranged = true;
+    wide = nowWide;
+    setContentMargins(wide ? 24 : 12);
+    columnsLayout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    actions[2]->setVisible(!wide);
+    actions[3]->setVisible(!wide && reportsReady);
+    reportsButton->setVisible(wide && reportsReady);
+    if (wide) {
+        if (!history) {
+            history = new DesktopHistoryCard(context(), shown, columns);
+            columnsLayout->addWidget(history, 65, Qt::AlignTop);
+        }
+        columnsLayout->setStretch(0, 35);
+        columnsLayout->setStretch(1, 65);
+        history->show();
+        // The card is laid out anew: it asks the server again.
+        history->history()->load();
+    } else {
+        columnsLayout->setStretch(0, 0);
+        if (history)
+            history->hide();
+    }
+}
+
+void PatientProfileScreen::showPatient()
+{
+    initialsAvatar->setText(PatientsLogic::initials(shown->name));
+    name->setText(shown->name);
+    uhid->setText(QStringLiteral("UHID: ") + shown->uhid);
+    details[QStringLiteral("Age / Gender")]->setText(QString::number(shown->age) + QStringLiteral(" Y / ") + shown->gender);
+    details[QStringLiteral("Mobile Number")]->setText(Format::displayMobile(shown->mobile));
+    details[QStringLiteral("Address")]->setText(shown->address);
+    details[QStringLiteral("Registered On")]->setText(shown->registeredOn.isValid() ? Format::dateDdMmmYyyy(shown->registeredOn)
+                                                                                    : QStringLiteral("—"));
+    visits->setText(QString::number(shown->totalVisits));
+    dues->setText(Format::rupeesGrouped(shown->duesAmount, QStringLiteral("₹ ")));
+    if (history)
+        history->refreshTitle();
+}
+
+Kit::TapArea *PatientProfileScreen::action(const QString &label) const
+{
+    for (Kit::TapArea *a : actions)
+        if (a->property("actionLabel").toString() == label)
+            return a;
+    return nullptr;
+}
+
+Kit::Text *PatientProfileScreen::detailValue(const QString &label) const { return details.value(label); }
+
+void PatientProfileScreen::call() { ContactLinks::call(context(), shown->mobile); }
+
+void PatientProfileScreen::chat() { ContactLinks::openChat(context(), shown->mobile); }
+
+void PatientProfileScreen::openHistory() { MedicalHistorySheet::open(context(), shown); }
+
+void PatientProfileScreen::openReports() {}
+
+void PatientProfileScreen::openEditDialog() { editPatient(); }
+
+QCoro::Task<> PatientProfileScreen::editPatient()
+{
+    QPointer<PatientProfileScreen> self(this);
+    auto editing = PatientEditDialog::edit(context(), shown);
+    const bool saved = co_await std::move(editing);
+    if (!self || !saved)
+        co_return;
+    showPatient();
+    if (history && wide)
+        history->history()->load();
+}
+
+void PatientProfileScreen::consultNow()
+{
+    if (context())
+        context()->shell()->open(Route::Consultation, {.appointment = consultationFor(shown)});
 }

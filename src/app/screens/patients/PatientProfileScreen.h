@@ -1,17 +1,71 @@
 #pragma once
 
+#include "AppContext.h"
+#include "kit/Page.h"
+#include "models/Appointment.h"
 #include "models/Patient.h"
-#include "screens/PlaceholderPage.h"
+#include "screens/patients/VisitHistoryViews.h"
 
-// One patient's details, quick actions, reports and medical history.
-class PatientProfileScreen : public PlaceholderPage
+#include <QPointer>
+
+class QBoxLayout;
+namespace Kit {
+class Avatar;
+class Button;
+class TapArea;
+class Text;
+}
+
+// One patient's card: who they are, visits and dues, quick actions (call, WhatsApp, history,
+// reports, edit), the reports and photos, the medical history, and a consultation at once.
+// It shows the record it was opened with, which only its own edit dialog changes.
+class PatientProfileScreen : public Kit::Page
 {
     Q_OBJECT
 public:
+    static constexpr int wideFrom = 800;
+    static constexpr int widest = 1352; // the content of the wide layout, at most
+
     PatientProfileScreen(AppContext *ctx, PatientPtr patient, QWidget *parent = nullptr);
 
     const PatientPtr &patient() const { return shown; }
+    bool isWide() const { return wide; }
+    // The visit the consultation opens with: it books nothing and is held nowhere.
+    static AppointmentPtr consultationFor(const PatientPtr &patient, const QDateTime &now = QDateTime::currentDateTime());
+
+    void call();
+    void chat();
+    void openHistory();
+    void openReports();
+    void openEditDialog();
+    void consultNow();
+
+    Kit::Avatar *avatar() const { return initialsAvatar; }
+    Kit::TapArea *action(const QString &label) const;
+    DesktopHistoryCard *historyCard() const { return history; }
+    Kit::Text *detailValue(const QString &label) const;
+    Kit::Button *consultButton() const { return consult; }
 
 private:
+    void arrange(int width);
+    void showPatient();
+    QCoro::Task<> editPatient();
+
     PatientPtr shown;
+    bool wide = false;
+    bool arranged = false;
+    QWidget *columns;
+    QBoxLayout *columnsLayout;
+    QWidget *left;
+    QPointer<DesktopHistoryCard> history;
+    Kit::Avatar *initialsAvatar;
+    Kit::Text *name;
+    Kit::Text *uhid;
+    QList<Kit::TapArea *> actions;
+    QHash<QString, Kit::Text *> details;
+    Kit::Text *visits;
+    Kit::Text *dues;
+    Kit::Button *historyButton;
+    Kit::Button *reportsButton;
+    Kit::Button *consult;
 };

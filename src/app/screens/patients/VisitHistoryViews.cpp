@@ -1,0 +1,395 @@
+#include "screens/patients/VisitHistoryViews.h"
+
+#include "AppContext.h"
+#include "kit/Divider.h"
+#include "kit/Kit.h"
+#include "models/CaseRecord.h"
+#include "providers/ClinicProvider.h"
+#include "providers/PatientHistoryStore.h"
+#include "toolkit/FlowLayout.h"
+#include "toolkit/Icons.h"
+#include "toolkit/OverlayHost.h"
+#include "toolkit/Spinner.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString dash = QStringLiteral("—");
+
+QLabel *iconLabel(const QString &name, QRgb color, int size, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setPixmap(Icons::pixmap(name, QColor::fromRgba(color), size));
+    l->setFixedSize(size, size);
+    return l;
+}
+
+QToolButton *closeIcon(QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QStringLiteral("closeIcon"));
+    b->setIcon(Icons::icon(QStringLiteral("close"), QColor::fromRgba(AppTheme::textMuted), 22));
+    b->setIconSize(QSize(22, 22));
+    b->setToolTip(QStringLiteral("Close"));
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+Kit::Text *wrapped(const QString &text, const AppTheme::TextStyle &style, Kit::Tone tone, QWidget *parent)
+{
+    auto *t = new Kit::Text(text, style, tone, parent);
+    t->setWordWrap(true);
+    return t;
+}
+
+} // namespace
+
+// ---- VisitHistoryList ----
+
+QString VisitHistoryList::noMedicinesText(Form form)
+{
+    return form == Form::Sheet ? QStringLiteral("No medicines") : QStringLiteral("No medicines prescribed");
+}
+
+QString VisitHistoryList::emptyText(Form form)
+{
+    return form == Form::Sheet ? QStringLiteral("No medical history recorded yet.")
+                               : QStringLiteral("No medical history recorded yet for this patient.");
+}
+
+VisitHistoryList::VisitHistoryList(AppContext *context, PatientPtr shownPatient, Form shownForm, QWidget *parent)
+    : QWidget(parent), ctx(context), patient(std::move(shownPatient)), form(shownForm)
+{
+    setObjectName(QStringLiteral("visitHistoryList"));
+    store = new PatientHistoryStore(this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    spinnerBox = new QWidget(this);
+    auto *sb = new QVBoxLayout(spinnerBox);
+    sb->setContentsMargins(40, 40, 40, 40);
+    spinner = new Spinner(QColor::fromRgba(AppTheme::primary), 28, 3, spinnerBox);
+    spinner->setObjectName(QStringLiteral("historySpinner"));
+    sb->addWidget(spinner, 0, Qt::AlignHCenter);
+    column->addWidget(spinnerBox);
+
+    failure = new QWidget(this);
+    failure->setObjectName(QStringLiteral("historyFailure"));
+    auto *fl = new QHBoxLayout(failure);
+    fl->setContentsMargins(0, 0, 0, 0);
+    fl->addWidget(wrapped(PatientHistoryStore::failureText, AppTheme::smallBody, Kit::Tone::Error, failure), 1);
+    retry = new Kit::Button(QStringLiteral("Retry"), Kit::Button::Variant::Text, failure);
+    retry->setObjectName(QStringLiteral("historyRetry"));
+    fl->addWidget(retry);
+    column->addWidget(failure);
+
+    rowList = new Kit::RowList(Kit::RowList::Mode::Cards, this);
+    rowList->setObjectName(QStringLiteral("historyRows"));
+    rowList->setCardSpacing(form == Form::Sheet ? 8 : 10);
+    rowList->setSelectable(false);
+    rowList->setEmptyState(QStringLiteral("folder_open"), emptyText(form));
+    // The card grows with its rows and the page scrolls; the sheet's list scrolls itself.
+    if (form == Form::Card)
+        rowList->setMaxVisibleHeight(100000);
+    model = new Kit::RowModel<HistoryRow>([](const HistoryRow &r) { return r.key; }, rowList);
+    const QString none = noMedicinesText(form);
+    const int medicineLines = form == Form::Sheet ? 1 : 2;
+    model->setCard([none, medicineLines](const HistoryRow &r) {
+        const VisitHistory::Entry &e = r.entry;
+        Kit::CardSpec spec;
+        spec.dateBox = {VisitHistory::day(e), VisitHistory::month(e)};
+        spec.iconColor = QColor::fromRgba(AppTheme::secondary);
+        spec.iconBackground = QColor::fromRgba(AppTheme::infoSoft);
+        Kit::CardLine headline{VisitHistory::doctorLine(e), AppTheme::labelStrong};
+        headline.trailing = VisitHistory::text(e.map, QStringLiteral("time"));
+        Kit::CardLine medicines{VisitHistory::medicinesLine(e.map, none), AppTheme::smallBody};
+        medicines.maxLines = medicineLines;
+        spec.lines = {headline, {VisitHistory::branch(e.map), AppTheme::captionBody, Kit::Tone::Muted}, medicines};
+        spec.chevron = true;
+        spec.background = QColor::fromRgba(AppTheme::surface);
+        return spec;
+    });
+    rowList->setModel(model);
+    column->addWidget(rowList, 1);
+
+    connect(store, &PatientHistoryStore::changed, this, &VisitHistoryList::showState);
+    connect(retry, &QPushButton::clicked, this, [this] { load(); });
+    connect(rowList, &Kit::RowList::clicked, this, &VisitHistoryList::openRow);
+    connect(rowList, &Kit::RowList::activated, this, &VisitHistoryList::openRow);
+    showState();
+}
+
+QCoro::Task<> VisitHistoryList::load()
+{
+    if (!patient)
+        co_return;
+    auto loading = store->load(patient->id);
+    co_await std::move(loading);
+}
+
+bool VisitHistoryList::isLoading() const { return store->history().isLoading(); }
+bool VisitHistoryList::isFailed() const { return store->history().isFailed(); }
+const QList<HistoryRow> &VisitHistoryList::rows() const { return model->rows(); }
+
+void VisitHistoryList::showState()
+{
+    const auto &history = store->history();
+    const bool loading = history.isLoading() || history.isIdle();
+    spinnerBox->setVisible(loading);
+    failure->setVisible(history.isFailed());
+    if (loading) {
+        rowList->hide();
+        return;
+    }
+    // The held prescriptions as they are now: one written since the last request shows too.
+    const QList<PrescriptionPtr> held = ctx && ctx->hasClinic() ? ctx->clinic()->prescriptions() : QList<PrescriptionPtr>();
+    const QList<VisitHistory::Entry> merged =
+        VisitHistory::mergedAsListed(history.isFailed() ? QList<QJsonObject>() : history.value(), held, patient ? patient->id : QString());
+    QList<HistoryRow> rows;
+    rows.reserve(merged.size());
+    for (int i = 0; i < merged.size(); ++i)
+        rows.append({QString::number(i), merged.at(i)});
+    model->setRows(rows);
+    // A failed read is never shown as "no history".
+    rowList->setVisible(!(history.isFailed() && rows.isEmpty()));
+    updateGeometry();
+}
+
+void VisitHistoryList::openRow(int i)
+{
+    if (i < 0 || i >= model->size())
+        return;
+    const QJsonObject entry = model->at(i).entry.map;
+    HistoryDetailDialog::open(ctx, entry, VisitHistory::medicineList(entry));
+}
+
+// ---- DesktopHistoryCard ----
+
+DesktopHistoryCard::DesktopHistoryCard(AppContext *ctx, PatientPtr shownPatient, QWidget *parent)
+    : Kit::Card(parent, 20), patient(std::move(shownPatient))
+{
+    setObjectName(QStringLiteral("desktopHistoryCard"));
+    setSpacing(12);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(10);
+    head->addWidget(iconLabel(QStringLiteral("history"), AppTheme::secondary, 24, this), 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(wrapped(QStringLiteral("Medical History & Past Consultations"), AppTheme::cardTitle, Kit::Tone::Normal, this));
+    subtitle = wrapped({}, AppTheme::smallBody, Kit::Tone::Muted, this);
+    subtitle->setObjectName(QStringLiteral("historySubtitle"));
+    titles->addWidget(subtitle);
+    head->addLayout(titles, 1);
+    column()->addLayout(head);
+    column()->addWidget(new Kit::Divider(Qt::Horizontal, this));
+    historyList = new VisitHistoryList(ctx, patient, VisitHistoryList::Form::Card, this);
+    column()->addWidget(historyList);
+    refreshTitle();
+}
+
+void DesktopHistoryCard::refreshTitle()
+{
+    subtitle->setText(QStringLiteral("Complete medical timeline for ") + (patient ? patient->name : QString())
+                      + QStringLiteral(" (UHID: ") + (patient ? patient->uhid : QString()) + QLatin1Char(')'));
+}
+
+// ---- MedicalHistorySheet ----
+
+MedicalHistorySheet::MedicalHistorySheet(AppContext *ctx, PatientPtr patient, QWidget *parent) : Kit::Card(parent, 20)
+{
+    setObjectName(QStringLiteral("medicalHistorySheet"));
+    QVBoxLayout *column = Kit::Card::column();
+    column->setSpacing(10);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(10);
+    head->addWidget(iconLabel(QStringLiteral("history"), AppTheme::secondary, 24, this));
+    auto *title = new Kit::ElidedLabel(QStringLiteral("Medical History — ") + (patient ? patient->name : QString()),
+                                       AppTheme::cardTitle, Kit::Tone::Normal, this);
+    title->setObjectName(QStringLiteral("sheetTitle"));
+    head->addWidget(title, 1);
+    auto *close = closeIcon(this);
+    connect(close, &QToolButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
+    head->addWidget(close);
+    column->addLayout(head);
+    column->addWidget(wrapped(QStringLiteral("Tap any visit to view full prescription details"), AppTheme::smallBody,
+                              Kit::Tone::Muted, this));
+    historyList = new VisitHistoryList(ctx, std::move(patient), VisitHistoryList::Form::Sheet, this);
+    column->addWidget(historyList, 1);
+}
+
+MedicalHistorySheet *MedicalHistorySheet::open(AppContext *ctx, PatientPtr patient)
+{
+    if (!ctx || !ctx->overlays())
+        return nullptr;
+    auto *sheet = new MedicalHistorySheet(ctx, std::move(patient));
+    OverlayHost::Options options = OverlayHost::bottomSheetOptions(0.75);
+    options.maxHeightFactor = 0.95;
+    (void)ctx->overlays()->show<bool>(sheet, options);
+    sheet->history()->load();
+    return sheet;
+}
+
+// ---- HistoryDetailDialog ----
+
+HistoryDetailDialog::HistoryDetailDialog(const QJsonObject &entry, const QList<QJsonObject> &medicines, QWidget *parent)
+    : Kit::Card(parent, 0)
+{
+    setObjectName(QStringLiteral("historyDetailDialog"));
+    setSpacing(0);
+    auto text = [&](const char *key) { return CaseRecord::textOf(entry.value(QString::fromLatin1(key))); };
+    const QString dateLine = text("formatted_date").value_or(text("date").value_or(QString()));
+    const QString doctor = text("doctor").value_or(QStringLiteral("Dr. Unknown"));
+    const QString notes = text("notes").value_or(dash);
+    const QString advice = text("advice").value_or(dash);
+    QStringList symptoms;
+    for (const QJsonValue &s : entry.value(QStringLiteral("symptoms")).toArray())
+        symptoms << CaseRecord::textOf(s).value_or(QString());
+
+    auto *head = new QWidget(this);
+    auto *hh = new QHBoxLayout(head);
+    hh->setContentsMargins(20, 16, 12, 12);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(new Kit::Text(QStringLiteral("Consultation Details"), AppTheme::dialogTitle, head));
+    auto *date = new Kit::Text(dateLine, AppTheme::smallBody, Kit::Tone::Muted, head);
+    date->setObjectName(QStringLiteral("detailDate"));
+    titles->addWidget(date);
+    hh->addLayout(titles, 1);
+    auto *close = closeIcon(head);
+    connect(close, &QToolButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
+    hh->addWidget(close, 0, Qt::AlignTop);
+    column()->addWidget(head);
+    column()->addWidget(new Kit::Divider(Qt::Horizontal, this));
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setProperty("kitScroll", true);
+    auto *body = new QWidget(scroll);
+    body->setAutoFillBackground(false);
+    auto *v = new QVBoxLayout(body);
+    v->setContentsMargins(20, 16, 20, 16);
+    v->setSpacing(14);
+
+    auto *who = new Kit::Card(body, 12);
+    who->setObjectName(QStringLiteral("detailDoctor"));
+    who->setTone(Kit::Tone::Info);
+    auto *wh = new QHBoxLayout;
+    wh->setSpacing(10);
+    wh->addWidget(iconLabel(QStringLiteral("medical_services"), AppTheme::secondary, 22, who), 0, Qt::AlignTop);
+    auto *wv = new QVBoxLayout;
+    wv->setSpacing(2);
+    wv->addWidget(wrapped(QStringLiteral("Consulted by ") + doctor, AppTheme::strong, Kit::Tone::Normal, who));
+    wv->addWidget(wrapped(VisitHistory::branch(entry), AppTheme::smallBody, Kit::Tone::Muted, who));
+    wh->addLayout(wv, 1);
+    who->column()->addLayout(wh);
+    v->addWidget(who);
+
+    auto caption = [&](const QString &t) { v->addWidget(new Kit::Text(t, AppTheme::caption, body)); };
+
+    if (!symptoms.isEmpty()) {
+        caption(QStringLiteral("DIAGNOSED SYMPTOMS"));
+        auto *chips = new QWidget(body);
+        chips->setObjectName(QStringLiteral("detailSymptoms"));
+        auto *flow = new FlowLayout(chips, 8, 8);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const QString &s : symptoms)
+            flow->addWidget(new Kit::Pill(Kit::PillSpec::ofTone(s, Kit::Tone::Success), chips));
+        v->addWidget(chips);
+    }
+
+    caption(QStringLiteral("PRESCRIBED MEDICINES"));
+    if (medicines.isEmpty()) {
+        auto *none = new Kit::Text(QStringLiteral("No medicines prescribed"), AppTheme::smallBody, Kit::Tone::Muted, body);
+        none->setObjectName(QStringLiteral("detailNoMedicines"));
+        QFont f = none->font();
+        f.setItalic(true);
+        none->setFont(f);
+        v->addWidget(none);
+    } else {
+        auto *table = new Kit::Card(body, 0);
+        table->setObjectName(QStringLiteral("detailMedicines"));
+        table->setSpacing(0);
+        const int stretch[] = {3, 2, 2, 2};
+        auto addRow = [&](const QStringList &cells, bool header, bool shaded) {
+            auto *r = new Kit::Card(table, 0);
+            r->setPadding(12, 8);
+            r->setLook(header || shaded ? Kit::Card::Look::Inset : Kit::Card::Look::Flat);
+            if (header || shaded)
+                r->setColors(QColor::fromRgba(header ? AppTheme::neutralSoft : AppTheme::surface), QColor());
+            auto *h = new QHBoxLayout;
+            h->setSpacing(8);
+            for (int i = 0; i < 4; ++i) {
+                auto *cell = new Kit::Text(cells.value(i), header ? AppTheme::caption : AppTheme::smallBody, r);
+                cell->setObjectName(header ? QStringLiteral("medicineHead") : QStringLiteral("medicineCell"));
+                cell->setWordWrap(true);
+                if (!header && i == 0)
+                    cell->setWeight(600);
+                h->addWidget(cell, stretch[i]);
+            }
+            r->column()->addLayout(h);
+            table->column()->addWidget(r);
+        };
+        addRow({QStringLiteral("MEDICINE"), QStringLiteral("POTENCY"), QStringLiteral("DOSE"), QStringLiteral("DAYS")}, true, false);
+        for (int i = 0; i < medicines.size(); ++i) {
+            const QJsonObject &m = medicines.at(i);
+            auto value = [&](const char *k) { return CaseRecord::textOf(m.value(QString::fromLatin1(k))).value_or(dash); };
+            table->column()->addWidget(new Kit::Divider(Qt::Horizontal, table));
+            addRow({value("name"), value("potency"), value("dose"), value("days") + QLatin1Char('d')}, false, i % 2 == 1);
+        }
+        v->addWidget(table);
+    }
+
+    if (!notes.isEmpty() && notes != dash) {
+        caption(QStringLiteral("CONSULTATION NOTES"));
+        auto *n = wrapped(notes, AppTheme::body, Kit::Tone::Normal, body);
+        n->setObjectName(QStringLiteral("detailNotes"));
+        v->addWidget(n);
+    }
+    if (!advice.isEmpty() && advice != dash) {
+        caption(QStringLiteral("DOCTOR ADVICE"));
+        auto *box = new Kit::Card(body, 12);
+        box->setObjectName(QStringLiteral("detailAdvice"));
+        box->setTone(Kit::Tone::Warning);
+        box->column()->addWidget(wrapped(advice, AppTheme::body, Kit::Tone::Normal, box));
+        v->addWidget(box);
+    }
+    v->addStretch();
+    scroll->setWidget(body);
+    column()->addWidget(scroll, 1);
+
+    auto *foot = new QWidget(this);
+    auto *fh = new QHBoxLayout(foot);
+    fh->setContentsMargins(20, 8, 20, 16);
+    auto *done = new Kit::Button(QStringLiteral("Close"), Kit::Button::Variant::Filled, foot);
+    done->setObjectName(QStringLiteral("detailCloseButton"));
+    connect(done, &QPushButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
+    fh->addWidget(done);
+    column()->addWidget(foot);
+}
+
+QSize HistoryDetailDialog::sizeHint() const
+{
+    const QSize hint = Kit::Card::sizeHint();
+    return QSize(maxWidth, hint.height());
+}
+
+HistoryDetailDialog *HistoryDetailDialog::open(AppContext *ctx, const QJsonObject &entry, const QList<QJsonObject> &medicines)
+{
+    if (!ctx || !ctx->overlays())
+        return nullptr;
+    auto *dialog = new HistoryDetailDialog(entry, medicines);
+    dialog->setMaximumWidth(maxWidth);
+    OverlayHost::Options options = OverlayHost::dialogOptions(true);
+    options.insets = QMargins(16, 24, 16, 24);
+    (void)ctx->overlays()->show<bool>(dialog, options);
+    return dialog;
+}

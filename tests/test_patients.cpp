@@ -1,0 +1,792 @@
+// The patient records screens driven as front-desk staff and doctors would, against the local
+// test server: the merged visit history with its sheet, card and details; the profile in its two
+// layouts with its links, edit dialog and consultation; the directory's search and pages; and
+// the server-wide history search.
+
+#include "ScreenHarness.h"
+
+#include "kit/Kit.h"
+#include "models/ChatLinks.h"
+#include "models/Format.h"
+#include "models/VisitHistory.h"
+#include "platform/PlatformPlugins.h"
+#include "platform/UrlLauncher.h"
+#include "screens/consultation/ConsultationScreen.h"
+#include "screens/patients/PatientEditDialog.h"
+#include "screens/patients/PatientHistoryScreen.h"
+#include "screens/patients/PatientProfileScreen.h"
+#include "screens/patients/PatientsListScreen.h"
+#include "screens/patients/PatientsLogic.h"
+#include "screens/patients/VisitHistoryViews.h"
+#include "widgets/ContactLinks.h"
+
+#include <QComboBox>
+#include <QScrollArea>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Harness;
+
+namespace {
+
+class RecordingLauncher : public UrlLauncher
+{
+public:
+    bool answer = true;
+    QStringList urls;
+    bool launch(const QUrl &url) override
+    {
+        urls << QString::fromUtf8(url.toEncoded());
+        return answer;
+    }
+};
+
+QDateTime at(int y, int m, int d, int h, int min, int s = 0) { return QDateTime(QDate(y, m, d), QTime(h, min, s)); }
+
+PrescriptionPtr held(const QString &patientId, const QDateTime &date, const QString &notes)
+{
+    auto p = samplePrescription();
+    p->patient->id = patientId;
+    p->date = date;
+    p->notes = notes;
+    return p;
+}
+
+QJsonObject orderFor(const QJsonObject &patient, const QString &id, const QString &date, const QString &notes)
+{
+    QJsonObject o = Json::order(id, QStringLiteral("RX-") + id, patient, QJsonArray{Json::medicine(QStringLiteral("Arnica"), 5)});
+    o.insert("date", date);
+    o.insert("notes", notes);
+    o.insert("doctorName", "Dr. Asha Verma");
+    return o;
+}
+
+QJsonObject serverVisit(const QString &date, const QJsonValue &notes = QJsonValue::Undefined)
+{
+    QJsonObject e{{"date", date}, {"doctor", "Dr. Kiran Rao"}, {"branch", "Kothrud"}, {"time", "10:30 AM"},
+                  {"medicines_list", QJsonArray{QJsonObject{{"name", "Bryonia"}, {"potency", "200C"}, {"dose", "2 pills"}, {"days", 7}}}}};
+    if (!notes.isUndefined())
+        e.insert("notes", notes);
+    return e;
+}
+
+QJsonArray patients(int n)
+{
+    QJsonArray out;
+    for (int i = 1; i <= n; ++i)
+        out.append(Json::patient(QString::number(i), QStringLiteral("Patient %1").arg(i, 3, 10, QLatin1Char('0')),
+                                 QStringLiteral("98%1").arg(i, 8, 10, QLatin1Char('0'))));
+    return out;
+}
+
+void clickRow(Kit::RowList *list, int row)
+{
+    QVERIFY(list);
+    QCoreApplication::processEvents();
+    const QRect r = list->rowRect(row);
+    QVERIFY2(r.isValid(), "row not shown");
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 30, r.top() + 20));
+}
+
+void clickAction(Kit::RowList *list, int row, const QString &key)
+{
+    QVERIFY(list);
+    QCoreApplication::processEvents();
+    const QRect r = list->actionRect(row, key);
+    QVERIFY2(r.isValid(), "button not shown");
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+bool textShown(QWidget *root, const QString &text) { return visibleTexts(root).join(QLatin1Char('\n')).contains(text); }
+
+void settle()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Renders at both widths, each laid out in full first.
+void shotsAtBothWidths(ScreenHarness &app, const QString &name)
+{
+    const QSize before = app.window()->size();
+    for (const QSize size : {QSize(1280, 800), QSize(420, 800)}) {
+        // Twice: a narrow layout lowers the window's least width only once it is in place.
+        for (int i = 0; i < 2; ++i) {
+            app.window()->resize(size);
+            settle();
+        }
+        app.shot(QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height()));
+    }
+    app.window()->resize(before);
+    settle();
+}
+
+struct Fixture
+{
+    ScreenHarness app;
+    std::shared_ptr<RecordingLauncher> launcher = std::make_shared<RecordingLauncher>();
+
+    Fixture() { app.plugins.registerPlugin(PluginNames::urlLauncher, launcher); }
+
+    void serveHistory(const QJsonArray &entries, int delayMs = 0)
+    {
+        TestServer::Reply r = Json::ok("history", entries);
+        r.delayMs = delayMs;
+        app.server.on("POST", "/patient/history", r);
+    }
+    PatientProfileScreen *openProfile(const PatientPtr &p)
+    {
+        RouteArgs args;
+        args.patient = p;
+        return qobject_cast<PatientProfileScreen *>(app.open(Route::PatientProfile, args));
+    }
+};
+
+} // namespace
+
+class PatientsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // ---- the merged history ----
+
+    void historyMerge_data()
+    {
+        QTest::addColumn<QString>("serverDate");
+        QTest::addColumn<QJsonValue>("serverNotes");
+        QTest::addColumn<QDateTime>("heldDate");
+        QTest::addColumn<QString>("heldNotes");
+        QTest::addColumn<bool>("sameVisit");
+        const QDateTime ten = at(2025, 3, 5, 10, 0);
+        QTest::newRow("4:59 apart, other notes") << "2025-03-05 10:04:59" << QJsonValue("x") << ten << "y" << true;
+        QTest::newRow("5:00 apart, other notes") << "2025-03-05 10:05:00" << QJsonValue("x") << ten << "y" << false;
+        QTest::newRow("5:00 apart, same notes") << "2025-03-05T10:05:00" << QJsonValue("same") << ten << "same" << true;
+        QTest::newRow("4:59 before") << "2025-03-05 09:55:01" << QJsonValue() << ten << "" << true;
+        const QDateTime eleven = at(2025, 3, 5, 11, 20);
+        QTest::newRow("date only, equal notes") << "2025-03-05" << QJsonValue("fever") << eleven << "fever" << true;
+        QTest::newRow("date only, notes trimmed") << "2025-03-05" << QJsonValue("  fever ") << eleven << " fever" << true;
+        QTest::newRow("date only, other notes") << "2025-03-05" << QJsonValue("cough") << eleven << "fever" << false;
+        QTest::newRow("date only, no notes") << "2025-03-05" << QJsonValue(QJsonValue::Undefined) << eleven << "fever" << false;
+        QTest::newRow("date only, null notes") << "2025-03-05" << QJsonValue(QJsonValue::Null) << eleven << "" << false;
+        QTest::newRow("across midnight, 4 min") << "2025-03-06 00:02:00" << QJsonValue("a") << at(2025, 3, 5, 23, 58) << "b" << true;
+        QTest::newRow("next day, same notes") << "2025-03-06 10:00:00" << QJsonValue("a") << ten << "a" << false;
+        QTest::newRow("not a date") << "05/03/2025" << QJsonValue("a") << ten << "a" << false;
+        QTest::newRow("no date") << "" << QJsonValue("a") << ten << "a" << false;
+    }
+
+    void historyMerge()
+    {
+        QFETCH(QString, serverDate);
+        QFETCH(QJsonValue, serverNotes);
+        QFETCH(QDateTime, heldDate);
+        QFETCH(QString, heldNotes);
+        QFETCH(bool, sameVisit);
+        QJsonObject server;
+        if (!serverDate.isEmpty())
+            server.insert("date", serverDate);
+        if (!serverNotes.isUndefined())
+            server.insert("notes", serverNotes);
+        const auto local = VisitHistory::localEntry(*held(QStringLiteral("41"), heldDate, heldNotes));
+        QCOMPARE(VisitHistory::visitHistoryMatches(server, local), sameVisit);
+        const auto merged = VisitHistory::mergedAsListed({server}, {held(QStringLiteral("41"), heldDate, heldNotes)}, QStringLiteral("41"));
+        QCOMPARE(merged.size(), sameVisit ? 1 : 2);
+    }
+
+    void mergeKeepsTheHeldOrderThenTheServersAndOnlyThisPatient()
+    {
+        const QList<PrescriptionPtr> list{held("41", at(2025, 1, 2, 9, 0), "later held"), held("7", at(2025, 1, 3, 9, 0), "other patient"),
+                                          held("41", at(2025, 3, 1, 9, 0), "earlier held")};
+        const QList<QJsonObject> server{serverVisit("2024-01-01 10:00:00", "old"), serverVisit("2025-06-01 10:00:00", "new")};
+        const auto merged = VisitHistory::mergedAsListed(server, list, QStringLiteral("41"));
+        QStringList notes;
+        for (const auto &e : merged)
+            notes << VisitHistory::text(e.map, QStringLiteral("notes"));
+        QCOMPARE(notes, QStringList({"later held", "earlier held", "old", "new"}));
+        QVERIFY(merged.first().map.value("_local").toBool());
+        QCOMPARE(VisitHistory::text(merged.first().map, "day"), QStringLiteral("02"));
+        QCOMPARE(VisitHistory::text(merged.first().map, "month"), QStringLiteral("Jan"));
+        QCOMPARE(VisitHistory::text(merged.first().map, "time"), QStringLiteral("09:00 AM"));
+        QCOMPARE(VisitHistory::branch(merged.first().map), QStringLiteral("Main Branch"));
+        QVERIFY(VisitHistory::mergedAsListed({}, {}, "41").isEmpty());
+    }
+
+    void doctorTitle_data()
+    {
+        QTest::addColumn<QJsonValue>("doctor");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("with title") << QJsonValue("Dr. N") << "Consulted by Dr. N";
+        QTest::newRow("without point") << QJsonValue("Dr N") << "Consulted by Dr. N";
+        QTest::newRow("bare name") << QJsonValue("Meera Rao") << "Consulted by Dr. Meera Rao";
+        QTest::newRow("small title kept") << QJsonValue("dr. N") << "Consulted by Dr. dr. N";
+        QTest::newRow("name that begins with Dr") << QJsonValue("Drishti Jain") << "Consulted by Dr. Drishti Jain";
+        QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "Consulted by Dr. Unknown";
+        QTest::newRow("a number") << QJsonValue(12) << "Consulted by Dr. 12";
+    }
+
+    void doctorTitle()
+    {
+        QFETCH(QJsonValue, doctor);
+        QFETCH(QString, line);
+        QJsonObject map;
+        if (!doctor.isUndefined())
+            map.insert("doctor", doctor);
+        QCOMPARE(VisitHistory::doctorLine({map, std::nullopt}), line);
+    }
+
+    void historyCardSheetAndDetails()
+    {
+        Fixture f;
+        QVERIFY(f.app.signIn(QStringLiteral("reception")));
+        const QJsonObject patient = Json::patient("41", "Meera Iyer", "9876543210");
+        // Held: one the server lists (3 minutes off) and one it does not list yet.
+        f.app.serveRefresh({patient}, {}, {orderFor(patient, "1", "2025-03-05 10:00:00", "listed"), orderFor(patient, "2", "2025-03-07 15:05:00", "new one")});
+        f.app.refresh();
+        f.serveHistory({serverVisit("2025-03-05 10:03:00", "listed"),
+                        QJsonObject{{"date", "2024-12-01"}, {"medicines", "Sulphur"}, {"notes", "—"}, {"advice", "Drink water"},
+                                    {"formatted_date", "01 Dec 2024"}, {"symptoms", QJsonArray{"Fever", "Cough"}}}},
+                       200);
+        auto *page = f.openProfile(f.app.clinic()->patients().first());
+        QVERIFY(page && page->isWide());
+        auto *card = page->historyCard();
+        QVERIFY(card && card->isVisible());
+        QVERIFY(card->history()->isLoading());
+        QVERIFY(find<QWidget>(card, "historySpinner")->isVisible());
+        QTRY_VERIFY(!card->history()->isLoading());
+        const auto rows = card->history()->rows();
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(VisitHistory::text(rows[0].entry.map, "notes"), QStringLiteral("new one"));
+        QCOMPARE(VisitHistory::text(rows[1].entry.map, "notes"), QStringLiteral("listed"));
+        QVERIFY(!rows[1].entry.map.contains("_local"));
+        QCOMPARE(VisitHistory::medicinesLine(rows[2].entry.map, VisitHistoryList::noMedicinesText(VisitHistoryList::Form::Card)),
+                 QStringLiteral("Sulphur"));
+        QCOMPARE(f.app.server.last("POST", "/patient/history")->json.toObject().value("patient_id"), QJsonValue(41));
+        QVERIFY(textShown(card, "Complete medical timeline for Meera Iyer (UHID: U-41)"));
+        shotsAtBothWidths(f.app, QStringLiteral("patient-profile"));
+
+        // A visit's details: the server's own date line, no notes block for "—", the advice.
+        card->history()->openRow(2);
+        QTRY_COMPARE(f.app.overlays()->count(), 1);
+        auto *dialog = qobject_cast<HistoryDetailDialog *>(f.app.overlays()->topContent());
+        QVERIFY(dialog);
+        QCOMPARE(find<QLabel>(dialog, "detailDate")->text(), QStringLiteral("01 Dec 2024"));
+        QVERIFY(textShown(dialog, "Consulted by Dr. Unknown"));
+        QVERIFY(textShown(dialog, "Main Branch"));
+        QVERIFY(find<QWidget>(dialog, "detailNoMedicines"));
+        QVERIFY(!find<QWidget>(dialog, "detailNotes"));
+        QVERIFY(textShown(dialog, "Drink water"));
+        QStringList chips;
+        for (auto *pill : dialog->findChildren<Kit::Pill *>())
+            chips << pill->text();
+        QCOMPARE(chips, QStringList({"Fever", "Cough"}));
+        f.app.shot(QStringLiteral("history-details-empty"));
+        click(find<QWidget>(dialog, "detailCloseButton"));
+        QTRY_COMPARE(f.app.overlays()->count(), 0);
+
+        // A server visit with medicines: the table, days with "d", "—" where a value is missing.
+        card->history()->openRow(1);
+        QTRY_COMPARE(f.app.overlays()->count(), 1);
+        dialog = qobject_cast<HistoryDetailDialog *>(f.app.overlays()->topContent());
+        QCOMPARE(texts(dialog, "medicineCell"), QStringList({"Bryonia", "200C", "2 pills", "7d"}));
+        QVERIFY(textShown(dialog, "Consulted by Dr. Kiran Rao"));
+        QVERIFY(textShown(dialog, "listed"));
+        f.app.shot(QStringLiteral("history-details"));
+        f.app.overlays()->closeAll();
+        QTRY_COMPARE(f.app.overlays()->count(), 0);
+
+        // Narrow: no card; the timeline sheet asks the server again.
+        f.app.window()->resize(420, 800);
+        settle();
+        QTRY_VERIFY(!page->isWide());
+        QVERIFY(!card->isVisible());
+        const int asked = f.app.server.count("POST", "/patient/history");
+        click(page->action("History"));
+        QTRY_COMPARE(f.app.overlays()->count(), 1);
+        auto *sheet = qobject_cast<MedicalHistorySheet *>(f.app.overlays()->topContent());
+        QVERIFY(sheet);
+        QCOMPARE(find<Kit::ElidedLabel>(sheet, "sheetTitle")->text(), QStringLiteral("Medical History — Meera Iyer"));
+        QTRY_COMPARE(sheet->history()->rows().size(), 3);
+        QCOMPARE(f.app.server.count("POST", "/patient/history"), asked + 1);
+        f.app.shot(QStringLiteral("history-sheet-420x800"));
+    }
+
+    void failedHistoryIsAFailureWithRetry()
+    {
+        Fixture f;
+        QVERIFY(f.app.signIn(QStringLiteral("reception")));
+        f.app.server.on("POST", "/patient/history", TestServer::json(QJsonObject{{"status", "error"}}, 500));
+        f.app.server.on("GET", "/patient-history", TestServer::json(QJsonObject{{"status", "error"}}, 500));
+        auto *page = f.openProfile(samplePatient());
+        auto *history = page->historyCard()->history();
+        QTRY_VERIFY(history->isFailed());
+        QVERIFY(history->failureLine()->isVisible());
+        QVERIFY(!history->list()->isVisible()); // not "no history"
+        QVERIFY(!textShown(page, VisitHistoryList::emptyText(VisitHistoryList::Form::Card)));
+        f.app.shot(QStringLiteral("history-failed"));
+        f.serveHistory({});
+        click(history->retryButton());
+        QTRY_VERIFY(!history->isFailed() && !history->isLoading());
+        QVERIFY(history->list()->isVisible());
+        QCOMPARE(history->list()->emptyState()->title(), VisitHistoryList::emptyText(VisitHistoryList::Form::Card));
+    }
+
+    void aReplacedHistoryRequestIsIgnored()
+    {
+        Fixture f;
+        QVERIFY(f.app.signIn(QStringLiteral("reception")));
+        // The first answer is slow and would show two visits; the second, quick one shows one.
+        int asked = 0;
+        f.app.server.on("POST", "/patient/history", [&asked](const TestServer::Request &) {
+            TestServer::Reply r = Json::ok("history", ++asked == 1 ? QJsonArray{serverVisit("2025-01-01"), serverVisit("2025-01-02")}
+                                                                   : QJsonArray{serverVisit("2025-02-02")});
+            r.delayMs = asked == 1 ? 600 : 0;
+            return r;
+        });
+        VisitHistoryList history(f.app.ctx(), samplePatient(), VisitHistoryList::Form::Card);
+        auto first = history.load();
+        QTRY_COMPARE(f.app.server.count("POST", "/patient/history"), 1);
+        auto second = history.load();
+        QCoro::waitFor(std::move(second));
+        QVERIFY(!history.isLoading());
+        QCOMPARE(history.rows().size(), 1);
+        QCoro::waitFor(std::move(first)); // lands last, changes nothing
+        QCOMPARE(history.rows().size(), 1);
+        QVERIFY(!history.isLoading());
+    }
+
+    // ---- the profile ----
+
+    void profileLayoutsFollowTheWidth()
+    {
+        Fixture f;
+        f.serveHistory({});
+        auto *page = f.openProfile(samplePatient());
+        auto widthAt = [&](int w) {
+            f.app.window()->resize(w, 800);
+            settle();
+            return page->width();
+        };
+        QCOMPARE(widthAt(800), 800);
+        QVERIFY(page->isWide());
+        QVERIFY(!page->action("History")->isVisible());
+        QCOMPARE(widthAt(799), 799);
+        QVERIFY(!page->isWide());
+        QVERIFY(page->action("History")->isVisible());
+        QCOMPARE(widthAt(1600), 1600);
+        QTRY_COMPARE(page->content()->geometry().left(), 124);
+        QCOMPARE(page->contentWidth(), PatientProfileScreen::widest);
+    }
+
+    void initialsAndMoney_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("initials");
+        QTest::addColumn<double>("dues");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("double space") << "tara  vinod lal" << "TV" << 125000.0 << "₹ 1,25,000.00";
+        QTest::newRow("one word") << "meera" << "M" << 99.5 << "₹ 99.50";
+        QTest::newRow("empty") << "" << "" << 0.0 << "₹ 0.00";
+        QTest::newRow("leading space") << " asha rao" << "AR" << 1234567.0 << "₹ 12,34,567.00";
+    }
+
+    void initialsAndMoney()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, initials);
+        QFETCH(double, dues);
+        QFETCH(QString, shown);
+        QCOMPARE(PatientsLogic::initials(name), initials);
+        Fixture f;
+        f.serveHistory({});
+        auto p = samplePatient();
+        p->name = name;
+        p->duesAmount = dues;
+        p->registeredOn = at(2025, 3, 5, 9, 0);
+        auto *page = f.openProfile(p);
+        QCOMPARE(page->avatar()->text(), initials);
+        QCOMPARE(find<QLabel>(page, "duesValue")->text(), shown);
+        QCOMPARE(page->detailValue("Registered On")->text(), QStringLiteral("05 Mar 2025"));
+        QCOMPARE(page->detailValue("Mobile Number")->text(), QStringLiteral("+91 9876543210"));
+        QCOMPARE(page->detailValue("Age / Gender")->text(), QStringLiteral("34 Y / Female"));
+    }
+
+    void callChatAndNoMobile()
+    {
+        Fixture f;
+        f.serveHistory({});
+        auto p = samplePatient();
+        p->mobile = QStringLiteral("98765 43210");
+        auto *page = f.openProfile(p);
+        click(page->action("Call"));
+        click(page->action("WhatsApp"));
+        QCOMPARE(f.launcher->urls, QStringList({"tel:9876543210", "https://wa.me/919876543210"}));
+        p->mobile.clear();
+        click(page->action("WhatsApp"));
+        click(page->action("Call"));
+        QCOMPARE(f.launcher->urls.size(), 2);
+        QCOMPARE(f.app.snackTexts.value(0), ContactLinks::noMobileText);
+        f.launcher->answer = false;
+        p->mobile = QStringLiteral("9876543210");
+        f.app.snackBars()->clear();
+        click(page->action("WhatsApp"));
+        QCOMPARE(f.app.snackBars()->currentText(), ContactLinks::chatFailedText);
+    }
+
+    void linkEncoding()
+    {
+        QCOMPARE(ChatLinks::encodeComponent(QStringLiteral("Hello Tara, due ₹300.00 !*'() ~_.-&=?/#+")),
+                 QStringLiteral("Hello%20Tara%2C%20due%20%E2%82%B9300.00%20!*'()%20~_.-%26%3D%3F%2F%23%2B"));
+        auto p = samplePatient();
+        p->name = QStringLiteral("Tara Devi");
+        QCOMPARE(*ChatLinks::whatsApp(p->mobile, PatientsListScreen::greeting(*p)),
+                 QStringLiteral("https://wa.me/919876543210?text=Hello%20Tara%20Devi%2C%20greeting%20from%20Halvenor%20Clinic!"));
+        QCOMPARE(*ChatLinks::telephone(QStringLiteral("+91 98765-43210")), QStringLiteral("tel:919876543210"));
+        QVERIFY(!ChatLinks::whatsApp(QStringLiteral(" - ")));
+        QVERIFY(!ChatLinks::telephone(QString()));
+    }
+
+    void editDialogValidatesThenChangesTheShownRecord()
+    {
+        Fixture f;
+        f.serveHistory({});
+        auto p = samplePatient();
+        p->gender = QStringLiteral("F"); // not one of the three
+        auto *page = f.openProfile(p);
+        const int asked = f.app.server.count("POST", "/patient/history");
+        click(page->action("Edit Profile"));
+        QTRY_COMPARE(f.app.overlays()->count(), 1);
+        auto *dialog = qobject_cast<PatientEditDialog *>(f.app.overlays()->topContent());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->genderBox()->currentIndex(), -1);
+        QCOMPARE(dialog->ageField()->text(), QStringLiteral("34"));
+        f.app.shot(QStringLiteral("patient-edit"));
+
+        dialog->nameField()->setText(QStringLiteral("   "));
+        dialog->mobileField()->setText(QStringLiteral("12345"));
+        click(dialog->saveButton());
+        QVERIFY(dialog->nameField()->hasError());
+        QVERIFY(dialog->mobileField()->hasError());
+        QCOMPARE(f.app.overlays()->count(), 1);
+        QCOMPARE(p->name, QStringLiteral("Meera Iyer"));
+        f.app.shot(QStringLiteral("patient-edit-errors"));
+
+        dialog->nameField()->setText(QStringLiteral("  Meera K Iyer "));
+        dialog->mobileField()->setText(QStringLiteral(" 91234 56789 "));
+        dialog->ageField()->setText(QStringLiteral("abc"));
+        dialog->addressEdit()->setPlainText(QStringLiteral("  12 Hill Road \n"));
+        click(dialog->saveButton());
+        QTRY_COMPARE(f.app.overlays()->count(), 0);
+        QCOMPARE(p->name, QStringLiteral("Meera K Iyer"));
+        QCOMPARE(p->mobile, QStringLiteral("9123456789"));
+        QCOMPARE(p->age, 34);
+        QCOMPARE(p->gender, QStringLiteral("F"));
+        QCOMPARE(p->address, QStringLiteral("12 Hill Road"));
+        QCOMPARE(page->avatar()->text(), QStringLiteral("MK"));
+        QCOMPARE(page->detailValue("Address")->text(), QStringLiteral("12 Hill Road"));
+        QTRY_COMPARE(f.app.server.count("POST", "/patient/history"), asked + 1);
+
+        QCOMPARE(PatientEditDialog::ageFrom(QStringLiteral(" 41 "), 30), std::optional<int>(41));
+        QCOMPARE(PatientEditDialog::ageFrom(QStringLiteral("4.5"), 30), std::optional<int>(30));
+        QCOMPARE(PatientEditDialog::ageFrom(QStringLiteral("-5"), 30), std::nullopt);
+
+        // Cancel changes nothing; a chosen gender is saved.
+        click(page->action("Edit Profile"));
+        QTRY_COMPARE(f.app.overlays()->count(), 1);
+        dialog = qobject_cast<PatientEditDialog *>(f.app.overlays()->topContent());
+        dialog->nameField()->setText(QStringLiteral("Someone Else"));
+        click(dialog->cancelButton());
+        QTRY_COMPARE(f.app.overlays()->count(), 0);
+        QCOMPARE(p->name, QStringLiteral("Meera K Iyer"));
+        click(page->action("Edit Profile"));
+        QTRY_COMPARE(f.app.overlays()->count(), 1);
+        dialog = qobject_cast<PatientEditDialog *>(f.app.overlays()->topContent());
+        dialog->genderBox()->setCurrentIndex(2);
+        click(dialog->saveButton());
+        QTRY_COMPARE(f.app.overlays()->count(), 0);
+        QCOMPARE(p->gender, QStringLiteral("Other"));
+    }
+
+    void consultNowOpensANewUnbookedVisitEachTime()
+    {
+        Fixture f;
+        QVERIFY(f.app.signIn(QStringLiteral("doctor")));
+        f.serveHistory({});
+        const auto p = samplePatient();
+        auto *page = f.openProfile(p);
+        const int queued = int(f.app.clinic()->appointments().size());
+        AppointmentPtr first;
+        for (int i = 0; i < 2; ++i) {
+            QCoreApplication::processEvents();
+            page->scrollArea()->ensureWidgetVisible(page->consultButton());
+            QCoreApplication::processEvents();
+            click(page->consultButton());
+            auto *consultation = f.app.topAs<ConsultationScreen>();
+            QVERIFY(consultation);
+            const AppointmentPtr a = consultation->appointment();
+            QCOMPARE(a->id, QStringLiteral("new_app"));
+            QCOMPARE(a->tokenNumber, QStringLiteral("#109"));
+            QCOMPARE(a->status, QStringLiteral("pending"));
+            QVERIFY(!a->isEmergency && a->doctorName.isEmpty());
+            QCOMPARE(a->patient, p);
+            QVERIFY(a != first);
+            first = a;
+            f.app.nav()->pop();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(int(f.app.clinic()->appointments().size()), queued);
+        for (const auto &r : f.app.server.requests())
+            QVERIFY2(r.method != "POST" || r.path == "/patient/history" || r.path == "/login", qPrintable(r.path));
+    }
+
+    // ---- the directory ----
+
+    void cleaning_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("normalised");
+        QTest::addColumn<QString>("server");
+        QTest::newRow("punctuation and blanks") << " Ra-j! " << "raj" << "Raj";
+        QTest::newRow("apostrophe") << "o'brien" << "obrien" << "obrien";
+        QTest::newRow("only punctuation") << "?!-" << "" << "";
+        QTest::newRow("UHID with slashes") << "UH/24-0041" << "uh240041" << "UH240041";
+        QTest::newRow("mobile") << "98765 43210" << "98765 43210" << "98765 43210";
+        QTest::newRow("accents") << "José" << "jos" << "Jos";
+        QTest::newRow("non-Latin only") << "राम" << "" << "";
+        QTest::newRow("underscore kept") << "a_b" << "a_b" << "a_b";
+    }
+
+    void cleaning()
+    {
+        QFETCH(QString, query);
+        QFETCH(QString, normalised);
+        QFETCH(QString, server);
+        QCOMPARE(PatientsLogic::normaliseQuery(query), normalised);
+        QCOMPARE(Format::cleanSearchQuery(query), server);
+    }
+
+    void directoryMatching()
+    {
+        auto named = [](const QString &n) {
+            auto p = samplePatient();
+            p->id = n;
+            p->name = n;
+            return p;
+        };
+        const QList<PatientPtr> all{named("Rajesh Kumar"), named("Suraj"), named("O'Brien"), named("José Luis"), named("Anita")};
+        auto names = [&](const QString &q) {
+            QStringList out;
+            for (const auto &p : PatientsLogic::matches(all, q))
+                out << p->name;
+            return out;
+        };
+        QCOMPARE(names(" Ra-j! "), QStringList({"Rajesh Kumar", "Suraj"}));
+        QCOMPARE(names("obrien"), QStringList({"O'Brien"}));
+        QCOMPARE(names("o'brien"), QStringList({"O'Brien"}));
+        QCOMPARE(names("jos l"), QStringList({"José Luis"}));
+        QCOMPARE(names("!!").size(), all.size());
+        QCOMPARE(names("U-41"), QStringList()); // UHIDs are not searched
+    }
+
+    void pager_data()
+    {
+        QTest::addColumn<int>("matches");
+        QTest::addColumn<int>("wanted");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("buttons");
+        QTest::addColumn<QString>("showing");
+        QTest::newRow("1 of 12") << 240 << 1 << 1 << 12 << 20 << "1 2 ... 12" << "Showing 1–20 of 240 patients";
+        QTest::newRow("5 of 12") << 240 << 5 << 5 << 12 << 20 << "1 ... 4 5 6 ... 12" << "Showing 81–100 of 240 patients";
+        QTest::newRow("4 of 5") << 100 << 4 << 4 << 5 << 20 << "1 ... 3 4 5" << "Showing 61–80 of 100 patients";
+        QTest::newRow("3 of 5") << 100 << 3 << 3 << 5 << 20 << "1 2 3 4 5" << "Showing 41–60 of 100 patients";
+        QTest::newRow("exactly 20") << 20 << 1 << 1 << 1 << 20 << "1" << "Showing 1–20 of 20 patients";
+        QTest::newRow("21, page 2") << 21 << 2 << 2 << 2 << 1 << "1 2" << "Showing 21–21 of 21 patients";
+        QTest::newRow("shrunk under page 3") << 30 << 3 << 2 << 2 << 10 << "1 2" << "Showing 21–30 of 30 patients";
+        QTest::newRow("none") << 0 << 4 << 1 << 1 << 0 << "1" << "No records found matching search";
+        QTest::newRow("beyond 9999 pages") << 200000 << 9999 << 9999 << 9999 << 20 << "1 ... 9998 9999"
+                                           << "Showing 199961–199980 of 200000 patients";
+    }
+
+    void pager()
+    {
+        QFETCH(int, matches);
+        QFETCH(int, wanted);
+        QFETCH(int, page);
+        QFETCH(int, pages);
+        QFETCH(int, rows);
+        QFETCH(QString, buttons);
+        QFETCH(QString, showing);
+        const PatientsLogic::Page pg = PatientsLogic::pageFor(matches, wanted);
+        QCOMPARE(pg.page, page);
+        QCOMPARE(pg.pages, pages);
+        QCOMPARE(pg.rows, rows);
+        QStringList b;
+        for (int n : PatientsLogic::pageButtons(pg.page, pg.pages))
+            b << (n ? QString::number(n) : QStringLiteral("..."));
+        QCOMPARE(b.join(' '), buttons);
+        QCOMPARE(PatientsLogic::showingText(pg), showing);
+    }
+
+    void directoryPagesSearchesAndGreets()
+    {
+        Fixture f;
+        QVERIFY(f.app.signIn(QStringLiteral("reception")));
+        f.app.serveRefresh(patients(45));
+        f.app.refresh();
+        auto *page = qobject_cast<PatientsListScreen *>(f.app.open(Route::PatientsList));
+        QVERIFY(page);
+        QCOMPARE(page->registeredChip()->text(), QStringLiteral("45 Registered"));
+        QCOMPARE(page->showingLine()->text(), QStringLiteral("Showing 1–20 of 45 patients"));
+        QVERIFY(page->pageBar()->isVisible());
+        QCOMPARE(page->pageLabel()->text(), QStringLiteral("Page 1 of 3 (20 items)"));
+        QVERIFY(!page->prevButton()->isEnabled());
+        shotsAtBothWidths(f.app, QStringLiteral("patients-directory"));
+
+        click(page->pageButton(3));
+        QCOMPARE(page->page().page, 3);
+        QCOMPARE(page->pageRows().size(), 5);
+        QCOMPARE(page->pageRows().first()->name, QStringLiteral("Patient 041"));
+        QVERIFY(!page->nextButton()->isEnabled());
+
+        // A refresh that shrinks the list under page 3 moves to page 2.
+        f.app.serveRefresh(patients(30));
+        f.app.refresh();
+        QCOMPARE(page->page().page, 2);
+        QCOMPARE(page->pageLabel()->text(), QStringLiteral("Page 2 of 2 (10 items)"));
+        QCOMPARE(page->registeredChip()->text(), QStringLiteral("30 Registered"));
+
+        // Any new search text goes back to page 1; a single page has no bar.
+        type(page->searchField(), QStringLiteral("Patient 01"));
+        QCOMPARE(page->page().page, 1);
+        QCOMPARE(page->pageRows().size(), 10);
+        QVERIFY(!page->pageBar()->isVisible());
+        QVERIFY(page->searchField()->clearButton());
+
+        page->searchField()->clear();
+        type(page->searchField(), QStringLiteral("U-7"));
+        QCOMPARE(page->pageRows().size(), 0);
+        QCOMPARE(page->showingLine()->text(), QStringLiteral("No records found matching search"));
+        QCOMPARE(page->patientList()->emptyState()->text(),
+                 QStringLiteral("No records match \"U-7\". Try searching with a different UHID or mobile number."));
+        QCOMPARE(page->registeredChip()->text(), QStringLiteral("30 Registered"));
+        shotsAtBothWidths(f.app, QStringLiteral("patients-directory-empty"));
+        click(page->searchField()->clearButton());
+        QCOMPARE(page->searchQuery(), QString());
+        QCOMPARE(page->pageRows().size(), 20);
+        QVERIFY(!page->searchField()->clearButton());
+
+        clickAction(page->patientList(), 1, QStringLiteral("whatsapp"));
+        QCOMPARE(f.launcher->urls.value(0),
+                 QStringLiteral("https://wa.me/919800000002?text=Hello%20Patient%20002%2C%20greeting%20from%20Halvenor%20Clinic!"));
+        QCOMPARE(f.app.top(), page);
+
+        f.serveHistory({});
+        clickRow(page->patientList(), 2);
+        auto *profile = f.app.topAs<PatientProfileScreen>();
+        QVERIFY(profile);
+        QCOMPARE(profile->patient(), f.app.clinic()->patients().at(2));
+        f.app.nav()->pop();
+        QCoreApplication::processEvents();
+        clickAction(page->patientList(), 0, QStringLiteral("profile"));
+        QVERIFY(f.app.topAs<PatientProfileScreen>());
+    }
+
+    // ---- the history search ----
+
+    void historySearch()
+    {
+        Fixture f;
+        auto *page = qobject_cast<PatientHistoryScreen *>(f.app.open(Route::PatientHistory));
+        QVERIFY(page);
+        QVERIFY(!page->hasSearched());
+        QVERIFY(!page->resultList()->isVisible());
+        QVERIFY(!textShown(page, PatientHistoryScreen::noMatchText));
+        shotsAtBothWidths(f.app, QStringLiteral("patient-history-start"));
+
+        // Blanks and punctuation only: nothing is asked.
+        type(page->searchField(), QStringLiteral("  ?!- "));
+        QTest::keyClick(page->searchField(), Qt::Key_Return);
+        click(page->searchButton());
+        QCOMPARE(f.app.server.count("GET", "/patients"), 0);
+        QVERIFY(!page->hasSearched());
+
+        const QJsonObject tara = Json::patient("5", "Tara Devi", "+919812345678");
+        f.app.server.on("GET", "/patients", [tara](const TestServer::Request &r) {
+            TestServer::Reply reply = Json::ok("patients", r.query.queryItemValue("search") == "UH240041" ? QJsonArray{tara} : QJsonArray{});
+            reply.delayMs = 150;
+            return reply;
+        });
+        page->searchField()->clear();
+        type(page->searchField(), QStringLiteral("UH/24-0041"));
+        click(page->searchButton());
+        QVERIFY(page->isSearching());
+        QVERIFY(find<QWidget>(page, "historySearchSpinner")->isVisible());
+        QTRY_VERIFY(!page->isSearching());
+        QCOMPARE(f.app.server.last("GET", "/patients")->query.queryItemValue("search"), QStringLiteral("UH240041"));
+        QCOMPARE(page->searchField()->text(), QStringLiteral("UH/24-0041"));
+        QCOMPARE(page->results().size(), 1);
+        shotsAtBothWidths(f.app, QStringLiteral("patient-history-results"));
+
+        clickRow(page->resultList(), 0);
+        auto *profile = f.app.topAs<PatientProfileScreen>();
+        QVERIFY(profile);
+        QCOMPARE(profile->patient()->name, QStringLiteral("Tara Devi"));
+        QCOMPARE(profile->detailValue("Mobile Number")->text(), QStringLiteral("+91 +919812345678"));
+        f.app.nav()->pop();
+        QCoreApplication::processEvents();
+        QCOMPARE(page->results().size(), 1);
+
+        page->searchField()->clear();
+        type(page->searchField(), QStringLiteral("nobody"));
+        QTest::keyClick(page->searchField(), Qt::Key_Return);
+        QTRY_VERIFY(!page->isSearching());
+        QCOMPARE(page->results().size(), 0);
+        QCOMPARE(page->resultList()->emptyState()->title(), PatientHistoryScreen::noMatchText);
+        QVERIFY(page->resultList()->emptyState()->isVisible());
+    }
+
+    void staleSearchAnswerIsDropped()
+    {
+        Fixture f;
+        auto *page = qobject_cast<PatientHistoryScreen *>(f.app.open(Route::PatientHistory));
+        f.app.server.on("GET", "/patients", [](const TestServer::Request &r) {
+            const QString q = r.query.queryItemValue("search");
+            TestServer::Reply reply = Json::ok("patients", QJsonArray{Json::patient("1", q, "9800000001")});
+            reply.delayMs = q == "slow" ? 700 : 50;
+            return reply;
+        });
+        type(page->searchField(), QStringLiteral("slow"));
+        auto slow = page->performSearch();
+        QTRY_COMPARE(f.app.server.count("GET", "/patients"), 1);
+        page->searchField()->clear();
+        type(page->searchField(), QStringLiteral("quick"));
+        click(page->searchButton());
+        QTRY_VERIFY(!page->isSearching());
+        QCOMPARE(page->results().value(0)->name, QStringLiteral("quick"));
+        QCoro::waitFor(std::move(slow));
+        QCOMPARE(page->results().value(0)->name, QStringLiteral("quick"));
+        QVERIFY(!page->isSearching());
+        QCOMPARE(f.app.server.count("GET", "/patients"), 2);
+    }
+
+    void failedSearchIsAFailure()
+    {
+        Fixture f;
+        auto *page = qobject_cast<PatientHistoryScreen *>(f.app.open(Route::PatientHistory));
+        f.app.server.on("GET", "/patients", TestServer::json(QJsonObject{{"status", "error"}}, 500));
+        type(page->searchField(), QStringLiteral("Tara"));
+        click(page->searchButton());
+        QTRY_VERIFY(page->resultList()->isFailed());
+        QVERIFY(!page->resultList()->emptyState()->isVisible());
+        f.app.shot(QStringLiteral("patient-history-failed"));
+        f.app.server.on("GET", "/patients", Json::ok("patients", QJsonArray{Json::patient("5", "Tara Devi", "9812345678")}));
+        click(page->resultList()->failedState()->actionButton());
+        QTRY_COMPARE(page->results().size(), 1);
+        QVERIFY(!page->resultList()->isFailed());
+    }
+};
+
+QTEST_MAIN(PatientsTest)
+#include "test_patients.moc"
