@@ -2,6 +2,7 @@
 // The page kit: everything a screen is built from. See docs/architecture.md, "The page kit".
 
 #include "kit/Avatar.h"
+#include "kit/BusyLayer.h"
 #include "kit/Button.h"
 #include "kit/Card.h"
 #include "kit/Controls.h"

@@ -425,7 +425,20 @@ private:
             Pill::paint(p, QRectF(x, r.top() + (r.height() - ps.height()) / 2.0, w, ps.height()), *cell.pill);
         } else {
             QRect textRect = inner;
-            if (!cell.icon.isEmpty()) {
+            if (!cell.avatar.isEmpty()) {
+                const QColor ac = cell.iconColor.isValid() ? cell.iconColor : QColor::fromRgba(AppTheme::primary);
+                QColor ground = ac;
+                ground.setAlpha(28);
+                const QRectF circle(inner.left(), r.center().y() - 16 + 1, 32, 32);
+                p->setRenderHint(QPainter::Antialiasing);
+                p->setPen(Qt::NoPen);
+                p->setBrush(ground);
+                p->drawEllipse(circle);
+                p->setFont(AppTheme::labelStrong.font());
+                p->setPen(ac);
+                p->drawText(circle, Qt::AlignCenter, cell.avatar);
+                textRect.setLeft(inner.left() + 42);
+            } else if (!cell.icon.isEmpty()) {
                 Icons::paint(p, cell.icon, QRectF(inner.left(), r.center().y() - 9 + 1, 18, 18),
                              cell.iconColor.isValid() ? cell.iconColor : QColor::fromRgba(AppTheme::textMuted));
                 textRect.setLeft(inner.left() + 24);

@@ -44,6 +44,7 @@ struct Cell
     QColor color; // wins over the tone
     QString icon; // a Material icon before the text
     QColor iconColor;
+    QString avatar; // a letter in a tinted circle before the text, in iconColor (the brand's when unset)
     std::optional<PillSpec> pill;
     QList<RowAction> actions;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;

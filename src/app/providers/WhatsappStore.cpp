@@ -1,0 +1,55 @@
+#include "providers/WhatsappStore.h"
+
+#include "providers/ClinicProvider.h"
+#include "services/ApiService.h"
+
+namespace {
+
+QCoro::Task<ReadResult<WhatsAppStatus>> statusOf(QCoro::Task<ReadResult<QJsonObject>> reading)
+{
+    ReadResult<QJsonObject> reply = co_await std::move(reading);
+    if (!reply)
+        co_return ReadResult<WhatsAppStatus>::failed(reply.error, reply.status);
+    co_return ReadResult<WhatsAppStatus>::ok(WhatsAppStatus::fromJson(*reply), reply.status);
+}
+
+} // namespace
+
+WhatsappStore::WhatsappStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent)
+{
+    if (clinic)
+        connect(clinic, &ClinicProvider::changed, this, &WhatsappStore::dropAfterSignOut);
+}
+
+void WhatsappStore::dropAfterSignOut()
+{
+    if (!clinic() || clinic()->currentUser() || (current.isIdle() && !current.hasValue()))
+        return;
+    ticket.drop();
+    current.clear();
+    notify();
+}
+
+QCoro::Task<> WhatsappStore::fetchStatus()
+{
+    auto loading = load(current, ticket, statusOf(ApiService::getWhatsAppStatus()));
+    co_await std::move(loading);
+}
+
+QCoro::Task<WriteResult> WhatsappStore::restart(QString client)
+{
+    auto writing = ApiService::restartWhatsAppSession(client);
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<WriteResult> WhatsappStore::logout(QString client)
+{
+    auto writing = ApiService::logoutWhatsAppSession(client);
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<WriteResult> WhatsappStore::sendTestMessage(QString phone, QString message, std::optional<QString> client)
+{
+    auto writing = ApiService::sendWhatsAppMessage(phone, message, client);
+    co_return co_await std::move(writing);
+}

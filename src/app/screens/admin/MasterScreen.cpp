@@ -1,0 +1,353 @@
+#include "screens/admin/MasterScreen.h"
+
+#include "kit/Button.h"
+#include "kit/Card.h"
+#include "kit/EmptyState.h"
+#include "kit/RowList.h"
+#include "kit/StatTile.h"
+#include "kit/Text.h"
+#include "screens/admin/MasterDialog.h"
+#include "theme/AppTheme.h"
+#include "toolkit/FlowLayout.h"
+#include "toolkit/Icons.h"
+#include "toolkit/OverlayHost.h"
+#include "toolkit/SnackBarHost.h"
+#include "toolkit/Spinner.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+constexpr int stateBoxHeight = 160;
+// Below this page width the add button goes under the headline.
+constexpr int narrowHeader = 640;
+
+} // namespace
+
+MasterScreen::MasterScreen(AppContext *ctx, const QString &barTitle, const Frame &f, QWidget *parent)
+    : Kit::Page(ctx, PageBarOptions::plain(barTitle), Body::Scroll, parent), frame(f)
+{
+    setContentMargins(16);
+    setContentSpacing(16);
+
+    auto *header = new QBoxLayout(QBoxLayout::LeftToRight);
+    header->setSpacing(12);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto *headline = new Kit::Text(frame.headline, AppTheme::largeHeading, Kit::Tone::Normal, content());
+    headline->setObjectName(QStringLiteral("masterHeadline"));
+    headline->setWordWrap(true);
+    titles->addWidget(headline);
+    auto *subtitle = new Kit::Text(frame.subtitle, AppTheme::body, Kit::Tone::Muted, content());
+    subtitle->setObjectName(QStringLiteral("masterSubtitle"));
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
+    header->addLayout(titles, 1);
+    add = new Kit::Button(frame.addLabel, Kit::Button::Variant::Filled, content());
+    add->setObjectName(QStringLiteral("masterAdd"));
+    add->setIconName(QStringLiteral("add"));
+    connect(add, &QPushButton::clicked, this, [this] { openForm(-1); });
+    header->addWidget(add, 0, Qt::AlignVCenter);
+    contentLayout()->addLayout(header);
+    connect(this, &Kit::Page::widthChanged, this, [header, this](int width) {
+        const bool narrow = width < narrowHeader;
+        header->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        header->setAlignment(add, narrow ? Qt::AlignLeft : Qt::AlignVCenter);
+    });
+
+    statsBox = new QWidget(content());
+    statsBox->setObjectName(QStringLiteral("masterStats"));
+    stats = new FlowLayout(statsBox, 16, 16);
+    stats->setContentsMargins(0, 0, 0, 0);
+    contentLayout()->addWidget(statsBox);
+
+    auto *searchCard = new Kit::Card(content(), 12);
+    searchCard->setObjectName(QStringLiteral("masterSearchCard"));
+    searchLine = new QHBoxLayout;
+    searchLine->setSpacing(12);
+    search = new QLineEdit(searchCard);
+    search->setObjectName(QStringLiteral("masterSearch"));
+    search->setPlaceholderText(frame.searchHint);
+    search->setProperty("dense", true);
+    search->setMinimumHeight(40);
+    search->addAction(Icons::icon(QStringLiteral("search"), QColor::fromRgba(AppTheme::textMuted), 20), QLineEdit::LeadingPosition);
+    clearAction = search->addAction(Icons::icon(QStringLiteral("close"), QColor::fromRgba(AppTheme::textMuted), 18),
+                                    QLineEdit::TrailingPosition);
+    clearAction->setObjectName(QStringLiteral("masterSearchClear"));
+    clearAction->setToolTip(QStringLiteral("Clear search"));
+    clearAction->setVisible(false);
+    connect(clearAction, &QAction::triggered, this, [this] { search->clear(); });
+    connect(search, &QLineEdit::textChanged, this, [this](const QString &text) {
+        // Shown for any text, blanks too: they are still something to clear.
+        clearAction->setVisible(!text.isEmpty());
+        rebuild();
+    });
+    searchLine->addWidget(search, 1);
+    searchCard->column()->addLayout(searchLine);
+    contentLayout()->addWidget(searchCard);
+
+    tableCard = new Kit::Card(content(), 16);
+    tableCard->setObjectName(QStringLiteral("masterTable"));
+    tableCard->setSpacing(8);
+
+    staleLine = new QWidget(tableCard);
+    staleLine->setObjectName(QStringLiteral("masterStale"));
+    auto *staleRow = new QHBoxLayout(staleLine);
+    staleRow->setContentsMargins(0, 0, 0, 0);
+    staleText = new Kit::Text(QString(), AppTheme::smallBody, Kit::Tone::Error, staleLine);
+    staleText->setWordWrap(true);
+    staleRow->addWidget(staleText, 1);
+    auto *retry = new Kit::Button(QStringLiteral("Retry"), Kit::Button::Variant::Text, staleLine);
+    retry->setObjectName(QStringLiteral("masterStaleRetry"));
+    connect(retry, &QPushButton::clicked, this, [this] { fetch(); });
+    staleRow->addWidget(retry);
+    tableCard->column()->addWidget(staleLine);
+
+    spinnerBox = new QWidget(tableCard);
+    spinnerBox->setObjectName(QStringLiteral("masterSpinner"));
+    spinnerBox->setFixedHeight(stateBoxHeight);
+    auto *spinnerColumn = new QVBoxLayout(spinnerBox);
+    spinnerColumn->addWidget(new Spinner(QColor::fromRgba(AppTheme::primary), 32, 3, spinnerBox), 0, Qt::AlignCenter);
+    tableCard->column()->addWidget(spinnerBox);
+
+    message = new Kit::Text(QString(), AppTheme::body, Kit::Tone::Muted, tableCard);
+    message->setObjectName(QStringLiteral("masterMessage"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    message->setMinimumHeight(stateBoxHeight);
+    tableCard->column()->addWidget(message);
+
+    failedView = new Kit::EmptyState(QStringLiteral("cloud_off"), QString(), QString(), tableCard);
+    failedView->setObjectName(QStringLiteral("masterFailed"));
+    failedView->setIcon(QStringLiteral("cloud_off"), Kit::toneColor(Kit::Tone::Error));
+    failedView->setAction(QStringLiteral("Retry"), [this] { fetch(); });
+    tableCard->column()->addWidget(failedView);
+
+    rows = new Kit::RowList(Kit::RowList::Mode::Table, tableCard);
+    rows->setObjectName(QStringLiteral("masterList"));
+    rows->setRowHeight(60);
+    rows->setSelectable(false);
+    // As tall as its rows: the page scrolls, the table only sideways.
+    rows->setMaxVisibleHeight(1000000);
+    rows->installEventFilter(this);
+    connect(rows, &Kit::RowList::actionClicked, this, [this](int row, const QString &key) {
+        if (key == QLatin1String("edit"))
+            openForm(row);
+        else if (key == QLatin1String("delete"))
+            confirmDelete(row);
+    });
+    tableCard->column()->addWidget(rows);
+    contentLayout()->addWidget(tableCard);
+    contentLayout()->addStretch(1);
+
+    place();
+}
+
+QString MasterScreen::searchText() const { return search->text(); }
+
+QString MasterScreen::query() const { return search->text().trimmed().toLower(); }
+
+bool MasterScreen::matches(const QString &query, const QStringList &values)
+{
+    if (query.isEmpty())
+        return true;
+    for (const QString &v : values)
+        if (v.toLower().contains(query))
+            return true;
+    return false;
+}
+
+QString MasterScreen::failureText(const WriteResult &result, const QString &fixed)
+{
+    const QString own = result.reply.value(QStringLiteral("message")).toString().trimmed();
+    if (!own.isEmpty())
+        return own;
+    if (result.status == 0)
+        return result.message;
+    return fixed;
+}
+
+Kit::StatTile *MasterScreen::addStat(const QString &label, const QString &icon, Kit::Tone tone)
+{
+    auto *tile = new Kit::StatTile(label, QStringLiteral("0"), Kit::StatTile::Arrangement::Column, statsBox);
+    tile->setObjectName(QStringLiteral("masterStat"));
+    tile->setAccessibleName(label);
+    tile->setFixedWidth(frame.statWidth);
+    tile->setAccent(Kit::toneColor(tone));
+    tile->setIcon(icon, 22, true);
+    tile->valueLabel()->setColor(Kit::toneColor(tone));
+    // A figure, not a control.
+    tile->setFocusPolicy(Qt::NoFocus);
+    stats->addWidget(tile);
+    return tile;
+}
+
+void MasterScreen::setModel(Kit::RowModelBase *model)
+{
+    rows->setModel(model);
+    fittedFor = -1;
+    fitColumns();
+}
+
+void MasterScreen::onFirstShown() { fetch(); }
+
+bool MasterScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == rows && event->type() == QEvent::Resize)
+        fitColumns();
+    return Kit::Page::eventFilter(watched, event);
+}
+
+void MasterScreen::fitColumns()
+{
+    const int available = rows->width();
+    if (available <= 0 || available == fittedFor || frame.weights.isEmpty())
+        return;
+    fittedFor = available;
+    // The table keeps its least width and scrolls sideways when the card is narrower.
+    const int table = qMax(available, frame.minTableWidth - 32);
+    const int flexible = qMax(0, table - frame.actionsWidth);
+    int sum = 0;
+    for (int w : frame.weights)
+        sum += w;
+    QList<int> widths;
+    int used = 0;
+    for (int i = 0; i < frame.weights.size(); ++i) {
+        const int w = i + 1 == frame.weights.size() ? flexible - used : flexible * frame.weights.at(i) / qMax(1, sum);
+        widths << w;
+        used += w;
+    }
+    widths << frame.actionsWidth;
+    applyColumnWidths(widths);
+}
+
+void MasterScreen::showList(const ListState &state)
+{
+    last = state;
+    place();
+}
+
+void MasterScreen::setBusy(bool on)
+{
+    busy = on;
+    place();
+}
+
+void MasterScreen::place()
+{
+    enum class Show { Spinner, Failed, Message, Rows };
+    Show show = Show::Rows;
+    QString text;
+    if (busy)
+        show = Show::Spinner;
+    else if (last.failed && !last.hasValue)
+        show = Show::Failed;
+    else if (last.loading && last.total == 0)
+        show = Show::Spinner;
+    else if (last.total == 0)
+        show = Show::Message, text = last.emptyText;
+    else if (last.shown == 0)
+        show = Show::Message, text = last.noMatchText;
+    spinnerBox->setVisible(show == Show::Spinner);
+    failedView->setVisible(show == Show::Failed);
+    failedView->setTitle(last.error);
+    message->setVisible(show == Show::Message);
+    message->setText(text);
+    rows->setVisible(show == Show::Rows);
+    // A list is held but could not be read again.
+    const bool stale = last.failed && last.hasValue && show != Show::Failed;
+    staleLine->setVisible(stale);
+    staleText->setText(stale ? QStringLiteral("Could not refresh the list: ") + last.error : QString());
+}
+
+void MasterScreen::say(const QString &text, bool success)
+{
+    if (SnackBarHost *bars = context() ? context()->snackBars() : nullptr)
+        bars->showMessage(text, Kit::toneColor(success ? Kit::Tone::Primary : Kit::Tone::Error));
+}
+
+void MasterScreen::runForm(MasterDialog *form, std::function<QString()> check,
+                           std::function<QCoro::Task<WriteResult>()> write, QString success, QString failure)
+{
+    QPointer<MasterDialog> guarded(form);
+    form->primary()->setAction([this, guarded, check, write, success, failure] {
+        return submit(guarded, check, write, success, failure);
+    });
+    if (!context() || !context()->overlays()) {
+        form->deleteLater();
+        return;
+    }
+    auto showing = context()->overlays()->showDialog<bool>(form);
+    Q_UNUSED(showing);
+    // The first field takes the typing.
+    QTimer::singleShot(0, form, [guarded] {
+        if (guarded)
+            if (auto *first = guarded->findChild<QLineEdit *>())
+                first->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+QCoro::Task<> MasterScreen::submit(QPointer<MasterDialog> form, std::function<QString()> check,
+                                   std::function<QCoro::Task<WriteResult>()> write, QString success, QString failure)
+{
+    QPointer<MasterScreen> self(this);
+    if (!form)
+        co_return;
+    const QString refusal = check();
+    if (!refusal.isEmpty()) {
+        form->showError(refusal);
+        co_return;
+    }
+    form->clearError();
+    setBusy(true);
+    auto writing = write();
+    const WriteResult result = co_await std::move(writing);
+    // Gone meanwhile: the change still reached the server; there is nobody to tell.
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (result.accepted) {
+        if (form)
+            OverlayHost::closeDialog(form);
+        say(success, true);
+        co_return;
+    }
+    const QString why = failureText(result, failure);
+    if (form && context()->overlays()->isOpen(form))
+        form->showError(why);
+    else
+        say(why, false);
+}
+
+void MasterScreen::runDelete(const QString &title, const QString &sentence,
+                             std::function<QCoro::Task<WriteResult>()> remove, QString success, QString failure)
+{
+    if (!context() || !context()->overlays())
+        return;
+    auto *question = new MasterDialog(MasterDialog::Kind::Delete, title, QStringLiteral("Confirm Delete"));
+    question->setSentence(sentence);
+    connect(question->primary(), &QPushButton::clicked, question, [question] { OverlayHost::closeDialog(question, true); });
+    auto asking = askDelete(QPointer<MasterDialog>(question), std::move(remove), std::move(success), std::move(failure));
+    Q_UNUSED(asking);
+}
+
+QCoro::Task<> MasterScreen::askDelete(QPointer<MasterDialog> question, std::function<QCoro::Task<WriteResult>()> remove,
+                                      QString success, QString failure)
+{
+    QPointer<MasterScreen> self(this);
+    auto asking = context()->overlays()->showDialog<bool>(question);
+    const std::optional<bool> yes = co_await std::move(asking);
+    if (!self || !yes.value_or(false))
+        co_return;
+    setBusy(true);
+    auto removing = remove();
+    const WriteResult result = co_await std::move(removing);
+    if (!self)
+        co_return;
+    setBusy(false);
+    say(result.accepted ? success : failureText(result, failure), result.accepted);
+}
