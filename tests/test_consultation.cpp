@@ -157,9 +157,14 @@ struct Visit
 void press(ConsultationScreen *page, QWidget *w)
 {
     QVERIFY2(w, "nothing to press");
-    QCoreApplication::processEvents(); // pending layouts first, so the place is the final one
-    page->scrollArea()->ensureWidgetVisible(w, 20, 20);
-    QCoreApplication::processEvents();
+    // A reply landing meanwhile can grow the page and move the widget: scroll until it holds still.
+    for (int tries = 0; tries < 10; ++tries) {
+        QCoreApplication::processEvents();
+        page->scrollArea()->ensureWidgetVisible(w, 20, 20);
+        QCoreApplication::processEvents();
+        if (w->window()->rect().contains(QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()).center()))
+            break;
+    }
     Harness::click(w);
 }
 
