@@ -20,6 +20,7 @@
 
 #include "ApiTestSupport.h"
 #include "AppContext.h"
+#include "PluginClinicHost.h"
 #include "TestServer.h"
 #include "engine/PluginRegistry.h"
 #include "models/LocalTime.h"
@@ -214,12 +215,13 @@ Result measure(const Size &size, int runs, bool view)
     QTemporaryDir dir;
     PluginRegistry plugins;
     plugins.registerPlugin(PluginNames::preferences, std::make_shared<JsonFilePreferencesStore>(dir.filePath("p.json")));
+    PluginClinicHost host(&plugins);
     std::unique_ptr<ClinicProvider> own;
     std::unique_ptr<ReceptionScreen> screen;
     if (view)
         screen = std::make_unique<ReceptionScreen>(&plugins);
     else
-        own = std::make_unique<ClinicProvider>(&plugins);
+        own = std::make_unique<ClinicProvider>(&host);
     ClinicProvider &clinic = view ? *screen->ctx->clinic() : *own;
     if (!QCoro::waitFor(clinic.login("r@clinic.test", "pw", "reception"))) {
         std::fprintf(stderr, "sign-in failed\n");

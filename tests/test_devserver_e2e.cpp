@@ -192,6 +192,7 @@ private slots:
         QTemporaryDir dir;
         const QString state = dir.filePath("devserver.json");
         PluginRegistry plugins;
+        PluginClinicHost host(&plugins);
         auto prefs = std::make_shared<JsonFilePreferencesStore>(dir.filePath("preferences.json"));
         plugins.registerPlugin(PluginNames::preferences, prefs);
         plugins.registerPlugin(PluginNames::audioPlayer, std::make_shared<CountingAudioPlayer>());
@@ -213,7 +214,7 @@ private slots:
         QVERIFY(withState->start({"--state", state}));
         ApiService::setBaseUrl(withState->base);
         {
-            ClinicProvider app(&plugins, std::chrono::hours(1));
+            ClinicProvider app(&host, std::chrono::hours(1));
             QVERIFY(QCoro::waitFor(app.login("reception@sorvane.test", "demo-reception", "reception")));
         }
         QVERIFY(!first.entries().value(ApiService::tokenKey).isEmpty());
@@ -233,7 +234,7 @@ private slots:
         };
         restart({}, second);
         {
-            ClinicProvider app(&plugins, std::chrono::hours(1));
+            ClinicProvider app(&host, std::chrono::hours(1));
             QVERIFY(QCoro::waitFor(app.tryAutoLogin()));
             QCOMPARE(app.currentRole(), QStringLiteral("reception"));
             QCOMPARE(app.currentUser()->value("email").toString(), QStringLiteral("reception@sorvane.test"));
@@ -242,7 +243,7 @@ private slots:
         // Started fresh, the server no longer knows the session: it is refused and cleared.
         restart({"--fresh"}, third);
         {
-            ClinicProvider app(&plugins, std::chrono::hours(1));
+            ClinicProvider app(&host, std::chrono::hours(1));
             QVERIFY(!QCoro::waitFor(app.tryAutoLogin()));
             QVERIFY(!prefs->contains(ClinicProvider::userDataKey));
         }

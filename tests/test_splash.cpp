@@ -351,6 +351,13 @@ private slots:
         edit(splash, "emailField")->setText(QStringLiteral("asha@fernwick.clinic"));
         edit(splash, "passwordField")->setText(QStringLiteral("secret"));
         app.shots(QStringLiteral("splash"));
+        // The focus ring of a painted control, as Tab leaves it.
+        QApplication::setActiveWindow(app.window());
+        QVERIFY(QTest::qWaitForWindowActive(app.window()));
+        button(splash, QStringLiteral("passwordEye"))->setFocus(Qt::TabFocusReason);
+        app.shots(QStringLiteral("splash-focus-eye"));
+        button(splash, QStringLiteral("roleTab_pharmacy"))->setFocus(Qt::TabFocusReason);
+        app.shots(QStringLiteral("splash-focus-tab"));
         app.root->resize(1280, 560);
         app.shots(QStringLiteral("splash-low"), {QSize(1280, 560)});
 

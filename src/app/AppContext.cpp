@@ -1,5 +1,6 @@
 #include "AppContext.h"
 
+#include "PluginClinicHost.h"
 #include "providers/ClinicProvider.h"
 #include "services/MicrophonePermissionService.h"
 #include "shell/Shell.h"
@@ -24,8 +25,10 @@ AppContext::~AppContext()
 
 ClinicProvider *AppContext::clinic()
 {
-    if (!provider)
-        provider = new ClinicProvider(registry);
+    if (!provider) {
+        clinicHost = std::make_unique<PluginClinicHost>(registry);
+        provider = new ClinicProvider(clinicHost.get());
+    }
     return provider;
 }
 

@@ -15,6 +15,7 @@
 class BinaryMessenger;
 class ClinicProvider;
 class MicrophonePermissionService;
+class PluginClinicHost;
 class PluginRegistry;
 class Shell;
 
@@ -66,6 +67,7 @@ public:
 
 private:
     PluginRegistry *registry = nullptr;
+    std::unique_ptr<PluginClinicHost> clinicHost; // outlives the provider
     ClinicProvider *provider = nullptr;
     StoreRegistry *storeRegistry = nullptr;
     Shell *shellObject = nullptr;

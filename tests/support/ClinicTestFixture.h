@@ -4,6 +4,7 @@
 // audio player that counts plays and a temporary folder; plus builders for server replies.
 
 #include "ApiTestSupport.h"
+#include "PluginClinicHost.h"
 #include "TestServer.h"
 #include "engine/PluginRegistry.h"
 #include "platform/AudioPlayer.h"
@@ -115,7 +116,8 @@ struct ClinicFixture {
         plugins.registerPlugin(PluginNames::audioPlayer, audio);
         plugins.registerPlugin(PluginNames::preferences, prefs);
         plugins.registerPlugin(PluginNames::directoryService, tmp);
-        clinic = std::make_unique<ClinicProvider>(&plugins, refresh, popup);
+        host = std::make_unique<PluginClinicHost>(&plugins);
+        clinic = std::make_unique<ClinicProvider>(host.get(), refresh, popup);
         spy = std::make_unique<QSignalSpy>(clinic.get(), &ClinicProvider::changed);
     }
     ~ClinicFixture()
@@ -166,6 +168,7 @@ struct ClinicFixture {
     std::shared_ptr<CountingAudioPlayer> audio;
     std::shared_ptr<JsonFilePreferencesStore> prefs;
     std::shared_ptr<FolderDirectories> tmp;
+    std::unique_ptr<PluginClinicHost> host;
     std::unique_ptr<ClinicProvider> clinic;
     std::unique_ptr<QSignalSpy> spy;
 };

@@ -1,14 +1,10 @@
 #include "ClinicProvider.h"
 #include "ClinicProviderPrivate.h"
 
-#include "engine/PluginRegistry.h"
 #include "models/Format.h"
 #include "models/JsonRead.h"
 #include "models/OrderedJson.h"
-#include "platform/AudioPlayer.h"
-#include "platform/DirectoryService.h"
-#include "platform/PlatformPlugins.h"
-#include "platform/PreferencesStore.h"
+#include "providers/ClinicHost.h"
 #include "services/ApiService.h"
 #include "services/CredentialStore.h"
 
@@ -89,9 +85,9 @@ const QString loginFallbackText = QStringLiteral("Invalid credentials. Server lo
 
 } // namespace
 
-ClinicProvider::ClinicProvider(PluginRegistry *plugins_, std::chrono::milliseconds refreshPeriod_,
+ClinicProvider::ClinicProvider(ClinicHost *host_, std::chrono::milliseconds refreshPeriod_,
                                std::chrono::milliseconds popupLife_, QObject *parent)
-    : QObject(parent), plugins(plugins_), refreshPeriod(refreshPeriod_), popupLife(popupLife_)
+    : QObject(parent), host(host_), refreshPeriod(refreshPeriod_), popupLife(popupLife_)
 {
     s.activeBranch = Branch::builtInDefault();
     startRefreshTimer();
@@ -119,19 +115,19 @@ void ClinicProvider::startRefreshTimer()
     refreshTimer->start();
 }
 
-PreferencesStore *ClinicProvider::preferences() const
+PreferencesAccess *ClinicProvider::preferences() const
 {
-    return plugins ? plugins->get<PreferencesStore>(PluginNames::preferences) : nullptr;
+    return host ? host->preferences() : nullptr;
 }
 
-AudioPlayer *ClinicProvider::audioPlayer() const
+SoundPlayer *ClinicProvider::audioPlayer() const
 {
-    return plugins ? plugins->get<AudioPlayer>(PluginNames::audioPlayer) : nullptr;
+    return host ? host->soundPlayer() : nullptr;
 }
 
-DirectoryService *ClinicProvider::directories() const
+FolderLocator *ClinicProvider::directories() const
 {
-    return plugins ? plugins->get<DirectoryService>(PluginNames::directoryService) : nullptr;
+    return host ? host->folders() : nullptr;
 }
 
 QString ClinicProvider::roleOf(const Map &user)
@@ -174,6 +170,12 @@ void ClinicProvider::setActiveBranch(const BranchPtr &branch)
         s.appointments = {};
     s.activeBranch = branch;
     ++branchEpoch;
+}
+
+QCoro::Task<std::optional<QList<PatientPtr>>> ClinicProvider::searchPatients(QString text)
+{
+    auto reading = ApiService::getPatients(text);
+    co_return co_await std::move(reading);
 }
 
 void ClinicProvider::rememberPatient(const PatientPtr &patient)
@@ -540,7 +542,7 @@ QCoro::Task<bool> ClinicProvider::tryAutoLogin()
     QPointer<ClinicProvider> self(this);
     log(QStringLiteral("ClinicProvider.tryAutoLogin: Started checking saved session..."));
     try {
-        PreferencesStore *prefs = preferences();
+        PreferencesAccess *prefs = preferences();
         if (!prefs)
             throw StoreError(QStringLiteral("no preferences store"));
         CredentialStore *store = ApiService::credentialStore();
@@ -682,7 +684,7 @@ QCoro::Task<> ClinicProvider::logout()
     ++branchEpoch; // replies of reads started before are dropped
     ApiService::clearSession();
     try {
-        PreferencesStore *prefs = preferences();
+        PreferencesAccess *prefs = preferences();
         if (!prefs)
             throw StoreError(QStringLiteral("no preferences store"));
         for (const QString &key : {userDataKey, currentRoleKey, activeBranchKey})
@@ -717,7 +719,7 @@ void ClinicProvider::startSaveSessionToPrefs() { saveSessionToPrefs(); }
 QCoro::Task<> ClinicProvider::saveSessionToPrefs()
 {
     try {
-        PreferencesStore *prefs = preferences();
+        PreferencesAccess *prefs = preferences();
         if (!prefs)
             throw StoreError(QStringLiteral("no preferences store"));
         if (!s.currentUser) {
@@ -822,7 +824,7 @@ QCoro::Task<> ClinicProvider::playAlertSoundTask()
     if (!self)
         co_return;
     try {
-        AudioPlayer *player = audioPlayer();
+        SoundPlayer *player = audioPlayer();
         if (!player)
             throw StoreError(QStringLiteral("no audio player"));
         player->play(path);
@@ -834,7 +836,7 @@ QCoro::Task<> ClinicProvider::playAlertSoundTask()
 QCoro::Task<QString> ClinicProvider::getLocalAssetPath()
 {
     try {
-        DirectoryService *dirs = directories();
+        FolderLocator *dirs = directories();
         if (!dirs)
             throw StoreError(QStringLiteral("no directory service"));
         const QString folder = dirs->temporaryDirectory();

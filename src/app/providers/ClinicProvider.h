@@ -17,11 +17,11 @@
 #include <optional>
 #include <vector>
 
-class AudioPlayer;
-class DirectoryService;
-class PluginRegistry;
-class PreferencesStore;
+class ClinicHost;
+class FolderLocator;
+class PreferencesAccess;
 class QTimer;
+class SoundPlayer;
 
 // The one shared clinic state every screen observes. Screens read the getters and call the
 // operations; `changed()` is emitted once per notify, synchronously.
@@ -48,9 +48,10 @@ public:
     static inline const QString defaultRegistrationText = QStringLiteral("Reg No: H-99999 (Central Council of Homoeopathy)");
     static inline const QString defaultDegree = QStringLiteral("B.H.M.S.");
 
-    // The plug-ins are looked up in `plugins` (preferences, audio player, directory service);
-    // the periods are parameters so tests can run in milliseconds.
-    explicit ClinicProvider(PluginRegistry *plugins = nullptr,
+    // The preferences, the alarm's player and the temporary folder come from `host` (which
+    // outlives the provider; none: the provider does without them). The periods are
+    // parameters so tests can run in milliseconds.
+    explicit ClinicProvider(ClinicHost *host = nullptr,
                             std::chrono::milliseconds refreshPeriod = defaultRefreshPeriod,
                             std::chrono::milliseconds popupLife = defaultPopupLife, QObject *parent = nullptr);
     ~ClinicProvider() override;
@@ -86,6 +87,10 @@ public:
     // The staff users, reloaded by every refresh and by MastersStore::fetchStaff.
     const QList<StaffUser> &staff() const { return s.staff; }
     QList<StaffUser> activeDoctors() const { return StaffUser::activeDoctors(s.staff); }
+
+    // The server's patients whose name, mobile or UHID matches `text` (the empty text: all);
+    // changes nothing held. nullopt when the read failed.
+    QCoro::Task<std::optional<QList<PatientPtr>>> searchPatients(QString text);
 
     // A patient picked from a server search goes to the head of the patient list (unless one
     // with its id is held) so a booking that follows finds it; no notify.
@@ -208,11 +213,11 @@ private:
     QList<StaffUser> setStaff(QList<StaffUser> staff); // answers the list it replaced
     std::optional<QString> doctorIdForCabinCall() const;
     QString doctorLabel(const std::optional<QString> &doctorId) const;
-    PreferencesStore *preferences() const;
-    AudioPlayer *audioPlayer() const;
-    DirectoryService *directories() const;
+    PreferencesAccess *preferences() const;
+    SoundPlayer *audioPlayer() const;
+    FolderLocator *directories() const;
 
-    PluginRegistry *plugins = nullptr;
+    ClinicHost *host = nullptr;
     std::chrono::milliseconds refreshPeriod;
     std::chrono::milliseconds popupLife;
     QTimer *refreshTimer = nullptr;

@@ -46,11 +46,11 @@ const QString forgotPasswordMessage = QStringLiteral("Please contact your admini
 
 namespace SplashDetail {
 
-// The keyboard focus of the card's painted controls: a solid ring a user can see.
+// The keyboard focus of the card's painted controls, in the ring every other control shows.
 void paintFocusRing(QPainter &p, const QRectF &box, qreal radius)
 {
     p.save();
-    p.setPen(QPen(QColor::fromRgba(AppTheme::primary), 2));
+    p.setPen(QPen(QColor::fromRgba(AppTheme::focusRing), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
     p.restore();

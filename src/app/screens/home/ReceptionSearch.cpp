@@ -7,7 +7,6 @@
 #include "kit/Kit.h"
 #include "providers/ClinicProvider.h"
 #include "screens/patients/PatientsListDialog.h"
-#include "services/ApiService.h"
 #include "theme/AppTheme.h"
 #include "toolkit/AlertDialog.h"
 #include "toolkit/OverlayHost.h"
@@ -323,7 +322,7 @@ QCoro::Task<> ReceptionDashboardView::search()
     bool failed = false;
     try {
         // Tasks and their arguments are named: GCC 12 mishandles temporaries in co_await.
-        auto reading = ApiService::getPatients(text);
+        auto reading = clinic()->searchPatients(text);
         answer = co_await std::move(reading);
     } catch (...) {
         failed = true;
