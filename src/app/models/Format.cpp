@@ -102,6 +102,8 @@ QString dateDdMmYyyy(const QDateTime &dt) { return enUs(dt, QStringLiteral("dd-M
 QString dateDdMmYyyy(const QDate &d) { return english().toString(d, QStringLiteral("dd-MM-yyyy")); }
 QString dateSlashed(const QDateTime &dt) { return enUs(dt, QStringLiteral("dd/MM/yyyy")); }
 QString dateSlashed(const QDate &d) { return english().toString(d, QStringLiteral("dd/MM/yyyy")); }
+QString dateDMmmmYyyy(const QDateTime &dt) { return enUs(dt, QStringLiteral("d MMMM yyyy")); }
+QString dateDMmmmYyyy(const QDate &d) { return english().toString(d, QStringLiteral("d MMMM yyyy")); }
 QString dateLong(const QDateTime &dt) { return enUs(dt, QStringLiteral("dddd, d MMMM yyyy")); }
 QString dateLong(const QDate &d) { return english().toString(d, QStringLiteral("dddd, d MMMM yyyy")); }
 QString formatDateBox(const QDateTime &dt) { return enUs(dt, QStringLiteral("dd-MM-yyyy")); }

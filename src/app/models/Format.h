@@ -37,6 +37,8 @@ QString dateDdMmYyyy(const QDateTime &dt);         // "05-03-2025" (date boxes)
 QString dateDdMmYyyy(const QDate &d);
 QString dateSlashed(const QDateTime &dt);          // "05/03/2025"
 QString dateSlashed(const QDate &d);
+QString dateDMmmmYyyy(const QDateTime &dt);        // "5 March 2025"
+QString dateDMmmmYyyy(const QDate &d);
 QString dateLong(const QDateTime &dt);             // "Wednesday, 5 March 2025"
 QString dateLong(const QDate &d);
 QString time12h(const QDateTime &dt);              // "02:30 PM", "12:05 AM" ("hh:mm a")

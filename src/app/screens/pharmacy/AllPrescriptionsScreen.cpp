@@ -1,9 +1,199 @@
 #include "screens/pharmacy/AllPrescriptionsScreen.h"
 
-using Bar = TopNavbar::Options;
+#include "kit/Button.h"
+#include "kit/Card.h"
+#include "kit/Controls.h"
+#include "kit/Text.h"
+#include "models/Format.h"
+#include "models/PharmacyRules.h"
+#include "providers/ClinicProvider.h"
+#include "shell/Shell.h"
+#include "theme/AppTheme.h"
+#include "toolkit/FlowLayout.h"
+#include "toolkit/Icons.h"
+#include "toolkit/Navigator.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int rowHeight = 56;
+}
 
 AllPrescriptionsScreen::AllPrescriptionsScreen(AppContext *ctx, QWidget *parent)
-    : PlaceholderPage(ctx, QStringLiteral("AllPrescriptionsScreen"),
-                      {.title = QStringLiteral("All Prescriptions"), .showBack = true, .hideBell = true}, parent)
+    : Kit::Page(ctx, PageBarOptions::top(u"All Prescriptions"_s, true, true), Body::Scroll, parent)
 {
+    setObjectName(u"AllPrescriptionsScreen"_s);
+
+    auto *header = new Kit::Card(content(), 20);
+    header->setObjectName(u"directoryHeader"_s);
+    header->setSpacing(10);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(10);
+    auto *icon = new QLabel(header);
+    icon->setPixmap(Icons::pixmap(u"receipt_long"_s, QColor::fromRgba(AppTheme::primary), 26));
+    titleRow->addWidget(icon);
+    auto *heading = new Kit::ElidedLabel(u"Global Prescription Directory"_s, AppTheme::mediumHeading, Kit::Tone::Normal, header);
+    titleRow->addWidget(heading, 0);
+    count = new Kit::Pill({}, header);
+    count->setObjectName(u"countPill"_s);
+    titleRow->addWidget(count);
+    titleRow->addStretch(1);
+    header->column()->addLayout(titleRow);
+    auto *line = new Kit::Text(u"Search and view prescriptions by RX Number, Patient UHID, Name, or Mobile Number"_s,
+                               AppTheme::smallBody, Kit::Tone::Muted, header);
+    line->setWordWrap(true);
+    header->column()->addWidget(line);
+    searchEdit = new QLineEdit(header);
+    searchEdit->setObjectName(u"directorySearch"_s);
+    searchEdit->setPlaceholderText(u"Search RX-..., UHID, Patient Name or Mobile Number..."_s);
+    searchEdit->setFixedHeight(42);
+    searchEdit->setClearButtonEnabled(true);
+    searchEdit->addAction(Icons::icon(u"search"_s, QColor::fromRgba(AppTheme::textMuted), 18), QLineEdit::LeadingPosition);
+    header->column()->addWidget(searchEdit);
+    contentLayout()->addWidget(header);
+    connect(searchEdit, &QLineEdit::textChanged, this, [this] {
+        pageNumber = 1;
+        rebuild();
+    });
+
+    auto *tableCard = new Kit::Card(content(), 0);
+    tableCard->setObjectName(u"directoryTable"_s);
+    model = new Kit::RowModel<PrescriptionPtr>([](const PrescriptionPtr &rx) { return rx->id; });
+    model->setColumns({
+        {u"RX NUMBER"_s, 130, 0,
+         [](const PrescriptionPtr &rx) { return Kit::Cell::plain(rx->prescriptionNumber, AppTheme::labelStrong, Kit::Tone::Primary); }},
+        {u"PATIENT NAME & CONTACT"_s, 250, 0,
+         [](const PrescriptionPtr &rx) {
+             Kit::Cell c = Kit::Cell::plain(rx->patient ? rx->patient->name : QString(), AppTheme::labelStrong);
+             if (rx->patient)
+                 c.secondary = rx->patient->mobile + u" | "_s + rx->patient->uhid;
+             return c;
+         }},
+        {u"DOCTOR NAME"_s, 200, 0, [](const PrescriptionPtr &rx) { return Kit::Cell::plain(rx->doctorName); }},
+        {u"TOTAL AMOUNT"_s, 130, 0, [](const PrescriptionPtr &rx) { return Kit::Cell::plain(Format::rupees(rx->totalAmount)); }},
+        {u"STATUS"_s, 120, 0,
+         [](const PrescriptionPtr &rx) {
+             const bool pending = rx->status.toLower() == "pending"_L1;
+             return Kit::Cell::ofPill(Kit::PillSpec::ofTone(rx->status.toUpper(), pending ? Kit::Tone::Warning : Kit::Tone::Success));
+         }},
+        {u"DATE"_s, 220, 1,
+         [](const PrescriptionPtr &rx) {
+             Kit::Cell c = Kit::Cell::plain(Format::dateDdMmmYyyy(rx->date));
+             c.secondary = Format::time12h(rx->date);
+             return c;
+         }},
+    });
+    rows = new Kit::RowList(Kit::RowList::Mode::Table, tableCard);
+    rows->setObjectName(u"directoryRows"_s);
+    rows->setRowHeight(rowHeight);
+    rows->setMaxVisibleHeight(PharmacyRules::pageSize * rowHeight);
+    rows->setModel(model);
+    rows->setEmptyState(u"search_off"_s, u"No prescriptions matched your search."_s);
+    tableCard->column()->addWidget(rows);
+    contentLayout()->addWidget(tableCard);
+    connect(rows->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
+    connect(rows, &Kit::RowList::activated, this, &AllPrescriptionsScreen::openRow);
+
+    paging = new QWidget(content());
+    paging->setObjectName(u"pagingBar"_s);
+    auto *bar = new FlowLayout(paging, 12, 8);
+    bar->setRowAlignment(FlowLayout::RowAlignment::SpaceBetween);
+    bar->setCenterItemsVertically(true);
+    showing = new Kit::Text({}, AppTheme::smallBody, Kit::Tone::Muted, paging);
+    showing->setObjectName(u"pagingText"_s);
+    bar->addWidget(showing);
+    auto *buttons = new QWidget(paging);
+    auto *buttonRow = new QHBoxLayout(buttons);
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->setSpacing(6);
+    previous = new Kit::Button({}, Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Neutral, buttons);
+    previous->setObjectName(u"previousPage"_s);
+    previous->setIconName(u"chevron_left"_s);
+    previous->setToolTip(u"Previous page"_s);
+    previous->setSize(Kit::Button::Size::Small);
+    next = new Kit::Button({}, Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Neutral, buttons);
+    next->setObjectName(u"nextPage"_s);
+    next->setIconName(u"chevron_right"_s);
+    next->setToolTip(u"Next page"_s);
+    next->setSize(Kit::Button::Size::Small);
+    numberBox = new QWidget(buttons);
+    numberLayout = new FlowLayout(numberBox, 6, 6);
+    buttonRow->addWidget(previous);
+    buttonRow->addWidget(numberBox);
+    buttonRow->addWidget(next);
+    bar->addWidget(buttons);
+    contentLayout()->addWidget(paging);
+    contentLayout()->addStretch(1);
+    connect(previous, &QPushButton::clicked, this, [this] { goToPage(pageNumber - 1); });
+    connect(next, &QPushButton::clicked, this, [this] { goToPage(pageNumber + 1); });
+
+    if (ClinicProvider *clinic = ctx ? ctx->clinic() : nullptr)
+        connect(clinic, &ClinicProvider::changed, this, [this] { rebuild(); });
+    rebuild();
+}
+
+QList<PrescriptionPtr> AllPrescriptionsScreen::matches() const
+{
+    const ClinicProvider *clinic = context() ? context()->clinic() : nullptr;
+    return clinic ? PharmacyRules::search(clinic->prescriptions(), searchEdit->text()) : QList<PrescriptionPtr>();
+}
+
+int AllPrescriptionsScreen::pageCount() const { return PharmacyRules::pageCount(int(matches().size())); }
+
+void AllPrescriptionsScreen::goToPage(int page)
+{
+    pageNumber = page;
+    rebuild();
+}
+
+QString AllPrescriptionsScreen::pagingText() const { return showing->text(); }
+
+void AllPrescriptionsScreen::rebuild()
+{
+    const QList<PrescriptionPtr> found = matches();
+    const int n = int(found.size());
+    const int pages = PharmacyRules::pageCount(n);
+    pageNumber = PharmacyRules::clampPage(pageNumber, n);
+    const int first = (pageNumber - 1) * PharmacyRules::pageSize;
+    model->setRows(found.mid(first, PharmacyRules::pageSize));
+    count->setSpec(Kit::PillSpec::ofTone(QString::number(n) + u" Prescriptions"_s, Kit::Tone::Success));
+
+    paging->setVisible(n > 0);
+    const int last = std::min(pageNumber * PharmacyRules::pageSize, n);
+    showing->setText(u"Showing "_s + QString::number(n ? first + 1 : 0) + u" to "_s + QString::number(last) + u" of "_s
+                     + QString::number(n) + u" prescriptions"_s);
+    previous->setEnabled(pageNumber > 1);
+    next->setEnabled(pageNumber < pages);
+    while (numbers.size() > pages)
+        delete numbers.takeLast();
+    while (numbers.size() < pages) {
+        const int page = int(numbers.size()) + 1;
+        auto *b = new Kit::Button(QString::number(page), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Neutral, numberBox);
+        b->setObjectName(u"page"_s + QString::number(page));
+        b->setSize(Kit::Button::Size::Small);
+        b->setMinimumWidth(34);
+        numberLayout->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, page] { goToPage(page); });
+        numbers << b;
+    }
+    for (int i = 0; i < numbers.size(); ++i) {
+        const bool current = i + 1 == pageNumber;
+        numbers[i]->setVariant(current ? Kit::Button::Variant::Filled : Kit::Button::Variant::Outlined);
+        numbers[i]->setButtonTone(current ? Kit::Button::ButtonTone::Primary : Kit::Button::ButtonTone::Neutral);
+    }
+}
+
+void AllPrescriptionsScreen::openRow(int row)
+{
+    AppContext *ctx = context();
+    // One open per press: a double click's second half finds this page covered.
+    if (!ctx || row < 0 || row >= model->size() || (ctx->navigator() && ctx->navigator()->top() != this))
+        return;
+    ctx->shell()->open(Route::PrescriptionView, {.prescription = model->at(row)});
 }

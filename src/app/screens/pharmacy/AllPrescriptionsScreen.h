@@ -1,10 +1,55 @@
 #pragma once
 
-#include "screens/PlaceholderPage.h"
+#include "AppContext.h" // Kit::Page reads its context inline
+#include "kit/Page.h"
+#include "kit/RowList.h"
+#include "models/Prescription.h"
 
-class AllPrescriptionsScreen : public PlaceholderPage
+class QLineEdit;
+class FlowLayout;
+namespace Kit {
+class Button;
+class Pill;
+class Text;
+}
+
+// The branch's every prescription the clinic state holds, searched by number, patient name,
+// mobile or UHID, 20 to a page; a row opens the prescription.
+class AllPrescriptionsScreen : public Kit::Page
 {
     Q_OBJECT
 public:
     explicit AllPrescriptionsScreen(AppContext *ctx, QWidget *parent = nullptr);
+
+    QLineEdit *searchBox() const { return searchEdit; }
+    Kit::Pill *countPill() const { return count; }
+    Kit::RowList *table() const { return rows; }
+    const QList<PrescriptionPtr> &pageRows() const { return model->rows(); }
+    int page() const { return pageNumber; }
+    int pageCount() const;
+    void goToPage(int page);
+    QWidget *pagingBar() const { return paging; }
+    QString pagingText() const;
+    Kit::Button *previousButton() const { return previous; }
+    Kit::Button *nextButton() const { return next; }
+    // The numbered buttons, page 1 first.
+    const QList<Kit::Button *> &pageButtons() const { return numbers; }
+    void openRow(int row);
+
+private:
+    void rebuild();
+    QList<PrescriptionPtr> matches() const;
+
+    int pageNumber = 1;
+    QLineEdit *searchEdit = nullptr;
+    Kit::Pill *count = nullptr;
+    Kit::RowModel<PrescriptionPtr> *model = nullptr;
+    Kit::RowList *rows = nullptr;
+    QWidget *paging = nullptr;
+    Kit::Text *showing = nullptr;
+    Kit::Button *previous = nullptr;
+    Kit::Button *next = nullptr;
+    QWidget *numberBox = nullptr;
+    FlowLayout *numberLayout = nullptr;
+    QList<Kit::Button *> numbers;
 };

@@ -1,9 +1,311 @@
 #include "screens/pharmacy/PharmacyDatewiseReportsScreen.h"
 
-using Bar = TopNavbar::Options;
+#include "kit/Button.h"
+#include "kit/Card.h"
+#include "kit/Controls.h"
+#include "kit/DateTimeFields.h"
+#include "kit/EmptyState.h"
+#include "kit/Text.h"
+#include "models/Branch.h"
+#include "models/Format.h"
+#include "models/JsonRead.h"
+#include "models/PharmacyRules.h"
+#include "providers/ClinicProvider.h"
+#include "providers/PharmacyReportStore.h"
+#include "theme/AppTheme.h"
+#include "toolkit/FlowLayout.h"
+#include "toolkit/Icons.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString failureTitle = QStringLiteral("The pharmacy report could not be loaded.");
+constexpr int rowHeight = 56;
+constexpr int tableWidth = 850;
+constexpr int shares = 35;
+int share(int n) { return tableWidth * n / shares; }
+
+QColor theme(QRgb rgb) { return QColor::fromRgba(rgb); }
+
+QString text(const QJsonObject &o, const QString &key, const QString &fallback = {})
+{
+    const QJsonValue v = o.value(key);
+    return v.isString() ? v.toString() : fallback;
+}
+
+// "date" as the server wrote it, shown in local time; the present moment when it is none.
+QDateTime when(const QJsonObject &d)
+{
+    const std::optional<QDateTime> parsed = JsonRead::parseIsoDateTime(text(d, u"date"_s));
+    return parsed ? parsed->toLocalTime() : QDateTime::currentDateTime();
+}
+
+// One of the four figures: its title in its colour beside its icon, the value, the caption.
+Kit::Text *figureCard(QWidget *parent, QBoxLayout *row, const QString &title, const QString &icon, QRgb color,
+                      const QString &caption)
+{
+    auto *card = new Kit::Card(parent, 12);
+    // 185 px, or what its title and caption need so neither is cut.
+    const int need = std::max(QFontMetrics(AppTheme::caption.font()).horizontalAdvance(title) + 22,
+                              QFontMetrics(AppTheme::captionBody.font()).horizontalAdvance(caption)) + 2 * 12 + 4;
+    card->setMinimumWidth(std::max(185, need));
+    card->setFixedHeight(96);
+    card->setSpacing(4);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(6);
+    auto *ic = new QLabel(card);
+    ic->setPixmap(Icons::pixmap(icon, theme(color), 16));
+    head->addWidget(ic);
+    auto *t = new Kit::ElidedLabel(title, AppTheme::caption, Kit::Tone::Normal, card);
+    t->setColor(theme(color));
+    head->addWidget(t, 1);
+    card->column()->addLayout(head);
+    auto *value = new Kit::Text({}, AppTheme::smallHeading, card);
+    value->setWeight(800);
+    card->column()->addWidget(value);
+    auto *c = new Kit::ElidedLabel(caption, AppTheme::captionBody, Kit::Tone::Muted, card);
+    card->column()->addWidget(c);
+    row->addWidget(card, 1);
+    return value;
+}
+
+} // namespace
 
 PharmacyDatewiseReportsScreen::PharmacyDatewiseReportsScreen(AppContext *ctx, QWidget *parent)
-    : PlaceholderPage(ctx, QStringLiteral("PharmacyDatewiseReportsScreen"),
-                      {.title = QStringLiteral("Datewise Report"), .showBack = true, .hideBell = true}, parent)
+    : Kit::Page(ctx, PageBarOptions::top(u"Datewise Report"_s, true, true), Body::Scroll, parent)
 {
+    setObjectName(u"PharmacyDatewiseReportsScreen"_s);
+    setMaxContentWidth(1150);
+    const QDate today = QDate::currentDate();
+    from = QDate(today.year(), today.month(), 1);
+    to = today;
+    reportStore = new PharmacyReportStore(ctx ? ctx->clinic() : nullptr, this);
+    connect(reportStore, &Store::changed, this, [this] { rebuild(); });
+
+    auto *header = new Kit::Card(content(), 20);
+    header->setObjectName(u"reportHeader"_s);
+    header->setSpacing(12);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setSpacing(12);
+    auto *icon = new QLabel(header);
+    icon->setPixmap(Icons::pixmap(u"local_pharmacy"_s, theme(AppTheme::primary), 28));
+    titleRow->addWidget(icon, 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    auto *heading = new Kit::Text(u"Pharmacy Revenue & Inventory Report"_s, AppTheme::mediumHeading, header);
+    heading->setWordWrap(true);
+    titles->addWidget(heading);
+    auto *line = new Kit::Text(u"Analyze medicine sales, payment modes, and dues generated/recovered in your branch"_s,
+                               AppTheme::smallBody, Kit::Tone::Muted, header);
+    line->setWordWrap(true);
+    titles->addWidget(line);
+    titleRow->addLayout(titles, 1);
+    header->column()->addLayout(titleRow);
+
+    auto *controls = new QWidget(header);
+    auto *flow = new FlowLayout(controls, 12, 10);
+    flow->setCenterItemsVertically(true);
+    const auto dateBox = [&](const QString &label, const QDate &date, const QString &name) {
+        auto *box = new QWidget(controls);
+        auto *h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(8);
+        h->addWidget(new Kit::Text(label, AppTheme::labelStrong, box));
+        auto *field = new Kit::DateField(context() ? context()->overlays() : nullptr, date, box);
+        field->setObjectName(name);
+        field->setRange(QDate(2020, 1, 1), QDate(2030, 12, 31));
+        field->setFormat(u"dd-MM-yyyy"_s);
+        h->addWidget(field);
+        flow->addWidget(box);
+        return field;
+    };
+    fromField = dateBox(u"From "_s, from, u"fromDate"_s);
+    toField = dateBox(u"To "_s, to, u"toDate"_s);
+    modeCombo = new QComboBox(controls);
+    modeCombo->setObjectName(u"modeFilter"_s);
+    modeCombo->setProperty("dense", true);
+    modeCombo->addItems(PharmacyRules::modeFilters);
+    modeCombo->setMinimumWidth(150);
+    flow->addWidget(modeCombo);
+    filterBtn = new Kit::Button(u"Filter"_s, Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Info, controls);
+    filterBtn->setObjectName(u"filterButton"_s);
+    filterBtn->setIconName(u"filter_list"_s);
+    flow->addWidget(filterBtn);
+    header->column()->addWidget(controls);
+    contentLayout()->addWidget(header);
+    connect(fromField, &Kit::DateField::dateChanged, this, &PharmacyDatewiseReportsScreen::setFromDate);
+    connect(toField, &Kit::DateField::dateChanged, this, &PharmacyDatewiseReportsScreen::setToDate);
+    connect(modeCombo, &QComboBox::currentTextChanged, this, &PharmacyDatewiseReportsScreen::setModeFilter);
+    connect(filterBtn, &QPushButton::clicked, this, [this] { (void)fetchReport(); });
+
+    failedBox = new Kit::EmptyState(u"cloud_off"_s, failureTitle, {}, content());
+    failedBox->setObjectName(u"reportFailed"_s);
+    failedBox->setIcon(u"cloud_off"_s, theme(AppTheme::danger));
+    failedBox->setAction(u"Retry"_s, [this] { (void)fetchReport(); });
+    contentLayout()->addWidget(failedBox);
+
+    auto *strip = new QScrollArea(content());
+    strip->setProperty("kitScroll", true);
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setFocusPolicy(Qt::NoFocus);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setWidgetResizable(true);
+    strip->setFixedHeight(96 + 14);
+    figuresRow = strip;
+    auto *cards = new QWidget;
+    auto *cardRow = new QHBoxLayout(cards);
+    cardRow->setContentsMargins(0, 0, 0, 0);
+    cardRow->setSpacing(10);
+    values << figureCard(cards, cardRow, u"TOTAL MEDICINE BILLING"_s, u"receipt_long"_s, AppTheme::info,
+                         u"Overall medicine charges billed"_s)
+           << figureCard(cards, cardRow, u"AMOUNT PAID ON SPOT"_s, u"payments"_s, AppTheme::success,
+                         u"Direct cash/online on dispensing"_s)
+           << figureCard(cards, cardRow, u"DUES (CREDIT) EXTENDED"_s, u"account_balance_wallet"_s, AppTheme::warning,
+                         u"Added to patient due balances"_s)
+           << figureCard(cards, cardRow, u"PREVIOUS DUES RECOVERED"_s, u"savings"_s, AppTheme::primaryDark,
+                         u"Recovered by branch staff"_s);
+    strip->setWidget(cards);
+    contentLayout()->addWidget(strip);
+
+    auto *log = new Kit::Card(content(), 0);
+    logCard = log;
+    log->setObjectName(u"logCard"_s);
+    auto *logHead = new QHBoxLayout;
+    logHead->setContentsMargins(20, 16, 20, 8);
+    logHead->addWidget(new Kit::Text(u"Dispensing Transactions Log"_s, AppTheme::cardTitle, log));
+    logHead->addStretch(1);
+    count = new Kit::Pill({}, log);
+    count->setObjectName(u"transactionsPill"_s);
+    logHead->addWidget(count);
+    log->column()->addLayout(logHead);
+    model = new Kit::RowModel<QJsonObject>([](const QJsonObject &d) {
+        return text(d, u"rx_number"_s) + u'|' + text(d, u"date"_s) + u'|' + text(d, u"patient_name"_s);
+    });
+    model->setColumns({
+        {u"DATE & TIME"_s, share(6), 0,
+         [](const QJsonObject &d) {
+             const QDateTime at = when(d);
+             Kit::Cell c = Kit::Cell::plain(Format::dateDdMmmYyyy(at));
+             c.secondary = Format::time12h(at);
+             return c;
+         }},
+        {u"# RX NUMBER"_s, share(6), 0,
+         [](const QJsonObject &d) { return Kit::Cell::plain(text(d, u"rx_number"_s), AppTheme::labelStrong, Kit::Tone::Primary); }},
+        {u"PATIENT NAME"_s, share(6), 0,
+         [](const QJsonObject &d) {
+             Kit::Cell c = Kit::Cell::plain(text(d, u"patient_name"_s, u"Unknown"_s), AppTheme::labelStrong);
+             c.secondary = text(d, u"patient_mobile"_s);
+             return c;
+         }},
+        {u"PAYMENT MODE"_s, share(5), 0,
+         [](const QJsonObject &d) {
+             return Kit::Cell::ofPill({text(d, u"payment_mode"_s, u"Cash"_s), Qt::white, theme(AppTheme::info)});
+         }},
+        {u"BILL AMOUNT"_s, share(4), 0,
+         [](const QJsonObject &d) { return Kit::Cell::plain(Format::rupees(PharmacyRules::number(d.value(u"charged"_s)))); }},
+        {u"PAID NOW"_s, share(4), 0,
+         [](const QJsonObject &d) {
+             return Kit::Cell::plain(Format::rupees(PharmacyRules::number(d.value(u"paid"_s))), AppTheme::labelStrong,
+                                     Kit::Tone::Success);
+         }},
+        {u"DUE ADDED"_s, share(4), 1,
+         [](const QJsonObject &d) {
+             const double due = PharmacyRules::number(d.value(u"due"_s));
+             return due > 0 ? Kit::Cell::plain(Format::rupees(due), AppTheme::labelStrong, Kit::Tone::Error)
+                            : Kit::Cell::plain(u"-"_s);
+         }},
+    });
+    rows = new Kit::RowList(Kit::RowList::Mode::Table, log);
+    rows->setObjectName(u"reportRows"_s);
+    rows->setRowHeight(rowHeight);
+    rows->setSelectable(false);
+    rows->setMaxVisibleHeight(1000000); // as tall as the range; the page scrolls
+    rows->setModel(model);
+    rows->setEmptyState(u"receipt_long"_s, u"No transactions found for this selection."_s);
+    log->column()->addWidget(rows);
+    contentLayout()->addWidget(log);
+    contentLayout()->addStretch(1);
+    rebuild();
+}
+
+void PharmacyDatewiseReportsScreen::onFirstShown() { (void)fetchReport(); }
+
+QCoro::Task<> PharmacyDatewiseReportsScreen::fetchReport()
+{
+    const ClinicProvider *clinic = context() ? context()->clinic() : nullptr;
+    const BranchPtr branch = clinic ? clinic->activeBranch() : nullptr;
+    auto task = reportStore->load(branch ? branch->id : QString(), Format::requestDate(from), Format::requestDate(to));
+    co_await std::move(task);
+}
+
+void PharmacyDatewiseReportsScreen::setFromDate(const QDate &date)
+{
+    if (!date.isValid() || date == from)
+        return;
+    from = date;
+    fromField->setDate(from);
+    (void)fetchReport();
+}
+
+void PharmacyDatewiseReportsScreen::setToDate(const QDate &date)
+{
+    if (!date.isValid() || date == to)
+        return;
+    to = date;
+    toField->setDate(to);
+    (void)fetchReport();
+}
+
+void PharmacyDatewiseReportsScreen::setModeFilter(const QString &filter)
+{
+    if (filter.isEmpty() || !PharmacyRules::modeFilters.contains(filter))
+        return;
+    mode = filter;
+    if (modeCombo->currentText() != filter)
+        modeCombo->setCurrentText(filter);
+    rebuild();
+}
+
+QStringList PharmacyDatewiseReportsScreen::figures() const
+{
+    QStringList out;
+    for (const Kit::Text *v : values)
+        out << v->text();
+    return out;
+}
+
+void PharmacyDatewiseReportsScreen::rebuild()
+{
+    const Remote<QJsonObject> &report = reportStore->report();
+    if (report.isLoading()) {
+        showLoading();
+        return;
+    }
+    showContent();
+    // A failed read is said as such: no zeros that look like a quiet day.
+    const bool failed = report.isFailed();
+    failedBox->setVisible(failed);
+    if (failed)
+        failedBox->setText(report.error());
+    figuresRow->setVisible(!failed);
+    logCard->setVisible(!failed);
+    const QJsonObject &reply = report.value();
+    values[0]->setText(Format::rupees(PharmacyRules::billedTotal(reply)));
+    values[1]->setText(Format::rupees(PharmacyRules::collectedTotal(reply)));
+    values[2]->setText(Format::rupees(PharmacyRules::duesGeneratedTotal(reply)));
+    values[3]->setText(u"+"_s + Format::rupees(PharmacyRules::duesRecoveredTotal(reply)));
+    QList<QJsonObject> shown;
+    for (const QJsonObject &d : PharmacyRules::dispensings(reply))
+        if (PharmacyRules::passesModeFilter(d, mode))
+            shown << d;
+    model->setRows(shown);
+    count->setSpec(Kit::PillSpec::ofTone(QString::number(shown.size()) + u" Transactions"_s, Kit::Tone::Info));
 }

@@ -1,10 +1,72 @@
 #pragma once
 
-#include "screens/PlaceholderPage.h"
+#include "AppContext.h" // Kit::Page reads its context inline
+#include "kit/Page.h"
+#include "kit/RowList.h"
 
-class PharmacyDatewiseReportsScreen : public PlaceholderPage
+#include <QCoroTask>
+#include <QDate>
+#include <QJsonObject>
+
+class PharmacyReportStore;
+class QComboBox;
+namespace Kit {
+class Button;
+class DateField;
+class EmptyState;
+class Pill;
+class Text;
+}
+
+// The server's pharmacy report of the active branch over a range of days: four totals and
+// the dispensings, filtered by payment mode without a request.
+class PharmacyDatewiseReportsScreen : public Kit::Page
 {
     Q_OBJECT
 public:
     explicit PharmacyDatewiseReportsScreen(AppContext *ctx, QWidget *parent = nullptr);
+
+    const QDate &fromDate() const { return from; }
+    const QDate &toDate() const { return to; }
+    // A picked day that differs from the held one is kept and fetched at once.
+    void setFromDate(const QDate &date);
+    void setToDate(const QDate &date);
+    const QString &modeFilter() const { return mode; }
+    void setModeFilter(const QString &filter);
+    // The read of the current range and branch.
+    QCoro::Task<> fetchReport();
+
+    PharmacyReportStore *store() const { return reportStore; }
+    Kit::DateField *fromBox() const { return fromField; }
+    Kit::DateField *toBox() const { return toField; }
+    QComboBox *modeBox() const { return modeCombo; }
+    Kit::Button *filterButton() const { return filterBtn; }
+    // The four figures, in order: billed, paid on the spot, dues extended, dues recovered.
+    QStringList figures() const;
+    Kit::Pill *countPill() const { return count; }
+    Kit::RowList *table() const { return rows; }
+    const QList<QJsonObject> &shownRows() const { return model->rows(); }
+    Kit::EmptyState *failure() const { return failedBox; }
+
+protected:
+    void onFirstShown() override;
+
+private:
+    void rebuild();
+
+    QDate from;
+    QDate to;
+    QString mode = QStringLiteral("All Modes");
+    PharmacyReportStore *reportStore = nullptr;
+    Kit::DateField *fromField = nullptr;
+    Kit::DateField *toField = nullptr;
+    QComboBox *modeCombo = nullptr;
+    Kit::Button *filterBtn = nullptr;
+    QWidget *figuresRow = nullptr;
+    QList<Kit::Text *> values;
+    QWidget *logCard = nullptr;
+    Kit::Pill *count = nullptr;
+    Kit::RowModel<QJsonObject> *model = nullptr;
+    Kit::RowList *rows = nullptr;
+    Kit::EmptyState *failedBox = nullptr;
 };

@@ -1,9 +1,519 @@
 #include "screens/pharmacy/PharmacyOrdersScreen.h"
 
-using Bar = TopNavbar::Options;
+#include "engine/PluginRegistry.h"
+#include "kit/Button.h"
+#include "kit/Card.h"
+#include "kit/Controls.h"
+#include "kit/Divider.h"
+#include "kit/EmptyState.h"
+#include "kit/Text.h"
+#include "models/Format.h"
+#include "models/PharmacyRules.h"
+#include "platform/FilePicker.h"
+#include "platform/PlatformPlugins.h"
+#include "providers/ClinicProvider.h"
+#include "theme/AppTheme.h"
+#include "toolkit/Icons.h"
+#include "toolkit/OverlayHost.h"
+#include "toolkit/SnackBarHost.h"
+#include "widgets/StatusBadge.h"
+
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int thumbSize = 40;
+
+QColor theme(QRgb rgb) { return QColor::fromRgba(rgb); }
+
+QLabel *iconLabel(const QString &name, QRgb color, int size, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setPixmap(Icons::pixmap(name, theme(color), size));
+    l->setFixedSize(size, size);
+    return l;
+}
+
+QScrollArea *plainScroll(QWidget *parent)
+{
+    auto *s = new QScrollArea(parent);
+    s->setProperty("kitScroll", true);
+    s->setFrameShape(QFrame::NoFrame);
+    s->setWidgetResizable(true);
+    s->setFocusPolicy(Qt::NoFocus);
+    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    return s;
+}
+
+QString medicineCount(const PrescriptionPtr &rx) { return QString::number(rx->medicines.size()); }
+
+// A photo as a small square with curved corners; null when the file is no readable image.
+QPixmap roundedThumb(const QString &path, qreal dpr)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    const int edge = int(thumbSize * dpr);
+    if (full.isValid() && full.width() > 0 && full.height() > 0)
+        reader.setScaledSize(full.scaled(edge, edge, Qt::KeepAspectRatioByExpanding));
+    const QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    QPixmap out(edge, edge);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(0, 0, edge, edge), 8 * dpr, 8 * dpr);
+    p.setClipPath(clip);
+    const QRect source((image.width() - edge) / 2, (image.height() - edge) / 2, edge, edge);
+    p.drawImage(QRect(0, 0, edge, edge), image, source);
+    p.end();
+    out.setDevicePixelRatio(dpr);
+    return out;
+}
+
+} // namespace
 
 PharmacyOrdersScreen::PharmacyOrdersScreen(AppContext *ctx, QWidget *parent)
-    : PlaceholderPage(ctx, QStringLiteral("PharmacyOrdersScreen"), {.title = QStringLiteral("Pharmacy Dashboard"), .showMenu = true},
-                      parent)
+    : Kit::Page(ctx, PageBarOptions::top(u"Pharmacy Dashboard"_s, false, false, true), Body::Fixed, parent)
 {
+    setObjectName(u"PharmacyOrdersScreen"_s);
+    setMaxContentWidth(0);
+    setContentMargins(0);
+
+    buildQueueCard();
+    buildDetailCard();
+
+    wideHost = new QWidget(content());
+    wideHost->setObjectName(u"twoPanes"_s);
+    wideLayout = new QHBoxLayout(wideHost);
+    wideLayout->setContentsMargins(20, 20, 20, 20);
+    wideLayout->setSpacing(20);
+    detailScroll = plainScroll(wideHost);
+    auto *holder = new QWidget;
+    detailHolderLayout = new QVBoxLayout(holder);
+    detailHolderLayout->setContentsMargins(0, 0, 0, 0);
+    detailHolderLayout->addStretch(1);
+    detailScroll->setWidget(holder);
+    wideLayout->addWidget(detailScroll, 1);
+
+    narrowScroll = plainScroll(content());
+    narrowScroll->setObjectName(u"oneColumn"_s);
+    auto *column = new QWidget;
+    narrowLayout = new QVBoxLayout(column);
+    narrowLayout->setContentsMargins(16, 16, 16, 16);
+    narrowLayout->setSpacing(16);
+    narrowLayout->addStretch(1);
+    narrowScroll->setWidget(column);
+
+    contentLayout()->addWidget(wideHost, 1);
+    contentLayout()->addWidget(narrowScroll, 1);
+
+    connect(this, &Kit::Page::widthChanged, this, [this] { arrange(); });
+    if (ClinicProvider *clinic = ctx ? ctx->clinic() : nullptr)
+        connect(clinic, &ClinicProvider::changed, this, [this] { rebuild(); });
+    twoPanes = false; // so the first arrange places the cards
+    arrange();
 }
+
+QWidget *PharmacyOrdersScreen::buildQueueCard()
+{
+    queueBox = new Kit::Card(nullptr, 16);
+    queueBox->setObjectName(u"queueCard"_s);
+    queueBox->setSpacing(12);
+    auto *head = new QHBoxLayout;
+    head->setSpacing(8);
+    head->addWidget(iconLabel(u"local_pharmacy"_s, AppTheme::primary, 20, queueBox));
+    head->addWidget(new Kit::Text(u"LIVE QUEUE"_s, AppTheme::labelStrong, queueBox));
+    head->addStretch(1);
+    pending = new Kit::Pill({}, queueBox);
+    pending->setObjectName(u"pendingPill"_s);
+    head->addWidget(pending);
+    queueBox->column()->addLayout(head);
+    queueBox->column()->addWidget(new Kit::Divider(Qt::Horizontal, queueBox));
+
+    queueModel = new Kit::RowModel<PrescriptionPtr>([](const PrescriptionPtr &rx) { return rx->id; });
+    queueModel->setCard([this](const PrescriptionPtr &rx) {
+        const bool shown = rx->id == shownKey;
+        Kit::CardSpec card;
+        card.lines = {{u"#"_s + rx->prescriptionNumber + u"  "_s + (rx->patient ? rx->patient->name : QString()),
+                       AppTheme::strong},
+                      {medicineCount(rx) + u" Medicines • "_s + Format::time12h(rx->date), AppTheme::smallBody, Kit::Tone::Muted}};
+        const StatusBadge::Look look = StatusBadge::lookFor(rx->status, false, rx->isOnlineOrder);
+        card.sidePill = Kit::PillSpec{look.label, theme(look.text), theme(look.background)};
+        card.background = shown ? AppTheme::withAlpha(AppTheme::primary, twoPanes ? 20 : 13) : theme(AppTheme::surface);
+        card.border = theme(shown ? AppTheme::primary : AppTheme::border);
+        card.borderWidth = shown ? 1.5 : 1;
+        card.radius = 12;
+        return card;
+    });
+    queueRows = new Kit::RowList(Kit::RowList::Mode::Cards, queueBox);
+    queueRows->setObjectName(u"queueList"_s);
+    queueRows->setCardSpacing(8);
+    queueRows->setModel(queueModel);
+    queueRows->setEmptyState(u"checklist"_s, u"Queue is Empty"_s, u"No pending prescriptions in the queue."_s);
+    queueBox->column()->addWidget(queueRows, 1);
+    // A tap on any item, the shown one too, picks it afresh; arrow keys move the choice.
+    connect(queueRows->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        selectOrder(queueModel->keyAt(index.row()));
+    });
+    connect(queueRows, &Kit::RowList::selectionChanged, this, [this](const QString &key) {
+        const PrescriptionPtr shown = shownOrder();
+        if (!syncing && !key.isEmpty() && (!shown || shown->id != key))
+            selectOrder(key);
+    });
+    return queueBox;
+}
+
+QWidget *PharmacyOrdersScreen::buildDetailCard()
+{
+    detailBox = new Kit::Card(nullptr, 20);
+    detailBox->setObjectName(u"detailCard"_s);
+
+    emptyDetailView = new Kit::EmptyState(u"receipt_long"_s, u"No Prescription Selected"_s,
+                                          u"Select a pending prescription order from the Live Queue to review and dispense."_s,
+                                          detailBox);
+    emptyDetailView->setObjectName(u"emptyDetail"_s);
+    detailBox->column()->addWidget(emptyDetailView);
+
+    orderPane = new QWidget(detailBox);
+    orderPane->setObjectName(u"orderPane"_s);
+    auto *col = new QVBoxLayout(orderPane);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(16);
+    detailBox->column()->addWidget(orderPane);
+
+    auto *head = new QHBoxLayout;
+    head->setSpacing(12);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    title = new Kit::ElidedLabel({}, AppTheme::mediumHeading, Kit::Tone::Normal, orderPane);
+    title->setObjectName(u"orderTitle"_s);
+    subtitle = new Kit::ElidedLabel({}, AppTheme::smallBody, Kit::Tone::Muted, orderPane);
+    subtitle->setObjectName(u"orderSubtitle"_s);
+    titles->addWidget(title);
+    titles->addWidget(subtitle);
+    head->addLayout(titles, 1);
+    badge = new StatusBadge(u"pending"_s, false, false, orderPane);
+    badge->setObjectName(u"orderBadge"_s);
+    head->addWidget(badge, 0, Qt::AlignTop);
+    col->addLayout(head);
+    col->addWidget(new Kit::Divider(Qt::Horizontal, orderPane));
+
+    auto *medicines = new Kit::Card(orderPane, 16);
+    medicines->setObjectName(u"medicinesCard"_s);
+    medicines->setSpacing(10);
+    medicines->column()->addWidget(new Kit::Text(u"Prescribed Medicines"_s, AppTheme::cardTitle, medicines));
+    medicines->column()->addWidget(new Kit::Divider(Qt::Horizontal, medicines));
+    attachArea = new Kit::TapArea(medicines, 8);
+    attachArea->setObjectName(u"attachRow"_s);
+    attachArea->setLook(Kit::Card::Look::Clear);
+    auto *attach = new QHBoxLayout;
+    attach->setSpacing(10);
+    attachIcon = new QLabel(attachArea);
+    attachIcon->setFixedSize(22, 22);
+    attach->addWidget(attachIcon);
+    attachText = new Kit::Text({}, AppTheme::labelStrong, attachArea);
+    attachText->setObjectName(u"attachText"_s);
+    attach->addWidget(attachText);
+    attach->addStretch(1);
+    attachThumb = new QLabel(attachArea);
+    attachThumb->setObjectName(u"attachThumb"_s);
+    attachThumb->setFixedSize(thumbSize, thumbSize);
+    attach->addWidget(attachThumb);
+    attachArea->column()->addLayout(attach);
+    medicines->column()->addWidget(attachArea);
+    connect(attachArea, &Kit::TapArea::clicked, this, [this] { (void)openAttachSheet(); });
+    medicines->column()->addWidget(new Kit::Divider(Qt::Horizontal, medicines));
+
+    medicineModel = new Kit::RowModel<PrescribedMedicine>(
+        [](const PrescribedMedicine &m) { return m.name + u'|' + m.potency + u'|' + m.dose + u'|' + QString::number(m.days); });
+    medicineModel->setCard([](const PrescribedMedicine &m) {
+        Kit::CardSpec card;
+        card.icon = u"medication"_s;
+        card.iconColor = theme(AppTheme::primary);
+        card.lines = {{m.name, AppTheme::strong},
+                      {u"Potency: "_s + m.potency + u" • Dose: "_s + m.dose, AppTheme::smallBody, Kit::Tone::Muted}};
+        card.sidePill = Kit::PillSpec::ofTone(QString::number(m.days) + u" Days"_s, Kit::Tone::Info);
+        card.border = QColor();
+        card.borderWidth = 0;
+        return card;
+    });
+    medicineRows = new Kit::RowList(Kit::RowList::Mode::Cards, medicines);
+    medicineRows->setObjectName(u"medicineList"_s);
+    medicineRows->setSelectable(false);
+    medicineRows->setCardSpacing(10);
+    medicineRows->setMaxVisibleHeight(100000); // as tall as its lines; the pane scrolls
+    medicineRows->setModel(medicineModel);
+    medicineRows->setEmptyState(u"medication"_s, u"No medicines on this prescription"_s);
+    medicines->column()->addWidget(medicineRows);
+    col->addWidget(medicines);
+
+    auto *billBox = new Kit::Card(orderPane, 16);
+    billBox->setObjectName(u"billBox"_s);
+    billBox->setTone(Kit::Tone::Primary);
+    auto *billRow = new QHBoxLayout;
+    billRow->addWidget(new Kit::Text(u"Total Bill Amount"_s, AppTheme::title, billBox));
+    billRow->addStretch(1);
+    bill = new Kit::Text({}, AppTheme::largeHeading, Kit::Tone::Primary, billBox);
+    bill->setObjectName(u"billAmount"_s);
+    billRow->addWidget(bill);
+    billBox->column()->addLayout(billRow);
+    col->addWidget(billBox);
+
+    col->addWidget(new Kit::Text(u"Select Payment Mode"_s, AppTheme::labelStrong, orderPane));
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(10);
+    const QHash<QString, QString> icons{{u"Cash"_s, u"payments"_s}, {u"UPI"_s, u"qr_code"_s}, {u"Card"_s, u"credit_card"_s}};
+    for (const QString &label : paymentModes) {
+        auto *chip = new Kit::Button(label, Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Neutral, orderPane);
+        chip->setObjectName(u"mode"_s + label);
+        chip->setIconName(icons.value(label));
+        chip->setSize(Kit::Button::Size::Large);
+        chips->addWidget(chip, 1);
+        modeChips.insert(label, chip);
+        connect(chip, &QPushButton::clicked, this, [this, label] { choosePaymentMode(label); });
+    }
+    col->addLayout(chips);
+
+    dispenseBtn = new Kit::Button(u"Confirm & Dispense"_s, Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary,
+                                  orderPane);
+    dispenseBtn->setObjectName(u"dispenseButton"_s);
+    dispenseBtn->setIconName(u"check_circle"_s);
+    dispenseBtn->setSize(Kit::Button::Size::Large);
+    dispenseBtn->setAction([this] { return dispense(); });
+    col->addWidget(dispenseBtn);
+    return detailBox;
+}
+
+QList<PrescriptionPtr> PharmacyOrdersScreen::queue() const
+{
+    const ClinicProvider *clinic = context() ? context()->clinic() : nullptr;
+    return clinic ? PharmacyRules::pendingQueue(clinic->prescriptions()) : QList<PrescriptionPtr>();
+}
+
+PrescriptionPtr PharmacyOrdersScreen::shownOrder() const
+{
+    const QList<PrescriptionPtr> q = queue();
+    if (!chosenId.isEmpty())
+        for (const PrescriptionPtr &rx : q)
+            if (rx->id == chosenId)
+                return rx;
+    return q.isEmpty() ? nullptr : q.first();
+}
+
+void PharmacyOrdersScreen::selectOrder(const QString &id)
+{
+    chosenId = id;
+    mode = u"Cash"_s;
+    imagePath.clear();
+    thumbnail = QPixmap();
+    rebuild();
+}
+
+void PharmacyOrdersScreen::choosePaymentMode(const QString &label)
+{
+    if (paymentModes.contains(label))
+        mode = label;
+    styleChips();
+}
+
+bool PharmacyOrdersScreen::attachImage(const QString &path)
+{
+    const QPixmap thumb = roundedThumb(path, devicePixelRatioF());
+    if (thumb.isNull())
+        return false;
+    imagePath = path;
+    thumbnail = thumb;
+    showAttachment();
+    return true;
+}
+
+QCoro::Task<> PharmacyOrdersScreen::openAttachSheet()
+{
+    QPointer<PharmacyOrdersScreen> self(this);
+    OverlayHost *host = context() ? context()->overlays() : nullptr;
+    if (!host)
+        co_return;
+    auto *sheet = new QWidget;
+    sheet->setObjectName(u"attachSheet"_s);
+    auto *col = new QVBoxLayout(sheet);
+    col->setContentsMargins(20, 20, 20, 20);
+    col->setSpacing(8);
+    col->addWidget(new Kit::Text(u"Attach Prescription Image"_s, AppTheme::dialogTitle, sheet));
+    auto *gallery = new Kit::TapArea(sheet, 12);
+    gallery->setObjectName(u"chooseFromGallery"_s);
+    gallery->setLook(Kit::Card::Look::Clear);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(12);
+    row->addWidget(iconLabel(u"photo_library"_s, AppTheme::secondary, 22, gallery));
+    row->addWidget(new Kit::Text(u"Choose from Gallery"_s, AppTheme::body, gallery));
+    row->addStretch(1);
+    gallery->column()->addLayout(row);
+    col->addWidget(gallery);
+    connect(gallery, &Kit::TapArea::clicked, sheet, [sheet] { OverlayHost::closeDialog(sheet, QString(u"gallery"_s)); });
+
+    auto shown = host->showBottomSheet<QString>(sheet);
+    const std::optional<QString> choice = co_await std::move(shown);
+    if (!self || !choice)
+        co_return;
+    PluginRegistry *plugins = context() ? context()->plugins() : nullptr;
+    auto *picker = plugins ? plugins->get<FilePicker>(PluginNames::filePicker) : nullptr;
+    if (!picker) {
+        snack(u"Choosing a photo is not available here."_s, false);
+        co_return;
+    }
+    picker->pickFiles(window(), u"Attach Prescription Image"_s, u"Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"_s, false,
+                      [self](const QStringList &paths) {
+                          if (!self || paths.isEmpty())
+                              return;
+                          if (!self->attachImage(paths.first()))
+                              self->snack(u"That file could not be read as an image."_s, false);
+                      });
+}
+
+QCoro::Task<> PharmacyOrdersScreen::dispense()
+{
+    QPointer<PharmacyOrdersScreen> self(this);
+    ClinicProvider *clinic = context() ? context()->clinic() : nullptr;
+    const PrescriptionPtr order = shownOrder();
+    if (!clinic || !order)
+        co_return;
+    // Paid and charged come from this one record: the provider looks it up by the same id.
+    const QString id = order->id;
+    const QString chosenMode = mode;
+    const double paid = order->totalAmount;
+    auto task = clinic->dispenseOrder(id, chosenMode, paid);
+    const WriteResult result = co_await std::move(task);
+    if (!self)
+        co_return;
+    if (result.accepted) {
+        // Another order tapped meanwhile stays chosen.
+        if (chosenId == id)
+            chosenId.clear();
+        rebuild();
+        const QString message = result.reply.value(u"message"_s).toString();
+        if (isVisible())
+            snack(message.isEmpty() ? dispensedText : message, true);
+    } else {
+        rebuild();
+        const QString message = result.reply.value(u"message"_s).toString();
+        if (isVisible())
+            snack(message.isEmpty() ? dispenseFailedText : message, false);
+    }
+}
+
+void PharmacyOrdersScreen::snack(const QString &text, bool success)
+{
+    SnackBarHost *host = context() ? context()->snackBars() : nullptr;
+    if (!host)
+        return;
+    SnackBar bar;
+    bar.text = text;
+    bar.background = theme(success ? AppTheme::primary : AppTheme::danger);
+    bar.textColor = Qt::white;
+    bar.floating = true;
+    bar.radius = 10;
+    host->showSnackBar(bar);
+}
+
+void PharmacyOrdersScreen::rebuild()
+{
+    const QList<PrescriptionPtr> q = queue();
+    pending->setSpec(Kit::PillSpec::ofTone(QString::number(q.size()) + u" Pending"_s, Kit::Tone::Error));
+    const PrescriptionPtr shown = shownOrder();
+    shownKey = shown ? shown->id : QString();
+    syncing = true;
+    queueModel->setRows(q);
+    syncSelection();
+    syncing = false;
+
+    orderPane->setVisible(bool(shown));
+    emptyDetailView->setVisible(!shown);
+    if (shown) {
+        title->setText(u"Dispense Order #"_s + shown->prescriptionNumber);
+        subtitle->setText(u"Patient: "_s + (shown->patient ? shown->patient->name : QString()) + u" • "_s
+                          + Format::dateDdMmmYyyy(shown->date));
+        badge->setStatus(shown->status, false, shown->isOnlineOrder);
+        QList<PrescribedMedicine> lines = shown->medicines;
+        medicineModel->setRows(lines);
+        bill->setText(Format::rupeesGrouped(shown->totalAmount, u"₹ "_s));
+    } else {
+        medicineModel->setRows({});
+    }
+    showAttachment();
+    styleChips();
+}
+
+void PharmacyOrdersScreen::syncSelection()
+{
+    if (!shownKey.isEmpty())
+        queueRows->selectKey(shownKey);
+    else
+        queueRows->view()->clearSelection();
+}
+
+void PharmacyOrdersScreen::styleChips()
+{
+    for (auto it = modeChips.cbegin(); it != modeChips.cend(); ++it) {
+        const bool on = it.key() == mode;
+        it.value()->setVariant(on ? Kit::Button::Variant::Filled : Kit::Button::Variant::Outlined);
+        it.value()->setButtonTone(on ? Kit::Button::ButtonTone::Primary : Kit::Button::ButtonTone::Neutral);
+    }
+}
+
+void PharmacyOrdersScreen::showAttachment()
+{
+    const bool attached = !imagePath.isEmpty() && !thumbnail.isNull();
+    attachIcon->setPixmap(Icons::pixmap(attached ? u"check_circle"_s : u"add_a_photo"_s,
+                                        theme(attached ? AppTheme::primary : AppTheme::secondary), 22));
+    attachText->setText(attached ? u"Prescription Attached"_s : u"Attach Prescription"_s);
+    attachThumb->setPixmap(attached ? thumbnail : QPixmap());
+    attachThumb->setVisible(attached);
+}
+
+void PharmacyOrdersScreen::arrange()
+{
+    const bool wide = width() >= twoPanesFrom;
+    if (wide == twoPanes && queueBox->parent())
+        return;
+    twoPanes = wide;
+    if (wide) {
+        narrowLayout->removeWidget(queueBox);
+        narrowLayout->removeWidget(detailBox);
+        wideLayout->insertWidget(0, queueBox);
+        detailHolderLayout->insertWidget(0, detailBox);
+        queueBox->setFixedWidth(queueWidth);
+        queueRows->setMinimumHeight(0);
+        queueRows->setMaximumHeight(QWIDGETSIZE_MAX);
+        queueRows->setMaxVisibleHeight(0);
+    } else {
+        wideLayout->removeWidget(queueBox);
+        detailHolderLayout->removeWidget(detailBox);
+        narrowLayout->insertWidget(0, queueBox);
+        narrowLayout->insertWidget(1, detailBox);
+        queueBox->setMinimumWidth(0);
+        queueBox->setMaximumWidth(QWIDGETSIZE_MAX);
+        queueRows->setMaxVisibleHeight(narrowQueueHeight);
+        queueRows->setFixedHeight(narrowQueueHeight);
+    }
+    wideHost->setVisible(wide);
+    narrowScroll->setVisible(!wide);
+    // The highlight's tint differs between the two arrangements.
+    rebuild();
+}
+
+QString PharmacyOrdersScreen::billText() const { return bill->text(); }
+QString PharmacyOrdersScreen::headerTitle() const { return title->text(); }
+QString PharmacyOrdersScreen::headerLine() const { return subtitle->text(); }
+QString PharmacyOrdersScreen::attachLabel() const { return attachText->text(); }

@@ -1,0 +1,9 @@
+#include "providers/PharmacyReportStore.h"
+
+#include "services/ApiService.h"
+
+QCoro::Task<> PharmacyReportStore::load(QString branchId, QString fromDate, QString toDate)
+{
+    auto loading = Store::load(remote, ticket, ApiService::getPharmacyReport(branchId, fromDate, toDate));
+    co_await std::move(loading);
+}
