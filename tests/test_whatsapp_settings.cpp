@@ -90,6 +90,22 @@ void press(WhatsappSettingsScreen *page, QWidget *w)
     Harness::click(w);
 }
 
+// Renders at both widths once the rows have been rearranged for each (that takes a few
+// layout passes).
+void settledShots(ScreenHarness &clinic, WhatsappSettingsScreen *page, const QString &name)
+{
+    if (qEnvironmentVariableIsEmpty("HALVENOR_SCREENSHOT_DIR"))
+        return;
+    const QSize before = clinic.window()->size();
+    for (const QSize size : {QSize(1280, 800), QSize(420, 800)}) {
+        clinic.window()->resize(size);
+        waitUntil([&] { return page->content()->width() <= page->scrollArea()->viewport()->width(); });
+        QTest::qWait(50);
+        clinic.shot(QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height()));
+    }
+    clinic.window()->resize(before);
+}
+
 } // namespace
 
 class WhatsappSettingsTest : public QObject
@@ -156,7 +172,7 @@ private slots:
         QCOMPARE(texts("morning"), QStringList({"Velmora", "+919876500001", "Platform: iphone"}));
         QCOMPARE(texts("evening"), QStringList({"", "+", "Platform: android"}));
         QVERIFY(qrShown(page, "courier"));
-        clinic.shots("whatsapp-settings");
+        settledShots(clinic, page, "whatsapp-settings");
     }
 
     // Built with the doctor's layout, before it is chosen, the page asks once and is covered
@@ -332,7 +348,7 @@ private slots:
             return std::any_of(clinic.snackTexts.begin(), clinic.snackTexts.end(),
                                [](const QString &t) { return t.startsWith("Message sent to 9876543210"); });
         }, 15000), qPrintable(clinic.snackTexts.join(" | ")));
-        clinic.shots("whatsapp-demo");
+        settledShots(clinic, page, "whatsapp-demo");
         ApiService::clearSession();
         ApiService::network()->clearConnectionCache();
     }

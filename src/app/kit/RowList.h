@@ -116,6 +116,8 @@ struct Column
     // Pixels a fixed column gives up when the table is a little short of room; shorter
     // still, every column takes its full width and the table scrolls sideways.
     int give = 0;
+    // Where the column's title sits in the header (centred over centred cells).
+    Qt::Alignment headerAlign = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
 // The type-free half of RowModel: what the list's view and painter read.
@@ -231,8 +233,12 @@ public:
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columns.size())
+        if (orientation != Qt::Horizontal || section < 0 || section >= columns.size())
+            return {};
+        if (role == Qt::DisplayRole)
             return columns.at(section).title;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant(int(columns.at(section).headerAlign));
         return {};
     }
 

@@ -74,7 +74,8 @@ void ManageBranchesScreen::applyColumnWidths(const QList<int> &w)
                 Kit::Cell c = Kit::Cell::ofPill(Kit::PillSpec::ofTone(b.visits, Kit::Tone::Muted));
                 c.align = centred;
                 return c;
-            }},
+            },
+            0, centred},
         Col{QStringLiteral("STATUS"), w[3], 0,
             [](const BranchRecord &b) {
                 return b.isActive() ? Kit::Cell::ofPill(Kit::PillSpec::ofTone(QStringLiteral("Active"), Kit::Tone::Success))

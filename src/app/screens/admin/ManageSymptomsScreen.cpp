@@ -54,7 +54,8 @@ void ManageSymptomsScreen::applyColumnWidths(const QList<int> &w)
                 Kit::Cell c = Kit::Cell::ofPill(Kit::PillSpec::ofTone(s.prescribedCount + QStringLiteral(" times"), Kit::Tone::Info));
                 c.align = Qt::AlignHCenter | Qt::AlignVCenter;
                 return c;
-            }},
+            },
+            0, Qt::AlignHCenter | Qt::AlignVCenter},
         Col{QStringLiteral("ACTIONS"), w[2], 0,
             [](const Symptom &s) {
                 Kit::Cell c;

@@ -57,6 +57,7 @@ MasterScreen::MasterScreen(AppContext *ctx, const QString &barTitle, const Frame
         const bool narrow = width < narrowHeader;
         header->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         header->setAlignment(add, narrow ? Qt::AlignLeft : Qt::AlignVCenter);
+        fitStats(width);
     });
 
     statsBox = new QWidget(content());
@@ -184,6 +185,16 @@ Kit::StatTile *MasterScreen::addStat(const QString &label, const QString &icon, 
     tile->setFocusPolicy(Qt::NoFocus);
     stats->addWidget(tile);
     return tile;
+}
+
+void MasterScreen::fitStats(int pageWidth)
+{
+    // Two tiles a row where two of their own width do not fit, rather than one lonely tile.
+    const int room = pageWidth - 2 * 16 - 12; // the margins and a scroll bar
+    const int gap = 16;
+    const int width = room < 2 * frame.statWidth + gap ? qMax(140, (room - gap) / 2) : frame.statWidth;
+    for (Kit::StatTile *tile : statsBox->findChildren<Kit::StatTile *>(QString(), Qt::FindDirectChildrenOnly))
+        tile->setFixedWidth(width);
 }
 
 void MasterScreen::setModel(Kit::RowModelBase *model)

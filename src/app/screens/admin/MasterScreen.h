@@ -120,6 +120,7 @@ private:
                             QString success, QString failure);
     void setBusy(bool on);
     void fitColumns();
+    void fitStats(int pageWidth);
     void place();
 
     Frame frame;
