@@ -1,7 +1,8 @@
-// The patient records screens driven as front-desk staff and doctors would, against the local
-// test server: the merged visit history with its sheet, card and details; the profile in its two
-// layouts with its links, edit dialog and consultation; the directory's search and pages; and
-// the server-wide history search.
+// The patient records and front-desk screens driven as staff and doctors would, against the
+// local test server: the merged visit history with its sheet, card and details; the profile in
+// its two layouts with its links, reports, edit dialog and consultation; the directory's search
+// and pages; the server-wide history search; the day's appointments; and the dues with their
+// collection.
 
 #include "ScreenHarness.h"
 
@@ -9,6 +10,7 @@
 #include "models/ChatLinks.h"
 #include "models/Format.h"
 #include "models/VisitHistory.h"
+#include "platform/FilePicker.h"
 #include "platform/PlatformPlugins.h"
 #include "platform/UrlLauncher.h"
 #include "screens/consultation/ConsultationScreen.h"
@@ -17,10 +19,22 @@
 #include "screens/patients/PatientProfileScreen.h"
 #include "screens/patients/PatientsListScreen.h"
 #include "screens/patients/PatientsLogic.h"
+#include "screens/patients/ReportsSheet.h"
 #include "screens/patients/VisitHistoryViews.h"
+#include "screens/reception/CollectDuesSheet.h"
+#include "screens/reception/FrontDeskLogic.h"
+#include "screens/reception/OutstandingDuesScreen.h"
+#include "screens/reception/TodaysAppointmentsScreen.h"
+#include "toolkit/ImageViewer.h"
+#include "widgets/AttachmentViews.h"
 #include "widgets/ContactLinks.h"
 
+#include <QBuffer>
 #include <QComboBox>
+#include <QMutex>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimeZone>
 #include <QScrollArea>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -41,6 +55,35 @@ public:
         return answer;
     }
 };
+
+// Hands back whatever the test set, as the user choosing it (or cancelling) would.
+class ChosenFilePicker : public FilePicker
+{
+public:
+    void pickFiles(QWidget *, const QString &, const QString &, bool, Done done) override
+    {
+        ++asked;
+        done(answer);
+    }
+    QStringList answer;
+    int asked = 0;
+};
+
+QByteArray pngBytes(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QJsonObject attachmentJson(int id, const QString &url, bool image)
+{
+    return QJsonObject{{"id", id}, {"title", "Report"}, {"file_url", url}, {"is_image", image}};
+}
 
 QDateTime at(int y, int m, int d, int h, int min, int s = 0) { return QDateTime(QDate(y, m, d), QTime(h, min, s)); }
 
@@ -446,6 +489,94 @@ private slots:
         QVERIFY(!ChatLinks::telephone(QString()));
     }
 
+    void reportsSheetListsOpensUploadsAndSaysFailures()
+    {
+        Fixture f;
+        auto picker = std::make_shared<ChosenFilePicker>();
+        f.app.plugins.registerPlugin(PluginNames::filePicker, picker);
+        f.serveHistory({});
+        QTemporaryDir folder;
+        const QString photo = folder.filePath("knee.png");
+        {
+            QFile file(photo);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(pngBytes(QSize(300, 200)));
+        }
+        const QString base = f.app.server.baseUrl();
+        auto held = std::make_shared<QJsonArray>(QJsonArray{attachmentJson(1, base + "/files/knee.png", true),
+                                                            attachmentJson(2, base + "/files/report.pdf", false)});
+        auto lock = std::make_shared<QMutex>();
+        auto listFails = std::make_shared<std::atomic_bool>(true);
+        f.app.server.on("GET", "/patient/attachments", [held, lock, listFails](const TestServer::Request &) {
+            if (*listFails)
+                return TestServer::Reply{500, "{}"};
+            QMutexLocker l(lock.get());
+            return Json::ok("attachments", *held);
+        });
+        auto uploadStatus = std::make_shared<std::atomic_int>(500);
+        f.app.server.on("POST", "/patient/upload-attachment", [held, lock, uploadStatus, base](const TestServer::Request &) {
+            if (*uploadStatus != 200)
+                return TestServer::json(QJsonObject{{"status", "error"}}, *uploadStatus);
+            QMutexLocker l(lock.get());
+            const QJsonObject stored = attachmentJson(3, base + "/files/new.jpg", true);
+            held->append(stored);
+            return TestServer::json(QJsonObject{{"status", "success"}, {"attachment", stored}});
+        });
+        f.app.server.on("GET", "/files/knee.png", TestServer::Reply{200, pngBytes(QSize(300, 200)), "image/png"});
+
+        f.app.window()->resize(420, 800);
+        auto *page = f.openProfile(samplePatient());
+        settle();
+        click(page->action("Reports"));
+        auto *sheet = qobject_cast<ReportsSheet *>(f.app.overlays()->topContent());
+        QVERIFY(sheet);
+        // A failed read is a failure with a retry, not "no reports".
+        QVERIFY(waitUntil([&] { return sheet->isFailed(); }));
+        QVERIFY(!textShown(sheet, "No reports or photos found."));
+        *listFails = false;
+        click(sheet->failedView()->actionButton());
+        QVERIFY(waitUntil([&] { return sheet->tiles().size() == 2; }));
+        AttachmentTile *image = sheet->tiles().at(0);
+        QVERIFY(waitUntil([&] { return !image->picture().isNull(); }));
+        shotsAtBothWidths(f.app, "profile-reports");
+
+        // A picture opens to zoom; a document tile opens nothing.
+        click(sheet->tiles().at(1));
+        QCOMPARE(qobject_cast<ReportsSheet *>(f.app.overlays()->topContent()), sheet);
+        click(image);
+        auto *dialog = qobject_cast<PictureDialog *>(f.app.overlays()->topContent());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->viewer()->image().size(), QSize(300, 200));
+        click(find<QToolButton>(dialog, "pictureClose"));
+        QVERIFY(waitUntil([&] { return f.app.overlays()->topContent() == sheet; }));
+
+        // Cancelled: nothing is sent.
+        click(sheet->uploadButton());
+        QCOMPARE(picker->asked, 1);
+        QCOMPARE(f.app.server.count("POST", "/patient/upload-attachment"), 0);
+        // Refused: said, and the list stays.
+        picker->answer = {photo};
+        const int listed = f.app.server.count("GET", "/patient/attachments");
+        click(sheet->uploadButton());
+        QVERIFY(waitUntil([&] { return f.app.snackTexts.contains("Upload failed."); }));
+        QVERIFY(waitUntil([&] { return !sheet->isLoading(); }));
+        QCOMPARE(sheet->tiles().size(), 2);
+        QCOMPARE(f.app.server.count("GET", "/patient/attachments"), listed);
+        const auto req = f.app.server.last("POST", "/patient/upload-attachment");
+        QVERIFY(req);
+        QStringList names;
+        for (const auto &part : req->parts)
+            names << part.name;
+        QVERIFY(!names.contains("visit_id"));
+        QCOMPARE(req->parts.value(names.indexOf("title")).data, QByteArray("Profile Upload"));
+        QCOMPARE(req->parts.value(names.indexOf("patient_id")).data, samplePatient()->id.toUtf8());
+        // Stored: said, and the list is read again.
+        *uploadStatus = 200;
+        click(sheet->uploadButton());
+        QVERIFY(waitUntil([&] { return f.app.snackTexts.contains("Uploaded successfully!"); }));
+        QVERIFY(waitUntil([&] { return sheet->tiles().size() == 3; }));
+    }
+
     void editDialogValidatesThenChangesTheShownRecord()
     {
         Fixture f;
@@ -786,6 +917,333 @@ private slots:
         QTRY_COMPARE(page->results().size(), 1);
         QVERIFY(!page->resultList()->isFailed());
     }
+
+    // ---- the front desk: today's appointments ----
+
+    void dayFilterAndDateTexts()
+    {
+        const QDateTime day = at(2026, 3, 5, 14, 30);
+        QVERIFY(!FrontDesk::onDay(at(2026, 3, 4, 23, 59, 59), day));
+        QVERIFY(FrontDesk::onDay(at(2026, 3, 5, 0, 0), day));
+        QVERIFY(FrontDesk::onDay(at(2026, 3, 5, 23, 59, 59), day));
+        QVERIFY(!FrontDesk::onDay(at(2026, 3, 6, 0, 0), day));
+        QVERIFY(!FrontDesk::onDay(QDateTime(), day));
+        // Each value's day in its own zone.
+        QVERIFY(FrontDesk::onDay(QDateTime(QDate(2026, 3, 5), QTime(23, 30), QTimeZone::utc()), day));
+        QCOMPARE(TodaysAppointmentsScreen::formatDateBox(at(2026, 3, 5, 9, 0)), QStringLiteral("05-03-2026"));
+        QCOMPARE(TodaysAppointmentsScreen::formatDateText(at(2026, 3, 5, 9, 0)), QStringLiteral("5 March 2026"));
+        QCOMPARE(TodaysAppointmentsScreen::formatDateText(at(2025, 12, 25, 9, 0)), QStringLiteral("25 December 2025"));
+    }
+
+    void statusPillsAndTokens_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("tone");
+        QTest::newRow("Consulted") << "Consulted" << "Done" << int(Kit::Tone::Success);
+        QTest::newRow("DONE") << "DONE" << "Done" << int(Kit::Tone::Success);
+        QTest::newRow("approved") << "approved" << "Confirmed" << int(Kit::Tone::Info);
+        QTest::newRow("confirmed") << "Confirmed" << "Confirmed" << int(Kit::Tone::Info);
+        QTest::newRow("pending") << "pending" << "Waiting" << int(Kit::Tone::Warning);
+        QTest::newRow("waiting") << "Waiting" << "Waiting" << int(Kit::Tone::Warning);
+        QTest::newRow("No Show") << "No Show" << "No Show" << int(Kit::Tone::Error);
+        QTest::newRow("completed") << "completed" << "completed" << int(Kit::Tone::Muted);
+        QTest::newRow("empty") << "" << "" << int(Kit::Tone::Muted);
+    }
+
+    void statusPillsAndTokens()
+    {
+        QFETCH(QString, status);
+        QFETCH(QString, label);
+        QFETCH(int, tone);
+        const Kit::PillSpec pill = FrontDesk::statusPill(status);
+        QCOMPARE(pill.text, label);
+        QCOMPARE(pill.color, Kit::toneColor(Kit::Tone(tone)));
+        QCOMPARE(FrontDesk::tokenText("105"), QStringLiteral("#105"));
+        QCOMPARE(FrontDesk::tokenText("#105"), QStringLiteral("#105"));
+        QCOMPARE(FrontDesk::tokenText("A-7"), QStringLiteral("#A-7"));
+    }
+
+    void appointmentsOfTheDaySearchedAndOpened()
+    {
+        Fixture f;
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString today = now.date().toString("yyyy-MM-dd");
+        const QString yesterday = now.date().addDays(-1).toString("yyyy-MM-dd");
+        const QString tomorrow = now.date().addDays(1).toString("yyyy-MM-dd");
+        auto booking = [](const QString &id, const QString &token, const QJsonObject &patient, const QString &when,
+                          const QString &status, const QString &doctor = "Dr. Kiran Rao") {
+            QJsonObject a = Json::appointment(id, token, patient, status);
+            a.insert("appointmentTime", when);
+            a.insert("doctorName", doctor);
+            return a;
+        };
+        const QJsonObject tara = Json::patient("1", "Tara Devi", "9876500001");
+        const QJsonObject ravi = Json::patient("2", "Ravi Kumar", "9876500002");
+        const QJsonObject sunil = Json::patient("3", "Sunil Rao", "9876500003");
+        f.app.serveRefresh({tara, ravi, sunil},
+                           {booking("11", "101", tara, yesterday + " 23:59:00", "consulted"),
+                            booking("12", "#102", ravi, today + " 00:00:00", "pending", ""),
+                            booking("13", "103", sunil, today + " 14:30:00", "approved"),
+                            booking("14", "104", tara, today + " 16:05:00", "No Show"),
+                            booking("15", "201", ravi, tomorrow + " 10:00:00", "pending")});
+        QVERIFY(f.app.signIn(QStringLiteral("reception")));
+        f.app.refresh();
+        auto *page = qobject_cast<TodaysAppointmentsScreen *>(f.app.open(Route::TodaysAppointments));
+        QVERIFY(page);
+        auto ids = [&] {
+            QStringList out;
+            for (const AppointmentPtr &a : page->shownRows())
+                out << a->id;
+            return out;
+        };
+        QCOMPARE(ids(), QStringList({"12", "13", "14"}));
+        QCOMPARE(page->countChip()->spec().text, QStringLiteral("3 Bookings"));
+        QVERIFY(page->viewingLine()->text().startsWith("Viewing appointments for: " + TodaysAppointmentsScreen::formatDateText(now)));
+        QCOMPARE(page->dateBox()->shownText(), TodaysAppointmentsScreen::formatDateBox(now));
+        Kit::RowModelBase *m = page->table()->model();
+        QCOMPARE(m->index(0, 0).data(Kit::RowModelBase::CellRole).value<Kit::Cell>().text, QStringLiteral("#102"));
+        QCOMPARE(m->index(1, 0).data(Kit::RowModelBase::CellRole).value<Kit::Cell>().text, QStringLiteral("#103"));
+        QCOMPARE(m->index(0, 3).data().toString(), QStringLiteral("Dr. Not Assigned"));
+        QCOMPARE(m->index(1, 4).data().toString(), QStringLiteral("02:30 PM"));
+        QCOMPARE(m->index(2, 5).data().toString(), QStringLiteral("No Show"));
+        shotsAtBothWidths(f.app, QStringLiteral("appointments"));
+        // Narrow, the table keeps its width and scrolls sideways.
+        f.app.window()->resize(420, 800);
+        settle();
+        QVERIFY(page->table()->view()->horizontalScrollBar()->maximum() > 0);
+        f.app.window()->resize(1280, 800);
+        settle();
+
+        // The count follows the search: name, UHID, token (any case) and mobile.
+        type(page->searchField(), QStringLiteral("RAVI"));
+        QCOMPARE(ids(), QStringList({"12"}));
+        QCOMPARE(page->countChip()->spec().text, QStringLiteral("1 Bookings"));
+        for (const auto &[query, expected] : {std::pair{"u-3", QStringList{"13"}}, {"#10", QStringList{"12"}},
+                                              {"500003", QStringList{"13"}}, {"  ", QStringList{"12", "13", "14"}},
+                                              {"nobody", QStringList{}}}) {
+            page->setSearch(QString::fromUtf8(query));
+            QCOMPARE(ids(), expected);
+        }
+        QVERIFY(textShown(page, "No appointments booked for this date."));
+        page->setSearch({});
+
+        // Another day shows the queue's bookings of that day; the same instant changes nothing.
+        page->setSelectedValue(QDateTime(now.date().addDays(-1), QTime(0, 0)));
+        QCOMPARE(ids(), QStringList({"11"}));
+        QCOMPARE(page->dateBox()->shownText(), TodaysAppointmentsScreen::formatDateBox(now.addDays(-1)));
+        const QDateTime picked = page->selectedDate();
+        page->setSelectedValue(picked);
+        QCOMPARE(page->selectedDate(), picked);
+        click(find(page, "todayButton"));
+        QCOMPARE(ids(), QStringList({"12", "13", "14"}));
+
+        // WhatsApp opens the patient's chat with the reminder and says so.
+        clickAction(page->table(), 1, QStringLiteral("whatsapp"));
+        QCOMPARE(f.launcher->urls.size(), 1);
+        QVERIFY(f.launcher->urls.first().startsWith("https://wa.me/919876500003?text=Hello%20Sunil%20Rao%2C"));
+        QCOMPARE(f.app.snackTexts.last(), QStringLiteral("Opening WhatsApp to remind Sunil Rao (9876500003)"));
+
+        // Reception: a row opens the profile; a doctor: the consultation.
+        f.serveHistory({});
+        clickRow(page->table(), 1);
+        auto *profile = f.app.topAs<PatientProfileScreen>();
+        QVERIFY(profile);
+        QCOMPARE(profile->patient()->name, QStringLiteral("Sunil Rao"));
+        f.app.nav()->pop();
+        settle();
+    }
+
+    void aDoctorsRowOpensTheConsultation()
+    {
+        Fixture f;
+        QJsonObject a = Json::appointment("13", "103", Json::patient("3", "Sunil Rao", "9876500003"), "approved");
+        a.insert("appointmentTime", QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"));
+        f.app.serveRefresh({}, {a});
+        QVERIFY(f.app.signIn(QStringLiteral("doctor")));
+        f.app.refresh();
+        auto *page = qobject_cast<TodaysAppointmentsScreen *>(f.app.open(Route::TodaysAppointments));
+        QVERIFY(page);
+        QCOMPARE(page->shownRows().size(), 1);
+        clickRow(page->table(), 0);
+        auto *consultation = f.app.topAs<ConsultationScreen>();
+        QVERIFY(consultation);
+    }
+
+    // ---- the front desk: outstanding dues ----
+
+    void duesListAndAmounts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("due");
+        QTest::addColumn<double>("amount"); // -1: refused
+        QTest::newRow("whole due") << "1250.0" << 1250.0 << 1250.0;
+        QTest::newRow("part") << " 500 " << 1250.0 << 500.0;
+        QTest::newRow("grouped") << "1,000" << 1250.0 << 1000.0;
+        QTest::newRow("paise") << "99.5" << 99.5 << 99.5;
+        QTest::newRow("letters") << "abc" << 1250.0 << -1.0;
+        QTest::newRow("empty") << "" << 1250.0 << -1.0;
+        QTest::newRow("zero") << "0" << 1250.0 << -1.0;
+        QTest::newRow("negative") << "-5" << 1250.0 << -1.0;
+        QTest::newRow("nan") << "nan" << 1250.0 << -1.0;
+        QTest::newRow("infinite") << "inf" << 1250.0 << -1.0;
+        QTest::newRow("above due") << "1250.01" << 1250.0 << -1.0;
+    }
+
+    void duesListAndAmounts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, due);
+        QFETCH(double, amount);
+        const FrontDesk::Amount a = FrontDesk::parseAmount(typed, due);
+        if (amount < 0) {
+            QVERIFY(!a.value);
+            QVERIFY(!a.error.isEmpty());
+        } else {
+            QCOMPARE(a.value.value_or(-1), amount);
+        }
+        auto owing = [](double d) {
+            auto p = samplePatient();
+            p->duesAmount = d;
+            return p;
+        };
+        const QList<PatientPtr> listed = FrontDesk::withDues({owing(0), owing(-5), owing(qQNaN()), owing(300), owing(0.01)});
+        QCOMPARE(listed.size(), 2);
+        QCOMPARE(FrontDesk::totalDues(listed), 300.01);
+        auto p = samplePatient();
+        p->name = QStringLiteral("Tara Devi");
+        p->duesAmount = 1234.5;
+        QCOMPARE(FrontDesk::duesReminder(*p), QStringLiteral("Hello Tara Devi, this is a reminder regarding your outstanding "
+                                                             "due of ₹1234.50 at Velmora Homeopathy."));
+    }
+
+    void duesCollectedAgainstTheServer()
+    {
+        Fixture f;
+        auto held = std::make_shared<QJsonArray>(QJsonArray{Json::patient("1", "Tara Devi", "9876500001", 1250),
+                                                            Json::patient("2", "Ravi Kumar", "9876500002", 0),
+                                                            Json::patient("3", "Sunil Rao", "9876500003", 300),
+                                                            Json::patient("4", "Meera Shah", "9876500004", -20)});
+        auto lock = std::make_shared<QMutex>();
+        f.app.server.on("GET", "/patients", [held, lock](const TestServer::Request &) {
+            QMutexLocker l(lock.get());
+            return Json::ok("patients", *held);
+        });
+        auto refuse = std::make_shared<std::atomic_bool>(false);
+        f.app.server.on("POST", "/dues/collect", [held, lock, refuse](const TestServer::Request &r) {
+            if (*refuse)
+                return TestServer::json(QJsonObject{{"status", "error"}, {"message", "Collection is closed for today."}});
+            const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+            QMutexLocker l(lock.get());
+            for (qsizetype i = 0; i < held->size(); ++i) {
+                QJsonObject p = held->at(i).toObject();
+                if (p.value("id") == body.value("patient_id")) {
+                    p.insert("duesAmount", std::max(0.0, p.value("duesAmount").toDouble() - body.value("amount").toDouble()));
+                    held->replace(i, p);
+                }
+            }
+            return TestServer::json(QJsonObject{{"status", "success"}, {"whatsapp_sent", true}});
+        });
+        QVERIFY(f.app.signIn(QStringLiteral("pharmacy")));
+        f.app.refresh();
+        auto *page = qobject_cast<OutstandingDuesScreen *>(f.app.open(Route::OutstandingDues));
+        QVERIFY(page);
+        auto names = [&] {
+            QStringList out;
+            for (const PatientPtr &p : page->shownRows())
+                out << p->name;
+            return out;
+        };
+        QCOMPARE(names(), QStringList({"Tara Devi", "Sunil Rao"}));
+        QCOMPARE(page->totalLabel()->text(), QStringLiteral("₹1550.00"));
+        QCOMPARE(page->selectedPatient()->name, QStringLiteral("Tara Devi"));
+        QCOMPARE(page->table()->model()->index(0, 3).data().toString(), QStringLiteral("₹1250.00"));
+        QVERIFY(page->collectionsTable()->emptyState()->isVisible());
+        shotsAtBothWidths(f.app, QStringLiteral("dues"));
+        f.app.window()->resize(420, 800);
+        settle();
+        QVERIFY(!page->searchBesideTitle());
+        f.app.window()->resize(1280, 800);
+        settle();
+        QVERIFY(page->searchBesideTitle());
+
+        // The total is the whole list's, whatever the search shows.
+        type(page->searchField(), QStringLiteral("SUNIL"));
+        QCOMPARE(names(), QStringList({"Sunil Rao"}));
+        QCOMPARE(page->totalLabel()->text(), QStringLiteral("₹1550.00"));
+        page->setSearch(QStringLiteral("500001"));
+        QCOMPARE(names(), QStringList({"Tara Devi"}));
+        page->setSearch(QStringLiteral("nobody"));
+        QVERIFY(textShown(page, "No Outstanding Dues!"));
+        click(page->searchField()->clearButton());
+        QCOMPARE(names().size(), 2);
+
+        // Reminder and call links.
+        clickAction(page->table(), 1, QStringLiteral("whatsapp"));
+        clickAction(page->table(), 1, QStringLiteral("call"));
+        QCOMPARE(f.launcher->urls,
+                 QStringList({"https://wa.me/919876500003?text=Hello%20Sunil%20Rao%2C%20this%20is%20a%20reminder%20regarding%20"
+                              "your%20outstanding%20due%20of%20%E2%82%B9300.00%20at%20Velmora%20Homeopathy.",
+                              "tel:9876500003"}));
+
+        // Refused amounts keep the sheet open and send nothing.
+        clickAction(page->table(), 0, QStringLiteral("collect"));
+        auto *sheet = qobject_cast<CollectDuesSheet *>(f.app.overlays()->topContent());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->amountField()->text(), QStringLiteral("1250.0"));
+        QCOMPARE(find<QLabel>(sheet, "outstandingValue")->text(), QStringLiteral("₹ 1250.0"));
+        QCOMPARE(sheet->payMode(), QStringLiteral("Cash"));
+        f.app.shot(QStringLiteral("dues-collect-1280x800"));
+        for (const char *bad : {"abc", "", "0", "-5", "nan", "1300"}) {
+            sheet->amountField()->clearError();
+            sheet->amountField()->setText(QString::fromUtf8(bad));
+            click(sheet->recordButton());
+            QVERIFY(sheet->amountField()->hasError());
+        }
+        QCOMPARE(f.app.server.count("POST", "/dues/collect"), 0);
+
+        // A refusal is said in the sheet, and the due comes back.
+        *refuse = true;
+        sheet->amountField()->setText(QStringLiteral("1,000"));
+        click(sheet->modeChips()->chip(QStringLiteral("UPI / QR")));
+        QCOMPARE(sheet->payMode(), QStringLiteral("UPI / QR"));
+        const double online = f.app.clinic()->onlineCollection();
+        click(sheet->recordButton());
+        QVERIFY(waitUntil([&] { return sheet->failureLine()->isVisible(); }));
+        QCOMPARE(sheet->failureLine()->text(), QStringLiteral("Collection is closed for today."));
+        QVERIFY(waitUntil([&] { return !sheet->recordButton()->isBusy(); }));
+        QCOMPARE(f.app.overlays()->topContent(), sheet);
+        QCOMPARE(page->shownRows().first()->duesAmount, 1250.0);
+        QCOMPARE(f.app.clinic()->onlineCollection(), online);
+        QVERIFY(!f.app.snackTexts.contains(OutstandingDuesScreen::collectedText));
+
+        // Accepted: the sheet closes, the list, the total and the day's takings change.
+        *refuse = false;
+        click(sheet->recordButton());
+        QVERIFY(waitUntil([&] { return f.app.snackTexts.contains(OutstandingDuesScreen::collectedText); }));
+        QVERIFY(waitUntil([&] { return f.app.overlays()->count() == 0; }));
+        const auto body = f.app.server.last("POST", "/dues/collect")->json.toObject();
+        QCOMPARE(body.value("amount").toDouble(), 1000.0);
+        QCOMPARE(body.value("payment_mode").toString(), QStringLiteral("UPI / QR"));
+        QCOMPARE(f.app.clinic()->onlineCollection(), online + 1000);
+        QVERIFY(waitUntil([&] { return page->totalLabel()->text() == QStringLiteral("₹550.00"); }));
+        QCOMPARE(page->shownRows().first()->duesAmount, 250.0);
+        QCOMPARE(page->selectedPatient(), page->shownRows().first());
+
+        // The whole due removes the row.
+        clickAction(page->table(), 1, QStringLiteral("collect"));
+        sheet = qobject_cast<CollectDuesSheet *>(f.app.overlays()->topContent());
+        QVERIFY(sheet);
+        click(sheet->recordButton());
+        QVERIFY(waitUntil([&] { return names() == QStringList({"Tara Devi"}); }));
+        QVERIFY(waitUntil([&] { return page->totalLabel()->text() == QStringLiteral("₹250.00"); }));
+
+        // Breakdown opens the profile.
+        f.serveHistory({});
+        clickAction(page->table(), 0, QStringLiteral("breakdown"));
+        QVERIFY(f.app.topAs<PatientProfileScreen>());
+    }
+
 };
 
 QTEST_MAIN(PatientsTest)

@@ -153,6 +153,28 @@ private slots:
         QVERIFY(app.topAs<SplashScreen>());
     }
 
+    // A server that refuses the connection: the user reads plain words, never the socket's text.
+    void refusedConnectionIsSaidInPlainWords()
+    {
+        int freePort = 0;
+        {
+            TestServer gone;
+            freePort = gone.port();
+        }
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
+        auto *splash = app.topAs<SplashScreen>();
+        QVERIFY(waitUntil([&] { return splash->isFormShown(); }));
+        ApiService::setBaseUrl(QStringLiteral("http://127.0.0.1:%1/api/app").arg(freePort));
+        signIn(splash, QStringLiteral("staff@example.com"), QStringLiteral("secret"), QStringLiteral("doctor"));
+        SnackBarHost *snacks = app.ctx()->snackBars();
+        QVERIFY(waitUntil([&] { return !snacks->currentText().isEmpty(); }, 8000));
+        QCOMPARE(snacks->currentText(), QStringLiteral("Cannot reach the server. Check the connection and try again."));
+        QCOMPARE(app.topAs<SplashScreen>(), splash);
+        QVERIFY(button(splash, QStringLiteral("signInButton"))->isEnabled());
+        QVERIFY(!app.clinic()->currentUser());
+    }
+
     void blankFieldsAreRefusedWithoutARequest_data()
     {
         QTest::addColumn<QString>("email");

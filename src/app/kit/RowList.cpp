@@ -311,6 +311,8 @@ CardGeometry layoutCard(const CardSpec &spec, const QRect &rect, int spacing)
     return g;
 }
 
+constexpr int cellTextGap = 4;
+
 QList<QRect> cellActionRects(const Cell &cell, const QRect &r)
 {
     QList<QRect> out;
@@ -326,7 +328,12 @@ QList<QRect> cellActionRects(const Cell &cell, const QRect &r)
         x = inner.right() - total + 1;
     else if (cell.align & Qt::AlignHCenter)
         x = inner.center().x() - total / 2;
-    const int top = r.top() + (r.height() - tableButtonHeight) / 2;
+    int top = r.top() + (r.height() - tableButtonHeight) / 2;
+    if (!cell.text.isEmpty()) {
+        // A line of text above the buttons.
+        const int line = QFontMetrics(cell.style.font()).height();
+        top = r.top() + (r.height() - line - cellTextGap - tableButtonHeight) / 2 + line + cellTextGap;
+    }
     for (const RowAction &a : cell.actions) {
         const int w = buttonWidth(a, false);
         out << QRect(x, top, w, tableButtonHeight);
@@ -410,6 +417,15 @@ private:
         const QRect inner = r.adjusted(cellPad, 0, -cellPad, 0);
         if (!cell.actions.isEmpty()) {
             const QList<QRect> rects = cellActionRects(cell, r);
+            if (!cell.text.isEmpty() && !rects.isEmpty()) {
+                const QFont f = cell.style.font();
+                const QFontMetrics fm(f);
+                p->setFont(f);
+                p->setPen(ofColor(cell.color, cell.tone, cell.style.color));
+                const QRect line(inner.left(), rects.first().top() - cellTextGap - fm.height(), inner.width(), fm.height());
+                p->drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                            fm.elidedText(cell.text, Qt::ElideRight, line.width()));
+            }
             for (int i = 0; i < cell.actions.size(); ++i) {
                 const bool hover = hoveredActionRow == index.row() && hoveredAction == cell.actions.at(i).key;
                 paintButton(p, rects.at(i), cell.actions.at(i), false, hover, busy);
@@ -825,6 +841,9 @@ RowList::RowList(Mode mode, QWidget *parent) : QWidget(parent), listMode(mode)
         if (index.isValid())
             emit activated(index.row());
     });
+    // A sideways scroll bar that comes or goes changes the height the rows need.
+    connect(itemView->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+            [this] { QMetaObject::invokeMethod(this, &QWidget::updateGeometry, Qt::QueuedConnection); });
     setRowHeight(rowHeight);
     setMaxVisibleHeight(0);
 }
@@ -1210,7 +1229,8 @@ QSize RowList::sizeHint() const
         body = qMin(contentHeight(), 400);
     if (maxVisible > 0 && !empty && !failed) {
         // A horizontal scroll bar takes its height from the rows.
-        body += itemView->horizontalScrollBar()->isVisible() ? itemView->horizontalScrollBar()->height() : 0;
+        const QScrollBar *sideways = itemView->horizontalScrollBar();
+        body += sideways->maximum() > 0 ? sideways->sizeHint().height() : 0;
     }
     return QSize(itemView->sizeHint().width(), header + body);
 }

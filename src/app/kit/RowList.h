@@ -34,7 +34,8 @@ struct RowAction
     QString tooltip; // shown over the button (an icon-only button says what it does)
 };
 
-// What one table cell shows: a text (with a smaller second line), or a pill, or buttons.
+// What one table cell shows: a text (with a smaller second line), or a pill, or buttons
+// (under a line of text when the cell has one).
 struct Cell
 {
     QString text;

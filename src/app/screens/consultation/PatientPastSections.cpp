@@ -9,7 +9,6 @@
 #include "screens/consultation/PrescriptionWorkspace.h"
 #include "toolkit/FlowLayout.h"
 #include "toolkit/Icons.h"
-#include "toolkit/ImageViewer.h"
 #include "toolkit/OverlayHost.h"
 #include "toolkit/Spinner.h"
 
@@ -95,54 +94,6 @@ void ExpandableSection::setExpanded(bool expanded)
 void ExpandableSection::addHeaderAction(QWidget *action)
 {
     headerRow->addWidget(action, 0, Qt::AlignVCenter);
-}
-
-// ---- AttachmentTile ----
-
-AttachmentTile::AttachmentTile(const PatientAttachmentPtr &attachment, QWidget *parent)
-    : Kit::TapArea(parent, 0), item(attachment)
-{
-    setObjectName(QStringLiteral("attachmentTile"));
-    setFixedSize(edge, edge);
-    setRadius(8);
-    if (!item || !item->isImage) {
-        // A document cannot be opened here: the tile is only shown.
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::ArrowCursor);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    setToolTip(item ? item->fileUrl.section(QLatin1Char('/'), -1) : QString());
-}
-
-void AttachmentTile::setPicture(const QImage &picture)
-{
-    image = picture;
-    update();
-}
-
-void AttachmentTile::paintEvent(QPaintEvent *event)
-{
-    Kit::TapArea::paintEvent(event);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF r = QRectF(cardRect()).adjusted(1, 1, -1, -1);
-    if (item && item->isImage) {
-        if (image.isNull())
-            return;
-        // Cover the tile: scale to the larger ratio and crop the overhang.
-        const qreal s = std::max(r.width() / image.width(), r.height() / image.height());
-        const QSizeF drawn(image.width() * s, image.height() * s);
-        const QRectF target(r.center().x() - drawn.width() / 2, r.center().y() - drawn.height() / 2, drawn.width(),
-                            drawn.height());
-        QPainterPath clip;
-        clip.addRoundedRect(r, radius() - 1, radius() - 1);
-        p.setClipPath(clip);
-        p.drawImage(target, image);
-        return;
-    }
-    const QRectF icon(r.center().x() - 20, r.center().y() - 20, 40, 40);
-    Icons::paint(&p, QStringLiteral("description"), icon, QColor::fromRgba(AppTheme::textMuted));
 }
 
 // ---- AttachmentsSection ----
@@ -241,38 +192,6 @@ QCoro::Task<> AttachmentsSection::fetchPicture(QString url)
     for (AttachmentTile *tile : std::as_const(tileList))
         if (tile->attachment() && tile->attachment()->fileUrl == url)
             tile->setPicture(image);
-}
-
-// ---- PictureDialog ----
-
-PictureDialog::PictureDialog(const QImage &picture, QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("pictureDialog"));
-    view = new ImageViewer(this);
-    view->setObjectName(QStringLiteral("pictureViewer"));
-    view->setImage(picture);
-    connect(view, &ImageViewer::clickedOutsideImage, this, [this] { OverlayHost::closeDialog(this); });
-    close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("pictureClose"));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAutoRaise(true);
-    close->setIcon(Icons::icon(QStringLiteral("close"), QColor::fromRgba(AppTheme::white), 30));
-    close->setIconSize(QSize(30, 30));
-    close->setFixedSize(44, 44);
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QToolButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
-}
-
-void PictureDialog::setPicture(const QImage &picture)
-{
-    view->setImage(picture);
-}
-
-void PictureDialog::resizeEvent(QResizeEvent *)
-{
-    view->setGeometry(rect());
-    close->move(width() - close->width(), 0);
-    close->raise();
 }
 
 // ---- PastVisitsSection ----

@@ -2,6 +2,7 @@
 
 #include "kit/Card.h"
 #include "models/PatientAttachment.h"
+#include "widgets/AttachmentViews.h"
 
 #include <QHash>
 #include <QImage>
@@ -14,7 +15,6 @@
 #include <QCoroTask>
 
 class FlowLayout;
-class ImageViewer;
 class PatientRecordStore;
 class QStackedWidget;
 class QToolButton;
@@ -47,28 +47,6 @@ private:
     QWidget *bodyWidget;
     QVBoxLayout *bodyColumn;
     bool open;
-};
-
-// A square tile of one attachment: its picture (covering the tile, cropped) or a document icon.
-class AttachmentTile : public Kit::TapArea
-{
-    Q_OBJECT
-public:
-    static constexpr int edge = 120;
-    AttachmentTile(const PatientAttachmentPtr &attachment, QWidget *parent = nullptr);
-
-    const PatientAttachmentPtr &attachment() const { return item; }
-    void setPicture(const QImage &picture);
-    const QImage &picture() const { return image; }
-
-    QSize sizeHint() const override { return QSize(edge, edge); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    PatientAttachmentPtr item;
-    QImage image;
 };
 
 // "📷 PAST REPORTS & PHOTOS": the patient's files as tiles, with "Upload Report".
@@ -106,24 +84,6 @@ private:
     QList<AttachmentTile *> tileList;
     QHash<QString, QImage> pictures;
     QSet<QString> fetching;
-};
-
-// The opened picture: zoom and pan, a close icon at the top right, a click beside it closes.
-class PictureDialog : public QWidget
-{
-    Q_OBJECT
-public:
-    PictureDialog(const QImage &picture, QWidget *parent = nullptr);
-    ImageViewer *viewer() const { return view; }
-    void setPicture(const QImage &picture);
-    QSize sizeHint() const override { return QSize(100000, 100000); }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    ImageViewer *view;
-    QToolButton *close;
 };
 
 // "📜 PAST VISITS HISTORY": held prescriptions of the patient first, then the server's visits.

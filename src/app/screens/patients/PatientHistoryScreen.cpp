@@ -5,6 +5,7 @@
 #include "providers/PatientSearchStore.h"
 #include "screens/patients/PatientsLogic.h"
 #include "shell/Shell.h"
+#include "widgets/VoiceSearchDialog.h"
 #include "toolkit/Icons.h"
 #include "toolkit/Spinner.h"
 
@@ -141,4 +142,13 @@ void PatientHistoryScreen::openProfile(int row)
     context()->shell()->open(Route::PatientProfile, {.patient = model->at(row)});
 }
 
-void PatientHistoryScreen::askByVoice() {}
+void PatientHistoryScreen::askByVoice()
+{
+    QPointer<PatientHistoryScreen> self(this);
+    VoiceSearchDialog::open(context(), [self](const QString &query) {
+        if (!self)
+            return;
+        self->field->setText(query);
+        self->performSearch();
+    });
+}

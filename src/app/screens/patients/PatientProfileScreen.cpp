@@ -5,6 +5,7 @@
 #include "models/Format.h"
 #include "screens/patients/PatientEditDialog.h"
 #include "screens/patients/PatientsLogic.h"
+#include "screens/patients/ReportsSheet.h"
 #include "screens/patients/VisitHistoryViews.h"
 #include "shell/Shell.h"
 #include "widgets/ContactLinks.h"
@@ -15,9 +16,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The reports sheet comes with the attachment store.
-constexpr bool reportsReady = false;
 
 // A quick action: a round tinted icon above a small label.
 Kit::TapArea *actionIcon(const QString &icon, const QString &label, Kit::Tone tone, QWidget *parent)
@@ -190,8 +188,8 @@ void PatientProfileScreen::arrange(int pageWidth)
     setContentMargins(wide ? 24 : 12);
     columnsLayout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     actions[2]->setVisible(!wide);
-    actions[3]->setVisible(!wide && reportsReady);
-    reportsButton->setVisible(wide && reportsReady);
+    actions[3]->setVisible(!wide);
+    reportsButton->setVisible(wide);
     if (wide) {
         if (!history) {
             history = new DesktopHistoryCard(context(), shown, columns);
@@ -241,7 +239,7 @@ void PatientProfileScreen::chat() { ContactLinks::openChat(context(), shown->mob
 
 void PatientProfileScreen::openHistory() { MedicalHistorySheet::open(context(), shown); }
 
-void PatientProfileScreen::openReports() {}
+void PatientProfileScreen::openReports() { ReportsSheet::open(context(), shown); }
 
 void PatientProfileScreen::openEditDialog() { editPatient(); }
 

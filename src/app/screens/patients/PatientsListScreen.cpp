@@ -4,6 +4,7 @@
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "shell/Shell.h"
+#include "widgets/VoiceSearchDialog.h"
 #include "toolkit/Icons.h"
 #include "widgets/ContactLinks.h"
 
@@ -51,6 +52,7 @@ PatientsListScreen::PatientsListScreen(AppContext *ctx, QWidget *parent)
 
     field = new Kit::SearchField(QStringLiteral("Search patients by name..."), content());
     field->setObjectName(QStringLiteral("directorySearch"));
+    field->setVoiceEnabled(true);
     contentLayout()->addWidget(field);
 
     list = new Kit::RowList(Kit::RowList::Mode::Cards, content());
@@ -247,4 +249,13 @@ void PatientsListScreen::greet(int row)
     ContactLinks::openChat(context(), p->mobile, greeting(*p));
 }
 
-void PatientsListScreen::askByVoice() {}
+void PatientsListScreen::askByVoice()
+{
+    QPointer<PatientsListScreen> self(this);
+    VoiceSearchDialog::open(context(), [self](const QString &query) {
+        if (!self)
+            return;
+        self->field->setText(query);
+        self->setSearchQuery(query);
+    });
+}

@@ -1,0 +1,123 @@
+#include "screens/reception/FrontDeskLogic.h"
+
+#include "models/Format.h"
+
+#include <cmath>
+
+namespace FrontDesk {
+
+bool onDay(const QDateTime &when, const QDateTime &day)
+{
+    return when.isValid() && day.isValid() && when.date() == day.date();
+}
+
+bool appointmentMatches(const Appointment &a, const QString &query)
+{
+    const QString q = query.toLower().trimmed();
+    if (q.isEmpty())
+        return true;
+    const Patient *p = a.patient.get();
+    return (p && (p->name.toLower().contains(q) || p->uhid.toLower().contains(q) || p->mobile.contains(q)))
+        || a.tokenNumber.toLower().contains(q);
+}
+
+QList<AppointmentPtr> dayAppointments(const QList<AppointmentPtr> &all, const QDateTime &day, const QString &query)
+{
+    QList<AppointmentPtr> out;
+    for (const AppointmentPtr &a : all)
+        if (a && onDay(a->appointmentTime, day) && appointmentMatches(*a, query))
+            out << a;
+    return out;
+}
+
+QString tokenText(const QString &token)
+{
+    return token.startsWith(QLatin1Char('#')) ? token : QStringLiteral("#") + token;
+}
+
+Kit::PillSpec statusPill(const QString &status)
+{
+    const QString s = status.toLower();
+    if (s == QLatin1String("consulted") || s == QLatin1String("done"))
+        return Kit::PillSpec::ofTone(QStringLiteral("Done"), Kit::Tone::Success);
+    if (s == QLatin1String("approved") || s == QLatin1String("confirmed"))
+        return Kit::PillSpec::ofTone(QStringLiteral("Confirmed"), Kit::Tone::Info);
+    if (s == QLatin1String("pending") || s == QLatin1String("waiting"))
+        return Kit::PillSpec::ofTone(QStringLiteral("Waiting"), Kit::Tone::Warning);
+    if (s == QLatin1String("no show"))
+        return Kit::PillSpec::ofTone(QStringLiteral("No Show"), Kit::Tone::Error);
+    return Kit::PillSpec::ofTone(status, Kit::Tone::Muted);
+}
+
+QString doctorText(const QString &doctorName)
+{
+    return doctorName.isEmpty() ? QStringLiteral("Dr. Not Assigned") : doctorName;
+}
+
+QString appointmentReminder(const Appointment &a)
+{
+    const QString name = a.patient ? a.patient->name : QString();
+    return QStringLiteral("Hello ") + name + QStringLiteral(", this is a reminder of your appointment (token ")
+        + tokenText(a.tokenNumber) + QStringLiteral(") on ") + Format::formatDateText(a.appointmentTime)
+        + QStringLiteral(" at ") + Format::time12h(a.appointmentTime) + QStringLiteral(" at Halvenor Clinic.");
+}
+
+QList<PatientPtr> withDues(const QList<PatientPtr> &patients)
+{
+    QList<PatientPtr> out;
+    for (const PatientPtr &p : patients)
+        if (p && std::isfinite(p->duesAmount) && p->duesAmount > 0)
+            out << p;
+    return out;
+}
+
+bool duesMatch(const Patient &p, const QString &query)
+{
+    const QString q = query.trimmed().toLower();
+    return q.isEmpty() || p.name.toLower().contains(q) || p.uhid.toLower().contains(q) || p.mobile.toLower().contains(q);
+}
+
+QList<PatientPtr> duesMatching(const QList<PatientPtr> &owing, const QString &query)
+{
+    QList<PatientPtr> out;
+    for (const PatientPtr &p : owing)
+        if (duesMatch(*p, query))
+            out << p;
+    return out;
+}
+
+double totalDues(const QList<PatientPtr> &owing)
+{
+    double sum = 0;
+    for (const PatientPtr &p : owing)
+        sum += p->duesAmount;
+    return sum;
+}
+
+QString duesReminder(const Patient &p)
+{
+    return QStringLiteral("Hello ") + p.name + QStringLiteral(", this is a reminder regarding your outstanding due of ")
+        + Format::rupees(p.duesAmount) + QStringLiteral(" at Velmora Homeopathy.");
+}
+
+Amount parseAmount(const QString &text, double due)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    t.remove(QLatin1Char(' '));
+    if (t.isEmpty())
+        return {std::nullopt, QStringLiteral("Enter the amount being paid.")};
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return {std::nullopt, QStringLiteral("Enter the amount as a number, such as 500 or 1250.50.")};
+    if (v <= 0)
+        return {std::nullopt, QStringLiteral("The amount must be more than ₹0.")};
+    // Half a paisa of slack: the prefilled due is written back from a double.
+    if (v > due + 0.005)
+        return {std::nullopt, QStringLiteral("The amount cannot be more than the outstanding ") + Format::rupees(due)
+                                  + QStringLiteral(".")};
+    return {std::min(v, due), {}};
+}
+
+} // namespace FrontDesk
