@@ -2,6 +2,7 @@
 // quick-access panel of each role.
 
 #include "ScreenHarness.h"
+#include "kit/Text.h"
 
 #include "shell/MainLayout.h"
 #include "screens/home/DashboardScreen.h"
@@ -174,6 +175,30 @@ private slots:
             QCOMPARE(find<QWidget>(bar, QStringLiteral("navLogout"))->toolTip(), QStringLiteral("Logout"));
         if (!title.isEmpty())
             QCOMPARE(find<QLabel>(bar, QStringLiteral("navTitle"))->text(), title);
+    }
+
+    // A title is cut only when the bar has no room for it.
+    void titleShowsWholeWhileThereIsRoom_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("admin") << "admin" << "Admin Dashboard";
+        QTest::newRow("courier") << "courier" << "Courier Dispatch Dashboard";
+        QTest::newRow("menu") << "doctor" << "Pharmacy Dashboard";
+    }
+    void titleShowsWholeWhileThereIsRoom()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, title);
+        AccountServer server;
+        Options options = asStarted();
+        options.size = QSize(420, 800);
+        ScreenHarness app(server, options);
+        QVERIFY(signedIn(app, role));
+        TopNavbar *bar = page(app, {.title = title, .showMenu = true}, true)->navbar();
+        auto *label = find<Kit::ElidedLabel>(bar, QStringLiteral("navTitle"));
+        QCOMPARE(label->shownText(), title);
+        QVERIFY(label->toolTip().isEmpty());
     }
 
     void roleChipOpensThePanelExceptForReception()

@@ -76,6 +76,7 @@ QColor actionColor(const RowAction &a)
     case Button::ButtonTone::Danger: return QColor::fromRgba(AppTheme::error);
     case Button::ButtonTone::Info: return QColor::fromRgba(AppTheme::info);
     case Button::ButtonTone::Neutral: return QColor::fromRgba(AppTheme::textPrimary);
+    case Button::ButtonTone::Warning: return QColor::fromRgba(AppTheme::Hue::honey700);
     }
     return QColor::fromRgba(AppTheme::primary);
 }

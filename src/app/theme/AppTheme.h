@@ -39,6 +39,8 @@ inline constexpr QRgb neutralSoft = 0xFFF1F5F9;
 inline constexpr QRgb neutralTrack = 0xFFCBD5E1;
 // The keyboard-focus ring of every control: blue reads on white, emerald and red alike.
 inline constexpr QRgb focusRing = 0xFF2563EB;
+// The soft shadow under dialogs and pop-up cards.
+inline constexpr QRgb popupShadow = 0x28000000;
 
 // The further shades the screens name (each screen's own colours, kept here so no screen
 // carries a colour literal). Two families: the slate/emerald scale of the theme and the
@@ -72,6 +74,11 @@ inline constexpr QRgb honey50 = 0xFFFFF8E1;
 inline constexpr QRgb honey200 = 0xFFFFE082;
 inline constexpr QRgb honey700 = 0xFFFFA000;
 inline constexpr QRgb honeyText = 0xFF8D6E00;
+// The daily closing's figures.
+inline constexpr QRgb closingBrown = 0xFF795548;
+inline constexpr QRgb closingTaupe = 0xFF8D6E63;
+inline constexpr QRgb closingTaupeSoft = 0xFFEFEBE9;
+inline constexpr QRgb approveBand = 0xFF15803D;
 inline constexpr QRgb orange500 = 0xFFFF9800;
 inline constexpr QRgb yellow900 = 0xFFF57F17;
 inline constexpr QRgb blue50 = 0xFFE3F2FD;

@@ -14,7 +14,7 @@ AlertDialog::AlertDialog(const QString &title, const QString &text, QWidget *par
     setObjectName(QStringLiteral("alertDialog"));
     setBackground(Qt::white);
     setRadius(28);
-    setShadow(QColor(0, 0, 0, 40), 16, QPoint(0, 6));
+    setShadow(QColor::fromRgba(AppTheme::popupShadow), 16, QPoint(0, 6));
     setMaximumWidth(560 + shadowMargins().left() + shadowMargins().right());
 
     column = new QVBoxLayout(this);

@@ -3,6 +3,7 @@
 #include "CardFrame.h"
 #include "Icons.h"
 #include "OverlayHost.h"
+#include "theme/AppTheme.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ PickerCard buildCard(const QString &caption, const PickerStyle &style)
     pc.card->setObjectName(QStringLiteral("pickerCard"));
     pc.card->setBackground(style.surface);
     pc.card->setRadius(28);
-    pc.card->setShadow(QColor(0, 0, 0, 40), 16, QPoint(0, 6));
+    pc.card->setShadow(QColor::fromRgba(AppTheme::popupShadow), 16, QPoint(0, 6));
 
     auto *column = new QVBoxLayout(pc.card);
     column->setContentsMargins(0, 16, 0, 12);

@@ -224,10 +224,11 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
     menuGap = gap(12, this);
     row->addWidget(menuGap);
 
-    // Cut with "…" only when the bar has no room for the whole title.
+    // Cut with "…" only when the bar has no room for the whole title. No stretch of its own:
+    // sharing the free room with the stretch below gave it a pixel less than its text.
     titleLabel = new Kit::ElidedLabel(opts.title, AppTheme::labelStrong, Kit::Tone::Normal, this);
     titleLabel->setObjectName(QStringLiteral("navTitle"));
-    row->addWidget(titleLabel, 1);
+    row->addWidget(titleLabel);
 
     branchPicker = new QStackedWidget(this);
     branchPicker->setObjectName(QStringLiteral("branchPicker"));

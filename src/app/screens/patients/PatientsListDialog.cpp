@@ -232,7 +232,7 @@ PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title
     setBackground(Qt::white);
     setBorder(withAlpha(AppTheme::primary, 102), 1);
     setRadius(20);
-    setShadow(QColor(0, 0, 0, 40), 16, QPoint(0, 6));
+    setShadow(QColor::fromRgba(AppTheme::popupShadow), 16, QPoint(0, 6));
     const QMargins sm = shadowMargins();
     setMaximumSize(maxWidth + sm.left() + sm.right(), maxHeight + sm.top() + sm.bottom());
 
