@@ -383,8 +383,10 @@ private slots:
         QVERIFY(!refusedHere);
         QVERIFY(!refusedHere.message.isEmpty());
         QVERIFY(!QCoro::waitFor(closing->approve("8", "", "2024-05-01", std::nullopt)));
+        QVERIFY(!QCoro::waitFor(closing->reset("8", "2024-05-01", std::nullopt)));
         QCOMPARE(f.server.count("POST", "/closing/daily/submit"), 0);
         QCOMPARE(f.server.count("POST", "/closing/daily/approve/8"), 0);
+        QCOMPARE(f.server.count("DELETE", "/closing/daily/reset/8"), 0);
     }
 
     void masters()

@@ -31,6 +31,7 @@ const char *toneName(Button::ButtonTone t)
     case Button::ButtonTone::Danger: return "danger";
     case Button::ButtonTone::Info: return "info";
     case Button::ButtonTone::Neutral: return "neutral";
+    case Button::ButtonTone::Warning: return "warning";
     }
     return "primary";
 }
@@ -100,6 +101,7 @@ QColor Button::labelColor() const
     case ButtonTone::Danger: return QColor::fromRgba(AppTheme::error);
     case ButtonTone::Info: return QColor::fromRgba(AppTheme::info);
     case ButtonTone::Neutral: return QColor::fromRgba(AppTheme::textPrimary);
+    case ButtonTone::Warning: return QColor::fromRgba(AppTheme::Hue::honey700);
     }
     return Qt::white;
 }

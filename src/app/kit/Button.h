@@ -21,7 +21,7 @@ class Button : public QPushButton
     Q_OBJECT
 public:
     enum class Variant { Filled, Outlined, Text };
-    enum class ButtonTone { Primary, Danger, Info, Neutral };
+    enum class ButtonTone { Primary, Danger, Info, Neutral, Warning };
     enum class Size { Normal, Small, Large };
     using Action = std::function<QCoro::Task<>()>;
 

@@ -8,13 +8,15 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace Kit {
 
 namespace {
-QHBoxLayout *fieldRow(TapArea *box, Text *label, const QString &icon)
+QLabel *fieldRow(TapArea *box, Text *label, const QString &icon)
 {
     box->setLook(Card::Look::Inset);
     box->setRadius(8);
@@ -28,7 +30,7 @@ QHBoxLayout *fieldRow(TapArea *box, Text *label, const QString &icon)
     glyph->setFixedSize(18, 18);
     row->addWidget(glyph);
     box->column()->addLayout(row);
-    return row;
+    return glyph;
 }
 } // namespace
 
@@ -36,7 +38,7 @@ DateField::DateField(OverlayHost *overlays, QDate date, QWidget *parent) : TapAr
 {
     label = new Text(QString(), AppTheme::label, Tone::Normal, this);
     label->setObjectName(QStringLiteral("dateText"));
-    fieldRow(this, label, QStringLiteral("calendar_today"));
+    glyph = fieldRow(this, label, QStringLiteral("calendar_today"));
     connect(this, &TapArea::clicked, this, [this] { pick(); });
     refresh();
 }
@@ -59,14 +61,68 @@ void DateField::setFormat(const QString &f)
     refresh();
 }
 
+void DateField::setPlaceholder(const QString &text)
+{
+    placeholder = text;
+    refresh();
+}
+
+void DateField::setClearable(bool on)
+{
+    clearable = on;
+    refresh();
+}
+
+void DateField::clear()
+{
+    if (!value.isValid())
+        return;
+    value = QDate();
+    refresh();
+    emit cleared();
+    emit edited();
+}
+
+bool DateField::onCloseMark(const QPoint &pos) const
+{
+    // A little room around the mark, so it is not a pixel hunt.
+    return clearable && value.isValid() && glyph->geometry().adjusted(-6, -8, 8, 8).contains(pos);
+}
+
+void DateField::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && onCloseMark(event->position().toPoint())) {
+        event->accept();
+        clear();
+        return;
+    }
+    TapArea::mousePressEvent(event);
+}
+
+void DateField::keyPressEvent(QKeyEvent *event)
+{
+    if (clearable && value.isValid() && (event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)) {
+        clear();
+        return;
+    }
+    TapArea::keyPressEvent(event);
+}
+
 QString DateField::shownText() const { return label->text(); }
 
-void DateField::refresh() { label->setText(value.isValid() ? QLocale(QLocale::English, QLocale::UnitedStates).toString(value, format) : QString()); }
+void DateField::refresh()
+{
+    label->setText(value.isValid() ? QLocale(QLocale::English, QLocale::UnitedStates).toString(value, format) : placeholder);
+    const bool mark = clearable && value.isValid();
+    glyph->setPixmap(Icons::pixmap(mark ? QStringLiteral("close") : QStringLiteral("calendar_today"),
+                                   QColor::fromRgba(mark ? AppTheme::alert : AppTheme::textMuted), 18));
+}
 
 QCoro::Task<> DateField::pick()
 {
     QPointer<DateField> self(this);
-    auto task = Pickers::pickDate(host, value, first, last);
+    // An empty field opens on today.
+    auto task = Pickers::pickDate(host, value.isValid() ? value : QDate::currentDate(), first, last);
     const std::optional<QDate> picked = co_await std::move(task);
     if (!self || !picked)
         co_return;

@@ -12,6 +12,7 @@
 #include <optional>
 
 class OverlayHost;
+class QLabel;
 
 namespace Kit {
 
@@ -29,6 +30,14 @@ public:
     void setRange(QDate first, QDate last);
     // "dd-MM-yyyy" unless told otherwise.
     void setFormat(const QString &format);
+    // What an empty field (an invalid date) shows ("All Dates").
+    void setPlaceholder(const QString &text);
+    // While a date is held, a red close mark stands for the calendar icon; a click on it (or
+    // Delete) empties the field and says cleared().
+    void setClearable(bool on);
+    bool isClearable() const { return clearable; }
+    // Empties the field as the close mark does.
+    void clear();
     QString shownText() const;
 
     // Opens the picker; the task ends when it closes.
@@ -37,12 +46,22 @@ public:
 signals:
     // The user picked a date (a cancelled picker says nothing).
     void dateChanged(QDate date);
+    // The user emptied a clearable field.
+    void cleared();
     void edited();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void refresh();
+    bool onCloseMark(const QPoint &pos) const;
     QPointer<OverlayHost> host;
     QDate value;
+    QString placeholder;
+    bool clearable = false;
+    QLabel *glyph = nullptr;
     QDate first{2020, 1, 1};
     QDate last{2100, 1, 1};
     QString format = QStringLiteral("dd-MM-yyyy");

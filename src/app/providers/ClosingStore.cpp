@@ -83,7 +83,7 @@ QCoro::Task<WriteResult> ClosingStore::submit(QString date)
     co_return result;
 }
 
-QCoro::Task<WriteResult> ClosingStore::approve(QString closingId, QString adminNotes, QString date,
+QCoro::Task<WriteResult> ClosingStore::approve(QString closingId, QString adminNotes, std::optional<QString> date,
                                                std::optional<QString> branchId)
 {
     QPointer<ClosingStore> self(this);
@@ -92,20 +92,23 @@ QCoro::Task<WriteResult> ClosingStore::approve(QString closingId, QString adminN
         co_return WriteResult::failed(noUserIdText);
     auto writing = ApiService::approveDailyClosing(closingId, *approver, adminNotes);
     const WriteResult result = co_await std::move(writing);
-    if (self && result.accepted) {
-        auto reload = fetchDay(date, branchId);
+    if (self && result.accepted && date) {
+        auto reload = fetchDay(*date, branchId);
         co_await std::move(reload);
     }
     co_return result;
 }
 
-QCoro::Task<WriteResult> ClosingStore::reset(QString closingId, QString date, std::optional<QString> branchId)
+QCoro::Task<WriteResult> ClosingStore::reset(QString closingId, std::optional<QString> date,
+                                             std::optional<QString> branchId)
 {
     QPointer<ClosingStore> self(this);
+    if (!(clinic() ? clinic()->userId() : std::nullopt))
+        co_return WriteResult::failed(noUserIdText);
     auto writing = ApiService::resetDailyClosing(closingId);
     const WriteResult result = co_await std::move(writing);
-    if (self && result.accepted) {
-        auto reload = fetchDay(date, branchId);
+    if (self && result.accepted && date) {
+        auto reload = fetchDay(*date, branchId);
         co_await std::move(reload);
     }
     co_return result;

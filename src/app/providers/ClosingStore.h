@@ -30,12 +30,13 @@ public:
     // Either may be none; "All", "All Branches" and "0" ask for every branch.
     QCoro::Task<> fetchReports(std::optional<QString> branchId, std::optional<QString> date);
 
-    // Each names the signed-in user (closer, approver) and is refused without a user id;
-    // when accepted, the day is read again before the answer.
+    // Each is refused without a signed-in user id (the closer, the approver, the admin who
+    // resets). When accepted, the day is read again before the answer: for submit always, for
+    // approve and reset only when a date is given (the request itself needs only the id).
     QCoro::Task<WriteResult> submit(QString date);
-    QCoro::Task<WriteResult> approve(QString closingId, QString adminNotes, QString date,
+    QCoro::Task<WriteResult> approve(QString closingId, QString adminNotes, std::optional<QString> date,
                                      std::optional<QString> branchId);
-    QCoro::Task<WriteResult> reset(QString closingId, QString date, std::optional<QString> branchId);
+    QCoro::Task<WriteResult> reset(QString closingId, std::optional<QString> date, std::optional<QString> branchId);
 
 private:
     QString activeBranchId() const;

@@ -72,6 +72,7 @@ constexpr ButtonTone buttonTones[] = {
     {"danger", error, error},
     {"info", info, info},
     {"neutral", textPrimary, border},
+    {"warning", Hue::honey700, Hue::honey700},
 };
 
 struct ButtonSize

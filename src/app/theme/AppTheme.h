@@ -74,6 +74,11 @@ inline constexpr QRgb honey50 = 0xFFFFF8E1;
 inline constexpr QRgb honey200 = 0xFFFFE082;
 inline constexpr QRgb honey700 = 0xFFFFA000;
 inline constexpr QRgb honeyText = 0xFF8D6E00;
+// The daily closing's figures.
+inline constexpr QRgb closingBrown = 0xFF795548;
+inline constexpr QRgb closingTaupe = 0xFF8D6E63;
+inline constexpr QRgb closingTaupeSoft = 0xFFEFEBE9;
+inline constexpr QRgb approveBand = 0xFF15803D;
 inline constexpr QRgb orange500 = 0xFFFF9800;
 inline constexpr QRgb yellow900 = 0xFFF57F17;
 inline constexpr QRgb blue50 = 0xFFE3F2FD;

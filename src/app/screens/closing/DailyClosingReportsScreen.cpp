@@ -1,6 +1,494 @@
 #include "screens/closing/DailyClosingReportsScreen.h"
 
-DailyClosingReportsScreen::DailyClosingReportsScreen(AppContext *ctx, QWidget *parent)
-    : PlaceholderPage(ctx, QStringLiteral("DailyClosingReportsScreen"), QStringLiteral("Daily Closing Reports"), parent)
+#include "kit/Button.h"
+#include "kit/Controls.h"
+#include "kit/DateTimeFields.h"
+#include "kit/Divider.h"
+#include "kit/Text.h"
+#include "models/Branch.h"
+#include "models/Format.h"
+#include "providers/ClinicProvider.h"
+#include "providers/ClosingStore.h"
+#include "screens/closing/ClosingParts.h"
+#include "theme/AppTheme.h"
+#include "toolkit/AlertDialog.h"
+#include "toolkit/FlowLayout.h"
+#include "toolkit/OverlayHost.h"
+#include "toolkit/SnackBarHost.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QColor theme(QRgb rgb) { return QColor::fromRgba(rgb); }
+
+const QStringList staffChoices{u"All Staff"_s, u"Doctor User"_s, u"Reception User"_s, u"Pharmacy User"_s, u"Admin User"_s};
+constexpr int dialogWidth = 440;
+
+QHBoxLayout *summaryLine(QWidget *parent, const QString &label, const QString &value,
+                         const AppTheme::TextStyle &valueStyle = AppTheme::labelStrong)
 {
+    auto *line = new QHBoxLayout;
+    line->addWidget(new Kit::Text(label, AppTheme::label, Kit::Tone::Muted, parent));
+    line->addStretch(1);
+    auto *v = new Kit::Text(value, valueStyle, parent);
+    v->setObjectName(u"summaryValue"_s);
+    line->addWidget(v);
+    return line;
+}
+
+} // namespace
+
+ApproveClosingDialog::ApproveClosingDialog(const ClosingReport &report, QWidget *parent) : Kit::Card(parent, 0)
+{
+    setObjectName(u"approveClosingDialog"_s);
+    setMaximumWidth(dialogWidth);
+    column()->setSpacing(0);
+
+    auto *band = new Kit::Card(this, 18);
+    band->setColors(theme(AppTheme::Hue::approveBand), QColor());
+    auto *bandRow = new QHBoxLayout;
+    bandRow->setSpacing(12);
+    bandRow->addWidget(new Kit::Glyph(u"verified"_s, Qt::white, 30, band), 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto *title = new Kit::Text(u"Verify & Approve Closing"_s, AppTheme::dialogTitle, band);
+    title->setColor(Qt::white);
+    titles->addWidget(title);
+    auto *branchLine = new Kit::Text(report.branchName.isEmpty() ? u"Main Branch"_s : report.branchName,
+                                     AppTheme::smallBody, band);
+    branchLine->setObjectName(u"approveBranch"_s);
+    branchLine->setColor(Qt::white);
+    titles->addWidget(branchLine);
+    bandRow->addLayout(titles, 1);
+    close = new Kit::TapArea(band, 4);
+    close->setObjectName(u"approveClose"_s);
+    close->setLook(Kit::Card::Look::Clear);
+    close->column()->addWidget(new Kit::Glyph(u"close"_s, Qt::white, 20, close));
+    close->setToolTip(u"Close"_s);
+    bandRow->addWidget(close, 0, Qt::AlignTop);
+    band->column()->addLayout(bandRow);
+    column()->addWidget(band);
+
+    auto *body = new QWidget(this);
+    auto *col = new QVBoxLayout(body);
+    col->setContentsMargins(20, 18, 20, 20);
+    col->setSpacing(12);
+    auto *summary = new Kit::Card(body, 14);
+    summary->setLook(Kit::Card::Look::Inset);
+    summary->setSpacing(8);
+    summary->column()->addLayout(summaryLine(summary, u"Report Date:"_s, report.formattedReportDate));
+    summary->column()->addLayout(summaryLine(summary, u"Cash Collection:"_s, ClosingParts::listMoney(report.cashCollection)));
+    summary->column()->addLayout(
+        summaryLine(summary, u"Online Collection:"_s, ClosingParts::listMoney(report.onlineCollection)));
+    summary->column()->addWidget(new Kit::Divider(Qt::Horizontal, summary));
+    summary->column()->addLayout(
+        summaryLine(summary, u"Total Collection:"_s, ClosingParts::listMoney(report.totalAmount), AppTheme::amount));
+    col->addWidget(summary);
+    col->addWidget(new Kit::Text(u"ADMIN VERIFICATION NOTES (OPTIONAL)"_s, AppTheme::caption, body));
+    notes = new QPlainTextEdit(body);
+    notes->setObjectName(u"approveNotes"_s);
+    notes->setPlaceholderText(u"e.g. Cash verified in locker, accounts reconciled."_s);
+    notes->setTabChangesFocus(true);
+    notes->setFixedHeight(3 * notes->fontMetrics().lineSpacing() + 26);
+    col->addWidget(notes);
+    confirm = new Kit::Button(u"Confirm & Approve Closing"_s, Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary,
+                              body);
+    confirm->setObjectName(u"approveConfirm"_s);
+    confirm->setIconName(u"check_circle"_s);
+    confirm->setSize(Kit::Button::Size::Large);
+    col->addWidget(confirm);
+    column()->addWidget(body);
+
+    connect(close, &Kit::TapArea::clicked, this, [this] { OverlayHost::closeDialog(this); });
+    connect(confirm, &QPushButton::clicked, this,
+            [this] { OverlayHost::closeDialog(this, std::any(notes->toPlainText().trimmed())); });
+}
+
+QSize ApproveClosingDialog::sizeHint() const { return QSize(dialogWidth, Kit::Card::sizeHint().height()); }
+
+DailyClosingReportsScreen::DailyClosingReportsScreen(AppContext *ctx, QWidget *parent)
+    : Kit::Page(ctx, PageBarOptions::plain(u"Daily Closing Reports"_s), Body::Scroll, parent)
+{
+    setObjectName(u"DailyClosingReportsScreen"_s);
+    setContentSpacing(20);
+    closing = ctx ? ctx->store<ClosingStore>() : nullptr;
+    if (closing)
+        connect(closing, &Store::changed, this, [this] { rebuild(); });
+    if (ClinicProvider *clinic = ctx ? ctx->clinic() : nullptr) {
+        connect(clinic, &ClinicProvider::changed, this, [this] {
+            followActiveBranch();
+            rebuild();
+        });
+        if (clinic->activeBranch())
+            lastActiveBranchId = clinic->activeBranch()->id;
+    }
+
+    auto *header = new Kit::Card(content(), 20);
+    header->setObjectName(u"reportsHeader"_s);
+    header->setSpacing(14);
+    auto *heading = new Kit::Text(u"Daily Closing Reports Verification"_s, AppTheme::mediumHeading, header);
+    heading->setWrapsOnlyWhenNarrow();
+    header->column()->addWidget(heading);
+    auto *line = new Kit::Text(
+        u"Verify submitted end-of-day revenue, cash & online balances, and approve clinic closing"_s, AppTheme::smallBody,
+        Kit::Tone::Muted, header);
+    line->setWordWrap(true);
+    header->column()->addWidget(line);
+    auto *filters = new QWidget(header);
+    auto *flow = new FlowLayout(filters, 12, 10);
+    flow->setCenterItemsVertically(true);
+    branchCombo = new QComboBox(filters);
+    branchCombo->setObjectName(u"branchFilter"_s);
+    branchCombo->setProperty("dense", true);
+    branchCombo->setMinimumWidth(180);
+    branchCombo->addItem(allBranches);
+    flow->addWidget(branchCombo);
+    staffCombo = new QComboBox(filters);
+    staffCombo->setObjectName(u"staffFilter"_s);
+    staffCombo->setProperty("dense", true);
+    staffCombo->setMinimumWidth(160);
+    staffCombo->addItems(staffChoices);
+    flow->addWidget(staffCombo);
+    dateField = new Kit::DateField(ctx ? ctx->overlays() : nullptr, QDate(), filters);
+    dateField->setObjectName(u"reportsDateBox"_s);
+    dateField->setRange(QDate(2025, 1, 1), QDate(2030, 1, 1));
+    dateField->setFormat(u"dd MMM yyyy"_s);
+    dateField->setPlaceholder(u"All Dates"_s);
+    dateField->setClearable(true);
+    dateField->setMinimumWidth(170);
+    flow->addWidget(dateField);
+    filterBtn = new Kit::Button(u"Filter"_s, Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Info, filters);
+    filterBtn->setObjectName(u"filterButton"_s);
+    filterBtn->setIconName(u"filter_list"_s);
+    flow->addWidget(filterBtn);
+    header->column()->addWidget(filters);
+    contentLayout()->addWidget(header);
+    connect(branchCombo, &QComboBox::textActivated, this, &DailyClosingReportsScreen::chooseBranch);
+    connect(staffCombo, &QComboBox::textActivated, this, &DailyClosingReportsScreen::chooseStaff);
+    connect(dateField, &Kit::DateField::dateChanged, this, [this](QDate d) { chooseDate(d); });
+    connect(dateField, &Kit::DateField::cleared, this, [this] { chooseDate(std::nullopt); });
+    connect(filterBtn, &QPushButton::clicked, this, [this] { (void)doFilter(); });
+
+    auto *listCard = new Kit::Card(content(), 0);
+    listCard->setObjectName(u"reportsCard"_s);
+    auto *listHead = new QHBoxLayout;
+    listHead->setContentsMargins(20, 16, 20, 12);
+    listHead->addWidget(new Kit::Text(u"End of Day Closing Report"_s, AppTheme::cardTitle, listCard));
+    listCard->column()->addLayout(listHead);
+    model = new Kit::RowModel<ClosingReport>([](const ClosingReport &r) { return r.id; });
+    using R = ClosingReport;
+    model->setColumns({
+        {u"REPORT DATE"_s, 110, 0, [](const R &r) { return Kit::Cell::plain(r.formattedReportDate); }},
+        {u"BRANCH & STAFF"_s, 160, 0,
+         [](const R &r) {
+             Kit::Cell c = Kit::Cell::plain(r.branchName, AppTheme::labelStrong);
+             c.secondary = r.closedByName;
+             return c;
+         }},
+        {u"CASH COLLECTION"_s, 140, 0, [](const R &r) { return Kit::Cell::plain(ClosingParts::listMoney(r.cashCollection)); }},
+        {u"ONLINE COLLECTION"_s, 140, 0,
+         [](const R &r) { return Kit::Cell::plain(ClosingParts::listMoney(r.onlineCollection)); }},
+        {u"DUE GENERATED / COLLECTED"_s, 200, 0,
+         [](const R &r) {
+             return Kit::Cell::plain(ClosingParts::listMoney(r.dueGenerated) + u" / "_s + ClosingParts::listMoney(r.dueCollected),
+                                     AppTheme::label, Kit::Tone::Warning);
+         }},
+        {u"TOTAL AMOUNT"_s, 120, 0,
+         [](const R &r) {
+             return Kit::Cell::plain(ClosingParts::listMoney(r.totalAmount), AppTheme::labelStrong, Kit::Tone::Success);
+         }},
+        {u"STATUS"_s, 150, 0,
+         [](const R &r) {
+             if (r.isApproved())
+                 return Kit::Cell::ofPill(Kit::PillSpec::ofTone(u"Approved"_s, Kit::Tone::Info));
+             if (r.isPendingApproval())
+                 return Kit::Cell::ofPill(Kit::PillSpec::ofTone(u"Pending Approval"_s, Kit::Tone::Warning));
+             return Kit::Cell::ofPill(Kit::PillSpec::ofTone(u"Not Submitted"_s, Kit::Tone::Muted));
+         }},
+        {u"ACTION"_s, 150, 1,
+         [this](const R &r) {
+             const bool admin = isAdmin();
+             if (r.isPendingApproval()) {
+                 if (!admin)
+                     return Kit::Cell::plain(u"Waiting for Admin"_s, AppTheme::label, Kit::Tone::Muted);
+                 Kit::Cell c;
+                 c.actions = {{u"approve"_s, u"Approve"_s, Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary,
+                               u"check"_s}};
+                 return c;
+             }
+             if (r.isApproved()) {
+                 if (!admin)
+                     return Kit::Cell::plain(u"Closed & Approved"_s, AppTheme::labelStrong, Kit::Tone::Success);
+                 // A painted row button has no tooltip: it carries the words itself.
+                 Kit::Cell c;
+                 c.actions = {{u"reset"_s, u"Reset Report"_s, Kit::Button::Variant::Text, Kit::Button::ButtonTone::Danger,
+                               u"refresh"_s}};
+                 return c;
+             }
+             return Kit::Cell{};
+         }},
+    });
+    list = new Kit::RowList(Kit::RowList::Mode::Table, listCard);
+    list->setObjectName(u"reportRows"_s);
+    list->setRowHeight(60);
+    list->setSelectable(false);
+    list->setMaxVisibleHeight(1000000); // as tall as the list; the page scrolls
+    list->setModel(model);
+    connect(list, &Kit::RowList::actionClicked, this, &DailyClosingReportsScreen::rowAction);
+    connect(list, &Kit::RowList::retryRequested, this, [this] { (void)doFilter(); });
+    listCard->column()->addWidget(list);
+    contentLayout()->addWidget(listCard);
+
+    dispensings = new ClosingParts::BreakdownCard(ClosingParts::BreakdownCard::Kind::Dispensings,
+                                                  ClosingParts::BreakdownCard::Widths::Fixed, content());
+    contentLayout()->addWidget(dispensings);
+    dues = new ClosingParts::BreakdownCard(ClosingParts::BreakdownCard::Kind::DueLogs,
+                                           ClosingParts::BreakdownCard::Widths::Fixed, content());
+    contentLayout()->addWidget(dues);
+    contentLayout()->addStretch(1);
+    rebuild();
+}
+
+void DailyClosingReportsScreen::onFirstShown()
+{
+    fillBranchChoices();
+    branch = allBranches;
+    branchCombo->setCurrentText(branch);
+    (void)doFilter();
+}
+
+void DailyClosingReportsScreen::fillBranchChoices()
+{
+    QStringList names{allBranches};
+    if (const ClinicProvider *clinic = context() ? context()->clinic() : nullptr)
+        for (const BranchPtr &b : clinic->branches())
+            if (b && !names.contains(b->name))
+                names << b->name;
+    const QSignalBlocker quiet(branchCombo);
+    branchCombo->clear();
+    branchCombo->addItems(names);
+    branchCombo->setCurrentText(branch);
+}
+
+bool DailyClosingReportsScreen::isAdmin() const
+{
+    const ClinicProvider *clinic = context() ? context()->clinic() : nullptr;
+    return clinic && clinic->currentRole().trimmed().toLower() == u"admin"_s;
+}
+
+std::optional<QString> DailyClosingReportsScreen::branchIdOf(const QString &name) const
+{
+    if (name == allBranches)
+        return std::nullopt;
+    const QString wanted = name.trimmed().toLower();
+    if (const ClinicProvider *clinic = context() ? context()->clinic() : nullptr)
+        for (const BranchPtr &b : clinic->branches())
+            if (b && b->name.trimmed().toLower() == wanted)
+                return b->id;
+    return std::nullopt; // a name no branch has: every branch
+}
+
+void DailyClosingReportsScreen::followActiveBranch()
+{
+    const ClinicProvider *clinic = context() ? context()->clinic() : nullptr;
+    if (!clinic || !clinic->activeBranch())
+        return;
+    const QString id = clinic->activeBranch()->id;
+    if (!lastActiveBranchId) {
+        lastActiveBranchId = id;
+        return;
+    }
+    if (*lastActiveBranchId == id)
+        return;
+    lastActiveBranchId = id;
+    branch = clinic->activeBranch()->name;
+    if (branchCombo->findText(branch) < 0)
+        fillBranchChoices();
+    const QSignalBlocker quiet(branchCombo);
+    branchCombo->setCurrentText(branch);
+    QTimer::singleShot(0, this, [this] { (void)doFilter(); });
+}
+
+void DailyClosingReportsScreen::chooseBranch(const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    branch = name;
+    if (branchCombo->currentText() != name) {
+        const QSignalBlocker quiet(branchCombo);
+        branchCombo->setCurrentText(name);
+    }
+    (void)doFilter();
+}
+
+void DailyClosingReportsScreen::chooseStaff(const QString &name)
+{
+    // The staff choice narrows nothing: the server's list is by branch and day only.
+    if (name.isEmpty())
+        return;
+    staff = name;
+    (void)doFilter();
+}
+
+void DailyClosingReportsScreen::chooseDate(std::optional<QDate> day)
+{
+    if (day && !day->isValid())
+        return;
+    if (day == date)
+        return;
+    date = day;
+    dateField->setDate(date.value_or(QDate()));
+    (void)doFilter();
+}
+
+QCoro::Task<> DailyClosingReportsScreen::doFilter()
+{
+    if (!closing)
+        co_return;
+    QPointer<DailyClosingReportsScreen> self(this);
+    const quint64 generation = ++runGeneration;
+    running = true;
+    rebuild();
+    const std::optional<QString> dateText = date ? std::optional<QString>(Format::requestDate(*date)) : std::nullopt;
+    const std::optional<QString> branchId = branchIdOf(branch);
+    auto listing = closing->fetchReports(branchId, dateText);
+    co_await std::move(listing);
+    // A newer run decides what is shown.
+    if (!self || generation != runGeneration)
+        co_return;
+    if (branchId && dateText) {
+        auto details = closing->fetchDay(*dateText, branchId);
+        co_await std::move(details);
+        if (!self || generation != runGeneration)
+            co_return;
+    } else {
+        closing->clearDay();
+    }
+    running = false;
+    filtered = true;
+    rebuild();
+}
+
+void DailyClosingReportsScreen::rowAction(int row, const QString &key)
+{
+    if (key == u"approve"_s)
+        (void)openApproveDialog(row);
+    else if (key == u"reset"_s)
+        (void)confirmReset(row);
+}
+
+QCoro::Task<> DailyClosingReportsScreen::openApproveDialog(int row)
+{
+    QPointer<DailyClosingReportsScreen> self(this);
+    OverlayHost *host = context() ? context()->overlays() : nullptr;
+    if (!closing || !host || row < 0 || row >= model->size() || isBusy())
+        co_return;
+    const ClosingReport report = model->at(row);
+    auto asking = host->showDialog<QString>(new ApproveClosingDialog(report));
+    const std::optional<QString> notes = co_await std::move(asking);
+    if (!self || !notes || isBusy())
+        co_return;
+    writing = true;
+    rebuild();
+    // No day refetch here: the filter run below reads what the filter shows.
+    auto approving = closing->approve(report.id, *notes, std::nullopt, std::nullopt);
+    const WriteResult result = co_await std::move(approving);
+    if (!self)
+        co_return;
+    writing = false;
+    if (result.accepted) {
+        snack(u"Daily closing report approved!"_s, true);
+        auto again = doFilter();
+        co_await std::move(again);
+    } else {
+        rebuild();
+        snack(u"Failed to approve report."_s + (result.message.isEmpty() ? QString() : u" "_s + result.message), false);
+    }
+}
+
+QCoro::Task<> DailyClosingReportsScreen::confirmReset(int row)
+{
+    QPointer<DailyClosingReportsScreen> self(this);
+    OverlayHost *host = context() ? context()->overlays() : nullptr;
+    if (!closing || !host || row < 0 || row >= model->size() || isBusy())
+        co_return;
+    const QString id = model->at(row).id;
+    auto *dialog = new AlertDialog(u"Reset Daily Report?"_s,
+                                   u"This will delete the submission so the staff can correct numbers and re-submit. Proceed?"_s);
+    dialog->setObjectName(u"resetClosingDialog"_s);
+    dialog->addAction(AlertDialog::textButton(u"Cancel"_s, theme(AppTheme::textMuted)), false)->setObjectName(u"resetCancel"_s);
+    dialog->addAction(AlertDialog::filledButton(u"Confirm Reset"_s, theme(AppTheme::alert)), true)
+        ->setObjectName(u"resetConfirm"_s);
+    auto asking = host->showDialog<bool>(dialog);
+    const std::optional<bool> yes = co_await std::move(asking);
+    if (!self || !yes.value_or(false) || isBusy())
+        co_return;
+    writing = true;
+    rebuild();
+    auto resetting = closing->reset(id, std::nullopt, std::nullopt);
+    const WriteResult result = co_await std::move(resetting);
+    if (!self)
+        co_return;
+    writing = false;
+    if (result.accepted) {
+        snack(u"Daily report reset successfully."_s, true);
+        auto again = doFilter();
+        co_await std::move(again);
+    } else {
+        rebuild();
+        snack(u"Failed to reset report."_s + (result.message.isEmpty() ? QString() : u" "_s + result.message), false);
+    }
+}
+
+void DailyClosingReportsScreen::snack(const QString &text, bool success)
+{
+    SnackBarHost *host = context() ? context()->snackBars() : nullptr;
+    if (!host)
+        return;
+    SnackBar bar;
+    bar.text = text;
+    bar.background = theme(success ? AppTheme::primary : AppTheme::danger);
+    bar.textColor = Qt::white;
+    bar.floating = true;
+    bar.radius = 10;
+    host->showSnackBar(bar);
+}
+
+void DailyClosingReportsScreen::rebuild()
+{
+    if (!closing)
+        return;
+    if (isBusy()) {
+        showLoading();
+        return;
+    }
+    showContent();
+    const Remote<QList<ClosingReport>> &reports = closing->reports();
+    if (!filtered) {
+        list->clearFailed();
+        list->setEmptyState(u"folder_open"_s, u"Select Date and tap Filter"_s,
+                            u"Verify the End of Day summary for daily accounts reconciliation"_s);
+        model->setRows({});
+    } else if (reports.isFailed()) {
+        list->setFailed(reports.error());
+    } else {
+        list->setEmptyState(u"folder_off"_s, u"No Reports Found"_s,
+                            u"No branches have submitted daily closing reports for this selection."_s);
+        model->setRows(reports.value());
+        list->clearFailed();
+    }
+    const Remote<DailyClosing> &day = closing->day();
+    const bool details = filtered && day.hasValue() && !day.isLoading();
+    dispensings->setVisible(details);
+    dues->setVisible(details);
+    dispensings->setDispensings(day.value().dispensings);
+    dues->setDueLogs(day.value().dueLogs);
 }

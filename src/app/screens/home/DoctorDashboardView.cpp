@@ -1,13 +1,593 @@
 #include "screens/home/DoctorDashboardView.h"
 
-#include "screens/home/DashboardScreen.h"
+#include "kit/Controls.h"
+#include "kit/RowList.h"
+#include "kit/StatTile.h"
+#include "kit/Text.h"
+#include "models/Format.h"
+#include "providers/ClinicProvider.h"
+#include "providers/DoctorDeskStore.h"
+#include "screens/consultation/DirectPrescriptionDialog.h"
+#include "shell/Shell.h"
+#include "theme/AppTheme.h"
+#include "theme/DashboardTheme.h"
+#include "toolkit/Animations.h"
+#include "toolkit/Icons.h"
+#include "toolkit/Pictures.h"
+#include "toolkit/SnackBarHost.h"
 
-#include <QVBoxLayout>
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVariantAnimation>
 
-DoctorDashboardView::DoctorDashboardView(AppContext *ctx, QWidget *parent) : QWidget(parent)
+#include <functional>
+
+namespace {
+
+namespace D = DashboardTheme;
+
+const QString approvedTitle = QStringLiteral("Approved! \U0001F6A8");
+const QString approvedFallback = QStringLiteral("Appointment approved! WhatsApp cabin alert sent.");
+const QString approveFailed = QStringLiteral("Could not approve appointment.");
+const QString directFailed = QStringLiteral("Could not initiate direct consultation.");
+
+QColor rgb(QRgb c) { return QColor::fromRgba(c); }
+
+QColor alpha(QRgb c, qreal a)
+{
+    QColor colour = rgb(c);
+    colour.setAlphaF(a);
+    return colour;
+}
+
+QColor mix(const QColor &a, const QColor &b, qreal t)
+{
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+// The text of a reply's "message" when it is a non-empty text.
+QString replyMessage(const QJsonObject &reply)
+{
+    const QJsonValue m = reply.value(QStringLiteral("message"));
+    return m.isString() ? m.toString().trimmed() : QString();
+}
+
+// One quick-access tile: picture, title, two lines of subtitle and an arrow circle. The
+// pointer over it lifts it and lights its border, corners and arrow in the accent.
+class HoverTile : public QAbstractButton
+{
+public:
+    HoverTile(const QString &title, const QString &subtitle, const QString &picture, QRgb accent, QRgb tint, QWidget *parent)
+        : QAbstractButton(parent), subtitle(subtitle), accent(accent), tint(tint)
+    {
+        setText(title);
+        setAccessibleName(title);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumSize(120, 188);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        image = Pictures::pixmap(QStringLiteral(":/") + picture, QSize(48, 48));
+        missing = image.isNull();
+        if (missing)
+            image = Icons::pixmap(QStringLiteral("broken_image"), rgb(accent), 28);
+    }
+
+    bool pictureMissing() const { return missing; }
+    bool isHovered() const { return hovered; }
+    QSize sizeHint() const override { return {170, 188}; }
+
+protected:
+    void enterEvent(QEnterEvent *event) override
+    {
+        setHovered(true);
+        QAbstractButton::enterEvent(event);
+    }
+    void leaveEvent(QEvent *event) override
+    {
+        setHovered(false);
+        QAbstractButton::leaveEvent(event);
+    }
+    void focusInEvent(QFocusEvent *event) override
+    {
+        update();
+        QAbstractButton::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        update();
+        QAbstractButton::focusOutEvent(event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal t = progress;
+        QRectF card = QRectF(rect()).adjusted(6, 6, -6, -12).translated(0, 4 - 4 * t);
+
+        // The shadow: a few soft rings under the card.
+        const QColor shadow = mix(QColor(0, 0, 0, 5), alpha(accent, 0.12), t);
+        const qreal drop = 2 + 4 * t;
+        for (int i = 4; i >= 1; --i) {
+            QColor ring = shadow;
+            ring.setAlphaF(shadow.alphaF() / i);
+            p.setPen(Qt::NoPen);
+            p.setBrush(ring);
+            p.drawRoundedRect(card.translated(0, drop).adjusted(-i, -i, i, i), 16 + i, 16 + i);
+        }
+
+        const QColor border = mix(rgb(D::tileBorder), alpha(accent, 0.4), t);
+        p.setPen(QPen(border, 1.2));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(card, 16, 16);
+
+        // The corner accents, top left and bottom right.
+        const qreal length = 34 + 8 * t;
+        QPen corner(alpha(accent, 0.35 + 0.35 * t), 3.2, Qt::SolidLine, Qt::RoundCap);
+        p.setPen(corner);
+        const QRectF in = card.adjusted(8, 8, -8, -8);
+        p.drawLine(in.topLeft(), in.topLeft() + QPointF(length, 0));
+        p.drawLine(in.topLeft(), in.topLeft() + QPointF(0, length));
+        p.drawLine(in.bottomRight(), in.bottomRight() - QPointF(length, 0));
+        p.drawLine(in.bottomRight(), in.bottomRight() - QPointF(0, length));
+
+        if (hasFocus()) {
+            p.setPen(QPen(rgb(AppTheme::focusRing), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(card.adjusted(-3, -3, 3, 3), 18, 18);
+        }
+
+        // Picture, title, subtitle and the arrow, centred top to bottom.
+        qreal y = card.top() + 18;
+        const QSizeF picture = QSizeF(image.size()) / image.devicePixelRatio();
+        p.drawPixmap(QPointF(card.center().x() - picture.width() / 2, y + (48 - picture.height()) / 2), image);
+        y += 48 + 10;
+
+        const QRectF textBox(card.left() + 12, y, card.width() - 24, 0);
+        const QFont titleFont = AppTheme::strong.font();
+        const QFontMetricsF titleMetrics(titleFont);
+        const QString shownTitle = titleMetrics.elidedText(text(), Qt::ElideRight, textBox.width());
+        p.setFont(titleFont);
+        p.setPen(rgb(AppTheme::textPrimary));
+        p.drawText(QRectF(textBox.left(), y, textBox.width(), titleMetrics.height()), Qt::AlignHCenter | Qt::AlignVCenter, shownTitle);
+        setToolTip(shownTitle == text() ? QString() : text());
+        y += titleMetrics.height() + 2;
+
+        const QFont subFont = AppTheme::smallBody.font();
+        const QFontMetricsF subMetrics(subFont);
+        p.setFont(subFont);
+        p.setPen(rgb(D::tileSubtitle));
+        for (const QString &line : twoLines(subtitle, subFont, textBox.width())) {
+            p.drawText(QRectF(textBox.left(), y, textBox.width(), subMetrics.height()), Qt::AlignHCenter | Qt::AlignVCenter, line);
+            y += subMetrics.height();
+        }
+
+        const QRectF arrow(card.center().x() - 14, card.bottom() - 14 - 28, 28, 28);
+        p.setPen(Qt::NoPen);
+        p.setBrush(mix(rgb(tint), rgb(accent), t));
+        p.drawEllipse(arrow);
+        Icons::paint(&p, QStringLiteral("arrow_forward"), arrow.adjusted(7, 7, -7, -7), mix(rgb(accent), Qt::white, t));
+    }
+
+private:
+    // The subtitle in at most two lines, the second cut with "…" when it runs over.
+    static QStringList twoLines(const QString &text, const QFont &font, qreal width)
+    {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        QStringList lines;
+        while (lines.size() < 2) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid())
+                break;
+            line.setLineWidth(width);
+            if (lines.size() == 1) {
+                const QString rest = text.mid(line.textStart());
+                lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+            } else {
+                lines << text.mid(line.textStart(), line.textLength()).trimmed();
+            }
+        }
+        layout.endLayout();
+        return lines;
+    }
+
+    void setHovered(bool on)
+    {
+        if (hovered == on)
+            return;
+        hovered = on;
+        if (animation)
+            animation->stop();
+        const qreal from = progress;
+        const qreal to = on ? 1.0 : 0.0;
+        if (Animations::isInstant()) {
+            progress = to;
+            update();
+            return;
+        }
+        animation = Animations::run(this, 200, QEasingCurve::OutCubic, [this, from, to](qreal v) {
+            progress = from + (to - from) * v;
+            update();
+        });
+    }
+
+    QString subtitle;
+    QRgb accent;
+    QRgb tint;
+    QPixmap image;
+    bool missing = false;
+    bool hovered = false;
+    qreal progress = 0;
+    QPointer<QVariantAnimation> animation;
+};
+
+Kit::PillSpec tokenPill(const Appointment &a)
+{
+    const bool waiting = a.status == QLatin1String("pending");
+    return {QStringLiteral("TOKEN ") + a.tokenNumber, rgb(waiting ? D::pendingText : D::approvedText),
+            rgb(waiting ? D::pendingBackground : D::approvedBackground)};
+}
+
+Kit::CardSpec queueCard(const AppointmentPtr &a)
+{
+    Kit::CardSpec spec;
+    const bool waiting = a->status == QLatin1String("pending");
+    const Patient empty;
+    const Patient &p = a->patient ? *a->patient : empty;
+    spec.topPill = tokenPill(*a);
+    spec.trailing = Format::time12h(a->appointmentTime);
+    spec.lines = {{p.name, AppTheme::strong},
+                  {QStringLiteral("UHID: ") + p.uhid + QStringLiteral("  \u2022  ") + QString::number(p.age) + QStringLiteral(" Y / ")
+                       + p.gender,
+                   AppTheme::smallBody, Kit::Tone::Muted}};
+    spec.sidePill = waiting ? Kit::PillSpec{QStringLiteral("Pending Approval"), rgb(D::pendingPill), rgb(D::pendingPillBackground)}
+                            : Kit::PillSpec{QStringLiteral("Approved"), rgb(D::approvedPill), rgb(D::approvedPillBackground)};
+    spec.actionsBeside = true;
+    if (waiting)
+        spec.actions = {{QStringLiteral("approve"), QStringLiteral("Approve"), Kit::Button::Variant::Filled,
+                         Kit::Button::ButtonTone::Primary, QStringLiteral("check")}};
+    else
+        spec.actions = {{QStringLiteral("consult"), QStringLiteral("Consult"), Kit::Button::Variant::Outlined,
+                         Kit::Button::ButtonTone::Info, QStringLiteral("medical_services")}};
+    return spec;
+}
+
+struct TileInfo
+{
+    QString title;
+    QString subtitle;
+    QString picture;
+    QRgb accent;
+    QRgb tint;
+    std::optional<Route> route; // none: the direct prescription
+};
+
+const QList<TileInfo> &tileTable()
+{
+    static const QList<TileInfo> table{
+        {QStringLiteral("Today's Patients"), QStringLiteral("View today's appointments"), QStringLiteral("assets/image/patient.png"),
+         D::emerald, D::emeraldTint, Route::TodaysAppointments},
+        {QStringLiteral("Patient History"), QStringLiteral("View patient history"), QStringLiteral("assets/image/history.png"), D::blue,
+         D::blueTint, Route::PatientHistory},
+        {QStringLiteral("Diagnose"), QStringLiteral("Add diagnosis and notes"), QStringLiteral("assets/image/diagnosis.png"), D::red,
+         D::redTint, Route::Diagnose},
+        {QStringLiteral("My Prescriptions"), QStringLiteral("View your prescriptions"), QStringLiteral("assets/image/my prescriptions.png"),
+         D::emerald, D::emeraldTint, Route::MyPrescriptions},
+        {QStringLiteral("Direct Prescription"), QStringLiteral("Create quick prescription"),
+         QStringLiteral("assets/image/direct prescription.png"), D::amber, D::amberTint, std::nullopt},
+        {QStringLiteral("Datewise Reports"), QStringLiteral("View analytics & reports"), QStringLiteral("assets/image/datewise reports.png"),
+         D::violet, D::violetTint, Route::DatewiseReports},
+    };
+    return table;
+}
+
+} // namespace
+
+DoctorDashboardView::DoctorDashboardView(AppContext *ctx, QWidget *parent)
+    : Kit::Page(ctx, PageBarOptions::none(), Body::Scroll, parent), desk(new DoctorDeskStore(ctx->clinic(), this))
 {
     setObjectName(QStringLiteral("DoctorDashboardView"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new GenericDashboard(ctx, this));
+    // At most 1400 px with 24 px inside it, so wide windows centre the column.
+    setMaxContentWidth(maxWidth - 2 * sideMargin);
+    setContentMargins(QMargins(sideMargin, 64, sideMargin, 24));
+    QVBoxLayout *page = contentLayout();
+    page->setSpacing(24);
+
+    // The counters.
+    auto *metricBox = new QWidget(content());
+    metricBox->setObjectName(QStringLiteral("doctorMetrics"));
+    metricGrid = new QGridLayout(metricBox);
+    metricGrid->setContentsMargins(0, 0, 0, 0);
+    metricGrid->setSpacing(14);
+    struct MetricInfo
+    {
+        QString label;
+        QString picture;
+        QRgb colour;
+    };
+    const QList<MetricInfo> metricTable{
+        {QStringLiteral("Total Patients"), QStringLiteral("assets/image/total patients.png"), D::emerald},
+        {QStringLiteral("Today's Appointments"), QStringLiteral("assets/images/placeholder.png"), AppTheme::textPrimary},
+        {QStringLiteral("Waiting in Queue"), QStringLiteral("assets/images/waiting-room.png"), D::amber},
+        {QStringLiteral("Consulted Today"), QStringLiteral("assets/images/doctor-visit.png"), D::emerald},
+    };
+    for (const MetricInfo &m : metricTable) {
+        auto *card = new Kit::StatTile(m.label, QStringLiteral("0"), Kit::StatTile::Arrangement::Row, content());
+        card->setObjectName(QStringLiteral("doctorMetric"));
+        card->setAccent(rgb(D::emerald));
+        card->setPicture(QStringLiteral(":/") + m.picture, 38);
+        card->setValueStyle(AppTheme::smallHeading);
+        card->valueLabel()->setColor(rgb(m.colour));
+        card->valueLabel()->setWeight(700);
+        // The figures open nothing.
+        card->setCursor(Qt::ArrowCursor);
+        card->setFocusPolicy(Qt::NoFocus);
+        card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        metrics << card;
+    }
+    page->addWidget(metricBox);
+
+    // The tools.
+    page->addWidget(new Kit::Text(QStringLiteral("Quick Access"), AppTheme::cardTitle, content()));
+    auto *gridBox = new QWidget(content());
+    gridBox->setObjectName(QStringLiteral("quickAccessGrid"));
+    grid = new QGridLayout(gridBox);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(8);
+    for (const TileInfo &info : tileTable()) {
+        auto *t = new HoverTile(info.title, info.subtitle, info.picture, info.accent, info.tint, gridBox);
+        t->setObjectName(QStringLiteral("quickAccessTile"));
+        const std::optional<Route> route = info.route;
+        connect(t, &QAbstractButton::clicked, this, [this, route] {
+            if (!route) {
+                openDirectPrescription();
+                return;
+            }
+            if (context() && context()->shell())
+                context()->shell()->open(*route);
+        });
+        tiles << t;
+    }
+    page->addWidget(gridBox);
+    placeTiles();
+    // Columns follow the room the window gives, not the column's own (minimum) width.
+    if (scrollArea())
+        scrollArea()->viewport()->installEventFilter(this);
+
+    // The queue.
+    auto *queueHead = new QHBoxLayout;
+    queueHead->setSpacing(10);
+    queueHead->addWidget(new Kit::Text(QStringLiteral("Live Patient Queue"), AppTheme::cardTitle, content()));
+    badge = new Kit::Pill(Kit::PillSpec{QStringLiteral("0"), Qt::white, rgb(D::red)}, content());
+    badge->setObjectName(QStringLiteral("waitingBadge"));
+    queueHead->addWidget(badge);
+    queueHead->addStretch(1);
+    page->addLayout(queueHead);
+
+    list = new Kit::RowList(Kit::RowList::Mode::Cards, content());
+    list->setObjectName(QStringLiteral("doctorQueue"));
+    list->setCardSpacing(12);
+    list->setSelectable(false);
+    // Every row shows; the page scrolls.
+    list->setMaxVisibleHeight(1 << 20);
+    list->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->view()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setEmptyState(QStringLiteral("inbox"), QStringLiteral("No patients waiting in queue today."),
+                        QStringLiteral("All clear! There are no patients in the queue."));
+    model = new Kit::RowModel<AppointmentPtr>([](const AppointmentPtr &a) { return a->id; }, list);
+    model->setCard(queueCard);
+    list->setModel(model);
+    page->addWidget(list);
+    connect(list, &Kit::RowList::actionClicked, this, [this](int row, const QString &key) {
+        if (row < 0 || row >= model->size())
+            return;
+        const AppointmentPtr a = model->at(row);
+        if (key == QLatin1String("consult")) {
+            if (context() && context()->shell())
+                context()->shell()->open(Route::Consultation, {.appointment = a});
+            return;
+        }
+        const QString id = a->id;
+        list->runBusy(id, [this, id]() { return approve(id); });
+    });
+
+    connect(ctx->clinic(), &ClinicProvider::changed, this, &DoctorDashboardView::rebuild);
+    rebuild();
+}
+
+DoctorDashboardView::Counts DoctorDashboardView::countsOf(const QList<PatientPtr> &patients, const QList<AppointmentPtr> &appointments)
+{
+    Counts c;
+    c.totalPatients = int(patients.size());
+    c.todaysAppointments = int(appointments.size());
+    for (const AppointmentPtr &a : appointments) {
+        if (!a)
+            continue;
+        if (a->status == QLatin1String("pending") || a->status == QLatin1String("approved"))
+            ++c.waiting;
+        else if (a->status == QLatin1String("consulted") || a->status == QLatin1String("completed"))
+            ++c.consulted;
+    }
+    return c;
+}
+
+QList<AppointmentPtr> DoctorDashboardView::queueOf(const QList<AppointmentPtr> &appointments)
+{
+    QList<AppointmentPtr> rows;
+    for (const AppointmentPtr &a : appointments)
+        if (a && (a->status == QLatin1String("pending") || a->status == QLatin1String("approved")))
+            rows << a;
+    return rows;
+}
+
+int DoctorDashboardView::tileColumns(int width) { return width > 900 ? 6 : width > 600 ? 3 : 2; }
+
+QString DoctorDashboardView::waitingBadge() const { return badge->text(); }
+
+void DoctorDashboardView::onFirstShown()
+{
+    if (context() && context()->clinic())
+        context()->clinic()->refreshOnFirstFrame();
+}
+
+bool DoctorDashboardView::eventFilter(QObject *watched, QEvent *event)
+{
+    // After the pass that resized the column.
+    if (scrollArea() && watched == scrollArea()->viewport() && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, &DoctorDashboardView::placeTiles);
+    return Kit::Page::eventFilter(watched, event);
+}
+
+int DoctorDashboardView::metricColumns(int width) { return width < narrowBelow ? 2 : 4; }
+
+void DoctorDashboardView::placeTiles()
+{
+    const int room = scrollArea() ? scrollArea()->viewport()->width() - 2 * sideMargin : content()->width();
+    const int width = qMin(room, maxWidth - 2 * sideMargin);
+    const int metricWanted = metricColumns(width);
+    if (metricWanted != metricCols) {
+        metricCols = metricWanted;
+        for (QWidget *m : std::as_const(metrics))
+            metricGrid->removeWidget(m);
+        for (int c = 0; c < 4; ++c)
+            metricGrid->setColumnStretch(c, c < metricCols ? 1 : 0);
+        for (int i = 0; i < metrics.size(); ++i)
+            metricGrid->addWidget(metrics.at(i), i / metricCols, i % metricCols);
+    }
+    const int wanted = tileColumns(width);
+    if (wanted == columns)
+        return;
+    columns = wanted;
+    for (QWidget *t : std::as_const(tiles))
+        grid->removeWidget(t);
+    for (int c = 0; c < 6; ++c)
+        grid->setColumnStretch(c, c < columns ? 1 : 0);
+    for (int i = 0; i < tiles.size(); ++i)
+        grid->addWidget(tiles.at(i), i / columns, i % columns);
+}
+
+void DoctorDashboardView::rebuild()
+{
+    ClinicProvider *clinic = context() ? context()->clinic() : nullptr;
+    if (!clinic)
+        return;
+    const Counts c = countsOf(clinic->patients(), clinic->appointments());
+    metrics.at(0)->setValue(QString::number(c.totalPatients));
+    metrics.at(1)->setValue(QString::number(c.todaysAppointments));
+    metrics.at(2)->setValue(QString::number(c.waiting));
+    metrics.at(3)->setValue(QString::number(c.consulted));
+    badge->setSpec(Kit::PillSpec{QString::number(c.waiting), Qt::white, rgb(D::red)});
+    model->setRows(queueOf(clinic->appointments()));
+}
+
+QCoro::Task<> DoctorDashboardView::approve(QString appointmentId)
+{
+    QPointer<DoctorDashboardView> self(this);
+    auto call = context()->clinic()->approveAppointment(appointmentId);
+    const WriteResult result = co_await std::move(call);
+    if (!self)
+        co_return;
+    const QString said = replyMessage(result.reply);
+    if (result.accepted)
+        showToast(approvedTitle, said.isEmpty() ? approvedFallback : said, true);
+    else
+        showToast(QStringLiteral("Error"), said.isEmpty() ? approveFailed : said, false);
+}
+
+void DoctorDashboardView::showToast(const QString &title, const QString &message, bool success)
+{
+    if (context() && context()->snackBars())
+        context()->snackBars()->showToast(title, message, success);
+}
+
+void DoctorDashboardView::openDirectPrescription()
+{
+    QPointer<DoctorDashboardView> self(this);
+    DirectPrescriptionDialog::open(context(), [self](const PatientPtr &patient) {
+        if (self)
+            self->startDirectPrescription(patient);
+    });
+}
+
+QCoro::Task<> DoctorDashboardView::startDirectPrescription(PatientPtr patient)
+{
+    QPointer<DoctorDashboardView> self(this);
+    QPointer<ClinicProvider> clinic = context()->clinic();
+    if (!patient || !clinic)
+        co_return;
+    showToast(QStringLiteral("Starting..."), QStringLiteral("Setting up prescription window."), true);
+    const QString patientId = patient->id;
+    auto ofPatient = [&](const AppointmentPtr &a) { return a && a->patient && a->patient->id == patientId; };
+    QSet<QString> before;
+    for (const AppointmentPtr &a : clinic->appointments())
+        if (ofPatient(a))
+            before.insert(a->id);
+
+    auto booking = desk->bookDirect(patientId);
+    const WriteResult booked = co_await std::move(booking);
+    if (!self || !clinic)
+        co_return;
+    if (!booked.accepted) {
+        showToast(QStringLiteral("Failed"), directFailed, false);
+        co_return;
+    }
+    const std::optional<QString> bookedId = DoctorDeskStore::bookedAppointmentId(booked.reply);
+    auto refresh = clinic->refreshActiveData();
+    co_await std::move(refresh);
+    if (!self || !clinic)
+        co_return;
+
+    // The visit this booking made: the one the reply names, else the patient's entry that
+    // was not there before, else the patient's waiting one.
+    AppointmentPtr target;
+    const QList<AppointmentPtr> &now = clinic->appointments();
+    if (bookedId)
+        for (const AppointmentPtr &a : now)
+            if (a && a->id == *bookedId) {
+                target = a;
+                break;
+            }
+    if (!target)
+        for (const AppointmentPtr &a : now)
+            if (ofPatient(a) && !before.contains(a->id)) {
+                target = a;
+                break;
+            }
+    if (!target)
+        for (const AppointmentPtr &a : now)
+            if (ofPatient(a) && a->isPending()) {
+                target = a;
+                break;
+            }
+    if (!target) {
+        showToast(QStringLiteral("Failed"), directFailed, false);
+        co_return;
+    }
+    const QString targetId = target->id;
+    // A refused call still opens the visit: the doctor is already at it.
+    auto approving = clinic->approveAppointment(targetId);
+    co_await std::move(approving);
+    if (!self || !clinic)
+        co_return;
+    AppointmentPtr opened;
+    for (const AppointmentPtr &a : clinic->appointments())
+        if (a && a->id == targetId) {
+            opened = a;
+            break;
+        }
+    if (!opened || !context() || !context()->shell()) {
+        showToast(QStringLiteral("Failed"), directFailed, false);
+        co_return;
+    }
+    context()->shell()->open(Route::Consultation, {.appointment = opened});
 }

@@ -1,8 +1,299 @@
 #include "screens/home/LiveQueueScreen.h"
 
-using Bar = TopNavbar::Options;
+#include "kit/Button.h"
+#include "kit/Card.h"
+#include "kit/RowList.h"
+#include "kit/Text.h"
+#include "models/Format.h"
+#include "providers/ClinicProvider.h"
+#include "shell/Shell.h"
+#include "theme/AppTheme.h"
+#include "theme/DashboardTheme.h"
+#include "toolkit/Icons.h"
+#include "toolkit/SnackBarHost.h"
+#include "widgets/StatusBadge.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+
+namespace {
+
+namespace D = DashboardTheme;
+
+constexpr int snackMs = 3000;
+const QString approveFailed = QStringLiteral("Could not approve appointment.");
+
+QColor rgb(QRgb c) { return QColor::fromRgba(c); }
+
+QString replyMessage(const QJsonObject &reply)
+{
+    const QJsonValue m = reply.value(QStringLiteral("message"));
+    return m.isString() ? m.toString().trimmed() : QString();
+}
+
+QString patientName(const AppointmentPtr &a) { return a->patient ? a->patient->name : QString(); }
+
+} // namespace
+
+// One half of the tab bar: its accent tints the selected half and underlines it.
+class QueueTab : public QAbstractButton
+{
+public:
+    QueueTab(QRgb accent, QWidget *parent) : QAbstractButton(parent), accent(accent)
+    {
+        setCheckable(true);
+        setAutoExclusive(false);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+        setMinimumHeight(46);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {200, 46}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        if (isChecked()) {
+            QColor tint = rgb(accent);
+            tint.setAlphaF(0.08);
+            p.fillRect(r, tint);
+            p.fillRect(QRectF(r.left(), r.bottom() - 2.5, r.width(), 2.5), rgb(accent));
+        }
+        QFont f = (isChecked() ? AppTheme::labelStrong : AppTheme::label).font();
+        p.setFont(f);
+        p.setPen(isChecked() ? rgb(accent) : rgb(D::idleTab));
+        const QString shown = QFontMetrics(f).elidedText(text(), Qt::ElideRight, width() - 16);
+        p.drawText(r, Qt::AlignCenter, shown);
+        setToolTip(shown == text() ? QString() : text());
+        if (hasFocus()) {
+            p.setPen(QPen(rgb(AppTheme::focusRing), 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(r.adjusted(2, 2, -2, -2), 6, 6);
+        }
+    }
+
+private:
+    QRgb accent;
+};
+
+namespace {
+
+Kit::CardSpec queueCard(const AppointmentPtr &a, int index)
+{
+    Kit::CardSpec spec;
+    const Patient none;
+    const Patient &p = a->patient ? *a->patient : none;
+    spec.avatarText = LiveQueueScreen::position(index);
+    spec.iconColor = Qt::white;
+    spec.iconBackground = rgb(a->isEmergency ? D::emergencyDisc : D::waitingTab);
+    Kit::CardLine name{p.name, AppTheme::strong};
+    if (a->isEmergency)
+        name.color = rgb(D::emergencyName);
+    const QString info = QString::number(p.age) + QStringLiteral(" Y / ") + p.gender + QStringLiteral("   \u2022   UHID: ") + p.uhid
+                         + QStringLiteral("   \u2022   ") + Format::time12h(a->appointmentTime) + QStringLiteral("   \u2022   Ref: ")
+                         + a->tokenNumber;
+    spec.lines = {name, {info, AppTheme::smallBody, Kit::Tone::Muted, {}, 2}};
+    if (a->isEmergency) {
+        const StatusBadge::Look look = StatusBadge::lookFor(QStringLiteral("Emergency"), true);
+        spec.sidePill = Kit::PillSpec{look.label, rgb(look.text), rgb(look.background)};
+        spec.background = rgb(D::emergencyBackground);
+        spec.border = rgb(D::emergencyBorder);
+        spec.borderWidth = 1.5;
+    } else {
+        spec.border = rgb(D::cardBorder);
+    }
+    spec.actionsBeside = true;
+    spec.actions = {{QStringLiteral("notify"), QStringLiteral("Notify"), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Primary,
+                     QStringLiteral("chat")}};
+    return spec;
+}
+
+} // namespace
 
 LiveQueueScreen::LiveQueueScreen(AppContext *ctx, QWidget *parent)
-    : PlaceholderPage(ctx, QStringLiteral("LiveQueueScreen"), {.title = QStringLiteral("Live Token Queue")}, parent)
+    : Kit::Page(ctx, PageBarOptions::top(QStringLiteral("Live Token Queue")), Body::Fixed, parent)
 {
+    setObjectName(QStringLiteral("LiveQueueScreen"));
+    setMaxContentWidth(950);
+    QVBoxLayout *page = contentLayout();
+    page->setSpacing(14);
+
+    auto *head = new Kit::Card(content(), 18);
+    head->setObjectName(QStringLiteral("queueHeader"));
+    auto *headRow = new QHBoxLayout;
+    headRow->setSpacing(12);
+    auto *ticket = new QLabel(head);
+    ticket->setPixmap(Icons::pixmap(QStringLiteral("confirmation_number"), rgb(AppTheme::primary), 28));
+    headRow->addWidget(ticket, 0, Qt::AlignTop);
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    title = new Kit::Text(QString(), AppTheme::cardTitle, head);
+    title->setWordWrap(true);
+    titles->addWidget(title);
+    auto *line = new Kit::Text(QStringLiteral("Real-time token status, waiting list, in-cabin consultations & instant WhatsApp alerts"),
+                               AppTheme::smallBody, Kit::Tone::Muted, head);
+    line->setWordWrap(true);
+    titles->addWidget(line);
+    headRow->addLayout(titles, 1);
+    head->column()->addLayout(headRow);
+    field = new QLineEdit(head);
+    field->setObjectName(QStringLiteral("queueSearch"));
+    field->setPlaceholderText(QStringLiteral("Search token, patient name or mobile..."));
+    field->setAccessibleName(QStringLiteral("Search the queue"));
+    field->setClearButtonEnabled(true);
+    field->addAction(Icons::icon(QStringLiteral("search"), rgb(AppTheme::textMuted), 18), QLineEdit::LeadingPosition);
+    head->column()->addSpacing(6);
+    head->column()->addWidget(field);
+    page->addWidget(head);
+
+    auto *tabBar = new Kit::Card(content(), 0);
+    auto *tabRow = new QHBoxLayout;
+    tabRow->setSpacing(0);
+    tabs[Waiting] = new QueueTab(D::waitingTab, tabBar);
+    tabs[InCabin] = new QueueTab(D::cabinTab, tabBar);
+    for (int i : {Waiting, InCabin}) {
+        tabs[i]->setObjectName(i == Waiting ? QStringLiteral("waitingTab") : QStringLiteral("cabinTab"));
+        tabRow->addWidget(tabs[i], 1);
+        connect(tabs[i], &QAbstractButton::clicked, this, [this, i] { selectTab(i); });
+    }
+    tabBar->column()->addLayout(tabRow);
+    page->addWidget(tabBar);
+
+    rows = new Kit::RowList(Kit::RowList::Mode::Cards, content());
+    rows->setObjectName(QStringLiteral("queueCards"));
+    rows->setCardSpacing(10);
+    rows->setSelectable(false);
+    model = new Kit::RowModel<AppointmentPtr>([](const AppointmentPtr &a) { return a->id; }, rows);
+    model->setCard([this](const AppointmentPtr &a) { return queueCard(a, positions.value(a->id)); });
+    rows->setModel(model);
+    page->addWidget(rows, 1);
+
+    notifyNext = new Kit::Button(QStringLiteral("Notify Next Waiting Patient on WhatsApp"), Kit::Button::Variant::Filled, content());
+    notifyNext->setObjectName(QStringLiteral("notifyNext"));
+    notifyNext->setIconName(QStringLiteral("send"));
+    notifyNext->setSize(Kit::Button::Size::Large);
+    // One press, one call: the button waits for its answer.
+    notifyNext->setAction([this]() -> QCoro::Task<> {
+        // The first waiting patient, whatever the search hides.
+        for (const AppointmentPtr &a : context()->clinic()->appointments())
+            if (a && a->isPending())
+                return callToCabin(a, true);
+        return []() -> QCoro::Task<> { co_return; }();
+    });
+    page->addWidget(notifyNext);
+
+    connect(field, &QLineEdit::textChanged, this, &LiveQueueScreen::rebuild);
+    connect(rows, &Kit::RowList::actionClicked, this, [this](int row, const QString &) {
+        if (row < 0 || row >= model->size())
+            return;
+        const AppointmentPtr a = model->at(row);
+        rows->runBusy(a->id, [this, a]() { return callToCabin(a, false); });
+    });
+    connect(rows->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { openCard(index.row()); });
+    connect(rows, &Kit::RowList::activated, this, &LiveQueueScreen::openCard);
+    connect(ctx->clinic(), &ClinicProvider::changed, this, &LiveQueueScreen::rebuild);
+    rebuild();
+}
+
+QList<AppointmentPtr> LiveQueueScreen::filtered(const QList<AppointmentPtr> &list, const QString &search)
+{
+    const QString query = search.toLower().trimmed();
+    if (query.isEmpty())
+        return list;
+    QList<AppointmentPtr> kept;
+    for (const AppointmentPtr &a : list) {
+        if (!a)
+            continue;
+        const Patient none;
+        const Patient &p = a->patient ? *a->patient : none;
+        if (p.name.toLower().contains(query) || a->tokenNumber.toLower().contains(query) || p.mobile.contains(query)
+            || p.uhid.toLower().contains(query))
+            kept << a;
+    }
+    return kept;
+}
+
+QString LiveQueueScreen::position(int index) { return QStringLiteral("%1").arg(index + 1, 2, 10, QLatin1Char('0')); }
+
+QAbstractButton *LiveQueueScreen::tabButton(int index) const { return index == Waiting || index == InCabin ? tabs[index] : nullptr; }
+
+void LiveQueueScreen::selectTab(int index)
+{
+    tab = index == InCabin ? InCabin : Waiting;
+    rebuild();
+}
+
+QList<AppointmentPtr> LiveQueueScreen::shown() const { return model->rows(); }
+
+void LiveQueueScreen::rebuild()
+{
+    ClinicProvider *clinic = context() ? context()->clinic() : nullptr;
+    if (!clinic)
+        return;
+    QList<AppointmentPtr> waiting, cabin;
+    for (const AppointmentPtr &a : clinic->appointments()) {
+        if (!a)
+            continue;
+        if (a->status == QLatin1String("pending"))
+            waiting << a;
+        else if (a->status == QLatin1String("approved"))
+            cabin << a;
+    }
+    title->setText(QStringLiteral("Live Token Queue Management - ") + (clinic->activeBranch() ? clinic->activeBranch()->name : QString()));
+    tabs[Waiting]->setText(QStringLiteral("Waiting Patients (") + QString::number(waiting.size()) + QStringLiteral(")"));
+    tabs[InCabin]->setText(QStringLiteral("In Cabin (") + QString::number(cabin.size()) + QStringLiteral(")"));
+    tabs[Waiting]->setChecked(tab == Waiting);
+    tabs[InCabin]->setChecked(tab == InCabin);
+    const QList<AppointmentPtr> list = filtered(tab == Waiting ? waiting : cabin, field->text());
+    // The position is part of the card: a new filter renumbers it.
+    positions.clear();
+    for (int i = 0; i < list.size(); ++i)
+        positions.insert(list.at(i)->id, i);
+    model->setRows(list);
+    rows->setEmptyState(QStringLiteral("hourglass_empty"),
+                        tab == Waiting ? QStringLiteral("No waiting patients in queue") : QStringLiteral("No patient currently in cabin"),
+                        QStringLiteral("All consultations for this view are caught up."));
+    notifyNext->setVisible(tab == Waiting && !waiting.isEmpty());
+}
+
+void LiveQueueScreen::openCard(int row)
+{
+    if (row < 0 || row >= model->size() || !context() || !context()->shell())
+        return;
+    const AppointmentPtr a = model->at(row);
+    if (context()->clinic()->currentRole() == QLatin1String("reception")) {
+        if (a->patient)
+            context()->shell()->open(Route::PatientProfile, {.patient = a->patient});
+        return;
+    }
+    context()->shell()->open(Route::Consultation, {.appointment = a});
+}
+
+QCoro::Task<> LiveQueueScreen::callToCabin(AppointmentPtr appointment, bool next)
+{
+    QPointer<LiveQueueScreen> self(this);
+    const QString name = patientName(appointment);
+    const QString token = appointment->tokenNumber;
+    auto call = context()->clinic()->approveAppointment(appointment->id);
+    const WriteResult result = co_await std::move(call);
+    if (!self || !context() || !context()->snackBars())
+        co_return;
+    const QString said = replyMessage(result.reply);
+    if (result.accepted) {
+        const QString fallback = next ? QStringLiteral("\U0001F6A8 WhatsApp Alert: ") + name + QStringLiteral(" (") + token
+                                            + QStringLiteral(") called to cabin!")
+                                      : QStringLiteral("\U0001F6A8 WhatsApp Cabin Alert sent to ") + name + QStringLiteral(" (") + token
+                                            + QStringLiteral(")");
+        context()->snackBars()->showMessage(said.isEmpty() ? fallback : said, rgb(D::callGreen), snackMs);
+    } else {
+        context()->snackBars()->showMessage(said.isEmpty() ? approveFailed : said, rgb(AppTheme::alert), snackMs);
+    }
 }

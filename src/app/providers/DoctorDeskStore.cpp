@@ -1,0 +1,72 @@
+#include "providers/DoctorDeskStore.h"
+
+#include "models/Format.h"
+#include "providers/ClinicProvider.h"
+#include "services/ApiService.h"
+
+DoctorDeskStore::DoctorDeskStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent) {}
+
+QString DoctorDeskStore::cleanQuery(const QString &text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool ascii = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+        // White space of any kind survives the cleaning, as the trimming below expects.
+        if (ascii || c.isSpace())
+            kept.append(c);
+    }
+    return kept.trimmed();
+}
+
+QCoro::Task<bool> DoctorDeskStore::searchPatients(QString text)
+{
+    const QString query = cleanQuery(text);
+    if (query.isEmpty())
+        co_return false;
+    auto read = [](QString q) -> QCoro::Task<ReadResult<QList<PatientPtr>>> {
+        auto request = ApiService::getPatients(q);
+        std::optional<QList<PatientPtr>> answer = co_await std::move(request);
+        if (!answer)
+            co_return ReadResult<QList<PatientPtr>>::failed(searchFailedText);
+        co_return ReadResult<QList<PatientPtr>>::ok(std::move(*answer));
+    };
+    auto loading = load(found, searches, read(query));
+    co_await std::move(loading);
+    co_return true;
+}
+
+std::optional<QString> DoctorDeskStore::bookedAppointmentId(const QJsonObject &reply)
+{
+    auto idText = [](const QJsonValue &v) -> std::optional<QString> {
+        if (v.isDouble())
+            return Format::shortestDecimal(v.toDouble());
+        if (v.isString() && !v.toString().trimmed().isEmpty())
+            return v.toString().trimmed();
+        return std::nullopt;
+    };
+    for (const QString &key : {QStringLiteral("appointment_id"), QStringLiteral("appointmentId")})
+        if (auto id = idText(reply.value(key)))
+            return id;
+    const QJsonValue appointment = reply.value(QStringLiteral("appointment"));
+    if (appointment.isObject())
+        return idText(appointment.toObject().value(QStringLiteral("id")));
+    return std::nullopt;
+}
+
+QCoro::Task<WriteResult> DoctorDeskStore::bookDirect(QString patientId)
+{
+    ClinicProvider *provider = clinic();
+    if (!provider || !provider->activeBranch())
+        co_return WriteResult::failed(ApiText::cannotReach);
+    const QString branchId = provider->activeBranch()->id;
+    const std::optional<QString> doctorId = provider->userId();
+    auto request = ApiService::bookAppointment(patientId, branchId, false, doctorId);
+    WriteResult result = co_await std::move(request);
+    const QJsonValue status = result.reply.value(QStringLiteral("status"));
+    const bool booked = status == QJsonValue(QStringLiteral("success")) || result.reply.value(QStringLiteral("success")) == QJsonValue(true);
+    if (result.accepted && !booked)
+        result.accepted = false;
+    co_return result;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The doctor's direct prescription: the patient search of its dialog and the booking that
+// goes straight to the server (no local queue entry, no notification: the refresh brings it).
+
+#include "models/Patient.h"
+#include "providers/Store.h"
+#include "services/WriteResult.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class DoctorDeskStore : public Store
+{
+    Q_OBJECT
+public:
+    static inline const QString searchFailedText =
+        QStringLiteral("Could not search the patients. Check the connection and try again.");
+
+    explicit DoctorDeskStore(ClinicProvider *clinic, QObject *parent = nullptr);
+
+    // The patients of the newest search; a failed search keeps what was found before.
+    const Remote<QList<PatientPtr>> &patients() const { return found; }
+
+    // Letters, digits, "_" and white space of ASCII only, trimmed; empty means no search.
+    static QString cleanQuery(const QString &text);
+    // Searches for the cleaned text; answers false (and reads nothing) when it is empty.
+    QCoro::Task<bool> searchPatients(QString text);
+
+    // Books a visit for the patient at the active branch with the signed-in doctor (none when
+    // no user id is held). Accepted only when the reply says "status" "success" or "success" true.
+    QCoro::Task<WriteResult> bookDirect(QString patientId);
+
+    // The appointment id a booking reply names, when it names one.
+    static std::optional<QString> bookedAppointmentId(const QJsonObject &reply);
+
+private:
+    Remote<QList<PatientPtr>> found;
+    RequestTicket searches;
+};

@@ -1,0 +1,212 @@
+#include "screens/consultation/DirectPrescriptionDialog.h"
+
+#include "AppContext.h"
+#include "kit/Button.h"
+#include "kit/Divider.h"
+#include "kit/EmptyState.h"
+#include "kit/RowList.h"
+#include "kit/Text.h"
+#include "providers/DoctorDeskStore.h"
+#include "theme/AppTheme.h"
+#include "toolkit/Icons.h"
+#include "toolkit/OverlayHost.h"
+#include "toolkit/Spinner.h"
+#include "widgets/VoiceSearchDialog.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace {
+
+QColor rgb(QRgb c) { return QColor::fromRgba(c); }
+
+QToolButton *iconButton(const QString &icon, const QString &name, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setIcon(Icons::icon(icon, rgb(AppTheme::textMuted), 20));
+    b->setIconSize(QSize(20, 20));
+    b->setToolTip(name);
+    b->setAccessibleName(name);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+Kit::CardSpec patientCard(const PatientPtr &p)
+{
+    Kit::CardSpec spec;
+    spec.avatarText = p->name.isEmpty() ? QStringLiteral("P") : p->name.left(1).toUpper();
+    spec.iconColor = rgb(AppTheme::primaryDark);
+    spec.iconBackground = rgb(AppTheme::primarySoft);
+    spec.lines = {{p->name, AppTheme::strong},
+                  {QStringLiteral("UHID: ") + p->uhid + QStringLiteral("  \u2022  ") + p->mobile, AppTheme::smallBody, Kit::Tone::Muted}};
+    spec.actionsBeside = true;
+    spec.actions = {{QStringLiteral("select"), QStringLiteral("Select"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary}};
+    return spec;
+}
+
+} // namespace
+
+DirectPrescriptionDialog::DirectPrescriptionDialog(AppContext *context, OnSelect select, QWidget *parent)
+    : Kit::Card(parent, 20), ctx(context), onSelect(std::move(select)), store(new DoctorDeskStore(context ? context->clinic() : nullptr, this))
+{
+    setObjectName(QStringLiteral("directPrescriptionDialog"));
+    setMaximumSize(maxWidth, maxHeight);
+    QVBoxLayout *col = column();
+    col->setSpacing(12);
+
+    auto *head = new QHBoxLayout;
+    head->setSpacing(10);
+    auto *icon = new QLabel(this);
+    icon->setPixmap(Icons::pixmap(QStringLiteral("local_pharmacy"), rgb(AppTheme::primary), 24));
+    head->addWidget(icon);
+    head->addWidget(new Kit::Text(QStringLiteral("Direct Prescription"), AppTheme::dialogTitle, this), 1);
+    closeIcon = iconButton(QStringLiteral("close"), QStringLiteral("Close"), this);
+    head->addWidget(closeIcon);
+    col->addLayout(head);
+
+    auto *line = new Kit::Text(QStringLiteral("Search for a patient to write a direct prescription (No token needed)."), AppTheme::smallBody,
+                               Kit::Tone::Muted, this);
+    line->setWordWrap(true);
+    col->addWidget(line);
+
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setSpacing(8);
+    field = new QLineEdit(this);
+    field->setObjectName(QStringLiteral("directSearchField"));
+    field->setPlaceholderText(QStringLiteral("Search by patient name..."));
+    field->setAccessibleName(QStringLiteral("Patient name"));
+    field->setFixedHeight(42);
+    field->addAction(Icons::icon(QStringLiteral("search"), rgb(AppTheme::textMuted), 18), QLineEdit::LeadingPosition);
+    searchRow->addWidget(field, 1);
+    mic = iconButton(QStringLiteral("mic"), QStringLiteral("Voice search"), this);
+    mic->setObjectName(QStringLiteral("directMic"));
+    mic->setIcon(Icons::icon(QStringLiteral("mic"), rgb(AppTheme::primary), 20));
+    searchRow->addWidget(mic);
+    search = new Kit::Button(QStringLiteral("Search"), Kit::Button::Variant::Filled, this);
+    search->setObjectName(QStringLiteral("directSearchButton"));
+    search->setIconName(QStringLiteral("search"));
+    search->setMinimumSize(90, 42);
+    searchRow->addWidget(search);
+    col->addLayout(searchRow);
+
+    col->addWidget(new Kit::Divider(Qt::Horizontal, this));
+
+    area = new QStackedWidget(this);
+    spinnerView = new QWidget(area);
+    auto *spinRow = new QHBoxLayout(spinnerView);
+    spinRow->addStretch(1);
+    spinRow->addWidget(new Spinner(rgb(AppTheme::primary), 32, 3, spinnerView));
+    spinRow->addStretch(1);
+    area->addWidget(spinnerView);
+    empty = new Kit::EmptyState(QStringLiteral("person_search"), QStringLiteral("No matching patients found."),
+                                QStringLiteral("Enter name or mobile number to search."), area);
+    empty->setObjectName(QStringLiteral("directEmpty"));
+    area->addWidget(empty);
+    list = new Kit::RowList(Kit::RowList::Mode::Cards, area);
+    list->setObjectName(QStringLiteral("directResults"));
+    list->setCardSpacing(8);
+    list->setSelectable(false);
+    model = new Kit::RowModel<PatientPtr>([](const PatientPtr &p) { return p->id; }, list);
+    model->setCard(patientCard);
+    list->setModel(model);
+    area->addWidget(list);
+    area->setCurrentWidget(empty);
+    area->setMinimumHeight(240);
+    col->addWidget(area, 1);
+
+    connect(field, &QLineEdit::returnPressed, this, &DirectPrescriptionDialog::doSearch);
+    connect(search, &QPushButton::clicked, this, &DirectPrescriptionDialog::doSearch);
+    connect(closeIcon, &QToolButton::clicked, this, &DirectPrescriptionDialog::close);
+    connect(mic, &QToolButton::clicked, this, [this] {
+        QPointer<DirectPrescriptionDialog> self(this);
+        VoiceSearchDialog::open(ctx, [self](const QString &query) {
+            if (!self)
+                return;
+            self->field->setText(query);
+            self->doSearch();
+        });
+    });
+    connect(list, &Kit::RowList::actionClicked, this, [this](int row, const QString &) {
+        if (row >= 0 && row < model->size())
+            choose(model->at(row));
+    });
+    connect(list, &Kit::RowList::retryRequested, this, &DirectPrescriptionDialog::doSearch);
+    connect(store, &Store::changed, this, &DirectPrescriptionDialog::storeChanged);
+}
+
+DirectPrescriptionDialog *DirectPrescriptionDialog::open(AppContext *ctx, OnSelect onSelect)
+{
+    if (!ctx || !ctx->overlays())
+        return nullptr;
+    auto *dialog = new DirectPrescriptionDialog(ctx, std::move(onSelect));
+    auto shown = ctx->overlays()->showDialog<bool>(dialog);
+    Q_UNUSED(shown);
+    dialog->field->setFocus();
+    return dialog;
+}
+
+QSize DirectPrescriptionDialog::sizeHint() const { return {maxWidth, maxHeight}; }
+
+bool DirectPrescriptionDialog::isSearching() const { return store->patients().isLoading(); }
+
+void DirectPrescriptionDialog::doSearch()
+{
+    if (closed)
+        return;
+    auto searching = store->searchPatients(field->text());
+    Q_UNUSED(searching);
+}
+
+void DirectPrescriptionDialog::storeChanged()
+{
+    const Remote<QList<PatientPtr>> &found = store->patients();
+    search->setBusy(found.isLoading());
+    if (found.isLoading()) {
+        area->setCurrentWidget(spinnerView);
+        return;
+    }
+    if (found.isFailed()) {
+        // A failed search says so; what was found before stays listed.
+        if (found.value().isEmpty()) {
+            empty->setIcon(QStringLiteral("cloud_off"), rgb(AppTheme::danger));
+            empty->setTitle(found.error());
+            empty->setText({});
+            empty->setAction(QStringLiteral("Retry"), [this] { doSearch(); });
+            area->setCurrentWidget(empty);
+        } else {
+            list->setFailed(found.error());
+            area->setCurrentWidget(list);
+        }
+        return;
+    }
+    empty->setIcon(QStringLiteral("person_search"));
+    empty->setTitle(QStringLiteral("No matching patients found."));
+    empty->setText(QStringLiteral("Enter name or mobile number to search."));
+    empty->setAction({}, {});
+    model->setRows(found.value());
+    list->clearFailed();
+    area->setCurrentWidget(found.value().isEmpty() ? static_cast<QWidget *>(empty) : list);
+}
+
+void DirectPrescriptionDialog::choose(const PatientPtr &patient)
+{
+    if (closed || !patient)
+        return;
+    OnSelect handOver = onSelect;
+    close();
+    if (handOver)
+        handOver(patient);
+}
+
+void DirectPrescriptionDialog::close()
+{
+    if (closed)
+        return;
+    closed = true;
+    if (!OverlayHost::closeDialog(this))
+        hide();
+}
