@@ -157,9 +157,14 @@ struct Visit
 void press(ConsultationScreen *page, QWidget *w)
 {
     QVERIFY2(w, "nothing to press");
-    QCoreApplication::processEvents(); // pending layouts first, so the place is the final one
-    page->scrollArea()->ensureWidgetVisible(w, 20, 20);
-    QCoreApplication::processEvents();
+    // A reply landing meanwhile can grow the page and move the widget: scroll until it holds still.
+    for (int tries = 0; tries < 10; ++tries) {
+        QCoreApplication::processEvents();
+        page->scrollArea()->ensureWidgetVisible(w, 20, 20);
+        QCoreApplication::processEvents();
+        if (w->window()->rect().contains(QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()).center()))
+            break;
+    }
     Harness::click(w);
 }
 
@@ -912,6 +917,24 @@ private slots:
                           Qt::NoButton, {}, Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewer, &wheel);
         QVERIFY(viewer->zoom() > 1.5);
+        // Dragged far, the zoomed picture stops at its edge; a drag closes nothing.
+        const auto drag = [viewer](QPoint by) {
+            const QPoint c = viewer->rect().center();
+            QTest::mousePress(viewer, Qt::LeftButton, {}, c);
+            QTest::mouseMove(viewer, c + by / 100);
+            QTest::mouseMove(viewer, c + by);
+            QTest::mouseRelease(viewer, Qt::LeftButton, {}, c + by);
+        };
+        drag(QPoint(-5000, -5000));
+        QCOMPARE(qRound(viewer->imageRect().right()), viewer->width());
+        QCOMPARE(qRound(viewer->imageRect().bottom()), viewer->height());
+        QCOMPARE(v.app.overlays()->count(), 1);
+        // At zoom 1 the whole picture shows and stays put.
+        viewer->resetView();
+        const QRectF fitted = viewer->imageRect();
+        QVERIFY(QRectF(viewer->rect()).contains(fitted));
+        drag(QPoint(300, 200));
+        QCOMPARE(viewer->imageRect(), fitted);
         Harness::click(Harness::find<QToolButton>(dialog, "pictureClose"));
         QVERIFY(waitUntil([&] { return v.app.overlays()->count() == 0; }));
     }

@@ -383,6 +383,17 @@ private slots:
         const int narrower = list->view()->viewport()->width() - 100;
         QVERIFY(qAbs(header->sectionSize(0) - narrower / 2) <= 1);
         QCOMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(3), narrower);
+
+        // A column held at its least leaves the others the rest, so the table still fits.
+        model->setColumns({{QStringLiteral("A"), 0, 20, text}, {QStringLiteral("B"), 0, 10, text}, {QStringLiteral("FIXED"), 100, 0, text},
+                           {QStringLiteral("C"), 200, 10, text}});
+        list->setModel(model);
+        QApplication::processEvents();
+        const int shared = list->view()->viewport()->width() - 100;
+        QVERIFY(shared / 4 < 200);
+        QCOMPARE(header->sectionSize(3), 200);
+        QVERIFY(qAbs(header->sectionSize(0) - 2 * header->sectionSize(1)) <= 1);
+        QCOMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(3), shared);
     }
 
     void listActionReportsItsRow()

@@ -273,8 +273,47 @@ private slots:
         QCOMPARE(overlay->geometry(), layout->rect());
     }
 
-    // At 420 px the doctor's pages are 179 px wide: the branch picker gives way, the role
-    // chip and the bell stay whole and inside the bar.
+    // Below 800 px the doctor's sidebar is a rail of icons: the page keeps the room, every
+    // entry still works and says what it is in its tooltip; wide again, the labels return.
+    void narrowDoctorLayoutShowsARail()
+    {
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
+        MainLayout *layout = home(app, QStringLiteral("doctor"));
+        QVERIFY(layout);
+        auto *sidebar = find<QWidget>(layout, QStringLiteral("doctorSidebar"));
+        auto *name = find<QWidget>(layout, QStringLiteral("userName"));
+        QCOMPARE(sidebar->width(), 240);
+        QVERIFY(!layout->isRail() && shown(name));
+
+        app.root->resize(420, 800);
+        QCoreApplication::processEvents();
+        QVERIFY(layout->isRail());
+        QVERIFY(sidebar->width() <= 80);
+        // The page is whole beside the rail: nothing of it lies past the window's edge.
+        QWidget *pages = find<QWidget>(layout, QStringLiteral("doctorPages"));
+        QVERIFY(pages->mapTo(layout, QPoint(pages->width(), 0)).x() <= layout->width());
+        QVERIFY(pages->width() >= pages->minimumSizeHint().width());
+        QVERIFY(pages->width() >= layout->width() - 80);
+        QVERIFY(!shown(name));
+        QCOMPARE(find(layout, QStringLiteral("sidebarPage1"))->toolTip(), QStringLiteral("Queue"));
+        QCOMPARE(find(layout, QStringLiteral("sidebarLogout"))->toolTip(), QStringLiteral("Log Out"));
+        QVERIFY(find<QWidget>(layout, QStringLiteral("userCard"))->toolTip().contains(QStringLiteral("Dr. Asha Verma")));
+        QTest::mouseClick(find(layout, QStringLiteral("sidebarPage1")), Qt::LeftButton);
+        QCOMPARE(layout->selectedPage(), 1);
+        app.shot(QStringLiteral("main-layout-doctor-rail-420x800"));
+
+        app.root->resize(1280, 800);
+        QCoreApplication::processEvents();
+        QVERIFY(!layout->isRail());
+        QCOMPARE(sidebar->width(), 240);
+        QVERIFY(shown(name));
+        QVERIFY(find(layout, QStringLiteral("sidebarPage1"))->toolTip().isEmpty());
+        QCOMPARE(layout->selectedPage(), 1);
+    }
+
+    // At 420 px the doctor's pages stand beside the rail: the branch picker gives way, the
+    // role chip and the bell stay whole and inside the bar.
     void narrowDoctorPageKeepsTheChipAndBellWhole()
     {
         AccountServer server;

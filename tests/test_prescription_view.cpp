@@ -99,9 +99,14 @@ PrescriptionPtr prescription()
 void press(Kit::Page *page, QWidget *w)
 {
     QVERIFY(w);
-    QCoreApplication::processEvents(); // the page settles its layout first
-    page->scrollArea()->ensureWidgetVisible(w, 10, 10);
-    QCoreApplication::processEvents();
+    // A reply landing meanwhile can grow the page and move the widget: scroll until it holds still.
+    for (int tries = 0; tries < 10; ++tries) {
+        QCoreApplication::processEvents();
+        page->scrollArea()->ensureWidgetVisible(w, 10, 10);
+        QCoreApplication::processEvents();
+        if (w->window()->rect().contains(QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()).center()))
+            break;
+    }
     click(w);
 }
 

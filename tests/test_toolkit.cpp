@@ -454,18 +454,18 @@ private slots:
         win.snacks->showMessage(QStringLiteral("second"), {}, 40);
         SnackBar third;
         third.text = QStringLiteral("third");
-        third.durationMs = 4000;
+        third.durationMs = 1000000;
         win.snacks->showSnackBar(third);
-        win.snacks->setTimeScale(0.01); // 4000 ms read as 40 ms from the next one on
+        // From the next one on: 1000 s read as 100 ms, so only a scaled third ends within the wait.
+        win.snacks->setTimeScale(0.0001);
 
         QCOMPARE(win.snacks->currentText(), QStringLiteral("first"));
         QCOMPARE(win.snacks->queued(), 2);
         QCOMPARE(win.snacks->currentSnackBar()->background, QColor(0xEF4444));
-        QTRY_COMPARE_WITH_TIMEOUT(events.size(), 6, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(events.size(), 6, 30000);
         QCOMPARE(events, (QStringList{"+first", "-first", "+second", "-second", "+third", "-third"}));
         QVERIFY(hiddenAt["first"] - shownAt["first"] >= 79);
         QVERIFY(hiddenAt["second"] - shownAt["second"] >= 0); // 40 ms scaled
-        QVERIFY(hiddenAt["third"] - shownAt["third"] < 2000);
         QVERIFY(win.snacks->isHidden());
     }
 

@@ -270,6 +270,10 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(box->width() < whole); // no room beside the menu, chip and bell
         QCOMPARE(box->toolTip(), name);
+        // Cut, the picker still keeps clear of the role chip.
+        const QWidget *chip = find<QWidget>(bar, QStringLiteral("roleChip"));
+        QVERIFY2(chip->mapTo(bar, QPoint(0, 0)).x() - box->mapTo(bar, QPoint(box->width(), 0)).x() >= 8,
+                 qPrintable(QString::number(chip->mapTo(bar, QPoint(0, 0)).x())));
         box->showPopup();
         QVERIFY(box->view()->width() >= QFontMetrics(box->view()->font()).horizontalAdvance(name));
         box->hidePopup();

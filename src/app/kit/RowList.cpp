@@ -967,30 +967,50 @@ void RowList::shareStretch()
     if (!table || !rowModel)
         return;
     QHeaderView *header = table->horizontalHeader();
-    int factors = 0;
+    QList<int> sharing;
     int used = 0;
-    int last = -1;
     for (int c = 0; c < rowModel->columnCount(); ++c) {
-        if (rowModel->columnStretch(c) > 0) {
-            factors += rowModel->columnStretch(c);
-            last = c;
-        } else {
+        if (rowModel->columnStretch(c) > 0)
+            sharing.append(c);
+        else
             used += header->sectionSize(c);
+    }
+    if (sharing.isEmpty())
+        return;
+    const auto least = [this](int c) { return qMax(rowModel->columnWidth(c), 40); };
+    // A column whose share would fall below its least keeps its least, and the others share
+    // what is left: the table then overflows only when the leasts alone do not fit.
+    int free = qMax(0, table->viewport()->width() - used);
+    QHash<int, int> widths;
+    for (bool settled = false; !settled && !sharing.isEmpty();) {
+        settled = true;
+        int factors = 0;
+        for (int c : sharing)
+            factors += rowModel->columnStretch(c);
+        for (int i = 0; i < sharing.size(); ++i) {
+            const int c = sharing.at(i);
+            if (qint64(free) * rowModel->columnStretch(c) / factors < least(c)) {
+                widths.insert(c, least(c));
+                free = qMax(0, free - least(c));
+                sharing.removeAt(i);
+                settled = false;
+                break;
+            }
         }
     }
-    if (factors == 0)
-        return;
-    const int free = qMax(0, table->viewport()->width() - used);
+    int factors = 0;
+    for (int c : sharing)
+        factors += rowModel->columnStretch(c);
     int given = 0;
-    for (int c = 0; c < rowModel->columnCount(); ++c) {
-        const int stretch = rowModel->columnStretch(c);
-        if (stretch <= 0)
-            continue;
-        const int least = qMax(rowModel->columnWidth(c), 40);
-        const int w = c == last ? qMax(least, free - given) : qMax(least, int(qint64(free) * stretch / factors));
-        header->resizeSection(c, w);
+    for (int i = 0; i < sharing.size(); ++i) {
+        const int c = sharing.at(i);
+        // The last takes the rounding.
+        const int w = i == sharing.size() - 1 ? free - given : int(qint64(free) * rowModel->columnStretch(c) / factors);
+        widths.insert(c, w);
         given += w;
     }
+    for (auto it = widths.cbegin(); it != widths.cend(); ++it)
+        header->resizeSection(it.key(), it.value());
 }
 
 bool RowList::eventFilter(QObject *watched, QEvent *event)

@@ -29,6 +29,9 @@
 namespace {
 
 constexpr int sidebarWidth = 240;
+// A narrower layout shows the sidebar as a rail of icons, so the page keeps its room.
+constexpr int railBelow = 800;
+constexpr int railWidth = 72;
 const QString appIcon = QStringLiteral(":/assets/images/app+icon.png");
 
 QString userText(const std::optional<QJsonObject> &user, const QString &key)
@@ -101,6 +104,14 @@ public:
     }
     bool isSelected() const { return selected; }
 
+    // In the rail only the icon shows; the label moves to the tooltip.
+    void setCompact(bool on)
+    {
+        compact = on;
+        setToolTip(on ? text() : QString());
+        update();
+    }
+
 protected:
     void enterEvent(QEnterEvent *) override
     {
@@ -140,7 +151,13 @@ protected:
             iconColour = QColor::fromRgba(AppTheme::textMuted);
             labelColour = QColor::fromRgba(AppTheme::textPrimary);
         }
-        Icons::paint(&p, selected ? selectedIcon : icon, QRectF(14, (height() - 22) / 2.0, 22, 22), iconColour);
+        const qreal iconLeft = compact ? (width() - 22) / 2.0 : 14;
+        Icons::paint(&p, selected ? selectedIcon : icon, QRectF(iconLeft, (height() - 22) / 2.0, 22, 22), iconColour);
+        if (compact) {
+            if (hasFocus())
+                Kit::paintFocusRing(&p, QRectF(rect()), 12);
+            return;
+        }
         QFont f = AppTheme::body.font();
         f.setWeight(QFont::Weight(weight));
         p.setFont(f);
@@ -166,6 +183,7 @@ private:
     bool action;
     bool selected = false;
     bool hovered = false;
+    bool compact = false;
 };
 
 } // namespace MainLayoutDetail
@@ -223,7 +241,13 @@ void MainLayout::buildBody(const QString &role)
     }
     pages = nullptr;
     pageItems.clear();
-    avatarLetter = userName = branchName = nullptr;
+    sidebarItems.clear();
+    sidebar = nullptr;
+    railShown = false;
+    avatarLetter = nullptr;
+    userName = branchName = nullptr;
+    railHidden.clear();
+    userCard = nullptr;
     selected = 0;
     builtRole = role;
 
@@ -236,6 +260,9 @@ void MainLayout::buildBody(const QString &role)
     }
     bodyLayout->addWidget(bodyWidget);
     refreshUserCard();
+    // A hidden layout gets its width (and the rail) with its first resize event.
+    if (isVisible())
+        applyRail();
     placeToast();
 }
 
@@ -261,7 +288,7 @@ QWidget *MainLayout::buildDoctorLayout()
 
 QWidget *MainLayout::buildSidebar(QWidget *parent)
 {
-    auto *sidebar = new QWidget(parent);
+    sidebar = new QWidget(parent);
     sidebar->setObjectName(QStringLiteral("doctorSidebar"));
     sidebar->setFixedWidth(sidebarWidth);
     sidebar->setAutoFillBackground(true);
@@ -269,11 +296,13 @@ QWidget *MainLayout::buildSidebar(QWidget *parent)
     white.setColor(QPalette::Window, Qt::white);
     sidebar->setPalette(white);
     auto *col = new QVBoxLayout(sidebar);
+    sidebarColumn = col;
     col->setContentsMargins(12, 18, 12, 14);
     col->setSpacing(4);
 
     // Header: the application icon and name.
     auto *header = new QHBoxLayout;
+    sidebarHeader = header;
     header->setContentsMargins(6, 0, 0, 0);
     header->setSpacing(10);
     auto *icon = new QLabel(sidebar);
@@ -303,6 +332,7 @@ QWidget *MainLayout::buildSidebar(QWidget *parent)
     auto *name = new Kit::Text(QStringLiteral("Sorvane Hub"), AppTheme::smallHeading, Kit::Tone::Primary, sidebar);
     name->setWeight(900);
     header->addWidget(name, 1);
+    railHidden.append(name);
     col->addLayout(header);
     col->addSpacing(22);
 
@@ -313,16 +343,18 @@ QWidget *MainLayout::buildSidebar(QWidget *parent)
         connect(item, &QAbstractButton::clicked, this, [this, i] { selectPage(i); });
         col->addWidget(item);
         pageItems.append(item);
+        sidebarItems.append(item);
     }
     auto *closing = new SidebarItem(QStringLiteral("Daily Closing"), QStringLiteral("lock_clock"), QStringLiteral("lock_clock"),
                                     AppTheme::primary, true, sidebar);
     closing->setObjectName(QStringLiteral("sidebarDailyClosing"));
     connect(closing, &QAbstractButton::clicked, this, &MainLayout::openDailyClosing);
     col->addWidget(closing);
+    sidebarItems.append(closing);
     col->addStretch(1);
 
     // The user card.
-    auto *userCard = new Kit::Card(sidebar, 12);
+    userCard = new Kit::Card(sidebar, 12);
     userCard->setObjectName(QStringLiteral("userCard"));
     userCard->setColors(AppTheme::withAlpha(AppTheme::primary, 18), AppTheme::withAlpha(AppTheme::primary, 38));
     userCard->setRadius(14);
@@ -337,7 +369,9 @@ QWidget *MainLayout::buildSidebar(QWidget *parent)
     userName = new Kit::ElidedLabel(QString(), AppTheme::labelStrong, Kit::Tone::Normal, userCard);
     userName->setObjectName(QStringLiteral("userName"));
     names->addWidget(userName);
-    names->addWidget(new Kit::Text(QStringLiteral("Homeopathy Specialist"), AppTheme::captionBody, userCard));
+    auto *specialist = new Kit::Text(QStringLiteral("Homeopathy Specialist"), AppTheme::captionBody, userCard);
+    names->addWidget(specialist);
+    railHidden << userName << specialist;
     who->addLayout(names, 1);
     userCard->column()->addLayout(who);
     auto *chip = new Kit::Card(userCard, 0);
@@ -355,6 +389,7 @@ QWidget *MainLayout::buildSidebar(QWidget *parent)
     chipRow->addWidget(branchName, 1);
     chip->column()->addLayout(chipRow);
     userCard->column()->addWidget(chip);
+    railHidden.append(chip);
     col->addWidget(userCard);
     col->addSpacing(6);
 
@@ -362,6 +397,7 @@ QWidget *MainLayout::buildSidebar(QWidget *parent)
     logout->setObjectName(QStringLiteral("sidebarLogout"));
     connect(logout, &QAbstractButton::clicked, this, [this] { confirmLogout(); });
     col->addWidget(logout);
+    sidebarItems.append(logout);
     return sidebar;
 }
 
@@ -376,6 +412,29 @@ void MainLayout::refreshUserCard()
     userName->setText(name.isEmpty() ? QStringLiteral("Dr. Specialist") : name);
     const BranchPtr branch = clinic->activeBranch();
     branchName->setText(branch ? branch->name : QString());
+    // In the rail the card is the avatar alone: who and where move to its tooltip.
+    userCard->setToolTip(railShown ? userName->text() + (branchName->text().isEmpty() ? QString() : QStringLiteral("\n") + branchName->text())
+                                  : QString());
+}
+
+void MainLayout::applyRail()
+{
+    if (!sidebar)
+        return;
+    const bool rail = width() < railBelow;
+    if (rail == railShown)
+        return;
+    railShown = rail;
+    sidebar->setFixedWidth(rail ? railWidth : sidebarWidth);
+    sidebarColumn->setContentsMargins(rail ? 10 : 12, 18, rail ? 10 : 12, 14);
+    // The icon stands centred in the rail.
+    sidebarHeader->setContentsMargins(rail ? (railWidth - 20 - 36) / 2 : 6, 0, 0, 0);
+    userCard->setPadding(rail ? 8 : 12);
+    for (QWidget *w : std::as_const(railHidden))
+        w->setVisible(!rail);
+    for (SidebarItem *item : std::as_const(sidebarItems))
+        item->setCompact(rail);
+    refreshUserCard();
 }
 
 QWidget *MainLayout::page(int index) const
@@ -441,5 +500,6 @@ void MainLayout::placeToast()
 void MainLayout::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    applyRail();
     placeToast();
 }

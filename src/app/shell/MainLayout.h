@@ -8,11 +8,13 @@
 #include <QWidget>
 
 class AppContext;
+class QHBoxLayout;
 class QLabel;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace Kit {
+class Card;
 class ElidedLabel;
 }
 
@@ -44,6 +46,8 @@ public:
     // The doctor's sidebar pages (empty for the other roles).
     QWidget *page(int index) const;
     int selectedPage() const { return selected; }
+    // Below 800 px the doctor's sidebar is a rail of icons with the labels in tooltips.
+    bool isRail() const { return railShown; }
     void selectPage(int index);
 
     // The layer above the body: the pop-up notification card, which the layout makes itself.
@@ -60,6 +64,7 @@ private:
     QWidget *buildDoctorLayout();
     QWidget *buildSidebar(QWidget *parent);
     void refreshUserCard();
+    void applyRail();
     void openDailyClosing();
     QCoro::Task<> confirmLogout();
     void placeToast();
@@ -70,6 +75,13 @@ private:
     QWidget *bodyWidget = nullptr;
     QStackedWidget *pages = nullptr;
     QList<MainLayoutDetail::SidebarItem *> pageItems;
+    QList<MainLayoutDetail::SidebarItem *> sidebarItems; // pages and actions
+    QWidget *sidebar = nullptr;
+    QVBoxLayout *sidebarColumn = nullptr;
+    QHBoxLayout *sidebarHeader = nullptr;
+    Kit::Card *userCard = nullptr;
+    QList<QWidget *> railHidden; // the texts the rail leaves out
+    bool railShown = false;
     int selected = 0;
     QLabel *avatarLetter = nullptr;
     Kit::ElidedLabel *userName = nullptr;

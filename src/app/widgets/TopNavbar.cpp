@@ -250,8 +250,8 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
     branchPicker->addWidget(branchLoading);
     branchPicker->addWidget(branchBox);
     row->addWidget(branchPicker);
-    // A gap before the actions, which gives way first in a narrow page.
-    row->addSpacerItem(new QSpacerItem(8, 1, QSizePolicy::Preferred, QSizePolicy::Minimum));
+    // In a narrow page the picker's name gives way, not this gap: the picker never touches the chip.
+    row->addSpacing(8);
     row->addStretch(1);
 
     logoutButton = iconButton(QStringLiteral("logout"), AppTheme::alert, 22, this);

@@ -154,10 +154,11 @@ PrescriptionWorkspace::PrescriptionWorkspace(AppContext *context, QWidget *paren
         [](const WorkspaceMedicine &m) { return QString::number(m.serial); }, medicineList);
     medicineModel->setColumns({
         {QStringLiteral("MEDICINE"), 0, 22, [](const WorkspaceMedicine &m) { return semiBold(m.line.name); }},
-        {QStringLiteral("DOSAGE"), 0, 12, [](const WorkspaceMedicine &m) { return Kit::Cell::plain(m.line.dose); }},
-        {QStringLiteral("DAYS"), 0, 8,
+        // Narrow, the columns keep room for their headings and figures; the name gives way first.
+        {QStringLiteral("DOSAGE"), 68, 12, [](const WorkspaceMedicine &m) { return Kit::Cell::plain(m.line.dose); }},
+        {QStringLiteral("DAYS"), 54, 8,
          [](const WorkspaceMedicine &m) { return Kit::Cell::plain(lineDaysText(m.line.days)); }},
-        {QStringLiteral("PRICE"), 0, 8,
+        {QStringLiteral("PRICE"), 64, 8,
          [](const WorkspaceMedicine &m) { return Kit::Cell::plain(linePriceText(m.line.price)); }},
         {QString(), 44, 0,
          [](const WorkspaceMedicine &) {
