@@ -19,6 +19,8 @@
 #include "screens/closing/DailyClosingScreen.h"
 
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QUrlQuery>
 
@@ -235,6 +237,15 @@ private slots:
         QCOMPARE(cellText(dues, 0, 4), QStringLiteral("-")); // no notes
         QCOMPARE(cellText(dues, 0, 5), QStringLiteral("₹200.00"));
         app.shots("closing_day");
+
+        // A phone-width window keeps the whole page in view: nothing runs past the right edge.
+        app.window()->resize(420, 800);
+        QTRY_VERIFY(day->width() <= 420 && day->width() > 0);
+        QTRY_VERIFY(!day->scrollArea()->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(day->content()->width() <= day->scrollArea()->viewport()->width());
+        QVERIFY(day->statusButton()->mapTo(day->content(), QPoint(day->statusButton()->width(), 0)).x()
+                <= day->content()->width());
+        app.window()->resize(1280, 800);
 
         // Lists that are empty or no list at all.
         app.server.on("GET", "/closing/daily", TestServer::json(dayReply(QJsonValue::Null, QString("none"), QJsonArray())));

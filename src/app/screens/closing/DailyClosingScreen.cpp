@@ -132,7 +132,7 @@ DailyClosingScreen::DailyClosingScreen(AppContext *ctx, QWidget *parent)
     headerRow->addWidget(titleBlock, 3);
 
     controls = new QWidget(header);
-    auto *controlRow = new QHBoxLayout(controls);
+    controlRow = new QBoxLayout(QBoxLayout::LeftToRight, controls);
     controlRow->setContentsMargins(0, 0, 0, 0);
     controlRow->setSpacing(12);
     dateField = new Kit::DateField(ctx ? ctx->overlays() : nullptr, selected.date(), controls);
@@ -329,6 +329,8 @@ void DailyClosingScreen::arrange(int width)
         return;
     arrangedBucket = bucket;
     headerRow->setDirection(bucket >= 1 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // The button's long label cannot shrink: on a narrow page it goes under the date box.
+    controlRow->setDirection(bucket >= 1 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     const bool wide = bucket == 2;
     for (int i = 0; i < collectionCards.size(); ++i) {
         Kit::Card *card = collectionCards.at(i);

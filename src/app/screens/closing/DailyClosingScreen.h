@@ -75,6 +75,7 @@ private:
     QBoxLayout *headerRow = nullptr;
     QWidget *titleBlock = nullptr;
     QWidget *controls = nullptr;
+    QBoxLayout *controlRow = nullptr;
     QScrollArea *collectionStrip = nullptr;
     QBoxLayout *collectionRow = nullptr;
     QList<Kit::Card *> collectionCards;
