@@ -56,9 +56,9 @@ QStringList cardTitles(Kit::RowList *list)
     return out;
 }
 
-Kit::CardSpec cardAt(Kit::RowList *list, int row)
+Kit::CardFace cardAt(Kit::RowList *list, int row)
 {
-    return list->model()->index(row, 0).data(Kit::RowModelBase::CardRole).value<Kit::CardSpec>();
+    return list->model()->index(row, 0).data(Kit::RowModelBase::CardRole).value<Kit::CardFace>();
 }
 
 } // namespace
@@ -248,15 +248,15 @@ private slots:
         DoctorDashboardView *view = openDashboard(QJsonArray{appointment("11", "#1", pat("1", "Asha"), "pending")});
         QVERIFY(view);
         QTRY_COMPARE(view->queueList()->model()->rowCount(), 1);
-        Kit::CardSpec spec = cardAt(view->queueList(), 0);
-        QCOMPARE(spec.sidePill->text, QStringLiteral("Pending Approval"));
-        QCOMPARE(spec.actions.first().label, QStringLiteral("Approve"));
-        QCOMPARE(spec.lines.at(1).text, QStringLiteral("UHID: U-1  \u2022  40 Y / Male"));
+        Kit::CardFace face = cardAt(view->queueList(), 0);
+        QCOMPARE(face.sidePill->text, QStringLiteral("Pending Approval"));
+        QCOMPARE(face.actions.first().label, QStringLiteral("Approve"));
+        QCOMPARE(face.lines.at(1).text, QStringLiteral("UHID: U-1  \u2022  40 Y / Male"));
         view->queueList()->pressAction(0, QStringLiteral("approve"));
         // At once the row is in the cabin, before the server answers.
-        spec = cardAt(view->queueList(), 0);
-        QCOMPARE(spec.sidePill->text, QStringLiteral("Approved"));
-        QCOMPARE(spec.actions.first().label, QStringLiteral("Consult"));
+        face = cardAt(view->queueList(), 0);
+        QCOMPARE(face.sidePill->text, QStringLiteral("Approved"));
+        QCOMPARE(face.actions.first().label, QStringLiteral("Consult"));
         QTRY_VERIFY(app->snackTexts.contains(toast));
         QCOMPARE(app->server.count("POST", "/queue/approve"), 1);
         QCOMPARE(app->server.last("POST", "/queue/approve")->json.toObject().value("appointment_id"), QJsonValue(11));
@@ -343,7 +343,7 @@ private slots:
         QTRY_COMPARE(page->tabButton(0)->text(), QStringLiteral("Waiting Patients (2)"));
         QCOMPARE(page->tabButton(1)->text(), QStringLiteral("In Cabin (1)"));
         QCOMPARE(cardTitles(page->list()), (QStringList{"Asha", "Chitra"}));
-        const Kit::CardSpec emergency = cardAt(page->list(), 1);
+        const Kit::CardFace emergency = cardAt(page->list(), 1);
         QCOMPARE(emergency.sidePill->text, QStringLiteral("EMERGENCY"));
         QCOMPARE(emergency.avatarText, QStringLiteral("02"));
         QVERIFY(Harness::shown(page->notifyNextButton()));

@@ -47,7 +47,7 @@ RowModel<Item> *tableModel(QObject *parent)
     model->setColumns({
         {QStringLiteral("NAME"), 0, 1, [](const Item &i) { return Cell::plain(i.name, AppTheme::strong); }},
         {QStringLiteral("STATUS"), 110, 0,
-         [](const Item &i) { return Cell::ofPill(PillSpec::ofTone(i.status.toUpper(), Tone::Warning)); }},
+         [](const Item &i) { return Cell::ofPill(PillFace::ofTone(i.status.toUpper(), Tone::Warning)); }},
         {QString(), 120, 0,
          [](const Item &) {
              Cell c;
@@ -528,11 +528,11 @@ private slots:
         page->contentLayout()->addWidget(list, 1);
         auto *model = new RowModel<Item>([](const Item &i) { return i.id; }, list);
         model->setCard([](const Item &i) {
-            CardSpec card;
+            CardFace card;
             card.icon = QStringLiteral("hourglass_top");
             card.iconColor = QColor::fromRgba(AppTheme::warning);
             card.lines = {{i.name, AppTheme::strong}, {QStringLiteral("Token #") + i.id, AppTheme::captionBody, Tone::Muted}};
-            card.sidePill = PillSpec::ofTone(QStringLiteral("IN QUEUE"), Tone::Warning);
+            card.sidePill = PillFace::ofTone(QStringLiteral("IN QUEUE"), Tone::Warning);
             card.footerIcon = QStringLiteral("location_on");
             card.footer = QStringLiteral("12 Long Road, Fernwick, near the clock tower and the old market square");
             card.actions = {RowAction{QStringLiteral("consult"), QStringLiteral("Start Consultation")}};
@@ -795,8 +795,8 @@ private slots:
             sw->setChecked(true);
             switchRow->addWidget(sw);
             switchRow->addWidget(new Text(QStringLiteral("Mark as Emergency"), AppTheme::label, Tone::Error));
-            switchRow->addWidget(new Pill(PillSpec::ofTone(QStringLiteral("PENDING"), Tone::Warning)));
-            switchRow->addWidget(new Pill(PillSpec::ofTone(QStringLiteral("IN CABIN"), Tone::Info)));
+            switchRow->addWidget(new Pill(PillFace::ofTone(QStringLiteral("PENDING"), Tone::Warning)));
+            switchRow->addWidget(new Pill(PillFace::ofTone(QStringLiteral("IN CABIN"), Tone::Info)));
             switchRow->addStretch(1);
             card->column()->addLayout(switchRow);
             page->contentLayout()->addWidget(card);

@@ -956,7 +956,7 @@ private slots:
         QFETCH(QString, status);
         QFETCH(QString, label);
         QFETCH(int, tone);
-        const Kit::PillSpec pill = FrontDesk::statusPill(status);
+        const Kit::PillFace pill = FrontDesk::statusPill(status);
         QCOMPARE(pill.text, label);
         QCOMPARE(pill.color, Kit::toneColor(Kit::Tone(tone)));
         QCOMPARE(FrontDesk::tokenText("105"), QStringLiteral("#105"));
@@ -998,7 +998,7 @@ private slots:
             return out;
         };
         QCOMPARE(ids(), QStringList({"12", "13", "14"}));
-        QCOMPARE(page->countChip()->spec().text, QStringLiteral("3 Bookings"));
+        QCOMPARE(page->countChip()->face().text, QStringLiteral("3 Bookings"));
         QVERIFY(page->viewingLine()->text().startsWith("Viewing appointments for: " + TodaysAppointmentsScreen::formatDateText(now)));
         QCOMPARE(page->dateBox()->shownText(), TodaysAppointmentsScreen::formatDateBox(now));
         Kit::RowModelBase *m = page->table()->model();
@@ -1018,7 +1018,7 @@ private slots:
         // The count follows the search: name, UHID, token (any case) and mobile.
         type(page->searchField(), QStringLiteral("RAVI"));
         QCOMPARE(ids(), QStringList({"12"}));
-        QCOMPARE(page->countChip()->spec().text, QStringLiteral("1 Bookings"));
+        QCOMPARE(page->countChip()->face().text, QStringLiteral("1 Bookings"));
         for (const auto &[query, expected] : {std::pair{"u-3", QStringList{"13"}}, {"#10", QStringList{"12"}},
                                               {"500003", QStringList{"13"}}, {"  ", QStringList{"12", "13", "14"}},
                                               {"nobody", QStringList{}}}) {

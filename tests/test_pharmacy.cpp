@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(desk->headerTitle(), QStringLiteral("Dispense Order #RX13"));
         QVERIFY(desk->headerLine().startsWith("Patient: Meera Iyer • "));
         // An order without lines still shows its count and time.
-        const QString line = desk->queueList()->model()->index(0, 0).data(Kit::RowModelBase::CardRole).value<Kit::CardSpec>().lines.at(1).text;
+        const QString line = desk->queueList()->model()->index(0, 0).data(Kit::RowModelBase::CardRole).value<Kit::CardFace>().lines.at(1).text;
         QVERIFY2(line.startsWith("0 Medicines • "), qPrintable(line));
         QVERIFY(desk->medicineList()->emptyState()->isVisible());
         app.shots(QStringLiteral("pharmacy_desk"));
@@ -222,7 +222,7 @@ private slots:
         QVERIFY(seed(app, {online}));
         auto *desk = qobject_cast<PharmacyOrdersScreen *>(app.open(Route::PharmacyOrders));
         QCOMPARE(desk->headerBadge()->label(), QStringLiteral("ONLINE ORDER"));
-        const auto card = desk->queueList()->model()->index(0, 0).data(Kit::RowModelBase::CardRole).value<Kit::CardSpec>();
+        const auto card = desk->queueList()->model()->index(0, 0).data(Kit::RowModelBase::CardRole).value<Kit::CardFace>();
         QCOMPARE(card.sidePill->text, QStringLiteral("ONLINE ORDER"));
     }
 

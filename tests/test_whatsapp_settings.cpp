@@ -144,7 +144,7 @@ private slots:
         QVERIFY(clinic.signIn("doctor"));
         auto *page = clinic.page();
         QCOMPARE(pill(page, "morning"), label);
-        QCOMPARE(card(page, "morning")->findChild<Kit::Pill *>("accountStatus")->spec().color,
+        QCOMPARE(card(page, "morning")->findChild<Kit::Pill *>("accountStatus")->face().color,
                  Kit::toneColor(ready ? Kit::Tone::Success : Kit::Tone::Warning));
         QCOMPARE(Harness::shown(card(page, "morning")->findChild<QWidget *>("accountReady")), ready);
         QCOMPARE(Harness::shown(card(page, "morning")->findChild<QWidget *>("accountScan")), !ready);

@@ -68,36 +68,36 @@ QFont pillFont()
 }
 } // namespace
 
-Pill::Pill(const PillSpec &spec, QWidget *parent) : QWidget(parent), value(spec)
+Pill::Pill(const PillFace &face, QWidget *parent) : QWidget(parent), value(face)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-void Pill::setSpec(const PillSpec &spec)
+void Pill::setFace(const PillFace &face)
 {
-    value = spec;
+    value = face;
     updateGeometry();
     update();
 }
 
-QSize Pill::measure(const PillSpec &spec)
+QSize Pill::measure(const PillFace &face)
 {
     const QFontMetrics fm(pillFont());
-    return QSize(fm.horizontalAdvance(spec.text) + 20, fm.height() + 8);
+    return QSize(fm.horizontalAdvance(face.text) + 20, fm.height() + 8);
 }
 
-void Pill::paint(QPainter *p, const QRectF &r, const PillSpec &spec)
+void Pill::paint(QPainter *p, const QRectF &r, const PillFace &face)
 {
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    QColor edge = spec.color;
+    QColor edge = face.color;
     edge.setAlphaF(0.2f);
     p->setPen(QPen(edge, 0.5));
-    p->setBrush(spec.background);
+    p->setBrush(face.background);
     p->drawRoundedRect(r.adjusted(0.25, 0.25, -0.25, -0.25), r.height() / 2, r.height() / 2);
     p->setFont(pillFont());
-    p->setPen(spec.color);
-    p->drawText(r, Qt::AlignCenter, spec.text);
+    p->setPen(face.color);
+    p->drawText(r, Qt::AlignCenter, face.text);
     p->restore();
 }
 

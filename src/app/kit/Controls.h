@@ -48,12 +48,12 @@ private:
 };
 
 // What a pill says and in which colours (the border is the text colour, faint).
-struct PillSpec
+struct PillFace
 {
     QString text;
     QColor color;
     QColor background;
-    static PillSpec ofTone(const QString &text, Tone tone) { return {text, toneColor(tone), toneSoft(tone)}; }
+    static PillFace ofTone(const QString &text, Tone tone) { return {text, toneColor(tone), toneSoft(tone)}; }
 };
 
 // A small capsule with a short text: states, counts, badges. Painted; sized by its text.
@@ -61,23 +61,23 @@ class Pill : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Pill(const PillSpec &spec = {}, QWidget *parent = nullptr);
-    void setSpec(const PillSpec &spec);
-    const PillSpec &spec() const { return value; }
+    explicit Pill(const PillFace &face = {}, QWidget *parent = nullptr);
+    void setFace(const PillFace &face);
+    const PillFace &face() const { return value; }
     QString text() const { return value.text; }
 
     QSize sizeHint() const override { return measure(value); }
     QSize minimumSizeHint() const override { return measure(value); }
 
     // Shared with the list's painter.
-    static QSize measure(const PillSpec &spec);
-    static void paint(QPainter *p, const QRectF &r, const PillSpec &spec);
+    static QSize measure(const PillFace &face);
+    static void paint(QPainter *p, const QRectF &r, const PillFace &face);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    PillSpec value;
+    PillFace value;
 };
 
 // A row of choice chips, one chosen at a time ("Cash", "UPI / QR", "Card"). They wrap

@@ -193,48 +193,48 @@ int dateBoxHeight(const QStringList &lines)
     return qMax(h, dateBoxWidth);
 }
 
-int besideWidth(const CardSpec &spec)
+int besideWidth(const CardFace &face)
 {
     int w = 0;
-    for (const RowAction &a : spec.actions)
+    for (const RowAction &a : face.actions)
         w += buttonWidth(a, true) + (w ? 8 : 0);
     return w;
 }
 
-CardGeometry layoutCard(const CardSpec &spec, const QRect &rect, int spacing)
+CardGeometry layoutCard(const CardFace &face, const QRect &rect, int spacing)
 {
     CardGeometry g;
     g.card = QRect(rect.left(), rect.top(), rect.width(), 0);
     const int left = rect.left() + cardPad;
     const int right = rect.right() - cardPad;
     int textX = left;
-    if (!spec.dateBox.isEmpty()) {
-        g.icon = QRect(left, rect.top() + cardPad, dateBoxWidth, dateBoxHeight(spec.dateBox));
+    if (!face.dateBox.isEmpty()) {
+        g.icon = QRect(left, rect.top() + cardPad, dateBoxWidth, dateBoxHeight(face.dateBox));
         textX = left + dateBoxWidth + 12;
-    } else if (!spec.icon.isEmpty() || !spec.avatarText.isEmpty()) {
+    } else if (!face.icon.isEmpty() || !face.avatarText.isEmpty()) {
         g.icon = QRect(left, rect.top() + cardPad, avatar, avatar);
         textX = left + avatar + 12;
     }
-    int textRight = spec.dot.isValid() ? right - 18 : right;
-    if (spec.chevron) {
+    int textRight = face.dot.isValid() ? right - 18 : right;
+    if (face.chevron) {
         g.chevron = QRect(textRight - chevronSize + 1, 0, chevronSize, chevronSize);
         textRight -= chevronSize + 8;
     }
-    const bool beside = spec.actionsBeside && !spec.actions.isEmpty();
-    const int besideW = beside ? besideWidth(spec) : 0;
+    const bool beside = face.actionsBeside && !face.actions.isEmpty();
+    const int besideW = beside ? besideWidth(face) : 0;
     if (beside)
         textRight -= besideW + 12;
     int y = rect.top() + cardPad;
-    if (spec.topPill || !spec.trailing.isEmpty()) {
+    if (face.topPill || !face.trailing.isEmpty()) {
         int rowH = 0;
-        if (spec.topPill) {
-            const QSize ps = Pill::measure(*spec.topPill);
+        if (face.topPill) {
+            const QSize ps = Pill::measure(*face.topPill);
             g.topPill = QRect(textX, y, ps.width(), ps.height());
             rowH = ps.height();
         }
-        if (!spec.trailing.isEmpty()) {
+        if (!face.trailing.isEmpty()) {
             const QFontMetrics fm(AppTheme::captionBody.font());
-            const int w = fm.horizontalAdvance(spec.trailing) + 2;
+            const int w = fm.horizontalAdvance(face.trailing) + 2;
             rowH = qMax(rowH, fm.height());
             g.trailing = QRect(textRight - w + 1, y, w, rowH);
         }
@@ -242,11 +242,11 @@ CardGeometry layoutCard(const CardSpec &spec, const QRect &rect, int spacing)
             g.topPill.moveTop(y + (rowH - g.topPill.height()) / 2);
         y += rowH + 6;
     }
-    for (int i = 0; i < spec.lines.size(); ++i) {
-        const CardLine &line = spec.lines.at(i);
+    for (int i = 0; i < face.lines.size(); ++i) {
+        const CardLine &line = face.lines.at(i);
         int lineRight = textRight;
-        if (i == 0 && spec.sidePill) {
-            const QSize ps = Pill::measure(*spec.sidePill);
+        if (i == 0 && face.sidePill) {
+            const QSize ps = Pill::measure(*face.sidePill);
             g.sidePill = QRect(textRight - ps.width() + 1, y, ps.width(), ps.height());
             lineRight = g.sidePill.left() - 8;
         }
@@ -277,16 +277,16 @@ CardGeometry layoutCard(const CardSpec &spec, const QRect &rect, int spacing)
     }
     if (g.icon.isValid())
         y = qMax(y, g.icon.bottom() + 1);
-    if (!spec.footer.isEmpty()) {
+    if (!face.footer.isEmpty()) {
         y += 6;
         g.footer = QRect(left, y, right - left + 1, footerHeight);
         y += footerHeight;
     }
     if (beside) {
         y = qMax(y, rect.top() + cardPad + cardButtonHeight);
-    } else if (!spec.actions.isEmpty()) {
+    } else if (!face.actions.isEmpty()) {
         y += 10;
-        const int n = int(spec.actions.size());
+        const int n = int(face.actions.size());
         const int gap = 8;
         const int w = (right - left + 1 - gap * (n - 1)) / n;
         for (int i = 0; i < n; ++i)
@@ -298,7 +298,7 @@ CardGeometry layoutCard(const CardSpec &spec, const QRect &rect, int spacing)
     if (beside) {
         int x = textRight + 12 + 1;
         const int top = g.card.center().y() - cardButtonHeight / 2 + 1;
-        for (const RowAction &a : spec.actions) {
+        for (const RowAction &a : face.actions) {
             const int w = buttonWidth(a, true);
             g.actions << QRect(x, top, w, cardButtonHeight);
             x += w + 8;
@@ -306,7 +306,7 @@ CardGeometry layoutCard(const CardSpec &spec, const QRect &rect, int spacing)
     }
     if (g.chevron.isValid())
         g.chevron.moveTop(g.card.center().y() - chevronSize / 2 + 1);
-    if (spec.dot.isValid())
+    if (face.dot.isValid())
         g.dot = QRect(right - 8 + 1, g.card.center().y() - 4, 8, 8);
     g.height = g.card.height() + spacing;
     return g;
@@ -362,10 +362,10 @@ public:
     {
         QList<QPair<QString, QRect>> out;
         if (cards) {
-            const CardSpec spec = index.data(RowModelBase::CardRole).value<CardSpec>();
-            const CardGeometry g = layoutCard(spec, rect, spacing);
-            for (int i = 0; i < spec.actions.size() && i < g.actions.size(); ++i)
-                out << qMakePair(spec.actions.at(i).key, g.actions.at(i));
+            const CardFace face = index.data(RowModelBase::CardRole).value<CardFace>();
+            const CardGeometry g = layoutCard(face, rect, spacing);
+            for (int i = 0; i < face.actions.size() && i < g.actions.size(); ++i)
+                out << qMakePair(face.actions.at(i).key, g.actions.at(i));
         } else {
             const Cell cell = index.data(RowModelBase::CellRole).value<Cell>();
             const QList<QRect> rects = cellActionRects(cell, rect);
@@ -377,7 +377,7 @@ public:
 
     bool actionEnabled(const QModelIndex &index, const QString &key) const
     {
-        const QList<RowAction> list = cards ? index.data(RowModelBase::CardRole).value<CardSpec>().actions
+        const QList<RowAction> list = cards ? index.data(RowModelBase::CardRole).value<CardFace>().actions
                                             : index.data(RowModelBase::CellRole).value<Cell>().actions;
         for (const RowAction &a : list)
             if (a.key == key)
@@ -389,9 +389,9 @@ public:
     {
         if (!cards)
             return QStyledItemDelegate::sizeHint(option, index);
-        const CardSpec spec = index.data(RowModelBase::CardRole).value<CardSpec>();
+        const CardFace face = index.data(RowModelBase::CardRole).value<CardFace>();
         const int w = cardWidth();
-        return QSize(w, layoutCard(spec, QRect(0, 0, w, 10000), spacing).height);
+        return QSize(w, layoutCard(face, QRect(0, 0, w, 10000), spacing).height);
     }
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -487,68 +487,68 @@ private:
 
     void paintCard(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
     {
-        const CardSpec spec = index.data(RowModelBase::CardRole).value<CardSpec>();
+        const CardFace face = index.data(RowModelBase::CardRole).value<CardFace>();
         const bool busy = index.data(RowModelBase::BusyRole).toBool();
         const bool selected = option.state & QStyle::State_Selected;
-        const CardGeometry g = layoutCard(spec, option.rect, spacing);
+        const CardGeometry g = layoutCard(face, option.rect, spacing);
         p->save();
         p->setRenderHint(QPainter::Antialiasing);
-        QColor border = spec.border;
-        qreal bw = spec.borderWidth;
+        QColor border = face.border;
+        qreal bw = face.borderWidth;
         if (selected) {
             border = QColor::fromRgba(AppTheme::primary);
             bw = qMax<qreal>(bw, 1.5);
         } else if (index.row() == hoveredRow && border.isValid()) {
             border = border.darker(112);
         }
-        p->setBrush(spec.background);
+        p->setBrush(face.background);
         p->setPen(border.isValid() && bw > 0 ? QPen(border, bw) : QPen(Qt::NoPen));
         const qreal inset = bw / 2;
-        p->drawRoundedRect(QRectF(g.card).adjusted(inset, inset, -inset, -inset), spec.radius, spec.radius);
+        p->drawRoundedRect(QRectF(g.card).adjusted(inset, inset, -inset, -inset), face.radius, face.radius);
 
         if (g.icon.isValid()) {
-            const QColor ic = spec.iconColor.isValid() ? spec.iconColor : QColor::fromRgba(AppTheme::primary);
-            QColor bg = spec.iconBackground;
+            const QColor ic = face.iconColor.isValid() ? face.iconColor : QColor::fromRgba(AppTheme::primary);
+            QColor bg = face.iconBackground;
             if (!bg.isValid()) {
                 bg = ic;
                 bg.setAlpha(28);
             }
             p->setPen(Qt::NoPen);
             p->setBrush(bg);
-            if (!spec.dateBox.isEmpty()) {
+            if (!face.dateBox.isEmpty()) {
                 p->drawRoundedRect(QRectF(g.icon), 10, 10);
                 int total = 0;
-                for (int i = 0; i < spec.dateBox.size(); ++i)
+                for (int i = 0; i < face.dateBox.size(); ++i)
                     total += QFontMetrics(dateBoxFont(i)).height();
                 int ty = g.icon.top() + (g.icon.height() - total) / 2;
                 p->setPen(ic);
-                for (int i = 0; i < spec.dateBox.size(); ++i) {
+                for (int i = 0; i < face.dateBox.size(); ++i) {
                     const QFont f = dateBoxFont(i);
                     const int h = QFontMetrics(f).height();
                     p->setFont(f);
                     p->drawText(QRect(g.icon.left(), ty, g.icon.width(), h), Qt::AlignCenter,
-                                QFontMetrics(f).elidedText(spec.dateBox.at(i), Qt::ElideRight, g.icon.width() - 4));
+                                QFontMetrics(f).elidedText(face.dateBox.at(i), Qt::ElideRight, g.icon.width() - 4));
                     ty += h;
                 }
-            } else if (!spec.avatarText.isEmpty()) {
+            } else if (!face.avatarText.isEmpty()) {
                 p->drawEllipse(QRectF(g.icon));
                 p->setPen(ic);
                 p->setFont(AppTheme::strong.font());
-                p->drawText(g.icon, Qt::AlignCenter, spec.avatarText);
+                p->drawText(g.icon, Qt::AlignCenter, face.avatarText);
             } else {
                 p->drawEllipse(QRectF(g.icon));
-                Icons::paint(p, spec.icon, QRectF(g.icon).adjusted(8, 8, -8, -8), ic);
+                Icons::paint(p, face.icon, QRectF(g.icon).adjusted(8, 8, -8, -8), ic);
             }
         }
-        if (spec.topPill)
-            Pill::paint(p, QRectF(g.topPill), *spec.topPill);
-        if (!spec.trailing.isEmpty()) {
+        if (face.topPill)
+            Pill::paint(p, QRectF(g.topPill), *face.topPill);
+        if (!face.trailing.isEmpty()) {
             p->setFont(AppTheme::captionBody.font());
             p->setPen(QColor::fromRgba(AppTheme::textMuted));
-            p->drawText(g.trailing, Qt::AlignRight | Qt::AlignVCenter, spec.trailing);
+            p->drawText(g.trailing, Qt::AlignRight | Qt::AlignVCenter, face.trailing);
         }
-        for (int i = 0; i < spec.lines.size(); ++i) {
-            const CardLine &line = spec.lines.at(i);
+        for (int i = 0; i < face.lines.size(); ++i) {
+            const CardLine &line = face.lines.at(i);
             const QFont f = line.style.font();
             const QFontMetrics fm(f);
             p->setFont(f);
@@ -568,15 +568,15 @@ private:
         }
         if (g.chevron.isValid())
             Icons::paint(p, QStringLiteral("chevron_right"), QRectF(g.chevron), QColor::fromRgba(AppTheme::textMuted));
-        if (spec.sidePill)
-            Pill::paint(p, QRectF(g.sidePill), *spec.sidePill);
+        if (face.sidePill)
+            Pill::paint(p, QRectF(g.sidePill), *face.sidePill);
         if (g.footer.isValid()) {
             p->setPen(Qt::NoPen);
             p->setBrush(QColor::fromRgba(AppTheme::surface));
             p->drawRoundedRect(QRectF(g.footer), 8, 8);
             int x = g.footer.left() + 8;
-            if (!spec.footerIcon.isEmpty()) {
-                Icons::paint(p, spec.footerIcon, QRectF(x, g.footer.center().y() - 7 + 1, 14, 14),
+            if (!face.footerIcon.isEmpty()) {
+                Icons::paint(p, face.footerIcon, QRectF(x, g.footer.center().y() - 7 + 1, 14, 14),
                              QColor::fromRgba(AppTheme::textMuted));
                 x += 20;
             }
@@ -584,15 +584,15 @@ private:
             p->setFont(f);
             p->setPen(QColor::fromRgba(AppTheme::textSecondary));
             const QRect tr(x, g.footer.top(), g.footer.right() - 8 - x, g.footer.height());
-            p->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(spec.footer, Qt::ElideRight, tr.width()));
+            p->drawText(tr, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(f).elidedText(face.footer, Qt::ElideRight, tr.width()));
         }
-        for (int i = 0; i < spec.actions.size() && i < g.actions.size(); ++i) {
-            const bool hover = hoveredActionRow == index.row() && hoveredAction == spec.actions.at(i).key;
-            paintButton(p, g.actions.at(i), spec.actions.at(i), true, hover, busy);
+        for (int i = 0; i < face.actions.size() && i < g.actions.size(); ++i) {
+            const bool hover = hoveredActionRow == index.row() && hoveredAction == face.actions.at(i).key;
+            paintButton(p, g.actions.at(i), face.actions.at(i), true, hover, busy);
         }
         if (g.dot.isValid()) {
             p->setPen(Qt::NoPen);
-            p->setBrush(spec.dot);
+            p->setBrush(face.dot);
             p->drawEllipse(QRectF(g.dot));
         }
         p->restore();
@@ -706,7 +706,7 @@ protected:
             QString key;
             if (actionAt(help->pos(), &row, &key)) {
                 const QModelIndex index = this->indexAt(help->pos());
-                const QList<RowAction> acts = delegate->cards ? index.data(RowModelBase::CardRole).value<CardSpec>().actions
+                const QList<RowAction> acts = delegate->cards ? index.data(RowModelBase::CardRole).value<CardFace>().actions
                                                               : index.data(RowModelBase::CellRole).value<Cell>().actions;
                 for (const RowAction &a : acts) {
                     if (a.key == key && !a.tooltip.isEmpty()) {

@@ -46,7 +46,7 @@ struct Cell
     QString icon; // a Material icon before the text
     QColor iconColor;
     QString avatar; // a letter in a tinted circle before the text, in iconColor (the brand's when unset)
-    std::optional<PillSpec> pill;
+    std::optional<PillFace> pill;
     QList<RowAction> actions;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
 
@@ -58,7 +58,7 @@ struct Cell
         c.tone = tone;
         return c;
     }
-    static Cell ofPill(const PillSpec &pill)
+    static Cell ofPill(const PillFace &pill)
     {
         Cell c;
         c.text = pill.text;
@@ -84,7 +84,7 @@ struct CardLine
 // right), a grey footer strip, and a row of buttons across the card (or, with
 // actionsBeside, at its right end). An icon, initials or a date box in a tinted shape
 // leads; an unread dot or a chevron may stand at the right.
-struct CardSpec
+struct CardFace
 {
     QString icon;
     QColor iconColor;
@@ -93,10 +93,10 @@ struct CardSpec
     QStringList dateBox;   // lines in a rounded box instead of the icon (day over month)
     bool actionsBeside = false;
     bool chevron = false;
-    std::optional<PillSpec> topPill;
+    std::optional<PillFace> topPill;
     QString trailing;
     QList<CardLine> lines;
-    std::optional<PillSpec> sidePill;
+    std::optional<PillFace> sidePill;
     QString footerIcon;
     QString footer;
     QList<RowAction> actions;
@@ -172,7 +172,7 @@ public:
         columns = std::move(cols);
         endResetModel();
     }
-    void setCard(std::function<CardSpec(const T &)> card)
+    void setCard(std::function<CardFace(const T &)> card)
     {
         beginResetModel();
         cardFn = std::move(card);
@@ -221,8 +221,8 @@ public:
         switch (role) {
         case Qt::DisplayRole:
             if (cardFn) {
-                const CardSpec spec = cardFn(item);
-                return spec.lines.isEmpty() ? QString() : spec.lines.first().text;
+                const CardFace face = cardFn(item);
+                return face.lines.isEmpty() ? QString() : face.lines.first().text;
             }
             return cellAt(item, index.column()).text;
         case CellRole: return QVariant::fromValue(cellAt(item, index.column()));
@@ -252,7 +252,7 @@ private:
     }
     KeyFn keyFn;
     QList<Column<T>> columns;
-    std::function<CardSpec(const T &)> cardFn;
+    std::function<CardFace(const T &)> cardFn;
     QList<T> items;
 };
 
@@ -368,4 +368,4 @@ private:
 } // namespace Kit
 
 Q_DECLARE_METATYPE(Kit::Cell)
-Q_DECLARE_METATYPE(Kit::CardSpec)
+Q_DECLARE_METATYPE(Kit::CardFace)

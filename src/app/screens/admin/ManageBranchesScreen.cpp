@@ -71,15 +71,15 @@ void ManageBranchesScreen::applyColumnWidths(const QList<int> &w)
             [](const BranchRecord &b) { return Kit::Cell::plain(b.address.isEmpty() ? ClinicDefaults::cityAddress() : b.address); }},
         Col{QStringLiteral("TOTAL VISITS"), w[2], 0,
             [centred](const BranchRecord &b) {
-                Kit::Cell c = Kit::Cell::ofPill(Kit::PillSpec::ofTone(b.visits, Kit::Tone::Muted));
+                Kit::Cell c = Kit::Cell::ofPill(Kit::PillFace::ofTone(b.visits, Kit::Tone::Muted));
                 c.align = centred;
                 return c;
             },
             0, centred},
         Col{QStringLiteral("STATUS"), w[3], 0,
             [](const BranchRecord &b) {
-                return b.isActive() ? Kit::Cell::ofPill(Kit::PillSpec::ofTone(QStringLiteral("Active"), Kit::Tone::Success))
-                                    : Kit::Cell::ofPill(Kit::PillSpec::ofTone(QStringLiteral("Inactive"), Kit::Tone::Error));
+                return b.isActive() ? Kit::Cell::ofPill(Kit::PillFace::ofTone(QStringLiteral("Active"), Kit::Tone::Success))
+                                    : Kit::Cell::ofPill(Kit::PillFace::ofTone(QStringLiteral("Inactive"), Kit::Tone::Error));
             }},
         Col{QStringLiteral("ACTIONS"), w[4], 0,
             [](const BranchRecord &b) {

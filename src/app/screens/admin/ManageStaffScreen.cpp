@@ -45,8 +45,8 @@ bool isActive(const QString &status)
 
 Kit::Cell statusPill(const QString &status)
 {
-    return isActive(status) ? Kit::Cell::ofPill(Kit::PillSpec::ofTone(QStringLiteral("Active"), Kit::Tone::Success))
-                            : Kit::Cell::ofPill(Kit::PillSpec::ofTone(QStringLiteral("Inactive"), Kit::Tone::Error));
+    return isActive(status) ? Kit::Cell::ofPill(Kit::PillFace::ofTone(QStringLiteral("Active"), Kit::Tone::Success))
+                            : Kit::Cell::ofPill(Kit::PillFace::ofTone(QStringLiteral("Inactive"), Kit::Tone::Error));
 }
 
 QString keyOf(const StaffUser &u) { return u.hasId() ? u.id : QStringLiteral("~") + u.email + QLatin1Char('|') + u.name; }
@@ -154,10 +154,10 @@ void ManageStaffScreen::applyColumnWidths(const QList<int> &w)
         Col{QStringLiteral("ROLE"), w[1], 0,
             [](const StaffUser &u) {
                 const QString label = roleLabel(u.role);
-                return Kit::Cell::ofPill(Kit::PillSpec::ofTone(label, roleTone(label)));
+                return Kit::Cell::ofPill(Kit::PillFace::ofTone(label, roleTone(label)));
             }},
         Col{QStringLiteral("ASSIGNED BRANCH"), w[2], 0,
-            [this](const StaffUser &u) { return Kit::Cell::ofPill(Kit::PillSpec::ofTone(branchText(u), Kit::Tone::Muted)); }},
+            [this](const StaffUser &u) { return Kit::Cell::ofPill(Kit::PillFace::ofTone(branchText(u), Kit::Tone::Muted)); }},
         Col{QStringLiteral("MOBILE"), w[3], 0,
             [](const StaffUser &u) { return Kit::Cell::plain(u.mobile.isEmpty() ? QStringLiteral("N/A") : u.mobile); }},
         Col{QStringLiteral("STATUS"), w[4], 0, [](const StaffUser &u) { return statusPill(u.status); }},

@@ -51,7 +51,7 @@ void ManageSymptomsScreen::applyColumnWidths(const QList<int> &w)
         Col{QStringLiteral("TIMES PRESCRIBED / RECORDED"), w[1], 0,
             [](const Symptom &s) {
                 // Plural for every count, 1 included.
-                Kit::Cell c = Kit::Cell::ofPill(Kit::PillSpec::ofTone(s.prescribedCount + QStringLiteral(" times"), Kit::Tone::Info));
+                Kit::Cell c = Kit::Cell::ofPill(Kit::PillFace::ofTone(s.prescribedCount + QStringLiteral(" times"), Kit::Tone::Info));
                 c.align = Qt::AlignHCenter | Qt::AlignVCenter;
                 return c;
             },

@@ -137,7 +137,7 @@ public:
 
     void show(const SenderAccount &account)
     {
-        pill->setSpec(Kit::PillSpec::ofTone(QStringLiteral("● ") + account.label(),
+        pill->setFace(Kit::PillFace::ofTone(QStringLiteral("● ") + account.label(),
                                             account.isReady() ? Kit::Tone::Success : Kit::Tone::Warning));
         ready->setVisible(account.isReady());
         scan->setVisible(!account.isReady());

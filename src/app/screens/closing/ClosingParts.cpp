@@ -154,7 +154,7 @@ void BreakdownCard::showCount(int n)
 {
     const bool dispensings = kind == Kind::Dispensings;
     const QString suffix = !dispensings ? u" Recoveries"_s : widths == Widths::Shared ? u" Rx"_s : u" Transactions"_s;
-    count->setSpec(Kit::PillSpec::ofTone(QString::number(n) + suffix, widths == Widths::Shared ? Kit::Tone::Muted
+    count->setFace(Kit::PillFace::ofTone(QString::number(n) + suffix, widths == Widths::Shared ? Kit::Tone::Muted
                                                                                                : Kit::Tone::Info));
     empty->setVisible(n == 0);
     rows->setVisible(n > 0);

@@ -208,10 +208,10 @@ DailyClosingReportsScreen::DailyClosingReportsScreen(AppContext *ctx, QWidget *p
         {u"STATUS"_s, 150, 0,
          [](const R &r) {
              if (r.isApproved())
-                 return Kit::Cell::ofPill(Kit::PillSpec::ofTone(u"Approved"_s, Kit::Tone::Info));
+                 return Kit::Cell::ofPill(Kit::PillFace::ofTone(u"Approved"_s, Kit::Tone::Info));
              if (r.isPendingApproval())
-                 return Kit::Cell::ofPill(Kit::PillSpec::ofTone(u"Pending Approval"_s, Kit::Tone::Warning));
-             return Kit::Cell::ofPill(Kit::PillSpec::ofTone(u"Not Submitted"_s, Kit::Tone::Muted));
+                 return Kit::Cell::ofPill(Kit::PillFace::ofTone(u"Pending Approval"_s, Kit::Tone::Warning));
+             return Kit::Cell::ofPill(Kit::PillFace::ofTone(u"Not Submitted"_s, Kit::Tone::Muted));
          }},
         {u"ACTION"_s, 150, 1,
          [this](const R &r) {

@@ -137,7 +137,7 @@ PatientBanner::PatientBanner(const Patient &patient, const QString &token, QWidg
     rightFlow->addWidget(iconText(QStringLiteral("phone"), patient.mobile, QStringLiteral("bannerMobile"), right));
     rightFlow->addWidget(iconText(QStringLiteral("qr_code_scanner"), QStringLiteral("UHID: ") + patient.uhid,
                                   QStringLiteral("bannerUhid"), right));
-    auto *pill = new Kit::Pill(Kit::PillSpec{QStringLiteral("Token: ") + token, QColor::fromRgba(AppTheme::white),
+    auto *pill = new Kit::Pill(Kit::PillFace{QStringLiteral("Token: ") + token, QColor::fromRgba(AppTheme::white),
                                              QColor::fromRgba(AppTheme::info)},
                                right);
     pill->setObjectName(QStringLiteral("bannerToken"));

@@ -187,7 +187,7 @@ QWidget *visitBox(const QJsonObject &visit, QWidget *parent)
         auto *flow = new FlowLayout(chips, 6, 6);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const QJsonValue &s : symptoms) {
-            auto *chip = new Kit::Pill(Kit::PillSpec::ofTone(shown(s), Kit::Tone::Info), chips);
+            auto *chip = new Kit::Pill(Kit::PillFace::ofTone(shown(s), Kit::Tone::Info), chips);
             chip->setObjectName(QStringLiteral("symptomChip"));
             flow->addWidget(chip);
         }

@@ -35,17 +35,17 @@ QToolButton *iconButton(const QString &icon, const QString &name, QWidget *paren
     return b;
 }
 
-Kit::CardSpec patientCard(const PatientPtr &p)
+Kit::CardFace patientCard(const PatientPtr &p)
 {
-    Kit::CardSpec spec;
-    spec.avatarText = p->name.isEmpty() ? QStringLiteral("P") : p->name.left(1).toUpper();
-    spec.iconColor = rgb(AppTheme::primaryDark);
-    spec.iconBackground = rgb(AppTheme::primarySoft);
-    spec.lines = {{p->name, AppTheme::strong},
+    Kit::CardFace face;
+    face.avatarText = p->name.isEmpty() ? QStringLiteral("P") : p->name.left(1).toUpper();
+    face.iconColor = rgb(AppTheme::primaryDark);
+    face.iconBackground = rgb(AppTheme::primarySoft);
+    face.lines = {{p->name, AppTheme::strong},
                   {QStringLiteral("UHID: ") + p->uhid + QStringLiteral("  \u2022  ") + p->mobile, AppTheme::smallBody, Kit::Tone::Muted}};
-    spec.actionsBeside = true;
-    spec.actions = {{QStringLiteral("select"), QStringLiteral("Select"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary}};
-    return spec;
+    face.actionsBeside = true;
+    face.actions = {{QStringLiteral("select"), QStringLiteral("Select"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary}};
+    return face;
 }
 
 } // namespace

@@ -274,7 +274,7 @@ QWidget *PastVisitsSection::visitCard(const QJsonObject &entry)
         auto *flow = new FlowLayout(chips, 6, 6);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const QString &s : symptoms)
-            flow->addWidget(new Kit::Pill(Kit::PillSpec::ofTone(s, Kit::Tone::Error), chips));
+            flow->addWidget(new Kit::Pill(Kit::PillFace::ofTone(s, Kit::Tone::Error), chips));
         card->column()->addWidget(chips);
     }
 

@@ -231,35 +231,35 @@ private:
     QPointer<QVariantAnimation> animation;
 };
 
-Kit::PillSpec tokenPill(const Appointment &a)
+Kit::PillFace tokenPill(const Appointment &a)
 {
     const bool waiting = a.status == QLatin1String("pending");
     return {QStringLiteral("TOKEN ") + a.tokenNumber, rgb(waiting ? D::pendingText : D::approvedText),
             rgb(waiting ? D::pendingBackground : D::approvedBackground)};
 }
 
-Kit::CardSpec queueCard(const AppointmentPtr &a)
+Kit::CardFace queueCard(const AppointmentPtr &a)
 {
-    Kit::CardSpec spec;
+    Kit::CardFace face;
     const bool waiting = a->status == QLatin1String("pending");
     const Patient empty;
     const Patient &p = a->patient ? *a->patient : empty;
-    spec.topPill = tokenPill(*a);
-    spec.trailing = Format::time12h(a->appointmentTime);
-    spec.lines = {{p.name, AppTheme::strong},
+    face.topPill = tokenPill(*a);
+    face.trailing = Format::time12h(a->appointmentTime);
+    face.lines = {{p.name, AppTheme::strong},
                   {QStringLiteral("UHID: ") + p.uhid + QStringLiteral("  \u2022  ") + QString::number(p.age) + QStringLiteral(" Y / ")
                        + p.gender,
                    AppTheme::smallBody, Kit::Tone::Muted}};
-    spec.sidePill = waiting ? Kit::PillSpec{QStringLiteral("Pending Approval"), rgb(D::pendingPill), rgb(D::pendingPillBackground)}
-                            : Kit::PillSpec{QStringLiteral("Approved"), rgb(D::approvedPill), rgb(D::approvedPillBackground)};
-    spec.actionsBeside = true;
+    face.sidePill = waiting ? Kit::PillFace{QStringLiteral("Pending Approval"), rgb(D::pendingPill), rgb(D::pendingPillBackground)}
+                            : Kit::PillFace{QStringLiteral("Approved"), rgb(D::approvedPill), rgb(D::approvedPillBackground)};
+    face.actionsBeside = true;
     if (waiting)
-        spec.actions = {{QStringLiteral("approve"), QStringLiteral("Approve"), Kit::Button::Variant::Filled,
+        face.actions = {{QStringLiteral("approve"), QStringLiteral("Approve"), Kit::Button::Variant::Filled,
                          Kit::Button::ButtonTone::Primary, QStringLiteral("check")}};
     else
-        spec.actions = {{QStringLiteral("consult"), QStringLiteral("Consult"), Kit::Button::Variant::Outlined,
+        face.actions = {{QStringLiteral("consult"), QStringLiteral("Consult"), Kit::Button::Variant::Outlined,
                          Kit::Button::ButtonTone::Info, QStringLiteral("medical_services")}};
-    return spec;
+    return face;
 }
 
 struct TileInfo
@@ -368,7 +368,7 @@ DoctorDashboardView::DoctorDashboardView(AppContext *ctx, QWidget *parent)
     auto *queueHead = new QHBoxLayout;
     queueHead->setSpacing(10);
     queueHead->addWidget(new Kit::Text(QStringLiteral("Live Patient Queue"), AppTheme::cardTitle, content()));
-    badge = new Kit::Pill(Kit::PillSpec{QStringLiteral("0"), Qt::white, rgb(D::red)}, content());
+    badge = new Kit::Pill(Kit::PillFace{QStringLiteral("0"), Qt::white, rgb(D::red)}, content());
     badge->setObjectName(QStringLiteral("waitingBadge"));
     queueHead->addWidget(badge);
     queueHead->addStretch(1);
@@ -486,7 +486,7 @@ void DoctorDashboardView::rebuild()
     metrics.at(1)->setValue(QString::number(c.todaysAppointments));
     metrics.at(2)->setValue(QString::number(c.waiting));
     metrics.at(3)->setValue(QString::number(c.consulted));
-    badge->setSpec(Kit::PillSpec{QString::number(c.waiting), Qt::white, rgb(D::red)});
+    badge->setFace(Kit::PillFace{QString::number(c.waiting), Qt::white, rgb(D::red)});
     model->setRows(queueOf(clinic->appointments()));
 }
 

@@ -86,34 +86,34 @@ private:
 
 namespace {
 
-Kit::CardSpec queueCard(const AppointmentPtr &a, int index)
+Kit::CardFace queueCard(const AppointmentPtr &a, int index)
 {
-    Kit::CardSpec spec;
+    Kit::CardFace face;
     const Patient none;
     const Patient &p = a->patient ? *a->patient : none;
-    spec.avatarText = LiveQueueScreen::position(index);
-    spec.iconColor = Qt::white;
-    spec.iconBackground = rgb(a->isEmergency ? D::emergencyDisc : D::waitingTab);
+    face.avatarText = LiveQueueScreen::position(index);
+    face.iconColor = Qt::white;
+    face.iconBackground = rgb(a->isEmergency ? D::emergencyDisc : D::waitingTab);
     Kit::CardLine name{p.name, AppTheme::strong};
     if (a->isEmergency)
         name.color = rgb(D::emergencyName);
     const QString info = QString::number(p.age) + QStringLiteral(" Y / ") + p.gender + QStringLiteral("   \u2022   UHID: ") + p.uhid
                          + QStringLiteral("   \u2022   ") + Format::time12h(a->appointmentTime) + QStringLiteral("   \u2022   Ref: ")
                          + a->tokenNumber;
-    spec.lines = {name, {info, AppTheme::smallBody, Kit::Tone::Muted, {}, 2}};
+    face.lines = {name, {info, AppTheme::smallBody, Kit::Tone::Muted, {}, 2}};
     if (a->isEmergency) {
         const StatusBadge::Look look = StatusBadge::lookFor(QStringLiteral("Emergency"), true);
-        spec.sidePill = Kit::PillSpec{look.label, rgb(look.text), rgb(look.background)};
-        spec.background = rgb(D::emergencyBackground);
-        spec.border = rgb(D::emergencyBorder);
-        spec.borderWidth = 1.5;
+        face.sidePill = Kit::PillFace{look.label, rgb(look.text), rgb(look.background)};
+        face.background = rgb(D::emergencyBackground);
+        face.border = rgb(D::emergencyBorder);
+        face.borderWidth = 1.5;
     } else {
-        spec.border = rgb(D::cardBorder);
+        face.border = rgb(D::cardBorder);
     }
-    spec.actionsBeside = true;
-    spec.actions = {{QStringLiteral("notify"), QStringLiteral("Notify"), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Primary,
+    face.actionsBeside = true;
+    face.actions = {{QStringLiteral("notify"), QStringLiteral("Notify"), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Primary,
                      QStringLiteral("chat")}};
-    return spec;
+    return face;
 }
 
 } // namespace

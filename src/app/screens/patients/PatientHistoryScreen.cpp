@@ -77,17 +77,17 @@ PatientHistoryScreen::PatientHistoryScreen(AppContext *ctx, QWidget *parent)
     list->setEmptyState(QStringLiteral("person_search"), noMatchText);
     model = new Kit::RowModel<PatientPtr>([](const PatientPtr &p) { return p->id; }, list);
     model->setCard([](const PatientPtr &p) {
-        Kit::CardSpec spec;
-        spec.avatarText = PatientsLogic::firstLetter(p->name);
-        if (spec.avatarText.isEmpty())
-            spec.icon = QStringLiteral("person");
-        spec.iconColor = QColor::fromRgba(AppTheme::secondary);
-        spec.iconBackground = QColor::fromRgba(AppTheme::infoSoft);
-        spec.lines = {{p->name, AppTheme::strong},
+        Kit::CardFace face;
+        face.avatarText = PatientsLogic::firstLetter(p->name);
+        if (face.avatarText.isEmpty())
+            face.icon = QStringLiteral("person");
+        face.iconColor = QColor::fromRgba(AppTheme::secondary);
+        face.iconBackground = QColor::fromRgba(AppTheme::infoSoft);
+        face.lines = {{p->name, AppTheme::strong},
                       {QStringLiteral("UHID: ") + p->uhid + QStringLiteral(" • ") + Format::displayMobile(p->mobile),
                        AppTheme::smallBody, Kit::Tone::Muted}};
-        spec.chevron = true;
-        return spec;
+        face.chevron = true;
+        return face;
     });
     list->setModel(model);
     area->addWidget(list);

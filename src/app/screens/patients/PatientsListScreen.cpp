@@ -108,25 +108,25 @@ PatientsListScreen::PatientsListScreen(AppContext *ctx, QWidget *parent)
     rebuild();
 }
 
-Kit::CardSpec PatientsListScreen::card(const PatientPtr &p) const
+Kit::CardFace PatientsListScreen::card(const PatientPtr &p) const
 {
-    Kit::CardSpec spec;
-    spec.avatarText = PatientsLogic::firstLetter(p->name);
-    if (spec.avatarText.isEmpty())
-        spec.icon = QStringLiteral("person");
-    spec.iconColor = QColor::fromRgba(AppTheme::primaryDark);
-    spec.iconBackground = QColor::fromRgba(AppTheme::primarySoft);
-    spec.lines = {{p->name, AppTheme::strong},
+    Kit::CardFace face;
+    face.avatarText = PatientsLogic::firstLetter(p->name);
+    if (face.avatarText.isEmpty())
+        face.icon = QStringLiteral("person");
+    face.iconColor = QColor::fromRgba(AppTheme::primaryDark);
+    face.iconBackground = QColor::fromRgba(AppTheme::primarySoft);
+    face.lines = {{p->name, AppTheme::strong},
                   {QString::number(p->age) + QStringLiteral(" Y / ") + p->gender + QStringLiteral("  •  ")
                        + Format::displayMobile(p->mobile),
                    AppTheme::smallBody, Kit::Tone::Muted}};
-    spec.sidePill = Kit::PillSpec::ofTone(QStringLiteral("UHID: ") + p->uhid, Kit::Tone::Info);
+    face.sidePill = Kit::PillFace::ofTone(QStringLiteral("UHID: ") + p->uhid, Kit::Tone::Info);
     Kit::RowAction chat{greetKey, narrow ? QStringLiteral("WhatsApp") : QString(), Kit::Button::Variant::Outlined,
                         Kit::Button::ButtonTone::Primary, QStringLiteral("chat")};
     chat.tooltip = QStringLiteral("WhatsApp Patient");
-    spec.actions = {chat, {profileKey, QStringLiteral("View Profile"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary}};
-    spec.actionsBeside = !narrow;
-    return spec;
+    face.actions = {chat, {profileKey, QStringLiteral("View Profile"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary}};
+    face.actionsBeside = !narrow;
+    return face;
 }
 
 void PatientsListScreen::setNarrow(bool now)
@@ -174,7 +174,7 @@ void PatientsListScreen::rebuild()
     // A refresh or a narrower search can shrink the list under the page shown.
     wantedPage = shown.page;
     model->setRows(found.mid(shown.first, shown.rows));
-    chip->setSpec(Kit::PillSpec::ofTone(QString::number(all.size()) + QStringLiteral(" Registered"), Kit::Tone::Info));
+    chip->setFace(Kit::PillFace::ofTone(QString::number(all.size()) + QStringLiteral(" Registered"), Kit::Tone::Info));
     showing->setText(PatientsLogic::showingText(shown));
     list->setEmptyState(QStringLiteral("person_search"), QStringLiteral("No Patient Found"),
                         QStringLiteral("No records match \"") + query

@@ -58,7 +58,7 @@ private:
     void rebuild();
     void rebuildPageBar();
     void setNarrow(bool narrow);
-    Kit::CardSpec card(const PatientPtr &p) const;
+    Kit::CardFace card(const PatientPtr &p) const;
     void openProfile(int row);
     void greet(int row);
     void askByVoice();

@@ -103,18 +103,18 @@ VisitHistoryList::VisitHistoryList(AppContext *context, PatientPtr shownPatient,
     const int medicineLines = form == Form::Sheet ? 1 : 2;
     model->setCard([none, medicineLines](const HistoryRow &r) {
         const VisitHistory::Entry &e = r.entry;
-        Kit::CardSpec spec;
-        spec.dateBox = {VisitHistory::day(e), VisitHistory::month(e)};
-        spec.iconColor = QColor::fromRgba(AppTheme::secondary);
-        spec.iconBackground = QColor::fromRgba(AppTheme::infoSoft);
+        Kit::CardFace face;
+        face.dateBox = {VisitHistory::day(e), VisitHistory::month(e)};
+        face.iconColor = QColor::fromRgba(AppTheme::secondary);
+        face.iconBackground = QColor::fromRgba(AppTheme::infoSoft);
         Kit::CardLine headline{VisitHistory::doctorLine(e), AppTheme::labelStrong};
         headline.trailing = VisitHistory::text(e.map, QStringLiteral("time"));
         Kit::CardLine medicines{VisitHistory::medicinesLine(e.map, none), AppTheme::smallBody};
         medicines.maxLines = medicineLines;
-        spec.lines = {headline, {VisitHistory::branch(e.map), AppTheme::captionBody, Kit::Tone::Muted}, medicines};
-        spec.chevron = true;
-        spec.background = QColor::fromRgba(AppTheme::surface);
-        return spec;
+        face.lines = {headline, {VisitHistory::branch(e.map), AppTheme::captionBody, Kit::Tone::Muted}, medicines};
+        face.chevron = true;
+        face.background = QColor::fromRgba(AppTheme::surface);
+        return face;
     });
     rowList->setModel(model);
     column->addWidget(rowList, 1);
@@ -302,7 +302,7 @@ HistoryDetailDialog::HistoryDetailDialog(const QJsonObject &entry, const QList<Q
         auto *flow = new FlowLayout(chips, 8, 8);
         flow->setContentsMargins(0, 0, 0, 0);
         for (const QString &s : symptoms)
-            flow->addWidget(new Kit::Pill(Kit::PillSpec::ofTone(s, Kit::Tone::Success), chips));
+            flow->addWidget(new Kit::Pill(Kit::PillFace::ofTone(s, Kit::Tone::Success), chips));
         v->addWidget(chips);
     }
 

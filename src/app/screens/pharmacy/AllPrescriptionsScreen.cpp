@@ -80,7 +80,7 @@ AllPrescriptionsScreen::AllPrescriptionsScreen(AppContext *ctx, QWidget *parent)
         {u"STATUS"_s, 120, 0,
          [](const PrescriptionPtr &rx) {
              const bool pending = rx->status.toLower() == "pending"_L1;
-             return Kit::Cell::ofPill(Kit::PillSpec::ofTone(rx->status.toUpper(), pending ? Kit::Tone::Warning : Kit::Tone::Success));
+             return Kit::Cell::ofPill(Kit::PillFace::ofTone(rx->status.toUpper(), pending ? Kit::Tone::Warning : Kit::Tone::Success));
          }},
         {u"DATE"_s, 220, 1,
          [](const PrescriptionPtr &rx) {
@@ -162,7 +162,7 @@ void AllPrescriptionsScreen::rebuild()
     pageNumber = PharmacyRules::clampPage(pageNumber, n);
     const int first = (pageNumber - 1) * PharmacyRules::pageSize;
     model->setRows(found.mid(first, PharmacyRules::pageSize));
-    count->setSpec(Kit::PillSpec::ofTone(QString::number(n) + u" Prescriptions"_s, Kit::Tone::Success));
+    count->setFace(Kit::PillFace::ofTone(QString::number(n) + u" Prescriptions"_s, Kit::Tone::Success));
 
     paging->setVisible(n > 0);
     const int last = std::min(pageNumber * PharmacyRules::pageSize, n);

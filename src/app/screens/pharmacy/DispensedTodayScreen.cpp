@@ -84,7 +84,7 @@ DispensedTodayScreen::DispensedTodayScreen(AppContext *ctx, QWidget *parent)
          [](const PrescriptionPtr &rx) {
              const QString mode = rx->paymentMode.value_or(u"Cash"_s);
              return Kit::Cell::ofPill(
-                 Kit::PillSpec::ofTone(mode, PharmacyRules::isOnlineMode(mode) ? Kit::Tone::Info : Kit::Tone::Success));
+                 Kit::PillFace::ofTone(mode, PharmacyRules::isOnlineMode(mode) ? Kit::Tone::Info : Kit::Tone::Success));
          }},
         {u"DAYS DISPENSED"_s, share(2), 0,
          [](const PrescriptionPtr &rx) { return Kit::Cell::plain(QString::number(rx->daysDispensed) + u" Days"_s); }},
@@ -123,7 +123,7 @@ void DispensedTodayScreen::rebuild()
     const QList<PrescriptionPtr> entries = clinic ? PharmacyRules::dayLog(clinic->prescriptions(), day) : QList<PrescriptionPtr>();
     model->setRows(entries);
     viewing->setText(u"Viewing logs for date: "_s + Format::dateDMmmmYyyy(day));
-    total->setSpec(Kit::PillSpec::ofTone(u"Total Charged: "_s + Format::rupees(PharmacyRules::totalCharged(entries)),
+    total->setFace(Kit::PillFace::ofTone(u"Total Charged: "_s + Format::rupees(PharmacyRules::totalCharged(entries)),
                                          Kit::Tone::Success));
     dateField->setDate(day);
     // Decided at each build: the screen may stay open past midnight.

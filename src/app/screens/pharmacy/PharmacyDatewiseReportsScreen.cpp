@@ -307,5 +307,5 @@ void PharmacyDatewiseReportsScreen::rebuild()
         if (PharmacyRules::passesModeFilter(d, mode))
             shown << d;
     model->setRows(shown);
-    count->setSpec(Kit::PillSpec::ofTone(QString::number(shown.size()) + u" Transactions"_s, Kit::Tone::Info));
+    count->setFace(Kit::PillFace::ofTone(QString::number(shown.size()) + u" Transactions"_s, Kit::Tone::Info));
 }

@@ -145,12 +145,12 @@ QWidget *PharmacyOrdersScreen::buildQueueCard()
     queueModel = new Kit::RowModel<PrescriptionPtr>([](const PrescriptionPtr &rx) { return rx->id; });
     queueModel->setCard([this](const PrescriptionPtr &rx) {
         const bool shown = rx->id == shownKey;
-        Kit::CardSpec card;
+        Kit::CardFace card;
         card.lines = {{u"#"_s + rx->prescriptionNumber + u"  "_s + (rx->patient ? rx->patient->name : QString()),
                        AppTheme::strong},
                       {medicineCount(rx) + u" Medicines • "_s + Format::time12h(rx->date), AppTheme::smallBody, Kit::Tone::Muted}};
         const StatusBadge::Look look = StatusBadge::lookFor(rx->status, false, rx->isOnlineOrder);
-        card.sidePill = Kit::PillSpec{look.label, theme(look.text), theme(look.background)};
+        card.sidePill = Kit::PillFace{look.label, theme(look.text), theme(look.background)};
         card.background = shown ? AppTheme::withAlpha(AppTheme::primary, twoPanes ? 20 : 13) : theme(AppTheme::surface);
         card.border = theme(shown ? AppTheme::primary : AppTheme::border);
         card.borderWidth = shown ? 1.5 : 1;
@@ -239,12 +239,12 @@ QWidget *PharmacyOrdersScreen::buildDetailCard()
     medicineModel = new Kit::RowModel<PrescribedMedicine>(
         [](const PrescribedMedicine &m) { return m.name + u'|' + m.potency + u'|' + m.dose + u'|' + QString::number(m.days); });
     medicineModel->setCard([](const PrescribedMedicine &m) {
-        Kit::CardSpec card;
+        Kit::CardFace card;
         card.icon = u"medication"_s;
         card.iconColor = theme(AppTheme::primary);
         card.lines = {{m.name, AppTheme::strong},
                       {u"Potency: "_s + m.potency + u" • Dose: "_s + m.dose, AppTheme::smallBody, Kit::Tone::Muted}};
-        card.sidePill = Kit::PillSpec::ofTone(QString::number(m.days) + u" Days"_s, Kit::Tone::Info);
+        card.sidePill = Kit::PillFace::ofTone(QString::number(m.days) + u" Days"_s, Kit::Tone::Info);
         card.border = QColor();
         card.borderWidth = 0;
         return card;
@@ -430,7 +430,7 @@ void PharmacyOrdersScreen::snack(const QString &text, bool success)
 void PharmacyOrdersScreen::rebuild()
 {
     const QList<PrescriptionPtr> q = queue();
-    pending->setSpec(Kit::PillSpec::ofTone(QString::number(q.size()) + u" Pending"_s, Kit::Tone::Error));
+    pending->setFace(Kit::PillFace::ofTone(QString::number(q.size()) + u" Pending"_s, Kit::Tone::Error));
     const PrescriptionPtr shown = shownOrder();
     shownKey = shown ? shown->id : QString();
     syncing = true;

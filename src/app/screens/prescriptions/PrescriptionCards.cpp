@@ -433,7 +433,7 @@ QWidget *vitalsRow(const QStringList &vitals, QWidget *parent)
         const char *label, *unit, *icon;
         QRgb accent, tint;
     };
-    static const V spec[] = {{"BLOOD PRESSURE", "mmHg", "favorite_border", red, redSoft},
+    static const V face[] = {{"BLOOD PRESSURE", "mmHg", "favorite_border", red, redSoft},
                              {"PULSE", "bpm", "monitor_heart", pink, pinkSoft},
                              {"TEMPERATURE", "°F", "thermostat", amber, amberSoft},
                              {"SPO2", "%", "water_drop", blue, blueSoft},
@@ -442,7 +442,7 @@ QWidget *vitalsRow(const QStringList &vitals, QWidget *parent)
     auto *w = new TileGrid(parent, 110, 10);
     w->setObjectName(QStringLiteral("vitalsRow"));
     for (int i = 0; i < 6; ++i) {
-        const V &v = spec[i];
+        const V &v = face[i];
         const QString value = trimmedOrDash(vitals.value(i));
         auto *card = box(w, v.tint, 0, 10, 4);
         card->setFixedWidth(110);
@@ -499,7 +499,7 @@ QWidget *historyNarrative(const QString &presenting, const QString &past, const 
 
 QWidget *physicalGenerals(const QStringList &generals, QWidget *parent)
 {
-    static const std::pair<const char *, const char *> spec[] = {
+    static const std::pair<const char *, const char *> face[] = {
         {"Thirst", "water_drop"},       {"Appetite", "restaurant"},     {"Thermal Reaction", "thermostat"},
         {"Craving & Desires", "cookie"}, {"Aggravations", "thunderstorm"}, {"Stool / Bowels", "circle"},
         {"Urine / Bladder", "opacity"},  {"Perspiration", "shower"},      {"Sleep Pattern", "bedtime"},
@@ -511,8 +511,8 @@ QWidget *physicalGenerals(const QStringList &generals, QWidget *parent)
         tile->setFixedWidth(175);
         auto *h = new QHBoxLayout;
         h->setSpacing(6);
-        h->addWidget(icon(QString::fromLatin1(spec[i].second), amber, 14, tile));
-        h->addWidget(oneLine(QString::fromLatin1(spec[i].first).toUpper(), AppTheme::smallLabel, amberInk, tile, 700), 1);
+        h->addWidget(icon(QString::fromLatin1(face[i].second), amber, 14, tile));
+        h->addWidget(oneLine(QString::fromLatin1(face[i].first).toUpper(), AppTheme::smallLabel, amberInk, tile, 700), 1);
         tile->column()->addLayout(h);
         tile->column()->addWidget(text(trimmedOrDash(generals.value(i)), AppTheme::smallBody, ink, tile, 600));
         w->add(tile);

@@ -35,18 +35,18 @@ QString tokenText(const QString &token)
     return token.startsWith(QLatin1Char('#')) ? token : QStringLiteral("#") + token;
 }
 
-Kit::PillSpec statusPill(const QString &status)
+Kit::PillFace statusPill(const QString &status)
 {
     const QString s = status.toLower();
     if (s == QLatin1String("consulted") || s == QLatin1String("done"))
-        return Kit::PillSpec::ofTone(QStringLiteral("Done"), Kit::Tone::Success);
+        return Kit::PillFace::ofTone(QStringLiteral("Done"), Kit::Tone::Success);
     if (s == QLatin1String("approved") || s == QLatin1String("confirmed"))
-        return Kit::PillSpec::ofTone(QStringLiteral("Confirmed"), Kit::Tone::Info);
+        return Kit::PillFace::ofTone(QStringLiteral("Confirmed"), Kit::Tone::Info);
     if (s == QLatin1String("pending") || s == QLatin1String("waiting"))
-        return Kit::PillSpec::ofTone(QStringLiteral("Waiting"), Kit::Tone::Warning);
+        return Kit::PillFace::ofTone(QStringLiteral("Waiting"), Kit::Tone::Warning);
     if (s == QLatin1String("no show"))
-        return Kit::PillSpec::ofTone(QStringLiteral("No Show"), Kit::Tone::Error);
-    return Kit::PillSpec::ofTone(status, Kit::Tone::Muted);
+        return Kit::PillFace::ofTone(QStringLiteral("No Show"), Kit::Tone::Error);
+    return Kit::PillFace::ofTone(status, Kit::Tone::Muted);
 }
 
 QString doctorText(const QString &doctorName)

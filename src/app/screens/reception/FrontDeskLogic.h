@@ -26,7 +26,7 @@ QList<AppointmentPtr> dayAppointments(const QList<AppointmentPtr> &all, const QD
 // "#" before a token that does not begin with one: "105" -> "#105".
 QString tokenText(const QString &token);
 // "Done", "Confirmed", "Waiting", "No Show", or the status as stored in grey.
-Kit::PillSpec statusPill(const QString &status);
+Kit::PillFace statusPill(const QString &status);
 // The doctor's name, or "Dr. Not Assigned".
 QString doctorText(const QString &doctorName);
 // The text the row's WhatsApp button sends the patient.

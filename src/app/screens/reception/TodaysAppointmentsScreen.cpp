@@ -83,7 +83,7 @@ TodaysAppointmentsScreen::TodaysAppointmentsScreen(AppContext *ctx, QWidget *par
     model->setColumns({
         {QStringLiteral("TOKEN #"), 95, 0,
          [](const AppointmentPtr &a) {
-             return Kit::Cell::ofPill(Kit::PillSpec::ofTone(FrontDesk::tokenText(a->tokenNumber), Kit::Tone::Primary));
+             return Kit::Cell::ofPill(Kit::PillFace::ofTone(FrontDesk::tokenText(a->tokenNumber), Kit::Tone::Primary));
          }},
         {QStringLiteral("UHID"), 115, 0,
          [](const AppointmentPtr &a) { return Kit::Cell::plain(a->patient ? a->patient->uhid : QString()); }},
@@ -163,7 +163,7 @@ void TodaysAppointmentsScreen::rebuild()
     const QList<AppointmentPtr> all = clinic ? clinic->appointments() : QList<AppointmentPtr>();
     const QList<AppointmentPtr> rows = FrontDesk::dayAppointments(all, selected, search);
     model->setRows(rows);
-    chip->setSpec(Kit::PillSpec::ofTone(QString::number(rows.size()) + QStringLiteral(" Bookings"), Kit::Tone::Primary));
+    chip->setFace(Kit::PillFace::ofTone(QString::number(rows.size()) + QStringLiteral(" Bookings"), Kit::Tone::Primary));
     const QString branch = clinic && clinic->activeBranch() ? clinic->activeBranch()->name : QString();
     viewing->setText(QStringLiteral("Viewing appointments for: ") + formatDateText(selected) + QStringLiteral(" (") + branch
                      + QStringLiteral(")"));
