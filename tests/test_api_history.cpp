@@ -3,6 +3,7 @@
 #include "ApiOperationsFixture.h"
 
 #include "models/PatientAttachment.h"
+#include "services/FileDownload.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,7 +35,7 @@ QString writeFile(const QString &name, const QByteArray &data)
     return path;
 }
 
-QString describeAttachment(const std::optional<PatientAttachmentPtr> &a)
+QString describeAttachment(const ApiService::Upload &a)
 {
     if (!a)
         return QStringLiteral("null");
@@ -75,6 +76,8 @@ private slots:
     void uploadParts();
     void uploadBodyTimeOut();
     void lateUploadReplyStillSetsCookie();
+    void fileDownloadStopsAtItsLimit_data();
+    void fileDownloadStopsAtItsLimit();
 };
 
 void ApiHistoryTest::requests_data()
@@ -335,6 +338,56 @@ void ApiHistoryTest::lateUploadReplyStillSetsCookie()
     QVERIFY(!QCoro::waitFor(ApiService::uploadPatientAttachment("15", path, "T")));
     QCOMPARE(ApiService::cookie(), std::nullopt);
     QVERIFY(waitUntil([] { return ApiService::cookie() == std::optional<QString>("sid=late"); }, 5000));
+}
+
+// An attachment's file is read only up to its limit: refused by the size its reply states, else
+// once more than that has come, in plain words either way.
+void ApiHistoryTest::fileDownloadStopsAtItsLimit_data()
+{
+    QTest::addColumn<bool>("statesSize");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("error"); // empty: the bytes come
+    const int limit = 64 * 1024;
+    QTest::newRow("stated, at the limit") << true << limit << QString();
+    QTest::newRow("stated, past the limit") << true << limit + 1 << QString("The file is larger than 64 KB and was not downloaded.");
+    QTest::newRow("unstated, at the limit") << false << limit << QString();
+    QTest::newRow("unstated, far past the limit") << false << 40 * limit
+                                                  << QString("The file is larger than 64 KB and was not downloaded.");
+}
+
+void ApiHistoryTest::fileDownloadStopsAtItsLimit()
+{
+    QFETCH(bool, statesSize);
+    QFETCH(int, size);
+    QFETCH(QString, error);
+    const QByteArray body(size, 'p');
+    // Writes the status line and headers, then the body in pieces, without a length when asked.
+    QTcpServer files;
+    QVERIFY(files.listen(QHostAddress::LocalHost));
+    connect(&files, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *socket = files.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, &body, statesSize] {
+            if (!socket->readAll().contains("\r\n\r\n") || socket->property("answered").toBool())
+                return;
+            socket->setProperty("answered", true);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n");
+            if (statesSize)
+                socket->write("Content-Length: " + QByteArray::number(body.size()) + "\r\n");
+            socket->write("\r\n");
+            socket->write(body);
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    });
+    TestServer &server = sharedServer();
+    ApiTestScope scope(server);
+    const QString url = QString("http://127.0.0.1:%1/files/scan.png").arg(files.serverPort());
+    const ReadResult<QByteArray> fetched = QCoro::waitFor(FileDownload::fetch(url, FileDownload::defaultLimit, 64 * 1024));
+    QCOMPARE(fetched.error, error);
+    QCOMPARE(fetched.has_value(), error.isEmpty());
+    if (fetched)
+        QCOMPARE(*fetched, body);
+    QCOMPARE(FileDownload::tooLargeText(), QString("The file is larger than 25 MB and was not downloaded."));
 }
 
 QTEST_GUILESS_MAIN(ApiHistoryTest)

@@ -343,11 +343,13 @@ private slots:
         QCOMPARE(f.clinic->appointments().size(), 1);
         QCOMPARE(f.server.count("GET", "/queue"), queueReads + 1);
 
-        // A portal's page under status 200 is no booking either.
+        // A portal's page under status 200 is no booking either; whether the server took it is
+        // not known.
         f.server.on("POST", "/appointments/book", htmlPage());
         const WriteResult page = QCoro::waitFor(f.clinic->bookAppointment("1", false, std::nullopt));
         QVERIFY(!page);
-        QCOMPARE(page.message, ApiText::notUnderstood);
+        QVERIFY(page.unconfirmed());
+        QCOMPARE(page.message, ApiText::unconfirmed);
         QCOMPARE(f.clinic->appointments().size(), 1);
         QCOMPARE(f.clinic->notifications().size(), 1);
         QCOMPARE(f.server.count("GET", "/queue"), queueReads + 1);

@@ -558,8 +558,14 @@ private slots:
         picker->answer = {photo};
         const int listed = f.app.server.count("GET", "/patient/attachments");
         click(sheet->uploadButton());
+        // From the moment it is chosen the sheet says the photo is being prepared (it is recoded
+        // on a worker), and takes no second upload meanwhile.
+        QVERIFY(sheet->isUploading());
+        QCOMPARE(sheet->uploadProgress()->text(), QString("Preparing the photo…"));
+        QVERIFY(!sheet->uploadButton()->isEnabled());
         QVERIFY(waitUntil([&] { return f.app.snackTexts.contains("Upload failed."); }));
-        QVERIFY(waitUntil([&] { return !sheet->isLoading(); }));
+        QVERIFY(waitUntil([&] { return !sheet->isLoading() && !sheet->isUploading(); }));
+        QVERIFY(sheet->uploadButton()->isEnabled());
         QCOMPARE(sheet->tiles().size(), 2);
         QCOMPARE(f.app.server.count("GET", "/patient/attachments"), listed);
         const auto req = f.app.server.last("POST", "/patient/upload-attachment");

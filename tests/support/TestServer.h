@@ -33,6 +33,7 @@ public:
             QByteArray data;
         };
         QList<Part> parts; // a multipart body, in order
+        int clientPort = 0; // the client's end of the connection it came on
     };
     struct Reply {
         int status = 200;
@@ -40,10 +41,16 @@ public:
         QByteArray contentType = "application/json"; // empty: no Content-Type header
         QList<std::pair<QByteArray, QByteArray>> headers; // repeated names are sent repeatedly
         int delayMs = 0;
+        // After reading the request (and the delay), close the connection without a byte of reply:
+        // a server that did the work and then dropped the line.
+        bool dropConnection = false;
     };
     using Handler = std::function<Reply(const Request &)>; // runs on the server's thread
 
-    explicit TestServer(bool tls = false);
+    // OnePerRequest answers "Connection: close" and closes after each reply; KeptAlive keeps the
+    // connection open for the client's next request.
+    enum class Connections { OnePerRequest, KeptAlive };
+    explicit TestServer(bool tls = false, Connections connections = Connections::OnePerRequest);
     ~TestServer();
     TestServer(const TestServer &) = delete;
     TestServer &operator=(const TestServer &) = delete;
@@ -55,6 +62,7 @@ public:
     void on(const QString &method, const QString &path, Reply reply); // path under /api/app, no query
     void on(const QString &method, const QString &path, Handler handler);
     static Reply json(const QJsonValue &v, int status = 200); // convenience
+    static Reply dropped(); // reads the request, then closes the connection unanswered
     QList<Request> requests() const;
     std::optional<Request> last(const QString &method = {}, const QString &path = {}) const;
     int count(const QString &method, const QString &path) const;

@@ -11,19 +11,19 @@ QCoro::Task<std::optional<QList<PatientAttachmentPtr>>> PatientRecordStore::atta
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<PatientAttachmentPtr>> PatientRecordStore::upload(QString patientId, QString filePath,
-                                                                            QString title,
-                                                                            std::optional<QString> visitId)
+QCoro::Task<ApiService::Upload> PatientRecordStore::upload(QString patientId, QString filePath, QString title,
+                                                           std::optional<QString> visitId,
+                                                           ApiService::UploadProgress progress)
 {
     QPointer<PatientRecordStore> self(this);
-    auto task = ApiService::uploadPatientAttachment(patientId, filePath, title, visitId);
+    auto task = ApiService::uploadPatientAttachment(patientId, filePath, title, visitId, std::move(progress));
     auto stored = co_await std::move(task);
     if (stored && self)
         emit self->attachmentsChanged(patientId);
     co_return stored;
 }
 
-QCoro::Task<std::optional<QByteArray>> PatientRecordStore::file(QString url)
+QCoro::Task<ReadResult<QByteArray>> PatientRecordStore::file(QString url)
 {
     auto task = FileDownload::fetch(url);
     co_return co_await std::move(task);

@@ -4,6 +4,7 @@
 
 #include "models/PatientAttachment.h"
 #include "providers/Store.h"
+#include "services/ApiService.h"
 
 #include <QByteArray>
 #include <QList>
@@ -21,11 +22,14 @@ public:
 
     // nullopt when the list could not be read.
     QCoro::Task<std::optional<QList<PatientAttachmentPtr>>> attachments(QString patientId);
-    // The stored attachment; nullopt when the upload failed. Emits attachmentsChanged on success.
-    QCoro::Task<std::optional<PatientAttachmentPtr>> upload(QString patientId, QString filePath, QString title,
-                                                            std::optional<QString> visitId);
-    // An attachment's file from its own address, without the session's credentials.
-    QCoro::Task<std::optional<QByteArray>> file(QString url);
+    // The stored attachment, or the upload's outcome when there is none (`write.unconfirmed()`
+    // when the file may have been stored all the same). Emits attachmentsChanged on success.
+    // `progress` hears the bytes sent so far and the whole size.
+    QCoro::Task<ApiService::Upload> upload(QString patientId, QString filePath, QString title,
+                                           std::optional<QString> visitId, ApiService::UploadProgress progress = {});
+    // An attachment's file from its own address, without the session's credentials; a file
+    // above FileDownload::maxBytes is refused.
+    QCoro::Task<ReadResult<QByteArray>> file(QString url);
 
 signals:
     // A new file was stored for the patient; a screen that lists the patient's files may reload.

@@ -46,7 +46,6 @@ QHttpPart textPart(const QString &name, const QString &value)
     return part;
 }
 
-// Wakes the waiting upload once.
 // What the upload's reply handlers share with the waiting operation; it outlives the
 // operation when the reply lands after a time-out.
 struct UploadRun {
@@ -59,6 +58,7 @@ struct UploadRun {
     ApiDetail::GuardWake finished;
     bool hasHeaders = false;
     bool isFinished = false;
+    bool neverSent = false;
     std::optional<ApiReply> reply;
     QString error;
 };
@@ -114,14 +114,21 @@ QCoro::Task<std::optional<QList<PatientAttachmentPtr>>> ApiService::getPatientAt
 }
 
 // Built by hand (multipart); it writes no request or reply lines of its own but applies the
-// cookie rule to its reply, even one that lands after a time-out.
-QCoro::Task<std::optional<PatientAttachmentPtr>> ApiService::uploadPatientAttachment(
-    const QString &patientId, const QString &filePath, const QString &title, const std::optional<QString> &visitId)
+// cookie rule to its reply, even one that lands after a time-out. It goes out once, as any write.
+QCoro::Task<ApiService::Upload> ApiService::uploadPatientAttachment(const QString &patientId, const QString &filePath,
+                                                                    const QString &title,
+                                                                    const std::optional<QString> &visitId,
+                                                                    UploadProgress progress)
 {
+    Upload out;
+    bool sent = false;
     try {
         auto file = std::make_unique<QFile>(filePath);
-        if (!file->open(QIODevice::ReadOnly))
-            throw ApiError(file->errorString());
+        if (!file->open(QIODevice::ReadOnly)) {
+            qCDebug(lcApi).noquote() << "Upload attachment error: " + file->errorString();
+            out.write = WriteResult::failed(QStringLiteral("The file could not be read."));
+            co_return out;
+        }
 
         auto multiPart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
         multiPart->append(textPart(QStringLiteral("patient_id"), patientId));
@@ -134,9 +141,10 @@ QCoro::Task<std::optional<PatientAttachmentPtr>> ApiService::uploadPatientAttach
         filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
         filePart.setRawHeader("Content-Disposition",
                               "form-data; name=\"file\"; filename=\"" + dispositionValue(fileName) + '"');
-        filePart.setBodyDevice(file.get());
-        file->setParent(multiPart.get());
-        file.release();
+        // The multipart body rewinds through its parts: a file that cannot be rewound keeps the
+        // network layer from sending the upload a second time.
+        auto *once = new ApiDetail::OneShotBody(file.release(), multiPart.get());
+        filePart.setBodyDevice(once);
         multiPart->append(filePart);
 
         QNetworkRequest request = makeRequest(QStringLiteral("/patient/upload-attachment"), true);
@@ -144,6 +152,9 @@ QCoro::Task<std::optional<PatientAttachmentPtr>> ApiService::uploadPatientAttach
         const quint64 session = currentSession();
         QNetworkReply *reply = network()->post(request, multiPart.get());
         multiPart.release()->setParent(reply);
+        noteWhenSent(reply);
+        if (progress)
+            QObject::connect(reply, &QNetworkReply::uploadProgress, reply, progress);
 
         auto run = std::make_shared<UploadRun>(scaled(30s), scaled(60s));
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [run] {
@@ -156,6 +167,9 @@ QCoro::Task<std::optional<PatientAttachmentPtr>> ApiService::uploadPatientAttach
             try {
                 run->reply = readReply(reply, session);
                 updateCookie(*run->reply, session);
+            } catch (const ApiError &e) {
+                run->error = e.message();
+                run->neverSent = e.kind() == ApiError::Kind::NotSent;
             } catch (const std::exception &e) {
                 run->error = QString::fromUtf8(e.what());
             }
@@ -167,35 +181,56 @@ QCoro::Task<std::optional<PatientAttachmentPtr>> ApiService::uploadPatientAttach
             }
             run->finished.finish();
         });
+        // From here on the server may get the file: only a failure that says so counts as unsent.
+        sent = true;
 
         if (!run->hasHeaders)
             co_await run->headersArrived.wait();
         if (!run->hasHeaders)
-            throw ApiError(timeoutText(30s));
+            throw ApiError(timeoutText(30s), ApiError::Kind::NoReply);
         if (!run->isFinished)
             co_await run->finished.wait();
         if (!run->isFinished)
-            throw ApiError(timeoutText(60s));
+            throw ApiError(timeoutText(60s), ApiError::Kind::NoReply);
         if (!run->reply)
-            throw ApiError(run->error);
+            throw ApiError(run->error, run->neverSent ? ApiError::Kind::NotSent : ApiError::Kind::NoReply);
 
         const ApiReply &answer = *run->reply;
-        if (!isAcceptedStatus(answer))
-            co_return std::nullopt;
-        const auto object = jsonObject(answer);
-        if (!object || object->value(QStringLiteral("status")).toString() != QLatin1String("success"))
-            co_return std::nullopt;
+        WriteRequest judged;
+        judged.operation = QStringLiteral("uploadPatientAttachment");
+        judged.needsObject = true;
+        out.write = judgeWrite(answer, judged);
+        if (!out.write.accepted)
+            co_return out;
+        if (out.write.reply.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
+            out.write.accepted = false;
+            if (out.write.message.isEmpty())
+                out.write.message = ApiText::refused;
+            co_return out;
+        }
         QString error;
-        auto attachment = PatientAttachment::fromJson(object->value(QStringLiteral("attachment")), &error);
-        if (!attachment)
-            throw ApiError(error);
-        co_return attachment;
+        auto attachment = PatientAttachment::fromJson(out.write.reply.value(QStringLiteral("attachment")), &error);
+        if (!attachment) {
+            // Stored, but the answer does not say as what.
+            qCDebug(lcApi).noquote() << "Upload attachment error: " + error;
+            out.write = WriteResult::notConfirmed(answer.status);
+            co_return out;
+        }
+        out.attachment = *attachment;
+        co_return out;
+    } catch (const ApiError &e) {
+        qCDebug(lcApi).noquote() << "Upload attachment error: " + e.message();
+        out.write = !sent || e.kind() == ApiError::Kind::NotSent ? WriteResult::failed(ApiText::cannotReach)
+                                                                  : WriteResult::notConfirmed();
     } catch (const std::exception &e) {
         qCDebug(lcApi).noquote() << "Upload attachment error: " + QString::fromUtf8(e.what());
+        out.write = sent ? WriteResult::notConfirmed() : WriteResult::failed(ApiText::notUnderstood);
     } catch (...) {
         qCDebug(lcApi).noquote() << "Upload attachment error: unknown error";
+        out.write = sent ? WriteResult::notConfirmed() : WriteResult::failed(ApiText::notUnderstood);
     }
-    co_return std::nullopt;
+    out.attachment = nullptr;
+    co_return out;
 }
 
 QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::getCuredPatients(const std::optional<QString> &search,

@@ -12,6 +12,9 @@ inline const QString cannotReach = QStringLiteral("Cannot reach the server. Chec
 inline const QString notUnderstood = QStringLiteral("The server's answer could not be understood. Please try again.");
 // A refusal that came without a "message" of its own.
 inline const QString refused = QStringLiteral("The server could not complete the request. Please try again.");
+// A write that went out and got no answer that says what became of it.
+inline const QString unconfirmed = QStringLiteral(
+    "The server did not confirm the change. It may have been saved: check before sending it again.");
 }
 
 // The outcome of one write. `accepted` only when the server took it: an accepted status
@@ -19,19 +22,42 @@ inline const QString refused = QStringLiteral("The server could not complete the
 // `message` is the server's own "message" when it sent one, else on failure an ApiText text,
 // so a screen can always show `message` in its failure colours.
 struct WriteResult {
+    // Whether the client knows what the server did with the write.
+    enum class Delivery {
+        Answered,    // the server's answer came: `accepted` says what it was
+        NotSent,     // it never reached the server (no connection, TLS failed first): nothing was saved
+        Unconfirmed, // it went out and no readable answer came (a time-out, a dropped connection, a
+                     // gateway's page): the server may have saved it, so read back before sending it again
+    };
+
     bool accepted = false;
     QString message;
     QJsonObject reply; // the decoded reply, or the made-up answer of an accepted reply without JSON
     int status = 0;    // HTTP status; 0 when no reply came
+    Delivery delivery = Delivery::Answered;
 
     explicit operator bool() const { return accepted; }
     bool whatsAppSent() const { return reply.value(QStringLiteral("whatsapp_sent")) == QJsonValue(true); }
+    bool unconfirmed() const { return delivery == Delivery::Unconfirmed; }
+    bool neverSent() const { return delivery == Delivery::NotSent; }
+    bool refused() const { return delivery == Delivery::Answered && !accepted; }
 
+    // Not accepted: refused when a status came, else nothing was sent (a check before sending).
     static WriteResult failed(const QString &message, int status = 0)
     {
         WriteResult r;
         r.message = message;
         r.status = status;
+        r.delivery = status ? Delivery::Answered : Delivery::NotSent;
+        return r;
+    }
+    // Went out, and nothing says whether the server took it.
+    static WriteResult notConfirmed(int status = 0)
+    {
+        WriteResult r;
+        r.message = ApiText::unconfirmed;
+        r.status = status;
+        r.delivery = Delivery::Unconfirmed;
         return r;
     }
 };
