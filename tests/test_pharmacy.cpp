@@ -193,7 +193,11 @@ private slots:
         QCOMPARE(desk->queueList()->selectedKey(), QStringLiteral("22"));
         QCOMPARE(desk->billText(), QStringLiteral("₹ 120.00"));
         click(desk->modeChip("UPI"));
-        QVERIFY(desk->attachImage(writeImage(app.dir.path(), "a.png", Qt::red)));
+        // The thumbnail is made on a worker; the row says so until it is there.
+        auto attaching = desk->attachImage(writeImage(app.dir.path(), "a.png", Qt::red));
+        QCOMPARE(desk->attachLabel(), QStringLiteral("Preparing the photo…"));
+        QVERIFY(QCoro::waitFor(std::move(attaching)));
+        QCOMPARE(desk->attachLabel(), QStringLiteral("Prescription Attached"));
 
         // Dispensed at another desk: the first pending order is shown; mode and photo stay.
         reload(app, {order(21, "RX21", asha, "pending", meds({5, 30})), order(22, "RX22", rohan, "dispensed"),
@@ -264,6 +268,8 @@ private slots:
             QVERIFY(sheet && sheet->objectName() == "attachSheet");
             click(sheet->findChild<QWidget *>("chooseFromGallery"));
             QVERIFY(waitUntil([&] { return app.overlays()->count() == 0; }));
+            // The thumbnail is made on a worker.
+            QVERIFY(waitUntil([&] { return desk->attachLabel() != QStringLiteral("Preparing the photo…"); }));
         };
         pick({});
         QCOMPARE(picker->asked, 1);
