@@ -202,8 +202,8 @@ public:
     // For requests built by hand (the multipart upload): base URL + path, TLS settings, no cookie
     // jar, no redirects followed; no headers. Throws ApiError on a URL that does not parse.
     static QNetworkRequest makeRequest(const QString &pathAndQuery, bool isWrite);
-    // Reads a finished reply into the record (throws ApiError when no HTTP status came: NoReply
-    // once the request had gone out, else NotSent). Call noteWhenSent on the reply first.
+    // Reads a finished reply into the record (throws ApiError when no HTTP status came: NotSent
+    // when it failed before the request could go out, else NoReply). Call noteWhenSent first.
     static ApiReply readReply(QNetworkReply *reply, quint64 sessionAtSend, bool decodeText = true);
     // The record of a reply from its parts (readReply without the network): headers joined,
     // the body decoded by its charset unless decodeText is false and it is UTF-8.
