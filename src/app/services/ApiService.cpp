@@ -460,6 +460,10 @@ QNetworkRequest ApiService::makeRequest(const QString &pathAndQuery, bool isWrit
                                  : QNetworkRequest::SameOriginRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // A write goes over HTTP/1.1, where the network layer rewinds a body only to send it again
+    // (which its one-shot body refuses).
+    if (isWrite)
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     loadCaFile();
     const State &s = state();
     if (!s.caCertificates.isEmpty()) {

@@ -9,12 +9,12 @@
 #include "toolkit/Spinner.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
-#include <QPainterPath>
-#include <QToolButton>
 
 #include <utility>
 
