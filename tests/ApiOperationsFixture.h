@@ -201,7 +201,7 @@ inline void answerRow(const char *name, const OpCall &op, const QString &method,
     QTest::newRow(name) << op << method << route << status << body << contentType << delayMs << expected;
 }
 
-// Past every scaled limit (15 s at a fiftieth is 300 ms, the upload's 30 s is 600 ms).
-constexpr int lateMs = 1500;
+// No answer at all: the scaled limit (a fiftieth) is the only way such a wait can end.
+constexpr int lateMs = TestServer::never;
 
 } // namespace OpTest

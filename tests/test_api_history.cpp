@@ -327,13 +327,15 @@ void ApiHistoryTest::lateUploadReplyStillSetsCookie()
     TestServer &server = sharedServer();
     server.clear();
     ApiTestScope scope(server, 0.02);
-    TestServer::Reply late = reply(200, attachmentReply, "application/json", lateMs);
+    TestServer::Reply late = reply(200, attachmentReply, "application/json");
+    late.gate = "late"; // held until the upload has given up
     late.headers.append(std::pair<QByteArray, QByteArray>("Set-Cookie", "sid=late; Path=/; HttpOnly"));
     server.on("POST", "/patient/upload-attachment", late);
     const QString path = writeFile("late.png", "x");
 
     QVERIFY(!QCoro::waitFor(ApiService::uploadPatientAttachment("15", path, "T")));
     QCOMPARE(ApiService::cookie(), std::nullopt);
+    server.openGate("late");
     QVERIFY(waitUntil([] { return ApiService::cookie() == std::optional<QString>("sid=late"); }, 5000));
 }
 

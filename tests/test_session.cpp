@@ -153,7 +153,7 @@ private slots:
         QTest::newRow("html error page") << "a@b.c" << "secret" << TestServer::Reply{500, "<html>down</html>", "text/html"}
                                          << "";
         QTest::newRow("no reply in time")
-            << "a@b.c" << "secret" << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 1500} << "";
+            << "a@b.c" << "secret" << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, TestServer::never} << "";
     }
 
     void signInFailures()
@@ -303,13 +303,16 @@ private slots:
         const QJsonObject user = Json::user(7, "reception", 2);
         f.saveSession(setup == "no user" ? QJsonObject{} : user, setup != "no credentials", setup != "first launch");
         f.serveRefresh({Json::patient("1", "One", "9000000001")});
+        const QString server = QStringLiteral("https://clinic.test/api/app");
+        if (setup == "first launch") // configuration, not session: the first launch keeps it
+            f.prefs->setValue(ApiService::baseUrlPreferenceKey, server);
         const QJsonObject branches{{"status", "success"}, {"branches", twoBranches}};
         if (setup == "401" || setup == "403")
             f.server.on("GET", "/init", TestServer::json(QJsonObject{{"status", "error"}}, setup.toInt()));
         else if (setup == "status error")
             f.server.on("GET", "/init", TestServer::json(QJsonObject{{"status", "error"}, {"message", "expired"}}));
         else if (setup == "time-out") {
-            f.server.on("GET", "/init", TestServer::Reply{200, QJsonDocument(branches).toJson(), "application/json", {}, 1200});
+            f.server.on("GET", "/init", TestServer::Reply{200, QJsonDocument(branches).toJson(), "application/json", {}, TestServer::never});
             f.shortTimeouts(); // 6 s -> 300 ms
         } else if (setup == "gateway page")
             f.server.on("GET", "/init", TestServer::Reply{502, "<html>Bad Gateway</html>", "text/html"});
@@ -340,6 +343,7 @@ private slots:
         if (setup == "first launch") {
             QCOMPARE(f.server.count("GET", "/init"), 0);
             QCOMPARE(f.prefs->contains(ClinicProvider::currentRoleKey), false);
+            QCOMPARE(f.prefs->string(ApiService::baseUrlPreferenceKey), server);
         }
         if (setup == "401" || setup == "status error") {
             QVERIFY(!ApiService::cookie());

@@ -77,8 +77,6 @@ QCoro::Task<std::optional<QString>> readSavedCredential(CredentialStore *store, 
     co_return result.value;
 }
 
-const QString pending = QStringLiteral("pending");
-const QString approved = QStringLiteral("approved");
 const QString titleEmergencyWaiting = QStringLiteral("🚨 Emergency Patient Waiting");
 
 const QString loginFallbackText = QStringLiteral("Invalid credentials. Server login failed.");
@@ -552,8 +550,13 @@ QCoro::Task<bool> ClinicProvider::tryAutoLogin()
         const QVariant launched = prefs->value(hasLaunchedBeforeKey);
         if (!(launched.typeId() == QMetaType::Bool && launched.toBool())) {
             log(QStringLiteral("ClinicProvider.tryAutoLogin: First launch detected. Clearing stale data."));
+            // The server address is configuration, not session: it outlives the clear.
+            const QVariant server = prefs->value(ApiService::baseUrlPreferenceKey);
             if (!prefs->clear())
                 throw StoreError(QStringLiteral("could not clear the preferences"));
+            if (server.typeId() == QMetaType::QString && !server.toString().trimmed().isEmpty()
+                && !prefs->setValue(ApiService::baseUrlPreferenceKey, server))
+                throw StoreError(QStringLiteral("could not write the preferences"));
             auto removal = removeSavedCredentials(store);
             co_await std::move(removal);
             if (!self)

@@ -17,8 +17,6 @@ using namespace ClinicDetail;
 
 namespace {
 
-const QString pending = QStringLiteral("pending");
-const QString approved = QStringLiteral("approved");
 const QString consulted = QStringLiteral("consulted");
 const QString dispensed = QStringLiteral("dispensed");
 
@@ -34,7 +32,6 @@ const QString titleDues = QStringLiteral("💵 Dues Collected");
 
 QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
-const QString noUserIdText = QStringLiteral("Your account has no user id on record; sign in again to do this.");
 
 } // namespace
 
@@ -254,7 +251,7 @@ QCoro::Task<WriteResult> ClinicProvider::approveAppointment(QString appointmentI
     const std::optional<QString> doctorId = doctorIdForCabinCall();
     if (!doctorId) {
         log(QStringLiteral("ClinicProvider.approveAppointment: The signed-in doctor has no id; nothing sent."));
-        co_return WriteResult::failed(noUserIdText);
+        co_return WriteResult::failed(ApiText::noUserId);
     }
 
     AppointmentPtr entry;

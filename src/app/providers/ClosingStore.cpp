@@ -27,7 +27,6 @@ QCoro::Task<ReadResult<QList<ClosingReport>>> reportsOf(QCoro::Task<ReadResult<Q
     co_return ReadResult<QList<ClosingReport>>::ok(std::move(*list), reply.status);
 }
 
-const QString noUserIdText = QStringLiteral("Your account has no user id on record; sign in again to do this.");
 
 } // namespace
 
@@ -72,7 +71,7 @@ QCoro::Task<WriteResult> ClosingStore::submit(QString date)
     QPointer<ClosingStore> self(this);
     const std::optional<QString> closer = clinic() ? clinic()->userId() : std::nullopt;
     if (!closer)
-        co_return WriteResult::failed(noUserIdText);
+        co_return WriteResult::failed(ApiText::noUserId);
     const QString branch = activeBranchId();
     auto writing = ApiService::submitDailyClosing(branch, date, *closer);
     const WriteResult result = co_await std::move(writing);
@@ -89,7 +88,7 @@ QCoro::Task<WriteResult> ClosingStore::approve(QString closingId, QString adminN
     QPointer<ClosingStore> self(this);
     const std::optional<QString> approver = clinic() ? clinic()->userId() : std::nullopt;
     if (!approver)
-        co_return WriteResult::failed(noUserIdText);
+        co_return WriteResult::failed(ApiText::noUserId);
     auto writing = ApiService::approveDailyClosing(closingId, *approver, adminNotes);
     const WriteResult result = co_await std::move(writing);
     if (self && result.accepted && date) {
@@ -104,7 +103,7 @@ QCoro::Task<WriteResult> ClosingStore::reset(QString closingId, std::optional<QS
 {
     QPointer<ClosingStore> self(this);
     if (!(clinic() ? clinic()->userId() : std::nullopt))
-        co_return WriteResult::failed(noUserIdText);
+        co_return WriteResult::failed(ApiText::noUserId);
     auto writing = ApiService::resetDailyClosing(closingId);
     const WriteResult result = co_await std::move(writing);
     if (self && result.accepted && date) {

@@ -137,6 +137,9 @@ class ApiService
 public:
     static inline const QString cookieKey = QStringLiteral("session_cookie");
     static inline const QString tokenKey = QStringLiteral("auth_token");
+    // The preferences key an installed app reads its server address from when
+    // HALVENOR_API_BASE_URL is not set; a first launch keeps it.
+    static inline const QString baseUrlPreferenceKey = QStringLiteral("server_base_url");
 
     static QString baseUrl();                      // setting: HALVENOR_API_BASE_URL, else a built-in default
     static void setBaseUrl(const QString &url);

@@ -10,6 +10,8 @@ namespace ApiText {
 inline const QString cannotReach = QStringLiteral("Cannot reach the server. Check the connection and try again.");
 // A reply that is no answer of the clinic server (an HTML page from a proxy or portal, broken JSON).
 inline const QString notUnderstood = QStringLiteral("The server's answer could not be understood. Please try again.");
+// An action that names the signed-in user while the account has no id on record.
+inline const QString noUserId = QStringLiteral("Your account has no user id on record; sign in again to do this.");
 // A refusal that came without a "message" of its own.
 inline const QString refused = QStringLiteral("The server could not complete the request. Please try again.");
 }
