@@ -650,8 +650,8 @@ private slots:
         QVERIFY(waitUntil([&] { return report->store()->report().isOk(); }));
         const auto shownRx = [&] {
             QStringList out;
-            for (const QJsonObject &d : report->shownRows())
-                out << d.value("rx_number").toString();
+            for (const PharmacyDispensing &d : report->shownRows())
+                out << d.rxNumber;
             return out;
         };
         QCOMPARE(shownRx(), QStringList({"RX1", "RX2", "RX3", "RX4", "RX5"}));
@@ -766,13 +766,13 @@ private slots:
         auto *report = qobject_cast<PharmacyDatewiseReportsScreen *>(app.open(Route::PharmacyDatewiseReports));
         QVERIFY(waitUntil([&] { return report->store()->report().isOk(); }, 10000));
         QStringList reported;
-        for (const QJsonObject &d : report->shownRows())
-            reported << d.value("rx_number").toString() + "/" + d.value("payment_mode").toString();
+        for (const PharmacyDispensing &d : report->shownRows())
+            reported << d.rxNumber + "/" + d.modeShown();
         for (const QString &row : {"RX10043/Cash", "RX10044/UPI", "RX10072/Card"})
             QVERIFY2(reported.contains(row), qPrintable(reported.join(',')));
         report->modeBox()->setCurrentText("UPI");
         QVERIFY(std::all_of(report->shownRows().begin(), report->shownRows().end(),
-                            [](const QJsonObject &d) { return d.value("payment_mode").toString().toLower() == "upi"; }));
+                            [](const PharmacyDispensing &d) { return d.modeShown().toLower() == "upi"; }));
         app.nav()->pop();
         ApiService::network()->clearConnectionCache();
     }

@@ -445,8 +445,17 @@ private slots:
         QVERIFY(f.signIn(Json::user(4, "admin"), "admin"));
         QCOMPARE(f.stored(ApiService::tokenKey), std::optional<QString>("tok-1"));
         f.resetNotifies();
-        QCoro::waitFor(f.clinic->logout());
-        QCOMPARE(f.notifies(), 1);
+        // Signed out is said once, at once, when the user is already gone.
+        QSignalSpy signedOut(f.clinic.get(), &ClinicProvider::signedOut);
+        bool userGone = false;
+        connect(f.clinic.get(), &ClinicProvider::signedOut, this, [&] { userGone = !f.clinic->currentUser(); });
+        auto leaving = f.clinic->logout();
+        QCOMPARE(signedOut.count(), 1);
+        QVERIFY(userGone);
+        QCoro::waitFor(std::move(leaving));
+        QCoro::waitFor(f.clinic->logout()); // nobody signed in: nothing to say
+        QCOMPARE(signedOut.count(), 1);
+        QCOMPARE(f.notifies(), 2);
         QVERIFY(!f.clinic->currentUser());
         QCOMPARE(f.clinic->currentRole(), QString("doctor"));
         QVERIFY(!ApiService::cookie());
@@ -478,8 +487,12 @@ private slots:
         QCOMPARE(f.clinic->appointments().size(), 1);
 
         f.resetNotifies();
+        // Said once the provider holds the new branch, and only when its id changes.
+        QSignalSpy switched(f.clinic.get(), &ClinicProvider::activeBranchChanged);
+        QStringList seen;
+        connect(f.clinic.get(), &ClinicProvider::activeBranchChanged, this, [&] { seen << f.clinic->activeBranch()->id; });
         f.clinic->switchBranch(f.clinic->branches().at(1));
-        QCOMPARE(f.notifies(), 1);
+        QCOMPARE(seen, QStringList{"2"});
         QVERIFY(f.clinic->appointments().isEmpty());
         QCOMPARE(f.prefs->string(ClinicProvider::activeBranchKey), QString(R"({"id":"2","name":"East","address":"East Road"})"));
         QVERIFY(waitUntil([&] { return f.notifies() == 2; }));
@@ -487,6 +500,8 @@ private slots:
         QCOMPARE(f.server.last("GET", "/queue")->query.queryItemValue("branch_id"), QString("2"));
         QCOMPARE(f.clinic->appointments().size(), 1);
         QCOMPARE(f.audio->plays(), 0); // the new branch's waiting patients raise no alarm
+        f.clinic->switchBranch(std::make_shared<Branch>(*f.clinic->branches().at(1)));
+        QCOMPARE(switched.count(), 1);
     }
 };
 

@@ -91,3 +91,39 @@ std::optional<CourierDashboardResponse> CourierDashboardResponse::fromJson(const
         return r;
     }, error);
 }
+
+namespace {
+
+QString detailText(const QJsonObject &o, const QString &key) { return textFormOrNull(o, key).value_or(QString()); }
+
+DetailPrescription readDetailPrescription(const QJsonObject &o)
+{
+    DetailPrescription d;
+    d.prescriptionNumber = detailText(o, QStringLiteral("prescription_number"));
+    d.dateFormatted = detailText(o, QStringLiteral("date_formatted"));
+    // Inside a prescription, as the desk shows it: a list of the wrong kind is none, a line
+    // that is no object is left out.
+    for (const QJsonValue &line : o.value(QStringLiteral("medicines")).toArray()) {
+        if (!line.isObject())
+            continue;
+        const QJsonObject m = line.toObject();
+        d.medicines.append({detailText(m, QStringLiteral("medicine_name")), detailText(m, QStringLiteral("potency")),
+                            detailText(m, QStringLiteral("dosage")), detailText(m, QStringLiteral("days"))});
+    }
+    return d;
+}
+
+} // namespace
+
+std::optional<PrescriptionDetails> PrescriptionDetails::fromJson(const QJsonValue &reply, QString *error)
+{
+    return guarded([&] {
+        const QJsonObject o = asObject(reply, QStringLiteral("prescription details"));
+        PrescriptionDetails d;
+        d.current = readDetailPrescription(object(o, QStringLiteral("current_prescription")));
+        d.history = listOf<DetailPrescription>(array(o, QStringLiteral("patient_history")), QStringLiteral("patient_history"),
+                                               readDetailPrescription);
+        d.raw = o;
+        return d;
+    }, error);
+}

@@ -54,8 +54,8 @@ std::optional<DailyClosing> DailyClosing::fromJson(const QJsonValue &reply, QStr
     return JsonRead::guarded([&] {
         const QJsonObject o = JsonRead::asObject(reply, QStringLiteral("closing"));
         DailyClosing d;
-        const QJsonValue summaryValue = o.value(QStringLiteral("summary"));
-        const QJsonObject summary = summaryValue.toObject(); // not an object: every figure 0
+        // The figures are the server's: a day without them is no day at all, never one of zeros.
+        const QJsonObject summary = JsonRead::requiredObject(o, QStringLiteral("summary"));
         d.totalCash = amount(summary, QStringLiteral("total_cash"));
         d.totalOnline = amount(summary, QStringLiteral("total_online"));
         d.totalOverall = amount(summary, QStringLiteral("total_overall"));

@@ -5,6 +5,7 @@
 #include "ClinicProviderPrivate.h"
 
 #include "models/ClinicDefaults.h"
+#include "models/ConsultationSave.h"
 #include "models/Format.h"
 
 #include <QDate>
@@ -303,16 +304,8 @@ QCoro::Task<WriteResult> ClinicProvider::addNewPrescription(QString advice, Appo
     }
 
     // The symptoms travel in the case record, which is also the prescription's own copy.
-    const QJsonValue symptomList = QJsonArray::fromStringList(symptoms);
-    const auto held = std::find_if(caseRecord.begin(), caseRecord.end(),
-                                   [](const auto &member) { return member.first == QLatin1String("symptoms"); });
-    if (held != caseRecord.end())
-        held->second = symptomList;
-    else
-        caseRecord.append({QStringLiteral("symptoms"), symptomList});
-    QJsonObject proforma;
-    for (const auto &[key, value] : std::as_const(caseRecord))
-        proforma.insert(key, value);
+    caseRecord = ConsultationSave::withSymptoms(std::move(caseRecord), symptoms);
+    const QJsonObject proforma = ConsultationSave::asMap(caseRecord);
 
     const qint64 idTime = QDateTime::currentMSecsSinceEpoch();
     auto rx = std::make_shared<Prescription>();

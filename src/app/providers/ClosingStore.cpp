@@ -30,7 +30,25 @@ QCoro::Task<ReadResult<QList<ClosingReport>>> reportsOf(QCoro::Task<ReadResult<Q
 
 } // namespace
 
-ClosingStore::ClosingStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent) {}
+ClosingStore::ClosingStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent)
+{
+    dropsAtSignOut(dayRead, dayTicket);
+    dropsAtSignOut(reportsRead, reportsTicket);
+}
+
+void ClosingStore::onSignedOut()
+{
+    dayKey.reset();
+    dayFollowsBranch = false;
+    reportsKey.reset();
+}
+
+void ClosingStore::onActiveBranchChanged()
+{
+    if (!dayKey || !dayFollowsBranch)
+        return;
+    (void)fetchDay(dayKey->second);
+}
 
 QString ClosingStore::activeBranchId() const
 {
@@ -44,6 +62,7 @@ QCoro::Task<> ClosingStore::fetchDay(QString date, std::optional<QString> branch
     if (dayKey != key)
         dayRead.clear();
     dayKey = key;
+    dayFollowsBranch = !branchId;
     auto loading = load(dayRead, dayTicket, dayOf(ApiService::getDailyClosing(branch, date)));
     co_await std::move(loading);
 }
@@ -53,6 +72,7 @@ void ClosingStore::clearDay()
     dayTicket.drop();
     dayRead.clear();
     dayKey.reset();
+    dayFollowsBranch = false;
     notify();
 }
 
@@ -76,7 +96,8 @@ QCoro::Task<WriteResult> ClosingStore::submit(QString date)
     auto writing = ApiService::submitDailyClosing(branch, date, *closer);
     const WriteResult result = co_await std::move(writing);
     if (self && result.accepted) {
-        auto reload = fetchDay(date, branch);
+        // A day that followed the active branch goes on following it.
+        auto reload = fetchDay(date, dayFollowsBranch ? std::nullopt : std::optional<QString>(branch));
         co_await std::move(reload);
     }
     co_return result;
