@@ -64,7 +64,7 @@ const QList<WriteKind> &writeKinds()
         {"PUT", "PUT", "/admin/symptoms/4", [] { return QCoro::waitFor(ApiService::updateSymptom("4", "Cold")); }},
         {"DELETE", "DELETE", "/admin/symptoms/4", [] { return QCoro::waitFor(ApiService::deleteSymptom("4")); }},
         {"multipart upload", "POST", "/patient/upload-attachment",
-         [] { return QCoro::waitFor(ApiService::uploadPatientAttachment("15", uploadFile(), "Scan")).write; }},
+         [] { return QCoro::waitFor(ApiService::uploadPatientAttachment("15", uploadFile(), "Scan")); }},
     };
     return kinds;
 }

@@ -5,6 +5,7 @@
 #include "models/PatientAttachment.h"
 #include "providers/Store.h"
 #include "services/ApiService.h"
+#include "services/WriteResult.h"
 
 #include <QByteArray>
 #include <QList>
@@ -20,13 +21,19 @@ class PatientRecordStore : public Store
 public:
     using Store::Store;
 
-    // nullopt when the list could not be read.
-    QCoro::Task<std::optional<QList<PatientAttachmentPtr>>> attachments(QString patientId);
-    // The stored attachment, or the upload's outcome when there is none (`write.unconfirmed()`
-    // when the file may have been stored all the same). Emits attachmentsChanged on success.
-    // `progress` hears the bytes sent so far and the whole size.
-    QCoro::Task<ApiService::Upload> upload(QString patientId, QString filePath, QString title,
-                                           std::optional<QString> visitId, ApiService::UploadProgress progress = {});
+    // The patient's files; a failure says why.
+    QCoro::Task<ReadResult<QList<PatientAttachmentPtr>>> attachments(QString patientId);
+    // What an upload came to: the write (`write.unconfirmed()` when the file may have been stored
+    // all the same) and, when it was accepted, the stored attachment.
+    struct Upload {
+        WriteResult write;
+        PatientAttachmentPtr attachment; // null unless accepted
+        explicit operator bool() const { return write.accepted && attachment; }
+    };
+    // Emits attachmentsChanged when the file was stored. `progress` hears the bytes sent so far
+    // and the whole size.
+    QCoro::Task<Upload> upload(QString patientId, QString filePath, QString title, std::optional<QString> visitId,
+                               ApiService::UploadProgress progress = {});
     // An attachment's file from its own address, without the session's credentials; a file
     // above FileDownload::maxBytes is refused.
     QCoro::Task<ReadResult<QByteArray>> file(QString url);

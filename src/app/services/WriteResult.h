@@ -10,11 +10,15 @@ namespace ApiText {
 inline const QString cannotReach = QStringLiteral("Cannot reach the server. Check the connection and try again.");
 // A reply that is no answer of the clinic server (an HTML page from a proxy or portal, broken JSON).
 inline const QString notUnderstood = QStringLiteral("The server's answer could not be understood. Please try again.");
+// An action that names the signed-in user while the account has no id on record.
+inline const QString noUserId = QStringLiteral("Your account has no user id on record; sign in again to do this.");
 // A refusal that came without a "message" of its own.
 inline const QString refused = QStringLiteral("The server could not complete the request. Please try again.");
 // A write that went out and got no answer that says what became of it.
 inline const QString unconfirmed = QStringLiteral(
     "The server did not confirm the change. It may have been saved: check before sending it again.");
+// A file to send that could not be opened; nothing was sent.
+inline const QString fileUnreadable = QStringLiteral("The file could not be read, so nothing was sent.");
 }
 
 // The outcome of one write. `accepted` only when the server took it: an accepted status
@@ -32,6 +36,9 @@ struct WriteResult {
 
     bool accepted = false;
     QString message;
+    // The server's own words: the reply's "message" text, trimmed (that of the made-up answer
+    // of an accepted reply without JSON); empty when it said nothing.
+    QString serverMessage;
     QJsonObject reply; // the decoded reply, or the made-up answer of an accepted reply without JSON
     int status = 0;    // HTTP status; 0 when no reply came
     Delivery delivery = Delivery::Answered;
@@ -41,6 +48,8 @@ struct WriteResult {
     bool unconfirmed() const { return delivery == Delivery::Unconfirmed; }
     bool neverSent() const { return delivery == Delivery::NotSent; }
     bool refused() const { return delivery == Delivery::Answered && !accepted; }
+    // For a screen whose text is fixed: the server's own words when it sent some, else `fixed`.
+    QString messageOr(const QString &fixed) const { return serverMessage.isEmpty() ? fixed : serverMessage; }
 
     // Not accepted: refused when a status came, else nothing was sent (a check before sending).
     static WriteResult failed(const QString &message, int status = 0)
