@@ -357,14 +357,19 @@ private slots:
         QTest::newRow("as proposed") << "Arnica Montana" << "200 CH" << "7" << "20" << "Arnica Montana 200 CH" << "200 CH" << 7 << 20.0 << "";
         QTest::newRow("trimmed") << "  Arnica  " << " 1M " << " 15 " << " 10 " << "Arnica 1M" << "1M" << 15 << 10.0 << "";
         QTest::newRow("no potency") << "Arnica" << "" << "7" << "20" << "Arnica" << "30 CH" << 7 << 20.0 << "";
-        QTest::newRow("days 7.5") << "Arnica" << "30 CH" << "7.5" << "20" << "Arnica 30 CH" << "30 CH" << 7 << 20.0 << "";
+        // A mistyped number is refused in place, never replaced by the default.
+        QTest::newRow("days 7.5") << "Arnica" << "30 CH" << "7.5" << "20" << "" << "" << 0 << 0.0 << "Enter the days as a whole number, such as 7.";
         QTest::newRow("days empty") << "Arnica" << "30 CH" << "" << "20" << "Arnica 30 CH" << "30 CH" << 7 << 20.0 << "";
-        QTest::newRow("days letters") << "Arnica" << "30 CH" << "ten" << "20" << "Arnica 30 CH" << "30 CH" << 7 << 20.0 << "";
+        QTest::newRow("days letters") << "Arnica" << "30 CH" << "abc" << "20" << "" << "" << 0 << 0.0 << "Enter the days as a whole number, such as 7.";
         QTest::newRow("days +3") << "Arnica" << "30 CH" << "+3" << "20" << "Arnica 30 CH" << "30 CH" << 3 << 20.0 << "";
-        QTest::newRow("price abc") << "Arnica" << "30 CH" << "7" << "abc" << "Arnica 30 CH" << "30 CH" << 7 << 20.0 << "";
+        QTest::newRow("price abc") << "Arnica" << "30 CH" << "7" << "abc" << "" << "" << 0 << 0.0 << "Enter the price as a number, such as 20 or 12.50.";
+        QTest::newRow("price 12.5x") << "Arnica" << "30 CH" << "7" << "12.5x" << "" << "" << 0 << 0.0 << "Enter the price as a number, such as 20 or 12.50.";
+        QTest::newRow("price NaN") << "Arnica" << "30 CH" << "7" << "NaN" << "" << "" << 0 << 0.0 << "Enter the price as a number, such as 20 or 12.50.";
+        QTest::newRow("price 1e309") << "Arnica" << "30 CH" << "7" << "1e309" << "" << "" << 0 << 0.0 << "Enter the price as a number, such as 20 or 12.50.";
+        QTest::newRow("price empty") << "Arnica" << "30 CH" << "7" << " " << "Arnica 30 CH" << "30 CH" << 7 << 20.0 << "";
         QTest::newRow("price 12.5") << "Arnica" << "30 CH" << "7" << "12.5" << "Arnica 30 CH" << "30 CH" << 7 << 12.5 << "";
         QTest::newRow("price zero") << "Arnica" << "30 CH" << "7" << "0" << "Arnica 30 CH" << "30 CH" << 7 << 0.0 << "";
-        QTest::newRow("price exponent") << "Arnica" << "30 CH" << "7" << "1e3" << "Arnica 30 CH" << "30 CH" << 7 << 20.0 << "";
+        QTest::newRow("price exponent") << "Arnica" << "30 CH" << "7" << "1e3" << "" << "" << 0 << 0.0 << "Enter the price as a number, such as 20 or 12.50.";
         QTest::newRow("days -3") << "Arnica" << "30 CH" << "-3" << "20" << "" << "" << 0 << 0.0 << "Days must be 1 or more.";
         QTest::newRow("days 0") << "Arnica" << "30 CH" << "0" << "20" << "" << "" << 0 << 0.0 << "Days must be 1 or more.";
         QTest::newRow("days overflow") << "Arnica" << "30 CH" << "99999999999999999999" << "20" << "" << "" << 0 << 0.0 << "Days must be 9999 or fewer.";
@@ -652,6 +657,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("days below 1") << "Arnica" << "-3" << "20" << "medicine_days" << "Days must be 1 or more.";
         QTest::newRow("negative price") << "Arnica" << "7" << "-5" << "medicine_price" << "Price per day cannot be negative.";
+        QTest::newRow("mistyped price") << "Arnica" << "7" << "12.5x" << "medicine_price"
+                                        << "Enter the price as a number, such as 20 or 12.50.";
+        QTest::newRow("days in letters") << "Arnica" << "abc" << "20" << "medicine_days"
+                                         << "Enter the days as a whole number, such as 7.";
         QTest::newRow("no name") << "" << "7" << "20" << "" << "";
     }
 

@@ -287,14 +287,17 @@ QCoro::Task<> ConsultationScreen::submit()
     Draft draft{caseCard->values(),      workspaceCard->symptoms(), workspaceCard->medicines(),
                 workspaceCard->remedies(), workspaceCard->notes(),  workspaceCard->advice()};
     auto task = Consultation::submit(ctx->clinic(), visit, std::move(draft));
-    const bool saved = co_await std::move(task);
+    const WriteResult result = co_await std::move(task);
+    const bool saved = result.accepted;
     if (!self || !ctx->navigator() || ctx->navigator()->top() != self)
         co_return;
     if (SnackBarHost *snacks = ctx->snackBars()) {
+        // After a time-out the records were read back: the user reads what they showed.
         if (saved)
-            snacks->showMessage(submittedText, {}, 4000);
+            snacks->showMessage(result.unconfirmed() ? result.message : submittedText, {}, 4000);
         else
-            snacks->showMessage(submitFailedText, Kit::toneColor(Kit::Tone::Error), 4000);
+            snacks->showMessage(result.unconfirmed() ? result.message : submitFailedText,
+                                Kit::toneColor(Kit::Tone::Error), result.unconfirmed() ? 8000 : 4000);
     }
     if (saved)
         ctx->navigator()->pop();
