@@ -389,6 +389,8 @@ QCoro::Task<> PharmacyOrdersScreen::dispense()
         co_return;
     // Paid and charged come from this one record: the provider looks it up by the same id.
     const QString id = order->id;
+    // A refresh may show another order by the time the answer comes: the outcome names its own.
+    const QString named = u"Order #"_s + order->prescriptionNumber + u": "_s;
     const QString chosenMode = mode;
     const double paid = order->totalAmount;
     auto task = clinic->dispenseOrder(id, chosenMode, paid);
@@ -401,11 +403,11 @@ QCoro::Task<> PharmacyOrdersScreen::dispense()
             chosenId.clear();
         rebuild();
         if (isVisible())
-            snack(result.messageOr(dispensedText), true);
+            snack(named + result.messageOr(dispensedText), true);
     } else {
         rebuild();
         if (isVisible())
-            snack(result.messageOr(dispenseFailedText), false);
+            snack(named + result.messageOr(dispenseFailedText), false);
     }
 }
 
@@ -428,7 +430,15 @@ void PharmacyOrdersScreen::rebuild()
     const QList<PrescriptionPtr> q = queue();
     pending->setFace(Kit::PillFace::ofTone(QString::number(q.size()) + u" Pending"_s, Kit::Tone::Error));
     const PrescriptionPtr shown = shownOrder();
-    shownKey = shown ? shown->id : QString();
+    const QString nowShown = shown ? shown->id : QString();
+    if (nowShown != shownKey && !shownKey.isEmpty()) {
+        // Another order took the pane (the last one dispensed, a refresh): its payment is chosen
+        // afresh, and the photo attached was the other order's.
+        mode = paymentModes.first();
+        imagePath.clear();
+        thumbnail = QPixmap();
+    }
+    shownKey = nowShown;
     syncing = true;
     queueModel->setRows(q);
     syncSelection();
