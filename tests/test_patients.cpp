@@ -1095,6 +1095,11 @@ private slots:
         QTest::newRow("nan") << "nan" << 1250.0 << -1.0;
         QTest::newRow("infinite") << "inf" << 1250.0 << -1.0;
         QTest::newRow("above due") << "1250.01" << 1250.0 << -1.0;
+        // Money has two decimals: a finer amount is refused, not rounded and sent.
+        QTest::newRow("a tenth of a paisa") << "0.001" << 1250.0 << -1.0;
+        QTest::newRow("three decimals") << "12.505" << 1250.0 << -1.0;
+        QTest::newRow("exponent") << "1e2" << 1250.0 << -1.0;
+        QTest::newRow("two decimals") << "12.50" << 1250.0 << 12.5;
     }
 
     void duesListAndAmounts()
