@@ -75,7 +75,8 @@ void masters(const QJsonValue &list)
 
 void whatsApp(const QJsonObject &reply)
 {
-    const WhatsAppStatus status = WhatsAppStatus::fromJson(reply);
+    const auto read = WhatsAppStatus::fromJson(reply);
+    const WhatsAppStatus status = read.value_or(WhatsAppStatus{});
     for (const WhatsAppStatus::Client &c : WhatsAppStatus::clients()) {
         const SenderAccount account = status.account(c.key);
         (void)account.label();
