@@ -402,14 +402,12 @@ QCoro::Task<> PharmacyOrdersScreen::dispense()
         if (chosenId == id)
             chosenId.clear();
         rebuild();
-        const QString message = result.reply.value(u"message"_s).toString();
         if (isVisible())
-            snack(message.isEmpty() ? dispensedText : message, true);
+            snack(result.messageOr(dispensedText), true);
     } else {
         rebuild();
-        const QString message = result.reply.value(u"message"_s).toString();
         if (isVisible())
-            snack(message.isEmpty() ? dispenseFailedText : message, false);
+            snack(result.messageOr(dispenseFailedText), false);
     }
 }
 

@@ -167,21 +167,20 @@ QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
         tag->column()->addWidget(label<Kit::Text>(QStringLiteral("Current"), AppTheme::smallLabel, 0xFFFFFFFF, tag, 700));
         first->addWidget(tag);
     }
-    first->addWidget(label<Kit::Text>(VisitHistory::text(e.map, QStringLiteral("time")), AppTheme::smallLabel, muted, row));
+    first->addWidget(label<Kit::Text>(e.visit.time.value_or(QString()), AppTheme::smallLabel, muted, row));
     v->addLayout(first);
-    QString second = VisitHistory::clinic(e.map);
-    if (const QString number = VisitHistory::text(e.map, QStringLiteral("prescription_number")); !number.isEmpty())
+    QString second = VisitHistory::clinic(e.visit);
+    if (const QString number = e.visit.prescriptionNumber.value_or(QString()); !number.isEmpty())
         second += QStringLiteral("  • ") + number;
     v->addWidget(label<Kit::ElidedLabel>(second, AppTheme::smallLabel, muted, row));
-    auto *medicines = label<Kit::ElidedLabel>(VisitHistory::medicinesLine(e.map), AppTheme::smallBody, 0xFF334155, row);
+    auto *medicines = label<Kit::ElidedLabel>(VisitHistory::medicinesLine(e.visit), AppTheme::smallBody, 0xFF334155, row);
     medicines->setObjectName(QStringLiteral("historyMedicines"));
     v->addWidget(medicines);
     h->addLayout(v, 1);
     h->addWidget(icon(QStringLiteral("chevron_right"), muted, 20, row), 0, Qt::AlignVCenter);
     row->column()->addLayout(h);
 
-    const QJsonObject entry = e.map;
-    connect(row, &Kit::TapArea::clicked, this,
-            [this, entry] { emit entryActivated(entry, VisitHistory::medicineList(entry)); });
+    const HistoryVisit visit = e.visit;
+    connect(row, &Kit::TapArea::clicked, this, [this, visit] { emit entryActivated(visit); });
     return row;
 }

@@ -51,7 +51,7 @@ private:
     void rebuild();
     void arrange();
     void showHistory();
-    void openEntry(const QJsonObject &entry, const QList<QJsonObject> &medicines);
+    void openEntry(const HistoryVisit &visit);
     void notify(const QString &text, QRgb background, const QString &icon = {});
 
     PrescriptionPtr shown;
