@@ -1,5 +1,5 @@
 // The recogniser's speed and whether voice search finds the patient:
-//   bench_speech [runs]
+//   bench_speech [runs] [--tuning=ENTRY,LOOP;...]
 // 1. The real-time factor of decoding a 10 s utterance with the open model (CPU time on one
 //    thread over the audio's length; goal under 0.3), the model's loading timed apart.
 // 2. Accuracy: the patients of the demo seed (tools/devserver/seed.json) are the clinic's
@@ -13,6 +13,8 @@
 //    length, fallbacks included). A few sentences that are no name and no number show how
 //    often other speech is handed to the open model.
 // 3. The grammar's building, for the seed and for 10,000 made-up patients.
+// --tuning decodes the accuracy set once for each pair of the grammar's garbage settings
+// (SpeechDecoder::Tuning), to choose them; the audio is made once.
 //
 // Run:  cmake --build build/rel --target bench_speech && taskset -c 2-3 build/rel/bin/bench_speech [runs]
 // (use a Release build; on a busy machine CPU time still rises with contention).
@@ -155,7 +157,22 @@ QString spacedDigits(const QString &number)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    int runs = 5;
+    std::vector<SpeechDecoder::Tuning> tunings;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QLatin1String("--tuning="))) {
+            for (const QString &pair : arg.mid(9).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                const QStringList v = pair.split(QLatin1Char(','));
+                if (v.size() == 2)
+                    tunings.push_back({v[0].toDouble(), v[1].toDouble()});
+            }
+        } else {
+            runs = std::max(1, arg.toInt());
+        }
+    }
+    if (tunings.empty())
+        tunings.push_back({});
 
     QTemporaryDir dir;
     QByteArray pcm;
@@ -227,43 +244,52 @@ int main(int argc, char **argv)
     for (const QString &o : others)
         set.push_back({o, -1, QStringLiteral("other")});
 
-    int found = 0, searched = 0, namesFound = 0, names = 0, mobilesFound = 0, mobiles = 0, handedOn = 0;
-    double cpu = 0, audio = 0;
-    QStringList misses;
+    // The audio is made once; each tuning given (--tuning=ENTRY,LOOP;...) decodes all of it.
+    std::vector<QByteArray> speech(set.size());
     for (size_t k = 0; k < set.size(); ++k) {
-        const Utterance &u = set[k];
         const Voice &voice = voices[k % std::size(voices)];
-        QByteArray speech;
-        if (!speak(dir.path(), u.text, QLatin1String(voice.name), voice.speed, 2.0, 0, &speech))
+        if (!speak(dir.path(), set[k].text, QLatin1String(voice.name), voice.speed, 2.0, 0, &speech[k]))
             return 1;
-        const Decoded d = decode(decoder, speech, 10000, 1400);
-        if (u.patient < 0) {
-            handedOn += d.fellBack ? 1 : 0;
-            continue;
-        }
-        cpu += d.cpuSeconds;
-        audio += d.audioSeconds;
-        ++searched;
-        const bool hit = topResult(patients, d.words) == u.patient;
-        found += hit ? 1 : 0;
-        if (u.kind == QLatin1String("name")) {
-            ++names;
-            namesFound += hit ? 1 : 0;
-        } else {
-            ++mobiles;
-            mobilesFound += hit ? 1 : 0;
-        }
-        if (!hit)
-            misses << QStringLiteral("%1 (%2) -> \"%3\"").arg(u.text, QLatin1String(voice.name), d.words);
     }
-    const double share = searched ? 100.0 * found / searched : 0;
-    const double searchFactor = audio > 0 ? cpu / audio : 0;
-    std::printf("voice search, %d patients (%.3f s CPU to build the grammar):\n", int(patients.size()), buildSeconds);
-    std::printf("  found %d of %d (%.1f %%: names %d/%d, mobiles %d/%d), real-time factor %.3f (goals: >= 90 %%, < 0.2)\n",
-                found, searched, share, namesFound, names, mobilesFound, mobiles, searchFactor);
-    std::printf("  other speech handed to the open model: %d of %d\n", handedOn, int(others.size()));
-    for (const QString &m : misses)
-        std::printf("  missed: %s\n", qPrintable(m));
+    double share = 0, searchFactor = 0;
+    for (const SpeechDecoder::Tuning &tuning : tunings) {
+        decoder.tuning = tuning;
+        int found = 0, searched = 0, namesFound = 0, names = 0, mobilesFound = 0, mobiles = 0, handedOn = 0;
+        double cpu = 0, audio = 0;
+        QStringList misses;
+        for (size_t k = 0; k < set.size(); ++k) {
+            const Utterance &u = set[k];
+            const Decoded d = decode(decoder, speech[k], 10000, 1400);
+            if (u.patient < 0) {
+                handedOn += d.fellBack ? 1 : 0;
+                continue;
+            }
+            cpu += d.cpuSeconds;
+            audio += d.audioSeconds;
+            ++searched;
+            const bool hit = topResult(patients, d.words) == u.patient;
+            found += hit ? 1 : 0;
+            if (u.kind == QLatin1String("name")) {
+                ++names;
+                namesFound += hit ? 1 : 0;
+            } else {
+                ++mobiles;
+                mobilesFound += hit ? 1 : 0;
+            }
+            if (!hit)
+                misses << QStringLiteral("%1 (%2) -> \"%3\"").arg(u.text, QLatin1String(voices[k % std::size(voices)].name), d.words);
+        }
+        share = searched ? 100.0 * found / searched : 0;
+        searchFactor = audio > 0 ? cpu / audio : 0;
+        std::printf("voice search, %d patients, tuning %g,%g (%.3f s CPU to build the grammar):\n", int(patients.size()),
+                    tuning.garbageEntry, tuning.garbageLoop, buildSeconds);
+        std::printf("  found %d of %d (%.1f %%: names %d/%d, mobiles %d/%d), real-time factor %.3f (goals: >= 90 %%, < 0.2)\n",
+                    found, searched, share, namesFound, names, mobilesFound, mobiles, searchFactor);
+        std::printf("  other speech handed to the open model: %d of %d\n", handedOn, int(others.size()));
+        for (const QString &m : misses)
+            std::printf("  missed: %s\n", qPrintable(m));
+        std::fflush(stdout);
+    }
 
     // 3. The grammar of a large clinic.
     auto large = std::make_shared<SpeechVocabulary>();

@@ -74,6 +74,7 @@ constexpr int postSpeechMs = postSpeechFrames * 10;
 struct SpeechDecoder::Grammar
 {
     quint64 key = 0;
+    SpeechDecoder::Tuning tuning;
     QHash<QString, QString> phrases; // "aarav singh" -> "Aarav Singh"
 };
 
@@ -191,6 +192,7 @@ bool SpeechDecoder::buildGrammar(const SpeechVocabulary &vocabulary)
 {
     auto built = std::make_unique<Grammar>();
     built->key = vocabulary.fingerprint();
+    built->tuning = tuning;
 
     // Every word the grammar says is in the dictionary, the names with pronunciations of
     // their own where the dictionary has none.
@@ -344,7 +346,9 @@ bool SpeechDecoder::begin(int listenForMs, int pauseForMs)
         ps_end_utt(decoder);
     inUtterance = false;
     grammarRun = false;
-    if (wanted && (!grammar || grammar->key != wanted->fingerprint()) && !buildGrammar(*wanted))
+    const bool current = wanted && grammar && grammar->key == wanted->fingerprint() && grammar->tuning.garbageEntry == tuning.garbageEntry
+                         && grammar->tuning.garbageLoop == tuning.garbageLoop;
+    if (wanted && !current && !buildGrammar(*wanted))
         wanted.reset(); // a vocabulary the decoder refused: the open model alone
     grammarRun = wanted && grammar;
     if (ps_set_search(decoder, grammarRun ? grammarSearch : openSearch.toUtf8().constData()) < 0)
