@@ -1,5 +1,5 @@
 // The recogniser's speed and whether voice search finds the patient:
-//   bench_speech [runs] [--tuning=ENTRY,LOOP;...]
+//   bench_speech [runs] [--tuning=ENTRY,LOOP[,NUMBERS];...]
 // 1. The real-time factor of decoding a 10 s utterance with the open model (CPU time on one
 //    thread over the audio's length; goal under 0.3), the model's loading timed apart.
 // 2. Accuracy: the patients of the demo seed (tools/devserver/seed.json) are the clinic's
@@ -164,8 +164,15 @@ int main(int argc, char **argv)
         if (arg.startsWith(QLatin1String("--tuning="))) {
             for (const QString &pair : arg.mid(9).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
                 const QStringList v = pair.split(QLatin1Char(','));
-                if (v.size() == 2)
-                    tunings.push_back({v[0].toDouble(), v[1].toDouble()});
+                SpeechDecoder::Tuning t;
+                if (v.size() >= 2) {
+                    t.garbageEntry = v[0].toDouble();
+                    t.garbageLoop = v[1].toDouble();
+                }
+                if (v.size() >= 3)
+                    t.otherNumbers = v[2].toDouble();
+                if (v.size() >= 2)
+                    tunings.push_back(t);
             }
         } else {
             runs = std::max(1, arg.toInt());
@@ -244,7 +251,7 @@ int main(int argc, char **argv)
     for (const QString &o : others)
         set.push_back({o, -1, QStringLiteral("other")});
 
-    // The audio is made once; each tuning given (--tuning=ENTRY,LOOP;...) decodes all of it.
+    // The audio is made once; each tuning given (--tuning=ENTRY,LOOP[,NUMBERS];...) decodes all of it.
     std::vector<QByteArray> speech(set.size());
     for (size_t k = 0; k < set.size(); ++k) {
         const Voice &voice = voices[k % std::size(voices)];
@@ -281,8 +288,8 @@ int main(int argc, char **argv)
         }
         share = searched ? 100.0 * found / searched : 0;
         searchFactor = audio > 0 ? cpu / audio : 0;
-        std::printf("voice search, %d patients, tuning %g,%g (%.3f s CPU to build the grammar):\n", int(patients.size()),
-                    tuning.garbageEntry, tuning.garbageLoop, buildSeconds);
+        std::printf("voice search, %d patients, tuning %g,%g,%g (%.3f s CPU to build the grammar):\n", int(patients.size()),
+                    tuning.garbageEntry, tuning.garbageLoop, tuning.otherNumbers, buildSeconds);
         std::printf("  found %d of %d (%.1f %%: names %d/%d, mobiles %d/%d), real-time factor %.3f (goals: >= 90 %%, < 0.2)\n",
                     found, searched, share, namesFound, names, mobilesFound, mobiles, searchFactor);
         std::printf("  other speech handed to the open model: %d of %d\n", handedOn, int(others.size()));

@@ -276,7 +276,7 @@ bool SpeechDecoder::buildGrammar(const SpeechVocabulary &vocabulary)
     auto stateOf = [&](int node) { return node == 0 ? int(start) : firstInner + node - 1; };
 
     // Out of the start: the known sequences, other numbers, the words around, and the stand-in.
-    const double otherNumbers = 0.02, around = 0.01, nothing = tuning.garbageEntry;
+    const double otherNumbers = tuning.otherNumbers, around = 0.01, nothing = tuning.garbageEntry;
     const double sequences = 1.0 - otherNumbers - around - nothing;
     for (size_t n = 0; n < tree.nodes.size(); ++n) {
         const SequenceTree::Node &node = tree.nodes[n];
@@ -346,8 +346,7 @@ bool SpeechDecoder::begin(int listenForMs, int pauseForMs)
         ps_end_utt(decoder);
     inUtterance = false;
     grammarRun = false;
-    const bool current = wanted && grammar && grammar->key == wanted->fingerprint() && grammar->tuning.garbageEntry == tuning.garbageEntry
-                         && grammar->tuning.garbageLoop == tuning.garbageLoop;
+    const bool current = wanted && grammar && grammar->key == wanted->fingerprint() && grammar->tuning == tuning;
     if (wanted && !current && !buildGrammar(*wanted))
         wanted.reset(); // a vocabulary the decoder refused: the open model alone
     grammarRun = wanted && grammar;

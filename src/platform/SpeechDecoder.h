@@ -61,11 +61,14 @@ public:
     static constexpr int partialEveryMs = 200;
 
     // How readily the grammar gives an utterance up to the open model: the chance of its
-    // stand-in for other speech at the start, and of each further phone of it.
+    // stand-in for other speech at the start, and of each further phone of it; and the chance
+    // of a number that is no patient's mobile (a UHID's digits).
     struct Tuning
     {
-        double garbageEntry = 0.05;
-        double garbageLoop = 0.9;
+        double garbageEntry = 1e-4;
+        double garbageLoop = 0.5;
+        double otherNumbers = 0.02;
+        bool operator==(const Tuning &) const = default;
     };
     Tuning tuning;
 
