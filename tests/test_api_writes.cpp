@@ -165,13 +165,15 @@ void ApiWritesTest::writeGoesOutOnceOverADroppedConnection()
     const WriteKind &write = writeKind(kind);
     TestServer server(false, keptAlive ? TestServer::Connections::KeptAlive : TestServer::Connections::OnePerRequest);
     ApiTestScope scope(server);
-    server.on("GET", "/init", ok());
+    server.on("POST", "/init", ok());
     server.on(write.method, write.path, TestServer::dropped());
     int earlierConnection = 0;
     if (keptAlive) {
-        (void)QCoro::waitFor(ApiService::getBranches());
-        QCOMPARE(server.count("GET", "/init"), 1);
-        earlierConnection = server.last("GET", "/init")->clientPort;
+        // An earlier write leaves the connection open (writes share theirs: HTTP/1.1, no
+        // download buffer).
+        (void)QCoro::waitFor(ApiService::post(QStringLiteral("/init"), ApiBody{}));
+        QCOMPARE(server.count("POST", "/init"), 1);
+        earlierConnection = server.last("POST", "/init")->clientPort;
     }
 
     const WriteResult result = write.send();

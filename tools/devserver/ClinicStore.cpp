@@ -7,7 +7,9 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -25,9 +27,14 @@ const TableName tableNames[] = {
     {"outbox", &ClinicStore::outbox},
 };
 
-qint64 rowId(const QJsonObject &o, const char *key = "id")
+qint64 recordId(const QJsonObject &o, const char *key = "id")
 {
     return Json::id(o.value(QLatin1String(key))).value_or(0);
+}
+
+QString field(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString();
 }
 
 QJsonValue textOrNull(const QString &s)
@@ -95,27 +102,42 @@ bool ClinicStore::save(const QString &path, QString *error) const
     return true;
 }
 
-QJsonObject *ClinicStore::find(Table &table, qint64 id)
+const QJsonObject *Table::lookUp(qint64 id) const
 {
-    for (QJsonObject &o : table)
-        if (rowId(o) == id)
-            return &o;
-    return nullptr;
+    const auto at = [&]() -> const QJsonObject * {
+        const auto it = positions_.constFind(id);
+        if (it == positions_.constEnd() || *it >= size())
+            return nullptr;
+        const QJsonObject &o = (*this)[*it];
+        return recordId(o) == id ? &o : nullptr;
+    };
+    if (const QJsonObject *found = at())
+        return found;
+    rebuild();
+    return at();
 }
 
-const QJsonObject *ClinicStore::find(const Table &table, qint64 id)
+void Table::rebuild() const
 {
-    for (const QJsonObject &o : table)
-        if (rowId(o) == id)
-            return &o;
-    return nullptr;
+    positions_.clear();
+    positions_.reserve(qsizetype(size()));
+    // The first record of an id wins, as a scan finds it.
+    for (size_t i = 0; i < size(); ++i) {
+        const qint64 id = recordId((*this)[i]);
+        if (!positions_.contains(id))
+            positions_.insert(id, i);
+    }
 }
 
-qint64 ClinicStore::nextId(const Table &table)
+QJsonObject *Table::byId(qint64 id) { return const_cast<QJsonObject *>(lookUp(id)); }
+
+const QJsonObject *Table::byId(qint64 id) const { return lookUp(id); }
+
+qint64 Table::nextId() const
 {
     qint64 top = 0;
-    for (const QJsonObject &o : table)
-        top = std::max(top, rowId(o));
+    for (const QJsonObject &o : *this)
+        top = std::max(top, recordId(o));
     return top + 1;
 }
 
@@ -163,33 +185,71 @@ QString ClinicStore::nextToken(qint64 branchId, const QDate &day) const
 {
     int top = 100;
     for (const QJsonObject &a : appointments) {
-        if (rowId(a, "branch_id") != branchId || Json::day(a.value(QLatin1String("time")).toString()) != day)
+        if (recordId(a, "branch_id") != branchId || Json::day(a.value(QLatin1String("time")).toString()) != day)
             continue;
         top = std::max(top, a.value(QLatin1String("token_number")).toString().mid(1).toInt());
     }
     return QLatin1Char('#') + QString::number(top + 1);
 }
 
+// Appointments are only ever added and never change patient, so the counts hold while the
+// table keeps its size and buffer.
+const QHash<qint64, int> &ClinicStore::visitCounts() const
+{
+    if (visits_.data != appointments.data() || visits_.size != appointments.size()) {
+        visits_.counts.clear();
+        for (const QJsonObject &a : appointments)
+            ++visits_.counts[recordId(a, "patient_id")];
+        visits_.data = appointments.data();
+        visits_.size = appointments.size();
+    }
+    return visits_.counts;
+}
+
 int ClinicStore::visitsOf(qint64 patientId) const
 {
-    int n = 0;
-    for (const QJsonObject &a : appointments)
-        n += rowId(a, "patient_id") == patientId ? 1 : 0;
-    return std::max(1, n);
+    return std::max(1, visitCounts().value(patientId));
+}
+
+// Patients are only ever added, and their mobile is never changed.
+std::optional<std::vector<const QJsonObject *>> ClinicStore::patientsWithMobile(const QString &mobile) const
+{
+    if (mobiles_.data != patients.data() || mobiles_.size != patients.size()) {
+        mobiles_.positions.clear();
+        mobiles_.usable = true;
+        for (size_t i = 0; i < patients.size(); ++i) {
+            const QString m = patients[i].value(QLatin1String("mobile")).toString();
+            mobiles_.usable = mobiles_.usable && isTenDigits(m);
+            mobiles_.positions[m].push_back(i);
+        }
+        mobiles_.data = patients.data();
+        mobiles_.size = patients.size();
+    }
+    if (!mobiles_.usable)
+        return std::nullopt;
+    std::vector<const QJsonObject *> found;
+    for (size_t i : mobiles_.positions.value(mobile))
+        found.push_back(&patients[i]);
+    return found;
+}
+
+bool ClinicStore::isTenDigits(const QString &text)
+{
+    return text.size() == 10 && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 QJsonObject ClinicStore::branchWire(const QJsonObject &b) const
 {
-    return {{"id", rowId(b)}, {"name", b.value(QLatin1String("name")).toString()},
+    return {{"id", recordId(b)}, {"name", b.value(QLatin1String("name")).toString()},
             {"address", b.value(QLatin1String("address")).toString()}};
 }
 
 QJsonObject ClinicStore::branchMasterWire(const QJsonObject &b) const
 {
-    const qint64 id = rowId(b);
+    const qint64 id = recordId(b);
     int visits = 0;
     for (const QJsonObject &a : appointments)
-        visits += rowId(a, "branch_id") == id ? 1 : 0;
+        visits += recordId(a, "branch_id") == id ? 1 : 0;
     QJsonObject w = branchWire(b);
     w.insert(QLatin1String("status"), b.value(QLatin1String("status")).toString(QStringLiteral("active")));
     w.insert(QLatin1String("phone"), b.value(QLatin1String("phone")).toString());
@@ -208,7 +268,7 @@ QJsonObject ClinicStore::userWire(const QJsonObject &u) const
             firstBranch = id;
         branchList.append(QJsonObject{{"id", id}, {"name", branchName(id)}});
     }
-    QJsonObject w{{"id", rowId(u)},
+    QJsonObject w{{"id", recordId(u)},
                   {"name", u.value(QLatin1String("name")).toString()},
                   {"email", u.value(QLatin1String("email")).toString()},
                   {"mobile", u.value(QLatin1String("mobile")).toString()},
@@ -225,7 +285,7 @@ QJsonObject ClinicStore::userWire(const QJsonObject &u) const
 
 QJsonObject ClinicStore::patientWire(const QJsonObject &p) const
 {
-    return {{"id", rowId(p)},
+    return {{"id", recordId(p)},
             {"uhid", p.value(QLatin1String("uhid")).toString()},
             {"name", p.value(QLatin1String("name")).toString()},
             {"age", p.value(QLatin1String("age")).toInt(30)},
@@ -233,27 +293,27 @@ QJsonObject ClinicStore::patientWire(const QJsonObject &p) const
             {"mobile", p.value(QLatin1String("mobile")).toString()},
             {"address", p.value(QLatin1String("address")).toString()},
             {"registeredOn", p.value(QLatin1String("registered_on")).toString()},
-            {"totalVisits", visitsOf(rowId(p))},
+            {"totalVisits", visitsOf(recordId(p))},
             {"duesAmount", round2(p.value(QLatin1String("dues")).toDouble())}};
 }
 
 QJsonObject ClinicStore::appointmentWire(const QJsonObject &a) const
 {
-    const QJsonObject *p = find(patients, rowId(a, "patient_id"));
-    return {{"id", rowId(a)},
-            {"patient", p ? patientWire(*p) : QJsonObject{{"id", rowId(a, "patient_id")}}},
+    const QJsonObject *p = find(patients, recordId(a, "patient_id"));
+    return {{"id", recordId(a)},
+            {"patient", p ? patientWire(*p) : QJsonObject{{"id", recordId(a, "patient_id")}}},
             {"tokenNumber", a.value(QLatin1String("token_number")).toString()},
-            {"branchId", rowId(a, "branch_id")},
+            {"branchId", recordId(a, "branch_id")},
             {"appointmentTime", a.value(QLatin1String("time")).toString()},
             {"status", a.value(QLatin1String("status")).toString()},
             {"isEmergency", a.value(QLatin1String("is_emergency")).toBool()},
-            {"doctorName", doctorName(rowId(a, "doctor_id"))}};
+            {"doctorName", doctorName(recordId(a, "doctor_id"))}};
 }
 
 QJsonObject ClinicStore::orderWire(const QJsonObject &rx) const
 {
-    const QJsonObject *p = find(patients, rowId(rx, "patient_id"));
-    const QJsonObject *doctor = find(users, rowId(rx, "doctor_id"));
+    const QJsonObject *p = find(patients, recordId(rx, "patient_id"));
+    const QJsonObject *doctor = find(users, recordId(rx, "doctor_id"));
     QJsonArray medicines;
     for (const QJsonValue &v : rx.value(QLatin1String("medicines")).toArray()) {
         const QJsonObject m = v.toObject();
@@ -268,14 +328,14 @@ QJsonObject ClinicStore::orderWire(const QJsonObject &rx) const
     for (const QJsonValue &v : rx.value(QLatin1String("symptoms")).toArray())
         symptomList.append(Json::text(v));
     const QJsonValue proforma = rx.value(QLatin1String("proforma"));
-    return {{"id", rowId(rx)},
-            {"patient", p ? patientWire(*p) : QJsonObject{{"id", rowId(rx, "patient_id")}}},
+    return {{"id", recordId(rx)},
+            {"patient", p ? patientWire(*p) : QJsonObject{{"id", recordId(rx, "patient_id")}}},
             {"medicines", medicines},
             {"prescriptionNumber", rx.value(QLatin1String("number")).toString()},
             {"doctorName", doctor ? doctor->value(QLatin1String("name")).toString() : QStringLiteral("Dr. Orvin Taskel")},
             {"doctorDegree", doctor ? textOrNull(doctor->value(QLatin1String("qualification")).toString()) : QJsonValue()},
             {"doctorRegNo", doctor ? textOrNull(doctor->value(QLatin1String("registration_number")).toString()) : QJsonValue()},
-            {"clinic_name", branchName(rowId(rx, "branch_id"))},
+            {"clinic_name", branchName(recordId(rx, "branch_id"))},
             {"date", rx.value(QLatin1String("date")).toString()},
             {"symptoms", symptomList},
             {"notes", rx.value(QLatin1String("notes")).toString()},
@@ -306,7 +366,7 @@ QJsonObject ClinicStore::historyEntry(const QJsonObject &rx) const
     }
     const QJsonValue proforma = rx.value(QLatin1String("proforma"));
     const QJsonObject order = orderWire(rx);
-    QJsonObject e{{"id", rowId(rx)},
+    QJsonObject e{{"id", recordId(rx)},
                   {"prescription_number", rx.value(QLatin1String("number")).toString()},
                   {"date", rx.value(QLatin1String("date")).toString()},
                   {"formatted_date", Json::dayMonthYearTime(when)},
@@ -314,7 +374,7 @@ QJsonObject ClinicStore::historyEntry(const QJsonObject &rx) const
                   {"month", Json::dayMonthYear(when).mid(3, 3)},
                   {"time", Json::clock(when)},
                   {"doctor", order.value(QLatin1String("doctorName"))},
-                  {"branch", branchName(rowId(rx, "branch_id"))},
+                  {"branch", branchName(recordId(rx, "branch_id"))},
                   {"notes", rx.value(QLatin1String("notes")).toString()},
                   {"advice", rx.value(QLatin1String("advice")).toString()},
                   {"symptoms", order.value(QLatin1String("symptoms"))},
@@ -328,7 +388,7 @@ QJsonObject ClinicStore::historyEntry(const QJsonObject &rx) const
 
 QJsonObject ClinicStore::courierOrderWire(const QJsonObject &rx) const
 {
-    const QJsonObject *p = find(patients, rowId(rx, "patient_id"));
+    const QJsonObject *p = find(patients, recordId(rx, "patient_id"));
     QJsonArray medicines;
     for (const QJsonValue &v : rx.value(QLatin1String("medicines")).toArray()) {
         const QJsonObject m = v.toObject();
@@ -338,7 +398,7 @@ QJsonObject ClinicStore::courierOrderWire(const QJsonObject &rx) const
                                      {"days", m.value(QLatin1String("days")).toInt(5)},
                                      {"price_per_day", m.value(QLatin1String("price")).toDouble(15)}});
     }
-    return {{"id", rowId(rx)},
+    return {{"id", recordId(rx)},
             {"prescription_number", rx.value(QLatin1String("number")).toString()},
             {"date_formatted", Json::dayMonthYearTime(Json::parse(rx.value(QLatin1String("date")).toString()))},
             {"patient", p ? QJsonObject{{"name", p->value(QLatin1String("name")).toString()},
@@ -361,14 +421,14 @@ QJsonObject ClinicStore::attachmentWire(const QJsonObject &a, const QString &ori
     const QString type = a.value(QLatin1String("file_type")).toString();
     const QDateTime created = Json::parse(a.value(QLatin1String("created_at")).toString());
     const QString name = a.value(QLatin1String("file_name")).toString();
-    return {{"id", rowId(a)},
+    return {{"id", recordId(a)},
             {"title", a.value(QLatin1String("title")).toString()},
             {"file_url", origin + QStringLiteral("/api/app/files/") + a.value(QLatin1String("key")).toString() +
                              QLatin1Char('/') + name},
             {"file_path", QStringLiteral("attachments/") + name},
             {"file_type", type},
             {"file_size", a.value(QLatin1String("file_size")).toInt()},
-            {"uploaded_by", userName(rowId(a, "uploaded_by"))},
+            {"uploaded_by", userName(recordId(a, "uploaded_by"))},
             {"visit_id", a.value(QLatin1String("visit_id"))},
             {"is_image", type.startsWith(QLatin1String("image/"))},
             {"created_at", a.value(QLatin1String("created_at")).toString()},
@@ -378,13 +438,13 @@ QJsonObject ClinicStore::attachmentWire(const QJsonObject &a, const QString &ori
 QJsonObject ClinicStore::closingWire(const QJsonObject &c) const
 {
     const QDate day = Json::parseDay(c.value(QLatin1String("date")).toString());
-    return {{"id", rowId(c)},
-            {"branch_id", rowId(c, "branch_id")},
-            {"branch_name", branchName(rowId(c, "branch_id"))},
+    return {{"id", recordId(c)},
+            {"branch_id", recordId(c, "branch_id")},
+            {"branch_name", branchName(recordId(c, "branch_id"))},
             {"report_date", c.value(QLatin1String("date")).toString()},
             {"formatted_report_date", Json::dayMonthYear(day.startOfDay())},
-            {"closed_by_name", userName(rowId(c, "closed_by"))},
-            {"approved_by_name", userName(rowId(c, "approved_by"))},
+            {"closed_by_name", userName(recordId(c, "closed_by"))},
+            {"approved_by_name", userName(recordId(c, "approved_by"))},
             {"admin_notes", c.value(QLatin1String("admin_notes")).toString()},
             {"cash_collection", round2(c.value(QLatin1String("cash")).toDouble())},
             {"online_collection", round2(c.value(QLatin1String("online")).toDouble())},
@@ -410,7 +470,7 @@ ClinicStore::Takings ClinicStore::takings(qint64 branchId, const QDate &from, co
     Takings t;
     const auto inRange = [&](const QJsonObject &o) {
         const QDate d = Json::day(o.value(QLatin1String("time")).toString());
-        return (!branchId || rowId(o, "branch_id") == branchId) && d >= from && d <= to;
+        return (!branchId || recordId(o, "branch_id") == branchId) && d >= from && d <= to;
     };
     const auto byMethod = [&](const QString &mode, double amount) {
         const QString m = mode.toLower();
@@ -424,8 +484,8 @@ ClinicStore::Takings ClinicStore::takings(qint64 branchId, const QDate &from, co
     for (const QJsonObject &d : dispensings) {
         if (!inRange(d))
             continue;
-        const QJsonObject *rx = find(prescriptions, rowId(d, "prescription_id"));
-        const QJsonObject *p = rx ? find(patients, rowId(*rx, "patient_id")) : nullptr;
+        const QJsonObject *rx = find(prescriptions, recordId(d, "prescription_id"));
+        const QJsonObject *p = rx ? find(patients, recordId(*rx, "patient_id")) : nullptr;
         const QString mode = d.value(QLatin1String("payment_mode")).toString();
         const double charged = d.value(QLatin1String("charged")).toDouble();
         const double paid = d.value(QLatin1String("paid")).toDouble();
@@ -458,7 +518,7 @@ ClinicStore::Takings ClinicStore::takings(qint64 branchId, const QDate &from, co
     for (const QJsonObject &l : dueLogs) {
         if (!inRange(l))
             continue;
-        const QJsonObject *p = find(patients, rowId(l, "patient_id"));
+        const QJsonObject *p = find(patients, recordId(l, "patient_id"));
         const QString mode = l.value(QLatin1String("payment_mode")).toString();
         const double amount = l.value(QLatin1String("amount")).toDouble();
         (isCash(mode) ? t.cashDues : t.onlineDues) += amount;
@@ -467,10 +527,100 @@ ClinicStore::Takings ClinicStore::takings(qint64 branchId, const QDate &from, co
         t.dueLogs.append(QJsonObject{{"time", Json::clock(Json::parse(l.value(QLatin1String("time")).toString()))},
                                      {"patient_name", p ? p->value(QLatin1String("name")).toString() : QString()},
                                      {"patient_mobile", p ? p->value(QLatin1String("mobile")).toString() : QString()},
-                                     {"collected_by", userName(rowId(l, "collected_by"))},
+                                     {"collected_by", userName(recordId(l, "collected_by"))},
                                      {"payment_mode", mode},
                                      {"notes", l.value(QLatin1String("notes")).toString(QStringLiteral("-"))},
                                      {"amount_collected", round2(amount)}});
     }
     return t;
+}
+
+void ClinicStore::growTo(int wanted)
+{
+    if (wanted <= int(patients.size()) || branches.empty())
+        return;
+    static const char *const firstNames[] = {
+        "Aarav", "Aditi", "Akash", "Ananya", "Arjun", "Bhavna", "Chetan", "Deepa", "Farhan", "Gauri", "Harish",
+        "Indira", "Jatin", "Kiran", "Lalita", "Madhav", "Naina", "Omkar", "Parvati", "Rajesh", "Sanjana", "Tanvi",
+        "Uday", "Vandana", "Vikram", "Yamini", "Zoya", "Mohan", "Radha", "Suresh", "Kamala", "Pranav"};
+    static const char *const lastNames[] = {
+        "Agarwal", "Banerjee", "Chauhan", "Desai", "Gupta", "Hegde", "Iyengar", "Jain", "Kapoor", "Menon", "Nair",
+        "Patel", "Qureshi", "Saxena", "Thakur", "Upadhyay", "Vyas", "Yadav", "Bhatt", "Kohli", "Mishra", "Naidu"};
+    static const char *const cities[] = {"MG Road, Pune, Maharashtra", "Park Street, Kolkata, West Bengal",
+                                         "Anna Salai, Chennai, Tamil Nadu", "Civil Lines, Jaipur, Rajasthan",
+                                         "Banjara Hills, Hyderabad, Telangana"};
+    const size_t nFirst = std::size(firstNames), nLast = std::size(lastNames), nCity = std::size(cities);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate today = now.date();
+    const qint64 branchId = recordId(branches.front());
+    qint64 doctorId = 0;
+    for (const QJsonObject &u : users)
+        if (!doctorId && field(u, "role") == QLatin1String("doctor"))
+            doctorId = recordId(u);
+
+    const qint64 firstNew = nextId(patients);
+    const QString uhidPrefix = QStringLiteral("TARQ-%1-%2-").arg(today.toString(QStringLiteral("yy")), today.toString(QStringLiteral("MM")));
+    std::vector<qint64> made;
+    for (qint64 n = 0; int(patients.size()) < wanted; ++n) {
+        const qint64 id = firstNew + n;
+        const QString name = QString::fromLatin1(firstNames[size_t(n) % nFirst]) + QLatin1Char(' ')
+                             + QString::fromLatin1(lastNames[size_t(n / qint64(nFirst)) % nLast]);
+        // Ten digits, all different: 7 then nine digits of the id scrambled by an odd factor.
+        const QString mobile = QStringLiteral("7%1").arg((id * 387420489LL) % 1000000000LL, 9, 10, QLatin1Char('0'));
+        patients.push_back(QJsonObject{{"id", id},
+                                       {"uhid", uhidPrefix + QString::number(100000 + id)},
+                                       {"name", name},
+                                       {"age", int(1 + (id * 37) % 90)},
+                                       {"gender", id % 2 ? "Male" : "Female"},
+                                       {"mobile", mobile},
+                                       {"address", QStringLiteral("%1, %2").arg(10 + id % 300).arg(QLatin1String(cities[size_t(id) % nCity]))},
+                                       {"registered_on", Json::iso(now.addSecs(-60 * (id % (60 * 24 * 700))))},
+                                       {"branch_id", branchId},
+                                       {"dues", double((id % 9) * 50)}});
+        made.push_back(id);
+    }
+
+    // Today's queue and the orders: a tenth of the patients each, from the new ones.
+    const size_t share = size_t(wanted) / 10;
+    int token = 100;
+    for (const QJsonObject &a : appointments)
+        if (recordId(a, "branch_id") == branchId && Json::day(field(a, "time")) == today)
+            token = std::max(token, field(a, "token_number").mid(1).toInt());
+    qint64 appointmentId = nextId(appointments);
+    static const char *const statuses[] = {"pending", "pending", "approved", "consulted"};
+    for (size_t i = 0; i < share && i < made.size(); ++i) {
+        const QDateTime at = today.startOfDay().addSecs(8 * 3600 + qint64(i) * 20);
+        appointments.push_back(QJsonObject{{"id", appointmentId++},
+                                           {"patient_id", made[i]},
+                                           {"branch_id", branchId},
+                                           {"token_number", QStringLiteral("#%1").arg(++token)},
+                                           {"time", Json::iso(at)},
+                                           {"status", statuses[i % std::size(statuses)]},
+                                           {"is_emergency", i % 23 == 0},
+                                           {"doctor_id", doctorId}});
+    }
+    qint64 rxId = nextId(prescriptions);
+    static const char *const remedies[] = {"Belladonna", "Sulphur", "Nux Vomica", "Pulsatilla", "Arnica", "Bryonia"};
+    for (size_t i = 0; i < share && share + i < made.size(); ++i, ++rxId) {
+        QJsonArray medicines;
+        for (int m = 0; m < 2; ++m)
+            medicines.append(QJsonObject{{"name", remedies[(i + size_t(m)) % std::size(remedies)]},
+                                         {"potency", "30 CH"},
+                                         {"dose", "4 pills twice daily"},
+                                         {"days", 7},
+                                         {"price", 15}});
+        prescriptions.push_back(QJsonObject{{"id", rxId},
+                                            {"number", QStringLiteral("RX%1").arg(10000 + rxId)},
+                                            {"patient_id", made[share + i]},
+                                            {"branch_id", branchId},
+                                            {"doctor_id", doctorId},
+                                            {"date", Json::iso(now.addSecs(-600 * qint64(i)))},
+                                            {"symptoms", QJsonArray{"Headache", "Cough"}},
+                                            {"notes", "Review after 7 days."},
+                                            {"advice", "Drink warm water."},
+                                            {"medicines", medicines},
+                                            {"total_amount", 210},
+                                            {"status", i % 3 ? "pending" : "dispensed"},
+                                            {"is_online_order", i % 7 == 0}});
+    }
 }

@@ -117,12 +117,11 @@ DetailPrescription readDetailPrescription(const QJsonObject &o)
 
 std::optional<PrescriptionDetails> PrescriptionDetails::fromJson(const QJsonValue &reply, QString *error)
 {
-    using namespace JsonRead;
-    return guarded([&] {
-        const QJsonObject o = asObject(reply, QStringLiteral("prescription details"));
+    return JsonRead::guarded([&] {
+        const QJsonObject o = JsonRead::asObject(reply, QStringLiteral("prescription details"));
         PrescriptionDetails d;
-        d.current = readDetailPrescription(object(o, QStringLiteral("current_prescription")));
-        d.history = listOf<DetailPrescription>(array(o, QStringLiteral("patient_history")), QStringLiteral("patient_history"),
+        d.current = readDetailPrescription(JsonRead::object(o, QStringLiteral("current_prescription")));
+        d.history = JsonRead::listOf<DetailPrescription>(JsonRead::array(o, QStringLiteral("patient_history")), QStringLiteral("patient_history"),
                                                readDetailPrescription);
         d.raw = o;
         return d;

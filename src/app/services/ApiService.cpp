@@ -21,6 +21,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cctype>
+#include <tuple>
 #include <cmath>
 #include <cstring>
 
@@ -275,6 +276,25 @@ QString decodeBody(const QByteArray &raw, const Charset &charset)
     }
     }
     return QString::fromUtf8(raw);
+}
+
+// A raw read's body arrives in one buffer the network thread writes as the bytes come
+// (when the reply says its length and is not compressed): no chunks pass through the UI
+// thread and nothing is copied here. Up to this size.
+constexpr qint64 wholeBodyLimit = 256 * 1024 * 1024;
+
+// The body of a raw read as that buffer, without a copy; empty when the reply had none.
+std::pair<QByteArray, std::shared_ptr<const void>> wholeBody(QNetworkReply *reply)
+{
+    const QVariant buffer = reply->attribute(QNetworkRequest::DownloadBufferAttribute);
+    if (!buffer.isValid())
+        return {};
+    const QSharedPointer<char> data = buffer.value<QSharedPointer<char>>();
+    const qint64 size = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (!data || size <= 0 || reply->bytesAvailable() != size)
+        return {};
+    auto holder = std::make_shared<QSharedPointer<char>>(data);
+    return {QByteArray::fromRawData(data.data(), qsizetype(size)), std::move(holder)};
 }
 
 // Reads the whole reply into one buffer with spare room past the end, so the byte readers
@@ -539,7 +559,15 @@ ApiReply ApiService::readReply(QNetworkReply *reply, quint64 sessionAtSend, bool
         throw ApiError(reply->errorString(), !wasSent(reply) && failsBeforeSending(reply->error())
                                                  ? ApiError::Kind::NotSent
                                                  : ApiError::Kind::NoReply);
-    ApiReply out = makeReply(status.toInt(), reply->rawHeaderPairs(), readPadded(reply), decodeText);
+    // A raw read's body is taken from the network thread's buffer when it can be, else read.
+    QByteArray body;
+    std::shared_ptr<const void> holder;
+    if (!decodeText)
+        std::tie(body, holder) = wholeBody(reply);
+    if (!holder)
+        body = readPadded(reply);
+    ApiReply out = makeReply(status.toInt(), reply->rawHeaderPairs(), std::move(body), decodeText);
+    out.holder = std::move(holder);
     out.cutShort = isTransportError(reply->error());
     out.session = sessionAtSend;
     return out;
@@ -624,6 +652,8 @@ QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body,
     const quint64 session = currentSession();
     QNetworkRequest request = makeRequest(path, verb != QLatin1String("GET"));
     applyHeaders(request, hasBody && isJson);
+    if (!decodeText)
+        request.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, wholeBodyLimit);
     QByteArray payload;
     if (hasBody && isJson) {
         payload = encodeJsonBody(body, false);
