@@ -112,6 +112,13 @@ inline constexpr QRgb roseBorder = 0xFFFECDD3;
 inline constexpr QRgb roseText = 0xFFBE123C;
 inline constexpr QRgb roseDeep = 0xFF9F1239;
 
+// The fills of the window's notices (white text reads on each).
+inline constexpr QRgb noticeNeutral = Hue::slate800;
+inline constexpr QRgb noticeSuccess = primaryDark;
+inline constexpr QRgb noticeError = danger;
+inline constexpr QRgb noticeWarning = 0xFFB45309;
+inline constexpr QRgb noticeInfo = Hue::blue700;
+
 inline const QString fontFamily = QStringLiteral("Inter");
 
 struct TextStyle
@@ -121,6 +128,9 @@ struct TextStyle
     QRgb color;
     const char *name = ""; // the kit's textStyle property
     QFont font() const;
+    // The same style heavier or lighter (CSS weight), or in another colour.
+    constexpr TextStyle weighted(int w) const { return {pixelSize, w, color, name}; }
+    constexpr TextStyle colored(QRgb c) const { return {pixelSize, weight, c, name}; }
     QString css() const; // "font-size: ..; font-weight: ..; color: .."
 };
 

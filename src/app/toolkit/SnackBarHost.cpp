@@ -5,6 +5,7 @@
 #include "Icons.h"
 #include "theme/AppTheme.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -13,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <limits>
 
 namespace {
 
@@ -76,6 +79,8 @@ SnackBarHost::SnackBarHost(QWidget *window) : QWidget(window), windowWidget(wind
     setAttribute(Qt::WA_TransparentForMouseEvents);
     timer = new QTimer(this);
     timer->setSingleShot(true);
+    // A coarse timer may end a bar up to 5 % early.
+    timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, &SnackBarHost::hideCurrent);
     if (window)
         window->installEventFilter(this);
@@ -180,6 +185,7 @@ void SnackBarHost::showNext()
     currentWidget = build(currentBar);
     leaving = false;
     progress = 0;
+    spotTop = -1;
     place();
     currentWidget->show();
     show();
@@ -187,6 +193,7 @@ void SnackBarHost::showNext()
     if (actionButton) {
         actionButton->show();
         actionButton->raise();
+        spotTop = -1;
         place();
     }
     emit shown(currentBar.text);
@@ -255,6 +262,60 @@ void SnackBarHost::setProgress(qreal p)
     place();
 }
 
+QList<QRect> SnackBarHost::controlRects() const
+{
+    QList<QRect> out;
+    if (!windowWidget)
+        return out;
+    const QList<QWidget *> all = windowWidget->findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        // A list is content to read past; buttons, fields and boxes are what a bar must not hide.
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled() || qobject_cast<QAbstractItemView *>(w))
+            continue;
+        if (w == this || isAncestorOf(w) || w == actionButton)
+            continue;
+        const QRect seen = w->visibleRegion().boundingRect();
+        if (seen.isEmpty())
+            continue;
+        out << seen.translated(w->mapTo(windowWidget, QPoint(0, 0)));
+    }
+    return out;
+}
+
+int SnackBarHost::chooseTop(int x, const QSize &card) const
+{
+    const QRect area = windowWidget->rect();
+    const int bottomGap = currentBar.floating ? floatingBottom : 0;
+    QList<int> tops{area.height() - bottomGap - card.height()};
+    QRect anchorRect;
+    QWidget *anchor = currentBar.anchor;
+    if (anchor && anchor->isVisible() && windowWidget->isAncestorOf(anchor)) {
+        anchorRect = QRect(anchor->mapTo(windowWidget, QPoint(0, 0)), anchor->size());
+        tops << anchorRect.top() - 8 - card.height() << anchorRect.bottom() + 1 + 8;
+    }
+    tops << topGap;
+    const QList<QRect> controls = controlRects();
+    int best = tops.first();
+    qint64 bestScore = std::numeric_limits<qint64>::max();
+    for (int top : std::as_const(tops)) {
+        if (top < 0 || top + card.height() > area.height())
+            continue;
+        const QRect spot(QPoint(x, top), card);
+        // Covering the control that raised it weighs more than any number of others.
+        qint64 score = anchorRect.intersects(spot) ? qint64(1) << 40 : 0;
+        for (const QRect &c : controls) {
+            const QRect hidden = c.intersected(spot);
+            if (!hidden.isEmpty())
+                score += qint64(hidden.width()) * hidden.height();
+        }
+        if (score < bestScore) {
+            bestScore = score;
+            best = top;
+        }
+    }
+    return best;
+}
+
 void SnackBarHost::place()
 {
     if (!windowWidget || !currentWidget)
@@ -263,36 +324,23 @@ void SnackBarHost::place()
     const QMargins out = currentWidget->shadowMargins();
     int w;
     int x;
-    int bottomGap;
     if (currentBar.floating) {
         const int free = qMax(0, area.width() - 2 * floatingSide);
-        w = currentBar.width > 0 ? qMin(currentBar.width, free) : free;
+        w = qMin(currentBar.width > 0 ? currentBar.width : maxFloatingWidth, free);
         x = (area.width() - w) / 2;
-        bottomGap = floatingBottom;
     } else {
         w = area.width();
         x = 0;
-        bottomGap = 0;
     }
     const int fullW = w + out.left() + out.right();
     int h = currentWidget->hasHeightForWidth() ? currentWidget->heightForWidth(fullW) : -1;
     if (h <= 0)
         h = currentWidget->sizeHint().height();
-    // The host is exactly the snack bar's box, shadow included, so it covers nothing else.
-    QRect box(x - out.left(), area.height() - bottomGap - (h - out.bottom()), fullW, h);
-    QWidget *anchor = currentBar.anchor;
-    if (anchor && anchor->isVisible() && windowWidget->isAncestorOf(anchor)) {
-        const QRect a(anchor->mapTo(windowWidget, QPoint(0, 0)), anchor->size());
-        const QRect card = box.marginsRemoved(out);
-        if (card.intersects(a)) {
-            // Above the control when there is room, else below it, else where it was.
-            int top = a.top() - 8 - card.height();
-            if (top < 0)
-                top = a.bottom() + 1 + 8;
-            if (top >= 0 && top + card.height() <= area.height())
-                box.moveTop(top - out.top());
-        }
-    }
+    const QSize card(w, h - out.top() - out.bottom());
+    if (spotTop < 0)
+        spotTop = chooseTop(x, card);
+    // The host is exactly the bar's box, shadow included, so it covers nothing else.
+    const QRect box(x - out.left(), spotTop - out.top(), fullW, h);
     setGeometry(box);
     if (currentBar.floating) {
         currentWidget->setGeometry(0, 0, fullW, h);
@@ -312,8 +360,10 @@ void SnackBarHost::place()
 
 bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == windowWidget && event->type() == QEvent::Resize)
+    if (watched == windowWidget && event->type() == QEvent::Resize) {
+        spotTop = -1;
         place();
+    }
     if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
         // Controls only (they take the focus); containers the press bubbled up to do not count.

@@ -24,7 +24,7 @@ struct SnackBar
     // Floating: inset from the edges, rounded; otherwise it spans the bottom edge.
     bool floating = false;
     int radius = -1; // -1: 0 when spanning, 4 when floating
-    int width = 0;   // floating only: its width, centred (0: the window's less the margins)
+    int width = 0;   // floating only: its width, centred (0: the window's less the margins, at most maxFloatingWidth)
     bool flat = false; // no shadow
     QString actionLabel;
     std::function<void()> onAction;
@@ -37,8 +37,8 @@ struct SnackBar
 // The window's snack bars: one at a time at the bottom centre, the others queued in
 // order. Each stays for its duration (times the time scale, which tests shorten),
 // then leaves and the next one comes. They never take a click meant for what lies
-// beneath them (only their action button is clickable), and never cover the control
-// that raised them.
+// beneath them (only their action button is clickable), never cover the control that
+// raised them, and stand where they cover as few other controls as they can.
 class SnackBarHost : public QWidget
 {
     Q_OBJECT
@@ -47,6 +47,9 @@ public:
     static constexpr QRgb defaultBackground = 0xFF2E3230;
     static constexpr QRgb defaultTextColor = 0xFFEFF1EF;
     static constexpr QRgb defaultActionColor = 0xFF6EDBAF;
+    static constexpr int maxFloatingWidth = 560;
+    // Below a page's bar: where a bar goes when the bottom holds the controls.
+    static constexpr int topGap = 68;
 
     explicit SnackBarHost(QWidget *window);
 
@@ -82,6 +85,10 @@ protected:
 private:
     void showNext();
     void place();
+    // The top of the card (size `card`, at x) where it covers least: never the control that
+    // raised it when it can help it, then as few other controls as it can; the bottom first.
+    int chooseTop(int x, const QSize &card) const;
+    QList<QRect> controlRects() const;
     void setProgress(qreal p);
     void removeCurrent();
     CardFrame *build(const SnackBar &bar);
@@ -96,6 +103,7 @@ private:
     QPointer<QVariantAnimation> transition;
     QTimer *timer = nullptr;
     qreal progress = 0;
+    int spotTop = -1; // the card's chosen top; -1: to be chosen
     bool leaving = false;
     double timeScale = 1.0;
 };

@@ -1,6 +1,7 @@
 #include "widgets/AttachmentViews.h"
 
 #include "platform/FilePicker.h"
+#include "providers/PatientRecordStore.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Icons.h"
 #include "toolkit/ImageViewer.h"
@@ -90,6 +91,70 @@ void PictureDialog::resizeEvent(QResizeEvent *)
     view->setGeometry(rect());
     close->move(width() - close->width(), 0);
     close->raise();
+}
+
+// ---- AttachmentPictures ----
+
+AttachmentPictures::AttachmentPictures(PatientRecordStore *records, QObject *parent) : QObject(parent), store(records) {}
+
+void AttachmentPictures::fill(AttachmentTile *tile)
+{
+    if (!tile || !tile->attachment() || !tile->attachment()->isImage)
+        return;
+    const QString url = tile->attachment()->fileUrl;
+    if (held.contains(url)) {
+        tile->setPicture(held.value(url));
+        return;
+    }
+    connect(this, &AttachmentPictures::arrived, tile, [tile, url](const QString &u, const QImage &picture) {
+        if (u == url)
+            tile->setPicture(picture);
+    });
+    fetch(url);
+}
+
+void AttachmentPictures::fetch(const QString &url)
+{
+    if (url.isEmpty() || held.contains(url) || fetching.contains(url))
+        return;
+    load(url);
+}
+
+QCoro::Task<> AttachmentPictures::load(QString url)
+{
+    if (!store)
+        co_return;
+    fetching.insert(url);
+    QPointer<AttachmentPictures> self(this);
+    auto task = store->file(url);
+    const std::optional<QByteArray> bytes = co_await std::move(task);
+    if (!self)
+        co_return;
+    fetching.remove(url);
+    // A file that is no picture leaves its tile blank; a later list asks again.
+    const QImage image = bytes ? QImage::fromData(*bytes) : QImage();
+    if (image.isNull())
+        co_return;
+    held.insert(url, image);
+    emit arrived(url, image);
+}
+
+PictureDialog *AttachmentPictures::open(OverlayHost *overlays, const QString &url)
+{
+    if (!overlays)
+        return nullptr;
+    auto *dialog = new PictureDialog(held.value(url));
+    OverlayHost::Options options = OverlayHost::dialogOptions(true);
+    options.insets = QMargins(10, 10, 10, 10);
+    (void)overlays->show<bool>(dialog, options);
+    if (!held.contains(url)) {
+        connect(this, &AttachmentPictures::arrived, dialog, [dialog, url](const QString &u, const QImage &picture) {
+            if (u == url)
+                dialog->setPicture(picture);
+        });
+        fetch(url);
+    }
+    return dialog;
 }
 
 // ---- PhotoPick ----

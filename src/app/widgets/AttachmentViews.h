@@ -5,15 +5,23 @@
 #include "kit/Card.h"
 #include "models/PatientAttachment.h"
 
+#include <QHash>
 #include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
+
+#include <QCoroTask>
 
 #include <coroutine>
 #include <memory>
 
 class FilePicker;
 class ImageViewer;
+class OverlayHost;
+class PatientRecordStore;
 class QToolButton;
 
 // A square tile of one attachment: its picture (covering the tile, cropped) or a document icon.
@@ -54,6 +62,36 @@ protected:
 private:
     ImageViewer *view;
     QToolButton *close;
+};
+
+// The pictures of a patient's files, each fetched once while its owner lives (however many
+// tiles show it), and given to the tiles that show them.
+class AttachmentPictures : public QObject
+{
+    Q_OBJECT
+public:
+    AttachmentPictures(PatientRecordStore *store, QObject *parent = nullptr);
+
+    // A picture tile gets its picture now when it is held, else when it arrives; a document
+    // tile is left as it is.
+    void fill(AttachmentTile *tile);
+    // Starts the fetch of the address unless it is held or on its way.
+    void fetch(const QString &url);
+    // Null until fetched, or when the file is no picture.
+    QImage picture(const QString &url) const { return held.value(url); }
+    bool isFetching(const QString &url) const { return fetching.contains(url); }
+    // Opens the picture over the window, filled now or as soon as it arrives.
+    PictureDialog *open(OverlayHost *overlays, const QString &url);
+
+signals:
+    void arrived(const QString &url, const QImage &picture);
+
+private:
+    QCoro::Task<> load(QString url);
+
+    QPointer<PatientRecordStore> store;
+    QHash<QString, QImage> held;
+    QSet<QString> fetching;
 };
 
 // co_await PhotoPick(picker, parent, quality): the picked photo's path, empty when cancelled.
