@@ -9,6 +9,8 @@
 #include "kit/Controls.h"
 #include "kit/DateTimeFields.h"
 #include "kit/EmptyState.h"
+#include "kit/Notice.h"
+#include "kit/Pager.h"
 #include "kit/RowList.h"
 #include "kit/Text.h"
 #include "platform/FilePicker.h"
@@ -343,7 +345,7 @@ private slots:
         QVERIFY(desk->dispenseButton()->isBusy());
         QVERIFY(waitIdle(desk->dispenseButton()));
         QCOMPARE(lastSnack(app), QStringLiteral("Dispensed. Receipt on its way."));
-        QCOMPARE(app.snackBars()->currentSnackBar()->background, QColor::fromRgba(AppTheme::primary));
+        QCOMPARE(app.snackBars()->currentSnackBar()->background, Kit::noticeColor(Kit::Tone::Success));
         QCOMPARE(app.clinic()->notifications().first()->title, QStringLiteral("📦 Dispensed & WhatsApp Sent"));
         QCOMPARE(app.clinic()->notifications().first()->type, QStringLiteral("payment"));
         // The next order, with the mode used for the last one; a tap sets Cash again.
@@ -394,7 +396,7 @@ private slots:
         click(desk->dispenseButton());
         QVERIFY(waitIdle(desk->dispenseButton()));
         QCOMPARE(lastSnack(app), snack);
-        QCOMPARE(app.snackBars()->currentSnackBar()->background, QColor::fromRgba(AppTheme::danger));
+        QCOMPARE(app.snackBars()->currentSnackBar()->background, Kit::noticeColor(Kit::Tone::Error));
         // Still pending and still shown; nothing counted, nothing announced.
         QCOMPARE(desk->shownOrder()->id, QStringLiteral("81"));
         QCOMPARE(ids(desk->queue()), QStringList({"81", "82"}));
@@ -746,7 +748,7 @@ private slots:
             click(desk->dispenseButton());
             QVERIFY(waitIdle(desk->dispenseButton()));
             QVERIFY2(!ids(desk->queue()).contains(id), qPrintable(lastSnack(app)));
-            QCOMPARE(app.snackBars()->currentSnackBar()->background, QColor::fromRgba(AppTheme::primary));
+            QCOMPARE(app.snackBars()->currentSnackBar()->background, Kit::noticeColor(Kit::Tone::Success));
         }
 
         auto *log = qobject_cast<DispensedTodayScreen *>(app.open(Route::DispensedToday));

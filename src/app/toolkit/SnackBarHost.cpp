@@ -2,7 +2,6 @@
 
 #include "Animations.h"
 #include "CardFrame.h"
-#include "Icons.h"
 #include "theme/AppTheme.h"
 
 #include <QAbstractItemView>
@@ -22,53 +21,6 @@ namespace {
 constexpr int transitionMs = 250;
 constexpr int floatingSide = 15;
 constexpr int floatingBottom = 10;
-constexpr int toastDurationMs = 2000;
-
-struct ToastColors
-{
-    QRgb card, accent, message;
-    const char *icon;
-};
-constexpr ToastColors toastSuccess{0xFFE8F5E9, 0xFF2E7D32, 0xFF1B5E20, "check_circle"};
-constexpr ToastColors toastFailure{0xFFFFEBEE, 0xFFC62828, 0xFFB71C1C, "error"};
-
-QWidget *buildToastCard(QWidget *parent, const QString &title, const QString &message, bool success)
-{
-    const ToastColors &c = success ? toastSuccess : toastFailure;
-    auto *card = new CardFrame(parent);
-    card->setObjectName(QStringLiteral("toastCard"));
-    card->setBackground(QColor::fromRgba(c.card));
-    card->setBorder(QColor::fromRgba(c.accent), 1);
-    card->setRadius(10);
-    card->setShadow(QColor(0, 0, 0, 28), 10, QPoint(0, 3));
-
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
-    auto *icon = new QLabel(card);
-    icon->setObjectName(QStringLiteral("toastIcon"));
-    icon->setPixmap(Icons::pixmap(QString::fromLatin1(c.icon), QColor::fromRgba(c.accent), 22));
-    icon->setFixedSize(22, 22);
-    row->addWidget(icon, 0, Qt::AlignVCenter);
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *titleLabel = new QLabel(title, card);
-    titleLabel->setObjectName(QStringLiteral("toastTitle"));
-    titleLabel->setFont(AppTheme::font(12, 700));
-    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.accent)));
-    titleLabel->setWordWrap(true);
-    auto *messageLabel = new QLabel(message, card);
-    messageLabel->setObjectName(QStringLiteral("toastMessage"));
-    messageLabel->setFont(AppTheme::font(10, 400));
-    messageLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.message)));
-    messageLabel->setWordWrap(true);
-    texts->addWidget(titleLabel);
-    texts->addWidget(messageLabel);
-    row->addLayout(texts, 1);
-    return card;
-}
-
 } // namespace
 
 SnackBarHost::SnackBarHost(QWidget *window) : QWidget(window), windowWidget(window)
@@ -100,26 +52,6 @@ void SnackBarHost::showSnackBar(SnackBar bar)
         showNext();
 }
 
-void SnackBarHost::showMessage(const QString &text, const QColor &background, int durationMs)
-{
-    SnackBar bar;
-    bar.text = text;
-    bar.background = background;
-    bar.durationMs = durationMs;
-    showSnackBar(std::move(bar));
-}
-
-void SnackBarHost::showToast(const QString &title, const QString &message, bool success)
-{
-    SnackBar bar;
-    bar.text = title + QLatin1Char('\n') + message;
-    bar.durationMs = toastDurationMs;
-    bar.background = Qt::transparent;
-    bar.flat = true;
-    bar.content = [title, message, success](QWidget *parent) { return buildToastCard(parent, title, message, success); };
-    showSnackBar(std::move(bar));
-}
-
 CardFrame *SnackBarHost::build(const SnackBar &bar)
 {
     auto *frame = new CardFrame(this);
@@ -127,8 +59,7 @@ CardFrame *SnackBarHost::build(const SnackBar &bar)
     frame->setAccessibleName(bar.text);
     frame->setBackground(bar.background.isValid() ? bar.background : QColor::fromRgba(defaultBackground));
     frame->setRadius(bar.radius >= 0 ? bar.radius : (bar.floating ? 4 : 0));
-    if (!bar.flat)
-        frame->setShadow(QColor(0, 0, 0, 50), 8, QPoint(0, bar.floating ? 3 : 0));
+    frame->setShadow(QColor(0, 0, 0, 50), 8, QPoint(0, bar.floating ? 3 : 0));
 
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(16, 14, bar.actionLabel.isEmpty() ? 16 : 8, 14);

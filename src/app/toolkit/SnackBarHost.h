@@ -12,11 +12,12 @@ class QTimer;
 class QVariantAnimation;
 #include "CardFrame.h"
 
-// One message at the bottom of the window.
+// One message at the bottom of the window. Screens do not build these: the kit's notice
+// (Kit::notify, Kit::Page::notify) gives every transient outcome its one look.
 struct SnackBar
 {
     QString text; // the message; also what tests and screen readers read
-    // Builds the content in place of the text label (a spinner and a line, a card...).
+    // Builds the content in place of the text label (the kit's notice).
     std::function<QWidget *(QWidget *parent)> content;
     int durationMs = 4000;
     QColor background; // invalid: the theme's dark snack bar colour
@@ -25,7 +26,6 @@ struct SnackBar
     bool floating = false;
     int radius = -1; // -1: 0 when spanning, 4 when floating
     int width = 0;   // floating only: its width, centred (0: the window's less the margins, at most maxFloatingWidth)
-    bool flat = false; // no shadow
     QString actionLabel;
     std::function<void()> onAction;
     QColor actionColor; // invalid: the theme's action colour
@@ -54,10 +54,6 @@ public:
     explicit SnackBarHost(QWidget *window);
 
     void showSnackBar(SnackBar bar);
-    void showMessage(const QString &text, const QColor &background = {}, int durationMs = defaultDurationMs);
-    // The result toast of the dashboards: a card with a tick (success) or an exclamation
-    // mark in a circle, the title over the message, on a transparent flat snack bar, 2 s.
-    void showToast(const QString &title, const QString &message, bool success);
 
     // The current one leaves (with its exit); the next follows.
     void hideCurrent();

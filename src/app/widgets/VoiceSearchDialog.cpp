@@ -2,6 +2,8 @@
 
 #include "AppContext.h"
 #include "engine/PluginRegistry.h"
+#include "kit/Controls.h"
+#include "kit/Notice.h"
 #include "kit/Button.h"
 #include "kit/Text.h"
 #include "platform/PlatformPlugins.h"
@@ -10,7 +12,6 @@
 #include "toolkit/Animations.h"
 #include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
-#include "toolkit/SnackBarHost.h"
 #include "toolkit/Spinner.h"
 
 #include <QAbstractButton>
@@ -288,8 +289,7 @@ VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timi
     chip->setPadding(10, 4);
     auto *chipRow = new QHBoxLayout;
     chipRow->setSpacing(6);
-    auto *tick = new QLabel(chip);
-    tick->setPixmap(Icons::pixmap(QStringLiteral("check_circle"), rgb(AppTheme::primaryDark), 14));
+    auto *tick = new Kit::Glyph(QStringLiteral("check_circle"), rgb(AppTheme::primaryDark), 14, chip);
     chipRow->addWidget(tick);
     chipRow->addWidget(new Kit::Text(QStringLiteral("Microphone Ready"), AppTheme::smallStrong, Kit::Tone::Success, chip));
     chip->column()->addLayout(chipRow);
@@ -332,8 +332,7 @@ VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timi
     auto *hintRow = new QHBoxLayout(hint);
     hintRow->setContentsMargins(0, 0, 0, 0);
     hintRow->setSpacing(6);
-    auto *keyboard = new QLabel(hint);
-    keyboard->setPixmap(Icons::pixmap(QStringLiteral("keyboard"), rgb(AppTheme::textMuted), 14));
+    auto *keyboard = new Kit::Glyph(QStringLiteral("keyboard"), rgb(AppTheme::textMuted), 14, hint);
     hintRow->addWidget(keyboard);
     hintRow->addWidget(new Kit::Text(QStringLiteral("Mac shortcut: Press Fn twice (or Globe key) to dictate"), AppTheme::captionBody, hint), 1);
     col->addWidget(hint);
@@ -766,8 +765,8 @@ void VoiceSearchDialog::submitSearch()
         return;
     }
     submitting = false;
-    if (isShownNow() && ctx && ctx->snackBars())
-        ctx->snackBars()->showMessage(textEmptyQuery, {}, emptyQuerySnackMs);
+    if (isShownNow() && ctx)
+        Kit::notify(ctx->snackBars(), textEmptyQuery, Kit::Tone::Normal, emptyQuerySnackMs);
 }
 
 void VoiceSearchDialog::closeFromUser()

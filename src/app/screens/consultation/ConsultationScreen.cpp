@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "engine/PluginRegistry.h"
+#include "kit/Notice.h"
 #include "kit/Button.h"
 #include "kit/Controls.h"
 #include "kit/Divider.h"
@@ -19,7 +20,6 @@
 #include "toolkit/FlowLayout.h"
 #include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
-#include "toolkit/SnackBarHost.h"
 #include "toolkit/Spinner.h"
 
 #include <QBoxLayout>
@@ -46,52 +46,11 @@ QWidget *iconText(const QString &icon, const QString &text, const QString &name,
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    auto *glyph = new QLabel(box);
-    glyph->setPixmap(Icons::pixmap(icon, QColor::fromRgba(AppTheme::textMuted), 16));
-    row->addWidget(glyph);
+    row->addWidget(new Kit::Glyph(icon, QColor::fromRgba(AppTheme::textMuted), 16, box));
     auto *label = new Kit::Text(text, AppTheme::label, box);
     label->setObjectName(name);
     row->addWidget(label);
     return box;
-}
-
-// The picker answers through a callback; this waits for it.
-struct PickState
-{
-    QString path;
-    bool done = false;
-    std::coroutine_handle<> waiter;
-};
-struct PickAwaiter
-{
-    std::shared_ptr<PickState> state;
-    bool await_ready() const noexcept { return state->done; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
-    QString await_resume() const { return state->path; }
-};
-
-PickAwaiter pickPhoto(FilePicker *picker, QWidget *parent, int quality)
-{
-    auto state = std::make_shared<PickState>();
-    picker->pickPhoto(parent, quality, [state](const QString &path) {
-        if (state->done)
-            return;
-        state->path = path;
-        state->done = true;
-        if (auto h = std::exchange(state->waiter, {}))
-            h.resume();
-    });
-    return PickAwaiter{state};
-}
-
-QCoro::Task<> fillPicture(QPointer<PictureDialog> dialog, QString url, QPointer<PatientRecordStore> store)
-{
-    if (!store)
-        co_return;
-    auto task = store->file(url);
-    const auto bytes = co_await std::move(task);
-    if (dialog && bytes)
-        dialog->setPicture(QImage::fromData(*bytes));
 }
 
 } // namespace
@@ -117,8 +76,7 @@ PatientBanner::PatientBanner(const Patient &patient, const QString &token, QWidg
     auto *tagRow = new QHBoxLayout;
     tagRow->setContentsMargins(6, 2, 8, 2);
     tagRow->setSpacing(4);
-    auto *pencil = new QLabel(tag);
-    pencil->setPixmap(Icons::pixmap(QStringLiteral("edit"), QColor::fromRgba(AppTheme::textMuted), 12));
+    auto *pencil = new Kit::Glyph(QStringLiteral("edit"), QColor::fromRgba(AppTheme::textMuted), 12, tag);
     tagRow->addWidget(pencil);
     tagRow->addWidget(new Kit::Text(QStringLiteral("Edit Info"), AppTheme::badge, tag));
     tag->column()->addLayout(tagRow);
@@ -310,12 +268,7 @@ QCoro::Task<> ConsultationScreen::submit()
     const bool saved = co_await std::move(task);
     if (!self || !ctx->navigator() || ctx->navigator()->top() != self)
         co_return;
-    if (SnackBarHost *snacks = ctx->snackBars()) {
-        if (saved)
-            snacks->showMessage(submittedText, {}, 4000);
-        else
-            snacks->showMessage(submitFailedText, Kit::toneColor(Kit::Tone::Error), 4000);
-    }
+    Kit::notify(ctx->snackBars(), saved ? submittedText : submitFailedText, saved ? Kit::Tone::Success : Kit::Tone::Error, 4000);
     if (saved)
         ctx->navigator()->pop();
 }
@@ -345,7 +298,7 @@ QCoro::Task<> ConsultationScreen::upload()
     FilePicker *picker = ctx && ctx->plugins() ? ctx->plugins()->get<FilePicker>(PluginNames::filePicker) : nullptr;
     if (!picker)
         co_return;
-    auto pick = pickPhoto(picker, window(), photoQuality);
+    PhotoPick pick(picker, window(), photoQuality);
     const QString path = co_await pick;
     if (!self || path.isEmpty())
         co_return;
@@ -371,12 +324,7 @@ QCoro::Task<> ConsultationScreen::upload()
         co_return;
     if (progress)
         OverlayHost::closeDialog(progress);
-    if (SnackBarHost *snacks = ctx->snackBars()) {
-        if (stored)
-            snacks->showMessage(uploadedText, {}, 4000);
-        else
-            snacks->showMessage(uploadFailedText, Kit::toneColor(Kit::Tone::Error), 4000);
-    }
+    Kit::notify(ctx->snackBars(), stored ? uploadedText : uploadFailedText, stored ? Kit::Tone::Success : Kit::Tone::Error, 4000);
     if (stored)
         loadAttachments();
 }
@@ -388,14 +336,6 @@ void ConsultationScreen::loadHistory()
 
 void ConsultationScreen::openPicture(const QString &url)
 {
-    AppContext *ctx = context();
-    if (!ctx || !ctx->overlays())
-        return;
-    auto *dialog = new PictureDialog(attachmentsCard->picture(url));
-    OverlayHost::Options options = OverlayHost::dialogOptions(true);
-    options.insets = QMargins(10, 10, 10, 10);
-    ctx->overlays()->show<bool>(dialog, options);
-    // Not fetched yet (or not readable): the dialog shows it once it comes.
-    if (attachmentsCard->picture(url).isNull())
-        fillPicture(dialog, url, ctx->store<PatientRecordStore>());
+    if (AppContext *ctx = context())
+        attachmentsCard->pictures()->open(ctx->overlays(), url);
 }

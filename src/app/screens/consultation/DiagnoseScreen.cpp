@@ -1,6 +1,7 @@
 #include "screens/consultation/DiagnoseScreen.h"
 
 #include "kit/Button.h"
+#include "kit/Avatar.h"
 #include "kit/Card.h"
 #include "kit/Controls.h"
 #include "kit/EmptyState.h"
@@ -71,33 +72,15 @@ QJsonArray arrayOf(const QJsonObject &o, const QString &key)
 }
 
 // The round badge with the patient's initial.
-class Avatar : public QWidget
+Kit::Avatar *initialBadge(const QString &letter, QWidget *parent)
 {
-public:
-    Avatar(const QString &letter, QWidget *parent) : QWidget(parent), letter(letter)
-    {
-        setFixedSize(44, 44);
-        setObjectName(QStringLiteral("avatar"));
-        setAccessibleName(letter);
-    }
-    QString text() const { return letter; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(rgb(AppTheme::primarySoft));
-        p.drawEllipse(rect());
-        p.setPen(rgb(AppTheme::primaryDark));
-        p.setFont(AppTheme::title.font());
-        p.drawText(rect(), Qt::AlignCenter, letter);
-    }
-
-private:
-    QString letter;
-};
+    auto *avatar = new Kit::Avatar(44, parent);
+    avatar->setObjectName(QStringLiteral("avatar"));
+    avatar->setColors(rgb(AppTheme::primaryDark), rgb(AppTheme::primarySoft));
+    avatar->setTextStyle(AppTheme::title);
+    avatar->setText(letter);
+    return avatar;
+}
 
 Kit::Text *caption(const QString &text, QWidget *parent)
 {
@@ -230,7 +213,7 @@ public:
         auto *row = new QHBoxLayout;
         row->setSpacing(14);
         const QString name = textOf(patient, QStringLiteral("name"));
-        row->addWidget(new Avatar(name.isEmpty() ? QStringLiteral("P") : name.left(1).toUpper(), header), 0, Qt::AlignTop);
+        row->addWidget(initialBadge(name.isEmpty() ? QStringLiteral("P") : name.left(1).toUpper(), header), 0, Qt::AlignTop);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(4);
         auto *title = new Kit::ElidedLabel(name, AppTheme::strong, Kit::Tone::Normal, header);
@@ -309,8 +292,7 @@ DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
     strip->setTone(Kit::Tone::Success);
     auto *stripRow = new QHBoxLayout;
     stripRow->setSpacing(12);
-    auto *icon = new QLabel(strip);
-    icon->setPixmap(Icons::pixmap(QStringLiteral("search"), rgb(AppTheme::primaryDark), 26));
+    auto *icon = new Kit::Glyph(QStringLiteral("search"), rgb(AppTheme::primaryDark), 26, strip);
     stripRow->addWidget(icon, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);

@@ -1,6 +1,7 @@
 #include "screens/consultation/DirectPrescriptionDialog.h"
 
 #include "AppContext.h"
+#include "kit/Controls.h"
 #include "kit/Button.h"
 #include "kit/Divider.h"
 #include "kit/EmptyState.h"
@@ -60,8 +61,7 @@ DirectPrescriptionDialog::DirectPrescriptionDialog(AppContext *context, OnSelect
 
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(Icons::pixmap(QStringLiteral("local_pharmacy"), rgb(AppTheme::primary), 24));
+    auto *icon = new Kit::Glyph(QStringLiteral("local_pharmacy"), rgb(AppTheme::primary), 24, this);
     head->addWidget(icon);
     head->addWidget(new Kit::Text(QStringLiteral("Direct Prescription"), AppTheme::dialogTitle, this), 1);
     closeIcon = iconButton(QStringLiteral("close"), QStringLiteral("Close"), this);

@@ -40,14 +40,6 @@ QWidget *failureLine(Kit::Text **text, QWidget *parent, std::function<void()> re
     return box;
 }
 
-Kit::Text *greyLine(const QString &text, QWidget *parent)
-{
-    auto *t = new Kit::Text(text, AppTheme::smallBody, Kit::Tone::Muted, parent);
-    t->setAlignment(Qt::AlignCenter);
-    t->setMinimumHeight(48);
-    return t;
-}
-
 } // namespace
 
 // ---- ExpandableSection ----
@@ -101,6 +93,7 @@ void ExpandableSection::addHeaderAction(QWidget *action)
 AttachmentsSection::AttachmentsSection(PatientRecordStore *records, QWidget *parent)
     : ExpandableSection(QStringLiteral("📷 PAST REPORTS & PHOTOS"), true, parent), store(records)
 {
+    held = new AttachmentPictures(records, this);
     setObjectName(QStringLiteral("attachmentsSection"));
     upload = new Kit::Button(QStringLiteral("Upload Report"), Kit::Button::Variant::Text, this);
     upload->setObjectName(QStringLiteral("uploadReport"));
@@ -117,7 +110,7 @@ AttachmentsSection::AttachmentsSection(PatientRecordStore *records, QWidget *par
     loadingRow->addWidget(spinner);
     loadingRow->addStretch(1);
     states->addWidget(loading);
-    emptyText = greyLine(QStringLiteral("No previous reports or photos found."), states);
+    emptyText = Kit::Text::emptyLine(QStringLiteral("No previous reports or photos found."), states, 48);
     states->addWidget(emptyText);
     failedView = failureLine(&failedText, states, [this] { emit retryRequested(); });
     states->addWidget(failedView);
@@ -164,34 +157,10 @@ void AttachmentsSection::showAttachments(const QList<PatientAttachmentPtr> &list
         if (a->isImage) {
             const QString url = a->fileUrl;
             connect(tile, &Kit::TapArea::clicked, this, [this, url] { emit pictureOpened(url); });
-            if (pictures.contains(url))
-                tile->setPicture(pictures.value(url));
-            else
-                fetchPicture(url);
+            held->fill(tile);
         }
     }
     states->setCurrentWidget(grid);
-}
-
-QCoro::Task<> AttachmentsSection::fetchPicture(QString url)
-{
-    if (!store || fetching.contains(url))
-        co_return;
-    fetching.insert(url);
-    QPointer<AttachmentsSection> self(this);
-    auto task = store->file(url);
-    const std::optional<QByteArray> bytes = co_await std::move(task);
-    if (!self)
-        co_return;
-    fetching.remove(url);
-    // A picture that cannot be read leaves its tile blank.
-    const QImage image = bytes ? QImage::fromData(*bytes) : QImage();
-    if (image.isNull())
-        co_return;
-    pictures.insert(url, image);
-    for (AttachmentTile *tile : std::as_const(tileList))
-        if (tile->attachment() && tile->attachment()->fileUrl == url)
-            tile->setPicture(image);
 }
 
 // ---- PastVisitsSection ----
@@ -210,7 +179,7 @@ PastVisitsSection::PastVisitsSection(QWidget *parent)
     : ExpandableSection(QStringLiteral("📜 PAST VISITS HISTORY"), false, parent)
 {
     setObjectName(QStringLiteral("pastVisitsSection"));
-    emptyText = greyLine(QStringLiteral("No previous visit records found."), body());
+    emptyText = Kit::Text::emptyLine(QStringLiteral("No previous visit records found."), body(), 48);
     bodyLayout()->addWidget(emptyText);
     list = new QWidget(body());
     listColumn = new QVBoxLayout(list);

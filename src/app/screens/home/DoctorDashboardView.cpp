@@ -1,5 +1,6 @@
 #include "screens/home/DoctorDashboardView.h"
 
+#include "kit/Notice.h"
 #include "kit/Controls.h"
 #include "kit/RowList.h"
 #include "kit/StatTile.h"
@@ -14,7 +15,6 @@
 #include "toolkit/Animations.h"
 #include "toolkit/Icons.h"
 #include "toolkit/Pictures.h"
-#include "toolkit/SnackBarHost.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -506,8 +506,8 @@ QCoro::Task<> DoctorDashboardView::approve(QString appointmentId)
 
 void DoctorDashboardView::showToast(const QString &title, const QString &message, bool success)
 {
-    if (context() && context()->snackBars())
-        context()->snackBars()->showToast(title, message, success);
+    notify(Kit::Notice{.text = message, .title = title, .tone = success ? Kit::Tone::Success : Kit::Tone::Error,
+                       .durationMs = Kit::Notice::shortDurationMs});
 }
 
 void DoctorDashboardView::openDirectPrescription()

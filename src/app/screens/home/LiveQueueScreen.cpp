@@ -1,5 +1,7 @@
 #include "screens/home/LiveQueueScreen.h"
 
+#include "kit/Controls.h"
+#include "kit/Notice.h"
 #include "kit/Button.h"
 #include "kit/Card.h"
 #include "kit/RowList.h"
@@ -10,7 +12,6 @@
 #include "theme/AppTheme.h"
 #include "theme/DashboardTheme.h"
 #include "toolkit/Icons.h"
-#include "toolkit/SnackBarHost.h"
 #include "widgets/StatusBadge.h"
 
 #include <QAbstractButton>
@@ -130,8 +131,7 @@ LiveQueueScreen::LiveQueueScreen(AppContext *ctx, QWidget *parent)
     head->setObjectName(QStringLiteral("queueHeader"));
     auto *headRow = new QHBoxLayout;
     headRow->setSpacing(12);
-    auto *ticket = new QLabel(head);
-    ticket->setPixmap(Icons::pixmap(QStringLiteral("confirmation_number"), rgb(AppTheme::primary), 28));
+    auto *ticket = new Kit::Glyph(QStringLiteral("confirmation_number"), rgb(AppTheme::primary), 28, head);
     headRow->addWidget(ticket, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -284,7 +284,7 @@ QCoro::Task<> LiveQueueScreen::callToCabin(AppointmentPtr appointment, bool next
     const QString token = appointment->tokenNumber;
     auto call = context()->clinic()->approveAppointment(appointment->id);
     const WriteResult result = co_await std::move(call);
-    if (!self || !context() || !context()->snackBars())
+    if (!self || !context())
         co_return;
     const QString said = replyMessage(result.reply);
     if (result.accepted) {
@@ -292,8 +292,8 @@ QCoro::Task<> LiveQueueScreen::callToCabin(AppointmentPtr appointment, bool next
                                             + QStringLiteral(") called to cabin!")
                                       : QStringLiteral("\U0001F6A8 WhatsApp Cabin Alert sent to ") + name + QStringLiteral(" (") + token
                                             + QStringLiteral(")");
-        context()->snackBars()->showMessage(said.isEmpty() ? fallback : said, rgb(D::callGreen), snackMs);
+        notify(said.isEmpty() ? fallback : said, Kit::Tone::Success, snackMs);
     } else {
-        context()->snackBars()->showMessage(said.isEmpty() ? approveFailed : said, rgb(AppTheme::alert), snackMs);
+        notify(said.isEmpty() ? approveFailed : said, Kit::Tone::Error, snackMs);
     }
 }

@@ -41,8 +41,7 @@ PatientEditDialog::PatientEditDialog(PatientPtr edited, QWidget *parent) : Kit::
 
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(Icons::pixmap(QStringLiteral("edit"), QColor::fromRgba(AppTheme::secondary), 22));
+    auto *icon = new Kit::Glyph(QStringLiteral("edit"), QColor::fromRgba(AppTheme::secondary), 22, this);
     head->addWidget(icon);
     head->addWidget(new Kit::Text(QStringLiteral("Edit Patient Details"), AppTheme::dialogTitle, this), 1);
     column()->addLayout(head);

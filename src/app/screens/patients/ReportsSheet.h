@@ -6,13 +6,11 @@
 #include "providers/Remote.h"
 
 #include <QCoroTask>
-#include <QHash>
-#include <QImage>
 #include <QList>
 #include <QPointer>
-#include <QSet>
 
 class AppContext;
+class AttachmentPictures;
 class AttachmentTile;
 class FlowLayout;
 class PatientRecordStore;
@@ -51,7 +49,6 @@ private:
     enum Shown { Loading, Empty, Failed, Grid };
     void showList(const QList<PatientAttachmentPtr> &list);
     void openPicture(const QString &url);
-    QCoro::Task<> fetchPicture(QString url);
 
     QPointer<AppContext> ctx;
     QPointer<PatientRecordStore> store;
@@ -65,6 +62,5 @@ private:
     QWidget *grid;
     FlowLayout *flow;
     QList<AttachmentTile *> tileList;
-    QHash<QString, QImage> pictures;
-    QSet<QString> fetching;
+    AttachmentPictures *pictures;
 };

@@ -15,7 +15,6 @@
 #include "theme/AppTheme.h"
 #include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
-#include "toolkit/SnackBarHost.h"
 #include "widgets/StatusBadge.h"
 
 #include <QHBoxLayout>
@@ -34,14 +33,6 @@ namespace {
 constexpr int thumbSize = 40;
 
 QColor theme(QRgb rgb) { return QColor::fromRgba(rgb); }
-
-QLabel *iconLabel(const QString &name, QRgb color, int size, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setPixmap(Icons::pixmap(name, theme(color), size));
-    l->setFixedSize(size, size);
-    return l;
-}
 
 QScrollArea *plainScroll(QWidget *parent)
 {
@@ -133,7 +124,7 @@ QWidget *PharmacyOrdersScreen::buildQueueCard()
     queueBox->setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(iconLabel(u"local_pharmacy"_s, AppTheme::primary, 20, queueBox));
+    head->addWidget(new Kit::Glyph(u"local_pharmacy"_s, theme(AppTheme::primary), 20, queueBox));
     head->addWidget(new Kit::Text(u"LIVE QUEUE"_s, AppTheme::labelStrong, queueBox));
     head->addStretch(1);
     pending = new Kit::Pill({}, queueBox);
@@ -356,7 +347,7 @@ QCoro::Task<> PharmacyOrdersScreen::openAttachSheet()
     gallery->setLook(Kit::Card::Look::Clear);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(iconLabel(u"photo_library"_s, AppTheme::secondary, 22, gallery));
+    row->addWidget(new Kit::Glyph(u"photo_library"_s, theme(AppTheme::secondary), 22, gallery));
     row->addWidget(new Kit::Text(u"Choose from Gallery"_s, AppTheme::body, gallery));
     row->addStretch(1);
     gallery->column()->addLayout(row);
@@ -370,7 +361,7 @@ QCoro::Task<> PharmacyOrdersScreen::openAttachSheet()
     PluginRegistry *plugins = context() ? context()->plugins() : nullptr;
     auto *picker = plugins ? plugins->get<FilePicker>(PluginNames::filePicker) : nullptr;
     if (!picker) {
-        snack(u"Choosing a photo is not available here."_s, false);
+        notify(u"Choosing a photo is not available here."_s, Kit::Tone::Error);
         co_return;
     }
     picker->pickFiles(window(), u"Attach Prescription Image"_s, u"Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"_s, false,
@@ -378,7 +369,7 @@ QCoro::Task<> PharmacyOrdersScreen::openAttachSheet()
                           if (!self || paths.isEmpty())
                               return;
                           if (!self->attachImage(paths.first()))
-                              self->snack(u"That file could not be read as an image."_s, false);
+                              self->notify(u"That file could not be read as an image."_s, Kit::Tone::Error);
                       });
 }
 
@@ -404,27 +395,13 @@ QCoro::Task<> PharmacyOrdersScreen::dispense()
         rebuild();
         const QString message = result.reply.value(u"message"_s).toString();
         if (isVisible())
-            snack(message.isEmpty() ? dispensedText : message, true);
+            notify(message.isEmpty() ? dispensedText : message, Kit::Tone::Success);
     } else {
         rebuild();
         const QString message = result.reply.value(u"message"_s).toString();
         if (isVisible())
-            snack(message.isEmpty() ? dispenseFailedText : message, false);
+            notify(message.isEmpty() ? dispenseFailedText : message, Kit::Tone::Error);
     }
-}
-
-void PharmacyOrdersScreen::snack(const QString &text, bool success)
-{
-    SnackBarHost *host = context() ? context()->snackBars() : nullptr;
-    if (!host)
-        return;
-    SnackBar bar;
-    bar.text = text;
-    bar.background = theme(success ? AppTheme::primary : AppTheme::danger);
-    bar.textColor = Qt::white;
-    bar.floating = true;
-    bar.radius = 10;
-    host->showSnackBar(bar);
 }
 
 void PharmacyOrdersScreen::rebuild()

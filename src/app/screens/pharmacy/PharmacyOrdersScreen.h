@@ -84,7 +84,6 @@ private:
     void syncSelection();
     void styleChips();
     void showAttachment();
-    void snack(const QString &text, bool success);
     QWidget *buildQueueCard();
     QWidget *buildDetailCard();
 

@@ -23,23 +23,13 @@ namespace {
 
 QColor c(QRgb rgb) { return QColor::fromRgba(rgb); }
 
-Kit::Text *text(const QString &t, const AppTheme::TextStyle &style, QRgb color, QWidget *parent, int weight = 0)
-{
-    auto *l = new Kit::Text(t, style, Kit::Tone::Normal, parent);
-    l->setColor(c(color));
-    if (weight)
-        l->setWeight(weight);
-    l->setWordWrap(true);
-    return l;
-}
-
 QWidget *block(const QString &title, QWidget *content, QWidget *parent)
 {
     auto *w = new QWidget(parent);
     auto *v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
-    v->addWidget(text(title, AppTheme::smallLabel, muted, w, 800));
+    v->addWidget(Kit::Text::wrapped(title, AppTheme::smallLabel.weighted(800).colored(muted), w));
     content->setParent(w);
     v->addWidget(content);
     return w;
@@ -55,7 +45,7 @@ Kit::Card *box(QWidget *parent, QRgb background, QRgb border)
 
 QWidget *medicineTable(const QList<QJsonObject> &medicines, QWidget *parent)
 {
-    auto *table = box(parent, 0xFFFFFFFF, hairline);
+    auto *table = box(parent, paper, hairline);
     table->setObjectName(QStringLiteral("detailMedicines"));
     table->setPadding(0);
     table->setSpacing(0);
@@ -66,7 +56,10 @@ QWidget *medicineTable(const QList<QJsonObject> &medicines, QWidget *parent)
         auto *h = new QHBoxLayout;
         const int stretch[] = {3, 2, 2, 2};
         for (int i = 0; i < 4; ++i)
-            h->addWidget(text(cells[i], head ? AppTheme::smallLabel : AppTheme::smallBody, head ? muted : ink, r, head ? 800 : (i == 0 ? 600 : 0)),
+            h->addWidget(Kit::Text::wrapped(cells[i],
+                                            head ? AppTheme::smallLabel.weighted(800).colored(muted)
+                                                 : (i == 0 ? AppTheme::smallBody.weighted(600) : AppTheme::smallBody).colored(ink),
+                                            r),
                          stretch[i]);
         r->column()->addLayout(h);
         table->column()->addWidget(r);
@@ -76,7 +69,7 @@ QWidget *medicineTable(const QList<QJsonObject> &medicines, QWidget *parent)
     for (int i = 0; i < medicines.size(); ++i) {
         const QJsonObject &m = medicines[i];
         auto value = [&](const char *k) { return CaseRecord::textOf(m.value(QString::fromLatin1(k))).value_or(dash); };
-        row({value("name"), value("potency"), value("dose"), value("days") + QLatin1Char('d')}, i % 2 ? 0xFFFAFAFA : 0xFFFFFFFF, false);
+        row({value("name"), value("potency"), value("dose"), value("days") + QLatin1Char('d')}, i % 2 ? rowStripe : paper, false);
     }
     return table;
 }
@@ -102,11 +95,11 @@ ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, con
     auto *hh = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(text(QStringLiteral("Consultation & OPD Case Record"), AppTheme::title, ink, head, 800));
+    titles->addWidget(Kit::Text::wrapped(QStringLiteral("Consultation & OPD Case Record"), AppTheme::title.weighted(800).colored(ink), head));
     QString sub = d.dateText;
     if (!d.number.isEmpty())
         sub += QStringLiteral("  •  Rx: ") + d.number;
-    auto *subtitle = text(sub, AppTheme::smallBody, muted, head);
+    auto *subtitle = Kit::Text::wrapped(sub, AppTheme::smallBody.colored(muted), head);
     subtitle->setObjectName(QStringLiteral("detailSubtitle"));
     titles->addWidget(subtitle);
     hh->addLayout(titles, 1);
@@ -132,8 +125,8 @@ ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, con
 
     auto *doctor = box(body, panel, hairline);
     doctor->setObjectName(QStringLiteral("detailDoctor"));
-    doctor->column()->addWidget(text(QStringLiteral("Consulted by ") + d.doctor, AppTheme::body, ink, doctor, 700));
-    doctor->column()->addWidget(text(d.clinic, AppTheme::smallBody, muted, doctor));
+    doctor->column()->addWidget(Kit::Text::wrapped(QStringLiteral("Consulted by ") + d.doctor, AppTheme::body.weighted(700).colored(ink), doctor));
+    doctor->column()->addWidget(Kit::Text::wrapped(d.clinic, AppTheme::smallBody.colored(muted), doctor));
     v->addWidget(doctor);
 
     const QString diagnosis = record.top(QStringLiteral("diagnosis"));
@@ -142,9 +135,9 @@ ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, con
         auto *b = box(body, greenSoft, greenBorder);
         b->setObjectName(QStringLiteral("detailDiagnosis"));
         if (!diagnosis.isEmpty())
-            b->column()->addWidget(text(QStringLiteral("✓ DIAGNOSIS: ") + diagnosis, AppTheme::body, headerStart, b, 800));
+            b->column()->addWidget(Kit::Text::wrapped(QStringLiteral("✓ DIAGNOSIS: ") + diagnosis, AppTheme::body.weighted(800).colored(headerStart), b));
         if (!assessment.isEmpty())
-            b->column()->addWidget(text(assessment, AppTheme::smallBody, ink, b));
+            b->column()->addWidget(Kit::Text::wrapped(assessment, AppTheme::smallBody.colored(ink), b));
         v->addWidget(b);
     }
 
@@ -181,7 +174,7 @@ ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, con
     }
 
     if (medicines.isEmpty()) {
-        auto *none = text(QStringLiteral("No medicines prescribed"), AppTheme::smallBody, muted, nullptr);
+        auto *none = Kit::Text::wrapped(QStringLiteral("No medicines prescribed"), AppTheme::smallBody.colored(muted), nullptr);
         QFont f = none->font();
         f.setItalic(true);
         none->setFont(f);
@@ -192,11 +185,11 @@ ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, con
 
     const QString dash = QStringLiteral("—");
     if (!d.notes.isEmpty() && d.notes != dash)
-        v->addWidget(block(QStringLiteral("CONSULTATION NOTES"), text(d.notes, AppTheme::smallBody, ink, nullptr), body));
+        v->addWidget(block(QStringLiteral("CONSULTATION NOTES"), Kit::Text::wrapped(d.notes, AppTheme::smallBody.colored(ink), nullptr), body));
     if (!d.advice.isEmpty() && d.advice != dash) {
         auto *a = box(nullptr, amberSoft, amberBorder);
         a->setObjectName(QStringLiteral("detailAdvice"));
-        a->column()->addWidget(text(d.advice, AppTheme::smallBody, ink, a));
+        a->column()->addWidget(Kit::Text::wrapped(d.advice, AppTheme::smallBody.colored(ink), a));
         v->addWidget(block(QStringLiteral("DOCTOR ADVICE"), a, body));
     }
     v->addStretch();

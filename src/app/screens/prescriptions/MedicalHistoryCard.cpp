@@ -1,6 +1,7 @@
 #include "screens/prescriptions/MedicalHistoryCard.h"
 
 #include "kit/Button.h"
+#include "kit/Controls.h"
 #include "kit/Text.h"
 #include "theme/DocumentTheme.h"
 #include "toolkit/Icons.h"
@@ -16,24 +17,6 @@ namespace {
 
 QColor c(QRgb rgb) { return QColor::fromRgba(rgb); }
 
-QLabel *icon(const QString &name, QRgb color, int size, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setPixmap(Icons::pixmap(name, c(color), size));
-    l->setFixedSize(size, size);
-    return l;
-}
-
-template <class L>
-L *label(const QString &t, const AppTheme::TextStyle &style, QRgb color, QWidget *parent, int weight = 0)
-{
-    auto *l = new L(t, style, Kit::Tone::Normal, parent);
-    l->setColor(c(color));
-    if (weight)
-        l->setWeight(weight);
-    return l;
-}
-
 } // namespace
 
 MedicalHistoryCard::MedicalHistoryCard(const PatientPtr &patient, const QString &currentNumber, QWidget *parent)
@@ -44,16 +27,15 @@ MedicalHistoryCard::MedicalHistoryCard(const PatientPtr &patient, const QString 
     setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    head->addWidget(icon(QStringLiteral("history"), blue, 24, this), 0, Qt::AlignTop);
+    head->addWidget(new Kit::Glyph(QStringLiteral("history"), c(blue), 24, this), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = label<Kit::Text>(QStringLiteral("Medical History & Past Consultations"), AppTheme::title, ink, this, 800);
+    auto *title = new Kit::Text(QStringLiteral("Medical History & Past Consultations"), AppTheme::title.weighted(800).colored(ink), this);
     title->setWordWrap(true);
     titles->addWidget(title);
     const QString name = patient ? patient->name : QString();
     const QString uhid = patient ? patient->uhid : QString();
-    auto *sub = label<Kit::Text>(QStringLiteral("Timeline for ") + name + QStringLiteral(" (UHID: ") + uhid + QLatin1Char(')'),
-                                 AppTheme::smallBody, muted, this);
+    auto *sub = new Kit::Text(QStringLiteral("Timeline for ") + name + QStringLiteral(" (UHID: ") + uhid + QLatin1Char(')'), AppTheme::smallBody.colored(muted), this);
     sub->setWordWrap(true);
     titles->addWidget(sub);
     head->addLayout(titles, 1);
@@ -97,7 +79,7 @@ void MedicalHistoryCard::show(bool loading, bool failed, const QList<VisitHistor
         line->setObjectName(QStringLiteral("historyFailure"));
         auto *h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
-        auto *t = label<Kit::Text>(QStringLiteral("The past consultations could not be loaded."), AppTheme::smallBody, red, line);
+        auto *t = new Kit::Text(QStringLiteral("The past consultations could not be loaded."), AppTheme::smallBody.colored(red), line);
         t->setWordWrap(true);
         h->addWidget(t, 1);
         auto *retry = new Kit::Button(QStringLiteral("Retry"), Kit::Button::Variant::Text, line);
@@ -115,8 +97,8 @@ void MedicalHistoryCard::show(bool loading, bool failed, const QList<VisitHistor
         none->setObjectName(QStringLiteral("historyEmpty"));
         auto *v = new QVBoxLayout(none);
         v->setContentsMargins(0, 12, 0, 12);
-        v->addWidget(icon(QStringLiteral("folder_open"), muted, 36, none), 0, Qt::AlignHCenter);
-        auto *t = label<Kit::Text>(QStringLiteral("No medical history recorded yet."), AppTheme::smallBody, muted, none);
+        v->addWidget(new Kit::Glyph(QStringLiteral("folder_open"), c(muted), 36, none), 0, Qt::AlignHCenter);
+        auto *t = new Kit::Text(QStringLiteral("No medical history recorded yet."), AppTheme::smallBody.colored(muted), none);
         t->setAlignment(Qt::AlignHCenter);
         v->addWidget(t);
         list->addWidget(none);
@@ -146,9 +128,9 @@ QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
     date->setColors(c(isCurrent ? currentDateBox : otherDateBox), QColor());
     date->setFixedWidth(52);
     const QRgb dateInk = isCurrent ? currentDateText : otherDateText;
-    auto *day = label<Kit::Text>(VisitHistory::day(e), AppTheme::smallHeading, dateInk, date, 800);
+    auto *day = new Kit::Text(VisitHistory::day(e), AppTheme::smallHeading.weighted(800).colored(dateInk), date);
     day->setAlignment(Qt::AlignHCenter);
-    auto *month = label<Kit::Text>(VisitHistory::month(e), AppTheme::smallLabel, dateInk, date, 700);
+    auto *month = new Kit::Text(VisitHistory::month(e), AppTheme::smallLabel.weighted(700).colored(dateInk), date);
     month->setAlignment(Qt::AlignHCenter);
     date->column()->addWidget(day);
     date->column()->addWidget(month);
@@ -158,26 +140,26 @@ QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
     v->setSpacing(3);
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
-    first->addWidget(label<Kit::ElidedLabel>(VisitHistory::doctorLine(e), AppTheme::smallBody, ink, row, 700), 1);
+    first->addWidget(new Kit::ElidedLabel(VisitHistory::doctorLine(e), AppTheme::smallBody.weighted(700).colored(ink), Kit::Tone::Normal, row), 1);
     if (isCurrent) {
         auto *tag = new Kit::Card(row, 0);
         tag->setObjectName(QStringLiteral("currentTag"));
         tag->setPadding(6, 1);
         tag->setColors(c(currentTag), QColor());
-        tag->column()->addWidget(label<Kit::Text>(QStringLiteral("Current"), AppTheme::smallLabel, 0xFFFFFFFF, tag, 700));
+        tag->column()->addWidget(new Kit::Text(QStringLiteral("Current"), AppTheme::smallLabel.weighted(700).colored(onAccent), tag));
         first->addWidget(tag);
     }
-    first->addWidget(label<Kit::Text>(VisitHistory::text(e.map, QStringLiteral("time")), AppTheme::smallLabel, muted, row));
+    first->addWidget(new Kit::Text(VisitHistory::text(e.map, QStringLiteral("time")), AppTheme::smallLabel.colored(muted), row));
     v->addLayout(first);
     QString second = VisitHistory::clinic(e.map);
     if (const QString number = VisitHistory::text(e.map, QStringLiteral("prescription_number")); !number.isEmpty())
         second += QStringLiteral("  • ") + number;
-    v->addWidget(label<Kit::ElidedLabel>(second, AppTheme::smallLabel, muted, row));
-    auto *medicines = label<Kit::ElidedLabel>(VisitHistory::medicinesLine(e.map), AppTheme::smallBody, 0xFF334155, row);
+    v->addWidget(new Kit::ElidedLabel(second, AppTheme::smallLabel.colored(muted), Kit::Tone::Normal, row));
+    auto *medicines = new Kit::ElidedLabel(VisitHistory::medicinesLine(e.map), AppTheme::smallBody.colored(bodyInk), Kit::Tone::Normal, row);
     medicines->setObjectName(QStringLiteral("historyMedicines"));
     v->addWidget(medicines);
     h->addLayout(v, 1);
-    h->addWidget(icon(QStringLiteral("chevron_right"), muted, 20, row), 0, Qt::AlignVCenter);
+    h->addWidget(new Kit::Glyph(QStringLiteral("chevron_right"), c(muted), 20, row), 0, Qt::AlignVCenter);
     row->column()->addLayout(h);
 
     const QJsonObject entry = e.map;
