@@ -18,7 +18,6 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPainter>

@@ -506,7 +506,9 @@ QCoro::Task<> DoctorDashboardView::approve(QString appointmentId)
 
 void DoctorDashboardView::showToast(const QString &title, const QString &message, bool success)
 {
-    notify(Kit::Notice{.text = message, .title = title, .tone = success ? Kit::Tone::Success : Kit::Tone::Error,
+    notify(Kit::Notice{.text = message,
+                       .title = title,
+                       .tone = success ? Kit::Tone::Success : Kit::Tone::Error,
                        .durationMs = Kit::Notice::shortDurationMs});
 }
 

@@ -17,7 +17,6 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>

@@ -57,8 +57,9 @@ QWidget *medicineTable(const QList<QJsonObject> &medicines, QWidget *parent)
         const int stretch[] = {3, 2, 2, 2};
         for (int i = 0; i < 4; ++i)
             h->addWidget(Kit::Text::wrapped(cells[i],
-                                            head ? AppTheme::smallLabel.weighted(800).colored(muted)
-                                                 : (i == 0 ? AppTheme::smallBody.weighted(600) : AppTheme::smallBody).colored(ink),
+                                            head
+                                                ? AppTheme::smallLabel.weighted(800).colored(muted)
+                                                : (i == 0 ? AppTheme::smallBody.weighted(600) : AppTheme::smallBody).colored(ink),
                                             r),
                          stretch[i]);
         r->column()->addLayout(h);
@@ -95,7 +96,8 @@ ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, con
     auto *hh = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(Kit::Text::wrapped(QStringLiteral("Consultation & OPD Case Record"), AppTheme::title.weighted(800).colored(ink), head));
+    titles->addWidget(
+        Kit::Text::wrapped(QStringLiteral("Consultation & OPD Case Record"), AppTheme::title.weighted(800).colored(ink), head));
     QString sub = d.dateText;
     if (!d.number.isEmpty())
         sub += QStringLiteral("  •  Rx: ") + d.number;
@@ -125,7 +127,8 @@ ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, con
 
     auto *doctor = box(body, panel, hairline);
     doctor->setObjectName(QStringLiteral("detailDoctor"));
-    doctor->column()->addWidget(Kit::Text::wrapped(QStringLiteral("Consulted by ") + d.doctor, AppTheme::body.weighted(700).colored(ink), doctor));
+    doctor->column()->addWidget(
+        Kit::Text::wrapped(QStringLiteral("Consulted by ") + d.doctor, AppTheme::body.weighted(700).colored(ink), doctor));
     doctor->column()->addWidget(Kit::Text::wrapped(d.clinic, AppTheme::smallBody.colored(muted), doctor));
     v->addWidget(doctor);
 
@@ -135,7 +138,8 @@ ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, con
         auto *b = box(body, greenSoft, greenBorder);
         b->setObjectName(QStringLiteral("detailDiagnosis"));
         if (!diagnosis.isEmpty())
-            b->column()->addWidget(Kit::Text::wrapped(QStringLiteral("✓ DIAGNOSIS: ") + diagnosis, AppTheme::body.weighted(800).colored(headerStart), b));
+            b->column()->addWidget(Kit::Text::wrapped(QStringLiteral("✓ DIAGNOSIS: ") + diagnosis,
+                                                      AppTheme::body.weighted(800).colored(headerStart), b));
         if (!assessment.isEmpty())
             b->column()->addWidget(Kit::Text::wrapped(assessment, AppTheme::smallBody.colored(ink), b));
         v->addWidget(b);
@@ -185,7 +189,8 @@ ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, con
 
     const QString dash = QStringLiteral("—");
     if (!d.notes.isEmpty() && d.notes != dash)
-        v->addWidget(block(QStringLiteral("CONSULTATION NOTES"), Kit::Text::wrapped(d.notes, AppTheme::smallBody.colored(ink), nullptr), body));
+        v->addWidget(block(QStringLiteral("CONSULTATION NOTES"),
+                           Kit::Text::wrapped(d.notes, AppTheme::smallBody.colored(ink), nullptr), body));
     if (!d.advice.isEmpty() && d.advice != dash) {
         auto *a = box(nullptr, amberSoft, amberBorder);
         a->setObjectName(QStringLiteral("detailAdvice"));

@@ -4,11 +4,9 @@
 #include "kit/Controls.h"
 #include "kit/Text.h"
 #include "theme/DocumentTheme.h"
-#include "toolkit/Icons.h"
 #include "toolkit/Spinner.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 using namespace DocumentTheme;
@@ -30,12 +28,14 @@ MedicalHistoryCard::MedicalHistoryCard(const PatientPtr &patient, const QString 
     head->addWidget(new Kit::Glyph(QStringLiteral("history"), c(blue), 24, this), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = new Kit::Text(QStringLiteral("Medical History & Past Consultations"), AppTheme::title.weighted(800).colored(ink), this);
+    auto *title = new Kit::Text(QStringLiteral("Medical History & Past Consultations"),
+                                AppTheme::title.weighted(800).colored(ink), this);
     title->setWordWrap(true);
     titles->addWidget(title);
     const QString name = patient ? patient->name : QString();
     const QString uhid = patient ? patient->uhid : QString();
-    auto *sub = new Kit::Text(QStringLiteral("Timeline for ") + name + QStringLiteral(" (UHID: ") + uhid + QLatin1Char(')'), AppTheme::smallBody.colored(muted), this);
+    auto *sub = new Kit::Text(QStringLiteral("Timeline for ") + name + QStringLiteral(" (UHID: ") + uhid + QLatin1Char(')'),
+                              AppTheme::smallBody.colored(muted), this);
     sub->setWordWrap(true);
     titles->addWidget(sub);
     head->addLayout(titles, 1);
@@ -79,7 +79,8 @@ void MedicalHistoryCard::show(bool loading, bool failed, const QList<VisitHistor
         line->setObjectName(QStringLiteral("historyFailure"));
         auto *h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
-        auto *t = new Kit::Text(QStringLiteral("The past consultations could not be loaded."), AppTheme::smallBody.colored(red), line);
+        auto *t = new Kit::Text(QStringLiteral("The past consultations could not be loaded."), AppTheme::smallBody.colored(red),
+                                line);
         t->setWordWrap(true);
         h->addWidget(t, 1);
         auto *retry = new Kit::Button(QStringLiteral("Retry"), Kit::Button::Variant::Text, line);
@@ -140,13 +141,16 @@ QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
     v->setSpacing(3);
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
-    first->addWidget(new Kit::ElidedLabel(VisitHistory::doctorLine(e), AppTheme::smallBody.weighted(700).colored(ink), Kit::Tone::Normal, row), 1);
+    first->addWidget(
+        new Kit::ElidedLabel(VisitHistory::doctorLine(e), AppTheme::smallBody.weighted(700).colored(ink), Kit::Tone::Normal, row),
+        1);
     if (isCurrent) {
         auto *tag = new Kit::Card(row, 0);
         tag->setObjectName(QStringLiteral("currentTag"));
         tag->setPadding(6, 1);
         tag->setColors(c(currentTag), QColor());
-        tag->column()->addWidget(new Kit::Text(QStringLiteral("Current"), AppTheme::smallLabel.weighted(700).colored(onAccent), tag));
+        tag->column()->addWidget(
+            new Kit::Text(QStringLiteral("Current"), AppTheme::smallLabel.weighted(700).colored(onAccent), tag));
         first->addWidget(tag);
     }
     first->addWidget(new Kit::Text(VisitHistory::text(e.map, QStringLiteral("time")), AppTheme::smallLabel.colored(muted), row));
@@ -155,7 +159,8 @@ QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
     if (const QString number = VisitHistory::text(e.map, QStringLiteral("prescription_number")); !number.isEmpty())
         second += QStringLiteral("  • ") + number;
     v->addWidget(new Kit::ElidedLabel(second, AppTheme::smallLabel.colored(muted), Kit::Tone::Normal, row));
-    auto *medicines = new Kit::ElidedLabel(VisitHistory::medicinesLine(e.map), AppTheme::smallBody.colored(bodyInk), Kit::Tone::Normal, row);
+    auto *medicines = new Kit::ElidedLabel(VisitHistory::medicinesLine(e.map), AppTheme::smallBody.colored(bodyInk),
+                                           Kit::Tone::Normal, row);
     medicines->setObjectName(QStringLiteral("historyMedicines"));
     v->addWidget(medicines);
     h->addLayout(v, 1);

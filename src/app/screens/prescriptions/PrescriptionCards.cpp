@@ -8,7 +8,6 @@
 #include "theme/AppTheme.h"
 #include "theme/DocumentTheme.h"
 #include "toolkit/FlowLayout.h"
-#include "toolkit/Icons.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -153,7 +152,8 @@ QWidget *header(const Prescription &p, const DocumentValues &v, const QString &i
         s->setContentsMargins(12, 8, 12, 8);
         s->addStretch();
         s->addWidget(new Kit::Glyph(QStringLiteral("checklist"), c(onHeader), 18, strip));
-        s->addWidget(new Kit::ElidedLabel(QStringLiteral("HOMOEOPATHIC OPD CASE RECORD PROFORMA"), AppTheme::smallBody.weighted(700).colored(onHeader), Kit::Tone::Normal, strip));
+        s->addWidget(new Kit::ElidedLabel(QStringLiteral("HOMOEOPATHIC OPD CASE RECORD PROFORMA"),
+                                          AppTheme::smallBody.weighted(700).colored(onHeader), Kit::Tone::Normal, strip));
         s->addStretch();
         outer->addWidget(strip);
     }
@@ -258,10 +258,10 @@ QWidget *medicinesTable(const QList<PrescribedMedicine> &medicines, QWidget *par
         auto *name = new Kit::ElidedLabel(m.name, AppTheme::body.weighted(700).colored(ink), Kit::Tone::Normal, table);
         auto *dose = Kit::Text::wrapped(m.dose, AppTheme::smallBody.colored(ink), table);
         dose->setAlignment(Qt::AlignCenter);
-        auto *days = new Kit::Text(QString::number(m.days) + QLatin1Char('d'), AppTheme::smallBody.weighted(700).colored(ink), table);
+        auto *days = new Kit::Text(QString::number(m.days) + QLatin1Char('d'), AppTheme::smallBody.weighted(700).colored(ink),
+                                   table);
         days->setAlignment(Qt::AlignCenter);
-        addRow({centred(number), name, centred(pill(m.potency, violet, violetSoft, table)), dose, days},
-               i % 2 ? rowAlt : paper);
+        addRow({centred(number), name, centred(pill(m.potency, violet, violetSoft, table)), dose, days}, i % 2 ? rowAlt : paper);
     }
     return table;
 }
@@ -307,8 +307,10 @@ QWidget *footer(const Prescription &p, const DocumentValues &v, const QString &c
     h->setContentsMargins(0, 8, 0, 0);
     auto *total = box(w, greenSoft, greenBorder, 12, 2);
     total->setObjectName(QStringLiteral("totalBox"));
-    total->column()->addWidget(new Kit::Text(QStringLiteral("TOTAL AMOUNT"), AppTheme::smallLabel.weighted(800).colored(muted), total));
-    total->column()->addWidget(new Kit::Text(Format::rupees(p.totalAmount, QStringLiteral("₹ ")), AppTheme::mediumHeading.weighted(800).colored(green), total));
+    total->column()->addWidget(
+        new Kit::Text(QStringLiteral("TOTAL AMOUNT"), AppTheme::smallLabel.weighted(800).colored(muted), total));
+    total->column()->addWidget(new Kit::Text(Format::rupees(p.totalAmount, QStringLiteral("₹ ")),
+                                             AppTheme::mediumHeading.weighted(800).colored(green), total));
     total->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     h->addWidget(total, 0, Qt::AlignBottom);
     h->addStretch();
@@ -426,13 +428,17 @@ QWidget *vitalsRow(const QStringList &vitals, QWidget *parent)
         auto *top = new QHBoxLayout;
         top->setSpacing(4);
         top->addWidget(new Kit::Glyph(QString::fromLatin1(v.icon), c(v.accent), 14, card));
-        top->addWidget(new Kit::ElidedLabel(QString::fromLatin1(v.label), AppTheme::smallLabel.weighted(700).colored(v.accent), Kit::Tone::Normal, card), 1);
+        top->addWidget(new Kit::ElidedLabel(QString::fromLatin1(v.label), AppTheme::smallLabel.weighted(700).colored(v.accent),
+                                            Kit::Tone::Normal, card),
+                       1);
         card->column()->addLayout(top);
         auto *line = new QHBoxLayout;
         line->setSpacing(3);
-        line->addWidget(new Kit::ElidedLabel(value, AppTheme::body.weighted(800).colored(ink), Kit::Tone::Normal, card), 0, Qt::AlignBaseline);
+        line->addWidget(new Kit::ElidedLabel(value, AppTheme::body.weighted(800).colored(ink), Kit::Tone::Normal, card), 0,
+                        Qt::AlignBaseline);
         if (value != dash && *v.unit)
-            line->addWidget(new Kit::Text(QString::fromUtf8(v.unit), AppTheme::smallLabel.colored(muted), card), 0, Qt::AlignBaseline);
+            line->addWidget(new Kit::Text(QString::fromUtf8(v.unit), AppTheme::smallLabel.colored(muted), card), 0,
+                            Qt::AlignBaseline);
         line->addStretch();
         card->column()->addLayout(line);
         w->add(card);
@@ -489,9 +495,12 @@ QWidget *physicalGenerals(const QStringList &generals, QWidget *parent)
         auto *h = new QHBoxLayout;
         h->setSpacing(6);
         h->addWidget(new Kit::Glyph(QString::fromLatin1(face[i].second), c(amber), 14, tile));
-        h->addWidget(new Kit::ElidedLabel(QString::fromLatin1(face[i].first).toUpper(), AppTheme::smallLabel.weighted(700).colored(amberInk), Kit::Tone::Normal, tile), 1);
+        h->addWidget(new Kit::ElidedLabel(QString::fromLatin1(face[i].first).toUpper(),
+                                          AppTheme::smallLabel.weighted(700).colored(amberInk), Kit::Tone::Normal, tile),
+                     1);
         tile->column()->addLayout(h);
-        tile->column()->addWidget(Kit::Text::wrapped(trimmedOrDash(generals.value(i)), AppTheme::smallBody.weighted(600).colored(ink), tile));
+        tile->column()->addWidget(
+            Kit::Text::wrapped(trimmedOrDash(generals.value(i)), AppTheme::smallBody.weighted(600).colored(ink), tile));
         w->add(tile);
     }
     return w;
@@ -543,7 +552,9 @@ QWidget *opdCaseRecord(const Prescription &p, const DocumentValues &v, QWidget *
         auto *line = new QHBoxLayout;
         line->setSpacing(10);
         line->addWidget(pill(QString::number(patient.age) + QStringLiteral(" Yrs / ") + patient.gender, blue, blueSoft, b));
-        line->addWidget(Kit::Text::wrapped(QStringLiteral("•  Mobile: ") + patient.mobile, AppTheme::smallBody.weighted(600).colored(ink), b), 1);
+        line->addWidget(
+            Kit::Text::wrapped(QStringLiteral("•  Mobile: ") + patient.mobile, AppTheme::smallBody.weighted(600).colored(ink), b),
+            1);
         b->column()->addLayout(line);
         b->column()->addWidget(new Hairline(b));
         auto *fields = new TileGrid(b, 150, 14);
@@ -579,12 +590,15 @@ QWidget *opdCaseRecord(const Prescription &p, const DocumentValues &v, QWidget *
         auto *line = new QHBoxLayout;
         line->setSpacing(12);
         line->addWidget(pill(QStringLiteral("DIAGNOSIS"), onAccent, green, b), 0, Qt::AlignVCenter);
-        line->addWidget(Kit::Text::wrapped(trimmedOrDash(record.top(QStringLiteral("diagnosis"))), AppTheme::smallHeading.weighted(800).colored(headerStart), b), 1);
+        line->addWidget(Kit::Text::wrapped(trimmedOrDash(record.top(QStringLiteral("diagnosis"))),
+                                           AppTheme::smallHeading.weighted(800).colored(headerStart), b),
+                        1);
         b->column()->addLayout(line);
         const QString assessment = record.top(QStringLiteral("assessment"));
         if (!assessment.isEmpty()) {
             b->column()->addWidget(new Hairline(b, greenBorder));
-            b->column()->addWidget(Kit::Text::wrapped(QStringLiteral("CLINICAL ASSESSMENT:"), AppTheme::smallLabel.weighted(800).colored(headerStrip), b));
+            b->column()->addWidget(Kit::Text::wrapped(QStringLiteral("CLINICAL ASSESSMENT:"),
+                                                      AppTheme::smallLabel.weighted(800).colored(headerStrip), b));
             b->column()->addWidget(Kit::Text::wrapped(assessment, AppTheme::smallBody.colored(ink), b));
         }
         body->addWidget(b);
@@ -623,7 +637,8 @@ QWidget *opdCaseRecord(const Prescription &p, const DocumentValues &v, QWidget *
             auto *h = new QHBoxLayout;
             h->addWidget(new Kit::Glyph(QStringLiteral("restaurant"), c(amber), 18, a), 0, Qt::AlignTop);
             auto *col = new QVBoxLayout;
-            col->addWidget(Kit::Text::wrapped(QStringLiteral("Dietary Advice & Restrictions:"), AppTheme::smallBody.weighted(700).colored(amberInk), a));
+            col->addWidget(Kit::Text::wrapped(QStringLiteral("Dietary Advice & Restrictions:"),
+                                              AppTheme::smallBody.weighted(700).colored(amberInk), a));
             col->addWidget(Kit::Text::wrapped(p.advice, AppTheme::smallBody.colored(ink), a));
             h->addLayout(col, 1);
             a->column()->addLayout(h);
@@ -635,7 +650,8 @@ QWidget *opdCaseRecord(const Prescription &p, const DocumentValues &v, QWidget *
             auto *h = new QHBoxLayout;
             h->addWidget(new Kit::Glyph(QStringLiteral("sticky_note_2"), c(muted), 18, n), 0, Qt::AlignTop);
             auto *col = new QVBoxLayout;
-            col->addWidget(Kit::Text::wrapped(QStringLiteral("Follow-up & Clinical Notes:"), AppTheme::smallBody.weighted(700).colored(ink), n));
+            col->addWidget(Kit::Text::wrapped(QStringLiteral("Follow-up & Clinical Notes:"),
+                                              AppTheme::smallBody.weighted(700).colored(ink), n));
             col->addWidget(Kit::Text::wrapped(p.notes, AppTheme::smallBody.colored(ink), n));
             h->addLayout(col, 1);
             n->column()->addLayout(h);

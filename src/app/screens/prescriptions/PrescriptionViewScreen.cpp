@@ -23,7 +23,6 @@
 #include "screens/prescriptions/PrescriptionCards.h"
 #include "theme/DocumentTheme.h"
 #include "toolkit/Icons.h"
-#include "toolkit/Spinner.h"
 
 #include <QCoroFuture>
 #include <QEvent>
