@@ -21,8 +21,6 @@ using namespace DocumentTheme;
 
 namespace {
 
-QColor c(QRgb rgb) { return QColor::fromRgba(rgb); }
-
 QWidget *block(const QString &title, QWidget *content, QWidget *parent)
 {
     auto *w = new QWidget(parent);
@@ -38,12 +36,12 @@ QWidget *block(const QString &title, QWidget *content, QWidget *parent)
 Kit::Card *box(QWidget *parent, QRgb background, QRgb border)
 {
     auto *b = new Kit::Card(parent, 12);
-    b->setColors(c(background), border ? c(border) : QColor());
+    b->setColors(AppTheme::color(background), border ? AppTheme::color(border) : QColor());
     b->setSpacing(4);
     return b;
 }
 
-QWidget *medicineTable(const QList<QJsonObject> &medicines, QWidget *parent)
+QWidget *medicineTable(const QList<VisitHistory::Details::Line> &medicines, QWidget *parent)
 {
     auto *table = box(parent, paper, hairline);
     table->setObjectName(QStringLiteral("detailMedicines"));
@@ -52,7 +50,7 @@ QWidget *medicineTable(const QList<QJsonObject> &medicines, QWidget *parent)
     auto row = [&](const QStringList &cells, QRgb ground, bool head) {
         auto *r = new Kit::Card(table, 0);
         r->setPadding(12, 8);
-        r->setColors(c(ground), QColor());
+        r->setColors(AppTheme::color(ground), QColor());
         auto *h = new QHBoxLayout;
         const int stretch[] = {3, 2, 2, 2};
         for (int i = 0; i < 4; ++i)
@@ -66,24 +64,22 @@ QWidget *medicineTable(const QList<QJsonObject> &medicines, QWidget *parent)
         table->column()->addWidget(r);
     };
     row({QStringLiteral("MEDICINE"), QStringLiteral("POTENCY"), QStringLiteral("DOSE"), QStringLiteral("DAYS")}, panel, true);
-    const QString dash = QStringLiteral("—");
     for (int i = 0; i < medicines.size(); ++i) {
-        const QJsonObject &m = medicines[i];
-        auto value = [&](const char *k) { return CaseRecord::textOf(m.value(QString::fromLatin1(k))).value_or(dash); };
-        row({value("name"), value("potency"), value("dose"), value("days") + QLatin1Char('d')}, i % 2 ? rowStripe : paper, false);
+        const VisitHistory::Details::Line &m = medicines[i];
+        row({m.name, m.potency, m.dose, m.days + QLatin1Char('d')}, i % 2 ? rowStripe : paper, false);
     }
     return table;
 }
 
 } // namespace
 
-ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, const QList<QJsonObject> &medicines, QWidget *parent)
-    : QWidget(parent)
+ConsultationDetailDialog::ConsultationDetailDialog(const HistoryVisit &visit, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("consultationDetailDialog"));
     setMaximumWidth(maxWidth);
-    const VisitHistory::Details d = VisitHistory::details(entry);
-    const CaseRecord record(d.caseRecord);
+    const VisitHistory::Details d = VisitHistory::details(visit);
+    const CaseRecord &record = d.caseRecord;
+    const QList<VisitHistory::Details::Line> &medicines = d.medicines;
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -92,7 +88,7 @@ ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, con
     // Header.
     auto *head = new Kit::Card(this, 0);
     head->setPadding(20, 16);
-    head->setColors(c(greenSoft), QColor());
+    head->setColors(AppTheme::color(greenSoft), QColor());
     auto *hh = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -107,7 +103,7 @@ ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, con
     hh->addLayout(titles, 1);
     auto *close = new QToolButton(head);
     close->setObjectName(QStringLiteral("detailClose"));
-    close->setIcon(Icons::icon(QStringLiteral("close"), c(muted), 22));
+    close->setIcon(Icons::icon(QStringLiteral("close"), AppTheme::color(muted), 22));
     close->setToolTip(QStringLiteral("Close"));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
@@ -145,8 +141,7 @@ ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, con
         v->addWidget(b);
     }
 
-    const QJsonObject vitals = record.group(CaseRecord::vitals);
-    if (!vitals.isEmpty()) {
+    if (record.hasGroup(CaseRecord::vitals)) {
         QStringList six;
         for (const char *k : {"bp", "pulse", "temperature", "spo2", "weight", "height"})
             six << record.inGroup(CaseRecord::vitals, QString::fromLatin1(k));
@@ -160,7 +155,7 @@ ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, con
         v->addWidget(block(QStringLiteral("CLINICAL HISTORY & MENTAL SYMPTOMS"),
                            PrescriptionCards::historyNarrative(history[0], history[1], history[2], history[3], history[4]), body));
 
-    if (!record.group(CaseRecord::physicalGenerals).isEmpty()) {
+    if (record.hasGroup(CaseRecord::physicalGenerals)) {
         QStringList ten;
         for (const char *k : {"thirst", "appetite", "thermal_reaction", "craving", "aggravations", "stool", "urine", "perspiration",
                               "sleep", "dreams"})
@@ -212,11 +207,11 @@ ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, con
     outer->addWidget(foot);
 }
 
-void ConsultationDetailDialog::show(AppContext *ctx, const QJsonObject &entry, const QList<QJsonObject> &medicines)
+void ConsultationDetailDialog::show(AppContext *ctx, const HistoryVisit &visit)
 {
     if (!ctx || !ctx->overlays())
         return;
-    auto *dialog = new ConsultationDetailDialog(entry, medicines);
+    auto *dialog = new ConsultationDetailDialog(visit);
     OverlayHost::Options options = OverlayHost::dialogOptions(true);
     options.insets = QMargins(16, 24, 16, 24);
     (void)ctx->overlays()->show<bool>(dialog, options);

@@ -13,8 +13,6 @@ using namespace DocumentTheme;
 
 namespace {
 
-QColor c(QRgb rgb) { return QColor::fromRgba(rgb); }
-
 } // namespace
 
 MedicalHistoryCard::MedicalHistoryCard(const PatientPtr &patient, const QString &currentNumber, QWidget *parent)
@@ -25,7 +23,7 @@ MedicalHistoryCard::MedicalHistoryCard(const PatientPtr &patient, const QString 
     setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    head->addWidget(new Kit::Glyph(QStringLiteral("history"), c(blue), 24, this), 0, Qt::AlignTop);
+    head->addWidget(new Kit::Glyph(QStringLiteral("history"), AppTheme::color(blue), 24, this), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto *title = new Kit::Text(QStringLiteral("Medical History & Past Consultations"),
@@ -41,7 +39,7 @@ MedicalHistoryCard::MedicalHistoryCard(const PatientPtr &patient, const QString 
     head->addLayout(titles, 1);
     column()->addLayout(head);
     auto *rule = new Kit::Card(this, 0);
-    rule->setColors(c(hairline), QColor());
+    rule->setColors(AppTheme::color(hairline), QColor());
     rule->setFixedHeight(1);
     column()->addWidget(rule);
     auto *holder = new QWidget(this);
@@ -67,7 +65,7 @@ void MedicalHistoryCard::show(bool loading, bool failed, const QList<VisitHistor
             drop(*w);
     QWidget *holder = list->parentWidget();
     if (loading) {
-        auto *s = new Spinner(c(green), 28, 3, holder);
+        auto *s = new Spinner(AppTheme::color(green), 28, 3, holder);
         s->setObjectName(QStringLiteral("historySpinner"));
         list->addWidget(s, 0, Qt::AlignHCenter);
         s->show();
@@ -98,7 +96,7 @@ void MedicalHistoryCard::show(bool loading, bool failed, const QList<VisitHistor
         none->setObjectName(QStringLiteral("historyEmpty"));
         auto *v = new QVBoxLayout(none);
         v->setContentsMargins(0, 12, 0, 12);
-        v->addWidget(new Kit::Glyph(QStringLiteral("folder_open"), c(muted), 36, none), 0, Qt::AlignHCenter);
+        v->addWidget(new Kit::Glyph(QStringLiteral("folder_open"), AppTheme::color(muted), 36, none), 0, Qt::AlignHCenter);
         auto *t = new Kit::Text(QStringLiteral("No medical history recorded yet."), AppTheme::smallBody.colored(muted), none);
         t->setAlignment(Qt::AlignHCenter);
         v->addWidget(t);
@@ -120,13 +118,13 @@ QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
     const bool isCurrent = VisitHistory::isCurrent(e, current);
     auto *row = new Kit::TapArea(list->parentWidget(), 12);
     row->setObjectName(isCurrent ? QStringLiteral("historyRowCurrent") : QStringLiteral("historyRow"));
-    row->setColors(c(isCurrent ? currentGround : otherGround), c(isCurrent ? currentBorder : otherBorder), isCurrent ? 1.5 : 1);
+    row->setColors(AppTheme::color(isCurrent ? currentGround : otherGround), AppTheme::color(isCurrent ? currentBorder : otherBorder), isCurrent ? 1.5 : 1);
     auto *h = new QHBoxLayout;
     h->setSpacing(12);
 
     auto *date = new Kit::Card(row, 0);
     date->setPadding(8, 6);
-    date->setColors(c(isCurrent ? currentDateBox : otherDateBox), QColor());
+    date->setColors(AppTheme::color(isCurrent ? currentDateBox : otherDateBox), QColor());
     date->setFixedWidth(52);
     const QRgb dateInk = isCurrent ? currentDateText : otherDateText;
     auto *day = new Kit::Text(VisitHistory::day(e), AppTheme::smallHeading.weighted(800).colored(dateInk), date);
@@ -148,27 +146,26 @@ QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
         auto *tag = new Kit::Card(row, 0);
         tag->setObjectName(QStringLiteral("currentTag"));
         tag->setPadding(6, 1);
-        tag->setColors(c(currentTag), QColor());
+        tag->setColors(AppTheme::color(currentTag), QColor());
         tag->column()->addWidget(
             new Kit::Text(QStringLiteral("Current"), AppTheme::smallLabel.weighted(700).colored(onAccent), tag));
         first->addWidget(tag);
     }
-    first->addWidget(new Kit::Text(VisitHistory::text(e.map, QStringLiteral("time")), AppTheme::smallLabel.colored(muted), row));
+    first->addWidget(new Kit::Text(e.visit.time.value_or(QString()), AppTheme::smallLabel.colored(muted), row));
     v->addLayout(first);
-    QString second = VisitHistory::clinic(e.map);
-    if (const QString number = VisitHistory::text(e.map, QStringLiteral("prescription_number")); !number.isEmpty())
+    QString second = VisitHistory::clinic(e.visit);
+    if (const QString number = e.visit.prescriptionNumber.value_or(QString()); !number.isEmpty())
         second += QStringLiteral("  • ") + number;
     v->addWidget(new Kit::ElidedLabel(second, AppTheme::smallLabel.colored(muted), Kit::Tone::Normal, row));
-    auto *medicines = new Kit::ElidedLabel(VisitHistory::medicinesLine(e.map), AppTheme::smallBody.colored(bodyInk),
+    auto *medicines = new Kit::ElidedLabel(VisitHistory::medicinesLine(e.visit), AppTheme::smallBody.colored(bodyInk),
                                            Kit::Tone::Normal, row);
     medicines->setObjectName(QStringLiteral("historyMedicines"));
     v->addWidget(medicines);
     h->addLayout(v, 1);
-    h->addWidget(new Kit::Glyph(QStringLiteral("chevron_right"), c(muted), 20, row), 0, Qt::AlignVCenter);
+    h->addWidget(new Kit::Glyph(QStringLiteral("chevron_right"), AppTheme::color(muted), 20, row), 0, Qt::AlignVCenter);
     row->column()->addLayout(h);
 
-    const QJsonObject entry = e.map;
-    connect(row, &Kit::TapArea::clicked, this,
-            [this, entry] { emit entryActivated(entry, VisitHistory::medicineList(entry)); });
+    const HistoryVisit visit = e.visit;
+    connect(row, &Kit::TapArea::clicked, this, [this, visit] { emit entryActivated(visit); });
     return row;
 }

@@ -40,8 +40,6 @@ using namespace DocumentTheme;
 
 namespace {
 
-QColor c(QRgb rgb) { return QColor::fromRgba(rgb); }
-
 Kit::TapArea *tabHalf(const QString &iconName, const QString &label, QWidget *parent)
 {
     auto *half = new Kit::TapArea(parent, 10);
@@ -63,7 +61,7 @@ Kit::TapArea *tabHalf(const QString &iconName, const QString &label, QWidget *pa
 void styleTab(Kit::TapArea *half, bool selected)
 {
     half->setLook(selected ? Kit::Card::Look::Plain : Kit::Card::Look::Clear);
-    const QColor ink = c(selected ? green : muted);
+    const QColor ink = AppTheme::color(selected ? green : muted);
     if (auto *ic = half->findChild<QLabel *>(QStringLiteral("tabIcon")))
         ic->setPixmap(Icons::pixmap(ic->property("iconName").toString(), ink, 18));
     if (auto *text = half->findChild<Kit::ElidedLabel *>(QStringLiteral("tabLabel"))) {
@@ -89,7 +87,7 @@ PrescriptionViewScreen::PrescriptionViewScreen(AppContext *ctx, PrescriptionPtr 
         shown = std::make_shared<Prescription>();
     if (!shown->patient)
         shown->patient = std::make_shared<Patient>();
-    store = new PatientHistoryStore(this);
+    store = new PatientHistoryStore(ctx ? ctx->clinic() : nullptr, this);
     connect(store, &PatientHistoryStore::changed, this, [this] {
         rebuild();
         showHistory();
@@ -235,9 +233,9 @@ void PrescriptionViewScreen::showHistory()
     history->show(h.isIdle() || h.isLoading(), h.isFailed(), VisitHistory::merged(h.value(), held, shown->patient->id));
 }
 
-void PrescriptionViewScreen::openEntry(const QJsonObject &entry, const QList<QJsonObject> &medicines)
+void PrescriptionViewScreen::openEntry(const HistoryVisit &visit)
 {
-    ConsultationDetailDialog::show(context(), entry, medicines);
+    ConsultationDetailDialog::show(context(), visit);
 }
 
 void PrescriptionViewScreen::shareViaWhatsApp()
