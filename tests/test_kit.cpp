@@ -173,30 +173,39 @@ private slots:
         auto *page = win.push(new Page(win.ctx, PageBarOptions::none(), Page::Body::Fixed));
         page->contentLayout()->addStretch(1);
         auto *book = new Button(QStringLiteral("Book Appointment & Generate Token"), Button::Variant::Filled, page->content());
-        book->setMinimumHeight(120);
+        // The whole window: a toast finds no free place and lies over it.
+        book->setMinimumHeight(760);
         page->contentLayout()->addWidget(book);
         QApplication::processEvents();
         int clicks = 0;
         connect(book, &QPushButton::clicked, this, [&] { ++clicks; });
+        const auto bookRect = [&] { return QRect(book->mapTo(&win.window, QPoint(0, 0)), book->size()); };
 
-        // Raised by nothing in particular: it lies over the button, and a click on it
-        // reaches the button.
-        win.snacks->showToast(QStringLiteral("Booking Failed"), QStringLiteral("Could not book appointment."), false);
+        // It lies over the button, and a click on it reaches the button.
+        notify(win.snacks, Notice{.text = QStringLiteral("Could not book appointment."),
+                                  .title = QStringLiteral("Booking Failed"),
+                                  .tone = Tone::Error});
         QWidget *toast = win.snacks->current();
         QVERIFY(toast);
         const QRect toastRect(toast->mapTo(&win.window, QPoint(0, 0)), toast->size());
-        const QRect bookRect(book->mapTo(&win.window, QPoint(0, 0)), book->size());
-        QVERIFY(toastRect.intersects(bookRect));
-        const QPoint overBoth = toastRect.intersected(bookRect).center();
+        QVERIFY(toastRect.intersects(bookRect()));
+        const QPoint overBoth = toastRect.intersected(bookRect()).center();
         QTest::mouseClick(win.window.windowHandle(), Qt::LeftButton, {}, overBoth);
         QCOMPARE(clicks, 1);
         win.snacks->clear();
 
-        // Raised by a press on the button: the toast stands clear of it.
-        win.snacks->showToast(QStringLiteral("Appointment Booked! 🎉"), QStringLiteral("Token generated."), true);
-        toast = win.snacks->current();
-        const QRect placed(win.snacks->geometry().topLeft() + toast->geometry().topLeft(), toast->size());
-        QVERIFY2(!placed.intersects(bookRect), "the toast covers the button that raised it");
+        // Raised by a press on the button, with room beside it: the toast stands clear of it.
+        book->setMinimumHeight(120);
+        QVERIFY(waitUntil([&] { return book->height() < 200; }));
+        notify(win.snacks, Notice{.text = QStringLiteral("Token generated."),
+                                  .title = QStringLiteral("Appointment Booked! 🎉"),
+                                  .tone = Tone::Success,
+                                  .anchor = book});
+        auto *card = qobject_cast<CardFrame *>(win.snacks->current());
+        QVERIFY(card);
+        // The card itself; its soft shadow may reach past it.
+        const QRect placed = card->cardRect().translated(card->mapTo(&win.window, QPoint(0, 0)));
+        QVERIFY2(!placed.intersects(bookRect()), "the toast covers the button that raised it");
         win.shot(QStringLiteral("kit-toast-clear-of-button-420x800"));
         win.snacks->clear();
 
@@ -206,7 +215,8 @@ private slots:
         bar.text = QStringLiteral("Print failed");
         bar.actionLabel = QStringLiteral("RETRY");
         bar.onAction = [&] { ++retried; };
-        bar.anchor = page; // keep it at the bottom, over the button
+        book->setMinimumHeight(760); // no free place: it stays at the bottom, over the button
+        QVERIFY(waitUntil([&] { return book->height() > 700; }));
         win.snacks->showSnackBar(bar);
         QWidget *action = win.snacks->currentAction();
         QVERIFY(action && action->isVisible());

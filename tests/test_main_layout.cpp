@@ -27,6 +27,7 @@
 #include "screens/admin/ManageStaffScreen.h"
 #include "screens/admin/ManageSymptomsScreen.h"
 #include "screens/auth/SplashScreen.h"
+#include "kit/Avatar.h"
 #include "kit/Text.h"
 #include "toolkit/OverlayHost.h"
 #include "widgets/BriskoToastOverlay.h"
@@ -161,7 +162,7 @@ private slots:
         ScreenHarness app(server, asStarted());
         MainLayout *layout = home(app, QStringLiteral("doctor"), name);
         QVERIFY(layout);
-        QCOMPARE(find<QLabel>(layout, QStringLiteral("userAvatar"))->text(), letter);
+        QCOMPARE(find<Kit::Avatar>(layout, QStringLiteral("userAvatar"))->text(), letter);
         QCOMPARE(find<QLabel>(layout, QStringLiteral("userName"))->text(), shown);
         // The user's branch_id 2 picked the second branch; its name is cut only when the card is
         // too narrow, and then the tooltip holds it whole.

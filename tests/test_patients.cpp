@@ -761,7 +761,7 @@ private slots:
         QCOMPARE(pg.pages, pages);
         QCOMPARE(pg.rows, rows);
         QStringList b;
-        for (int n : PatientsLogic::pageButtons(pg.page, pg.pages))
+        for (int n : Kit::Pager::nearNumbers(pg.page, pg.pages))
             b << (n ? QString::number(n) : QStringLiteral("..."));
         QCOMPARE(b.join(' '), buttons);
         QCOMPARE(PatientsLogic::showingText(pg), showing);

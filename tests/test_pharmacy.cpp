@@ -9,6 +9,8 @@
 #include "kit/Controls.h"
 #include "kit/DateTimeFields.h"
 #include "kit/EmptyState.h"
+#include "kit/Notice.h"
+#include "kit/Pager.h"
 #include "kit/RowList.h"
 #include "kit/Text.h"
 #include "platform/FilePicker.h"
@@ -351,7 +353,7 @@ private slots:
         QVERIFY(desk->dispenseButton()->isBusy());
         QVERIFY(waitIdle(desk->dispenseButton()));
         QCOMPARE(lastSnack(app), QStringLiteral("Order #RX71: Dispensed. Receipt on its way."));
-        QCOMPARE(app.snackBars()->currentSnackBar()->background, QColor::fromRgba(AppTheme::primary));
+        QCOMPARE(app.snackBars()->currentSnackBar()->background, Kit::noticeColor(Kit::Tone::Success));
         QCOMPARE(app.clinic()->notifications().first()->title, QStringLiteral("📦 Dispensed & WhatsApp Sent"));
         QCOMPARE(app.clinic()->notifications().first()->type, QStringLiteral("payment"));
         // The next order, its payment chosen afresh: the last one's mode is not carried over.
@@ -414,7 +416,7 @@ private slots:
         click(desk->dispenseButton());
         QVERIFY(waitIdle(desk->dispenseButton()));
         QCOMPARE(lastSnack(app), snack);
-        QCOMPARE(app.snackBars()->currentSnackBar()->background, QColor::fromRgba(AppTheme::danger));
+        QCOMPARE(app.snackBars()->currentSnackBar()->background, Kit::noticeColor(Kit::Tone::Error));
         QCOMPARE(checked, status == 502 || delayMs == TestServer::never);
         // Still pending and still shown; nothing counted, nothing announced.
         QCOMPARE(desk->shownOrder()->id, QStringLiteral("81"));
@@ -767,7 +769,7 @@ private slots:
             click(desk->dispenseButton());
             QVERIFY(waitIdle(desk->dispenseButton()));
             QVERIFY2(!ids(desk->queue()).contains(id), qPrintable(lastSnack(app)));
-            QCOMPARE(app.snackBars()->currentSnackBar()->background, QColor::fromRgba(AppTheme::primary));
+            QCOMPARE(app.snackBars()->currentSnackBar()->background, Kit::noticeColor(Kit::Tone::Success));
         }
 
         auto *log = qobject_cast<DispensedTodayScreen *>(app.open(Route::DispensedToday));

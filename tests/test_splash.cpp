@@ -4,6 +4,7 @@
 
 #include "shell/MainLayout.h"
 #include "screens/auth/SplashScreen.h"
+#include "kit/Notice.h"
 #include "toolkit/SnackBarHost.h"
 
 #include <QCheckBox>
@@ -129,7 +130,7 @@ private slots:
         SnackBarHost *snacks = app.ctx()->snackBars();
         QVERIFY(waitUntil([&] { return !snacks->currentText().isEmpty(); }, 8000));
         QCOMPARE(snacks->currentText(), message);
-        QCOMPARE(snacks->currentSnackBar()->background.rgba(), 0xFFEF4444u);
+        QCOMPARE(snacks->currentSnackBar()->background, Kit::noticeColor(Kit::Tone::Error));
         QCOMPARE(app.topAs<SplashScreen>(), splash);
         QCOMPARE(edit(splash, "emailField")->text(), QStringLiteral("staff@example.com"));
         QCOMPARE(edit(splash, "passwordField")->text(), password);

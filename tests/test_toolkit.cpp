@@ -2,6 +2,7 @@
 #include "SorvaneHubApp.h"
 #include "engine/PluginRegistry.h"
 #include "theme/AppTheme.h"
+#include "kit/Notice.h"
 #include "toolkit/AlertDialog.h"
 #include "toolkit/Animations.h"
 #include "toolkit/CardFrame.h"
@@ -71,6 +72,16 @@ struct Page : QWidget
     }
     QPushButton *button;
 };
+
+// A plain message for the host (the kit's notice builds the screens' own).
+SnackBar message(const QString &text, int durationMs = SnackBarHost::defaultDurationMs, const QColor &background = {})
+{
+    SnackBar bar;
+    bar.text = text;
+    bar.durationMs = durationMs;
+    bar.background = background;
+    return bar;
+}
 
 // A window with the same stack of hosts as the root view, without the clinic state.
 struct Window
@@ -490,8 +501,8 @@ private slots:
             hiddenAt[t] = clock.elapsed();
         });
         clock.start();
-        win.snacks->showMessage(QStringLiteral("first"), QColor(0xEF4444), 80);
-        win.snacks->showMessage(QStringLiteral("second"), {}, 40);
+        win.snacks->showSnackBar(message(QStringLiteral("first"), 80, QColor(0xEF4444)));
+        win.snacks->showSnackBar(message(QStringLiteral("second"), 40));
         SnackBar third;
         third.text = QStringLiteral("third");
         third.durationMs = 1000000;
@@ -512,7 +523,7 @@ private slots:
     void snackBarPlacement()
     {
         Window win(QSize(900, 600));
-        win.snacks->showMessage(QStringLiteral("Branch details is coming soon!"));
+        win.snacks->showSnackBar(message(QStringLiteral("Branch details is coming soon!")));
         auto *bar = qobject_cast<CardFrame *>(win.snacks->current());
         QVERIFY(bar);
         const QRect r = bar->cardRect().translated(bar->mapTo(&win.root, QPoint(0, 0)));
@@ -526,9 +537,10 @@ private slots:
         floating.floating = true;
         floating.radius = 10;
         floating.width = 400;
-        floating.flat = true;
         win.snacks->showSnackBar(floating);
-        QCOMPARE(win.snacks->geometry(), QRect(250, 600 - 10 - win.snacks->height(), 400, win.snacks->height()));
+        auto *card = qobject_cast<CardFrame *>(win.snacks->current());
+        const QRect placed = card->cardRect().translated(card->mapTo(&win.root, QPoint(0, 0)));
+        QCOMPARE(placed, QRect(250, 600 - 10 - placed.height(), 400, placed.height()));
         // Over an open dialog the message stays on top (drawn above it; clicks go through to it).
         win.overlays->showDialog<int>(box(QSize(300, 300)));
         QVERIFY(win.snacks->isVisible());
@@ -545,57 +557,12 @@ private slots:
         bar.actionLabel = QStringLiteral("RETRY");
         bar.onAction = [&] { ++undone; };
         win.snacks->showSnackBar(bar);
-        win.snacks->showMessage(QStringLiteral("next"));
+        win.snacks->showSnackBar(message(QStringLiteral("next")));
         auto *action = qobject_cast<QPushButton *>(win.snacks->currentAction());
         QVERIFY(action);
         action->click();
         QCOMPARE(undone, 1);
         QCOMPARE(win.snacks->currentText(), QStringLiteral("next"));
-    }
-
-    void toastCard_data()
-    {
-        QTest::addColumn<bool>("success");
-        QTest::addColumn<QRgb>("card");
-        QTest::addColumn<QRgb>("accent");
-        QTest::addColumn<QRgb>("message");
-        QTest::newRow("success") << true << QRgb(0xFFE8F5E9) << QRgb(0xFF2E7D32) << QRgb(0xFF1B5E20);
-        QTest::newRow("failure") << false << QRgb(0xFFFFEBEE) << QRgb(0xFFC62828) << QRgb(0xFFB71C1C);
-    }
-
-    void toastCard()
-    {
-        QFETCH(bool, success);
-        QFETCH(QRgb, card);
-        QFETCH(QRgb, accent);
-        QFETCH(QRgb, message);
-        Window win;
-        win.snacks->showToast(QStringLiteral("Patient Selected"), QStringLiteral("Asha is selected for booking."), success);
-        const SnackBar *bar = win.snacks->currentSnackBar();
-        QVERIFY(bar);
-        QCOMPARE(bar->durationMs, 2000);
-        QVERIFY(bar->flat);
-        QCOMPARE(bar->background.alpha(), 0);
-        auto *toast = win.snacks->current()->findChild<CardFrame *>(QStringLiteral("toastCard"));
-        QVERIFY(toast);
-        QCOMPARE(toast->background().rgba(), card);
-        QCOMPARE(toast->borderColor().rgba(), accent);
-        QCOMPARE(toast->borderWidth(), 1.0);
-        auto *title = toast->findChild<QLabel *>(QStringLiteral("toastTitle"));
-        auto *text = toast->findChild<QLabel *>(QStringLiteral("toastMessage"));
-        QCOMPARE(title->text(), QStringLiteral("Patient Selected"));
-        QCOMPARE(title->font().pixelSize(), 12);
-        QCOMPARE(title->font().weight(), QFont::Bold);
-        QCOMPARE(title->palette().color(QPalette::WindowText).rgba(), accent);
-        QCOMPARE(text->font().pixelSize(), 10);
-        QCOMPARE(text->palette().color(QPalette::WindowText).rgba(), message);
-        // The icon is painted in the accent colour.
-        const QImage icon = toast->findChild<QLabel *>(QStringLiteral("toastIcon"))->pixmap().toImage();
-        bool accentSeen = false;
-        for (int y = 0; y < icon.height() && !accentSeen; ++y)
-            for (int x = 0; x < icon.width() && !accentSeen; ++x)
-                accentSeen = (icon.pixel(x, y) & 0xFFFFFF) == (accent & 0xFFFFFF) && qAlpha(icon.pixel(x, y)) == 255;
-        QVERIFY(accentSeen);
     }
 
     // --- Animations, icons, layout, pickers --------------------------------
@@ -829,29 +796,17 @@ private slots:
         win.overlays->closeAll();
         QVERIFY(picked->done);
 
-        win.snacks->showToast(QStringLiteral("Appointment Booked! 🎉"),
-                              QStringLiteral("Token generated for Asha Rao. WhatsApp notification sent!"), true);
+        Kit::notify(win.snacks, Kit::Notice{.text = QStringLiteral("Token generated for Asha Rao. WhatsApp notification sent!"),
+                                            .title = QStringLiteral("Appointment Booked! 🎉"),
+                                            .tone = Kit::Tone::Success});
         save(QStringLiteral("toast-success"));
         win.snacks->clear();
-        win.snacks->showToast(QStringLiteral("Booking Failed"), QStringLiteral("Could not book appointment."), false);
+        Kit::notify(win.snacks, Kit::Notice{.text = QStringLiteral("Could not book appointment."),
+                                            .title = QStringLiteral("Booking Failed"),
+                                            .tone = Kit::Tone::Error});
         save(QStringLiteral("toast-failure"));
         win.snacks->clear();
-        SnackBar floating;
-        floating.text = QStringLiteral("Prescription dispensed & WhatsApp receipt sent!");
-        floating.background = QColor::fromRgba(AppTheme::primary);
-        floating.floating = true;
-        floating.radius = 10;
-        floating.content = [](QWidget *parent) {
-            auto *w = new QWidget(parent);
-            auto *row = new QHBoxLayout(w);
-            row->setContentsMargins(0, 0, 0, 0);
-            row->addWidget(new Spinner(Qt::white, 16, 2, w));
-            auto *label = new QLabel(QStringLiteral("Generating Prescription PDF..."), w);
-            label->setStyleSheet(QStringLiteral("color: white;"));
-            row->addWidget(label, 1);
-            return w;
-        };
-        win.snacks->showSnackBar(floating);
+        Kit::notify(win.snacks, Kit::Notice{.text = QStringLiteral("Generating Prescription PDF..."), .busy = true});
         save(QStringLiteral("snack-floating"));
     }
 };

@@ -46,6 +46,12 @@ void Avatar::setColors(const QColor &color, const QColor &background)
     update();
 }
 
+void Avatar::setTextStyle(const AppTheme::TextStyle &style)
+{
+    letterFont = style.font();
+    update();
+}
+
 void Avatar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -55,7 +61,7 @@ void Avatar::paintEvent(QPaintEvent *)
     p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     if (!shown.isEmpty()) {
         p.setPen(fg);
-        p.setFont(AppTheme::font(qMax(11, edge * 2 / 5), 700));
+        p.setFont(letterFont.value_or(AppTheme::font(qMax(11, edge * 2 / 5), 700)));
         p.drawText(rect(), Qt::AlignCenter, shown);
     } else if (!iconName.isEmpty()) {
         const qreal icon = edge * 0.5;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "kit/Tone.h"
+#include "theme/AppTheme.h"
 
 #include <QWidget>
+
+#include <optional>
 
 namespace Kit {
 
@@ -21,6 +24,8 @@ public:
     // Colours of its own; an invalid background is the colour, faint.
     void setColors(const QColor &color, const QColor &background = {});
     QColor color() const { return fg; }
+    // The letters' style (bold, two fifths of the diameter, unless told otherwise).
+    void setTextStyle(const AppTheme::TextStyle &style);
 
     QSize sizeHint() const override { return QSize(edge, edge); }
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -34,6 +39,7 @@ private:
     QString iconName;
     QColor fg;
     QColor bg;
+    std::optional<QFont> letterFont;
 };
 
 } // namespace Kit

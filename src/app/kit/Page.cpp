@@ -4,6 +4,7 @@
 #include "kit/EmptyState.h"
 #include "kit/HouseRules.h"
 #include "kit/Text.h"
+#include "services/WriteResult.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Icons.h"
 #include "toolkit/Navigator.h"
@@ -210,6 +211,18 @@ void Page::showEmpty(const QString &icon, const QString &title, const QString &t
     emptyView->setTitle(title);
     emptyView->setText(text);
     states->setCurrentWidget(emptyView);
+}
+
+void Page::notify(const QString &text, Tone tone, int durationMs)
+{
+    Kit::notify(ctx ? ctx->snackBars() : nullptr, text, tone, durationMs);
+}
+
+void Page::notify(const Notice &notice) { Kit::notify(ctx ? ctx->snackBars() : nullptr, notice); }
+
+void Page::notify(const WriteResult &result, const QString &successText, const QString &failureText)
+{
+    notify(outcomeText(result, successText, failureText), result.accepted ? Tone::Success : Tone::Error);
 }
 
 QString Page::failureMessage() const { return current == State::Failed ? failedView->title() : QString(); }

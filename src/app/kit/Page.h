@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kit/Notice.h"
 #include "kit/PageBar.h"
 
 #include <QMargins>
@@ -10,6 +11,7 @@
 #include <initializer_list>
 
 class AppContext;
+struct WriteResult;
 class QScrollArea;
 class QStackedWidget;
 #include <QVBoxLayout>
@@ -86,6 +88,13 @@ public:
     EmptyState *failedState() const { return failedView; }
 
     bool hasBeenShown() const { return firstShownDone; }
+
+    // Tells the user the outcome of an action in the window's one notice (Kit::Notice).
+    void notify(const QString &text, Tone tone = Tone::Normal, int durationMs = Notice::defaultDurationMs);
+    void notify(const Notice &notice);
+    // A write's outcome: successText in the success tone when the server took it, else
+    // failureText and the server's own words in the error tone (Kit::outcomeText).
+    void notify(const WriteResult &result, const QString &successText, const QString &failureText);
 
 signals:
     // The page's width, whenever it changes.

@@ -15,6 +15,22 @@ Text::Text(const QString &text, const AppTheme::TextStyle &s, Tone tone, QWidget
     applyColor();
 }
 
+Text *Text::wrapped(const QString &text, const AppTheme::TextStyle &style, Tone tone, QWidget *parent)
+{
+    auto *t = new Text(text, style, tone, parent);
+    t->setWordWrap(true);
+    return t;
+}
+
+Text *Text::emptyLine(const QString &text, QWidget *parent, int minHeight)
+{
+    auto *t = new Text(text, AppTheme::smallBody, Tone::Muted, parent);
+    t->setAlignment(Qt::AlignCenter);
+    t->setWordWrap(true);
+    t->setMinimumHeight(minHeight);
+    return t;
+}
+
 void Text::setTextStyle(const AppTheme::TextStyle &s)
 {
     style = s;

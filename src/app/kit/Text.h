@@ -19,6 +19,14 @@ public:
         : Text(text, style, Tone::Normal, parent)
     {
     }
+    // A paragraph: wraps at the room it has.
+    static Text *wrapped(const QString &text, const AppTheme::TextStyle &style, Tone tone, QWidget *parent);
+    static Text *wrapped(const QString &text, const AppTheme::TextStyle &style, QWidget *parent)
+    {
+        return wrapped(text, style, Tone::Normal, parent);
+    }
+    // The muted, centred line that stands for an empty list inside a card ("No remedies added.").
+    static Text *emptyLine(const QString &text, QWidget *parent, int minHeight = 44);
 
     void setTextStyle(const AppTheme::TextStyle &style);
     const AppTheme::TextStyle &textStyle() const { return style; }

@@ -7,6 +7,7 @@
 #include "shell/Routes.h"
 #include "shell/Shell.h"
 #include "kit/Button.h"
+#include "kit/Avatar.h"
 #include "kit/Card.h"
 #include "kit/Divider.h"
 #include "kit/Text.h"
@@ -40,26 +41,6 @@ QString userText(const std::optional<QJsonObject> &user, const QString &key)
 {
     return user ? user->value(key).toString() : QString();
 }
-
-// The user's initial on an emerald circle.
-class Avatar : public QLabel
-{
-public:
-    explicit Avatar(QWidget *parent) : QLabel(parent) { setFixedSize(36, 36); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(AppTheme::primary));
-        p.drawEllipse(QRectF(rect()));
-        p.setPen(Qt::white);
-        p.setFont(AppTheme::panelTitle.font());
-        p.drawText(rect(), Qt::AlignCenter, text());
-    }
-};
 
 // The emerald dot before the branch name.
 class Dot : public QWidget
@@ -401,8 +382,11 @@ QWidget *MainLayout::buildSidebar(QWidget *parent)
     userCard->setSpacing(10);
     auto *who = new QHBoxLayout;
     who->setSpacing(10);
-    avatarLetter = new Avatar(userCard);
+    // The user's initial on an emerald circle.
+    avatarLetter = new Kit::Avatar(36, userCard);
     avatarLetter->setObjectName(QStringLiteral("userAvatar"));
+    avatarLetter->setColors(QColor::fromRgba(AppTheme::white), QColor::fromRgba(AppTheme::primary));
+    avatarLetter->setTextStyle(AppTheme::panelTitle);
     who->addWidget(avatarLetter);
     auto *names = new QVBoxLayout;
     names->setSpacing(1);

@@ -14,6 +14,7 @@ class QStackedWidget;
 class QVBoxLayout;
 
 namespace Kit {
+class Avatar;
 class Card;
 class ElidedLabel;
 class Text;
@@ -85,7 +86,7 @@ private:
     QList<QWidget *> railHidden; // the texts the rail leaves out
     bool railShown = false;
     int selected = 0;
-    QLabel *avatarLetter = nullptr;
+    Kit::Avatar *avatarLetter = nullptr;
     Kit::ElidedLabel *userName = nullptr;
     Kit::ElidedLabel *branchName = nullptr;
     QPointer<QWidget> toast;

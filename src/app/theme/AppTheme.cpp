@@ -154,13 +154,16 @@ QLineEdit, QTextEdit, QPlainTextEdit, QComboBox, QAbstractSpinBox {
 QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QComboBox:focus, QAbstractSpinBox:focus {
   border: 2px solid %PRIMARY%; padding: 13px 15px;
 }
+/* A text box draws its text 4 px inside its padding, a line edit 2 px: one inset for both. */
+QTextEdit, QPlainTextEdit { padding: 14px 16px 14px 14px; }
+QTextEdit:focus, QPlainTextEdit:focus { padding: 13px 15px 13px 13px; }
 QLineEdit:disabled, QComboBox:disabled, QAbstractSpinBox:disabled { background: %SURFACE%; color: %MUTED%; }
 QLineEdit[dense="true"], QComboBox[dense="true"], QAbstractSpinBox[dense="true"] {
   border-radius: 8px; padding: 0 10px; font-size: 13px;
 }
 QLineEdit[dense="true"]:focus, QComboBox[dense="true"]:focus, QAbstractSpinBox[dense="true"]:focus { padding: 0 9px; }
-QTextEdit[dense="true"], QPlainTextEdit[dense="true"] { border-radius: 8px; padding: 3px 5px; font-size: 13px; }
-QTextEdit[dense="true"]:focus, QPlainTextEdit[dense="true"]:focus { padding: 2px 4px; }
+QTextEdit[dense="true"], QPlainTextEdit[dense="true"] { border-radius: 8px; padding: 3px 5px 3px 8px; font-size: 13px; }
+QTextEdit[dense="true"]:focus, QPlainTextEdit[dense="true"]:focus { padding: 2px 4px 2px 7px; }
 QLineEdit[bare="true"], QLineEdit[bare="true"]:focus { border: none; background: transparent; padding: 4px 2px; }
 QLineEdit[invalid="true"], QComboBox[invalid="true"], QAbstractSpinBox[invalid="true"], QTextEdit[invalid="true"],
 QPlainTextEdit[invalid="true"] { border-color: %DANGER%; }

@@ -112,6 +112,13 @@ inline constexpr QRgb roseBorder = 0xFFFECDD3;
 inline constexpr QRgb roseText = 0xFFBE123C;
 inline constexpr QRgb roseDeep = 0xFF9F1239;
 
+// The fills of the window's notices (white text reads on each).
+inline constexpr QRgb noticeNeutral = Hue::slate800;
+inline constexpr QRgb noticeSuccess = primaryDark;
+inline constexpr QRgb noticeError = danger;
+inline constexpr QRgb noticeWarning = 0xFFB45309;
+inline constexpr QRgb noticeInfo = Hue::blue700;
+
 inline const QString fontFamily = QStringLiteral("Inter");
 
 struct TextStyle
@@ -121,6 +128,9 @@ struct TextStyle
     QRgb color;
     const char *name = ""; // the kit's textStyle property
     QFont font() const;
+    // The same style heavier or lighter (CSS weight), or in another colour.
+    constexpr TextStyle weighted(int w) const { return {pixelSize, w, color, name}; }
+    constexpr TextStyle colored(QRgb c) const { return {pixelSize, weight, c, name}; }
     QString css() const; // "font-size: ..; font-weight: ..; color: .."
 };
 
@@ -156,6 +166,8 @@ inline constexpr TextStyle tabLabel{9, 500, textPrimary, "tabLabel"};       // t
 QFont font(int pixelSize, int weight = 400);
 // "#RRGGBB" or "rgba(r,g,b,a)" for style sheets.
 QString css(QRgb argb);
+// An ARGB value as a colour, alpha kept.
+inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }
 // The colour at another alpha (0..255), and the same for style sheets.
 QColor withAlpha(QRgb argb, int alpha);
 QString cssAlpha(QRgb argb, int alpha);

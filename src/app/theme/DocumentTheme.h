@@ -14,10 +14,15 @@ inline constexpr QRgb onHeader = 0xFFFFFFFF;
 inline constexpr QRgb onHeaderSoft = 0xFFD1FAE5;
 
 inline constexpr QRgb ink = 0xFF0F172A;
+inline constexpr QRgb bodyInk = 0xFF334155; // the lighter lines: contact, address, history details
 inline constexpr QRgb muted = 0xFF64748B;
+inline constexpr QRgb paper = 0xFFFFFFFF;    // cards and tables on the tinted page
+inline constexpr QRgb onAccent = 0xFFFFFFFF; // text on a filled accent (the "DIAGNOSIS" pill, the "Current" tag)
+inline constexpr QRgb signatureLine = 0xFF94A3B8;
 inline constexpr QRgb hairline = 0xFFE2E8F0;
 inline constexpr QRgb panel = 0xFFF8FAFC;
 inline constexpr QRgb rowAlt = 0xFFF8FAFC;
+inline constexpr QRgb rowStripe = 0xFFFAFAFA; // every second medicine row of the consultation details
 
 inline constexpr QRgb green = 0xFF059669;
 inline constexpr QRgb greenSoft = 0xFFECFDF5;
@@ -32,6 +37,7 @@ inline constexpr QRgb amberBorder = 0xFFFDE68A;
 inline constexpr QRgb amberInk = 0xFF92400E;
 inline constexpr QRgb violet = 0xFF7C3AED;
 inline constexpr QRgb violetSoft = 0xFFF5F3FF;
+inline constexpr QRgb violetBorder = 0xFFDDD6FE;
 inline constexpr QRgb sky = 0xFF0284C7;
 inline constexpr QRgb skySoft = 0xFFF0F9FF;
 inline constexpr QRgb teal = 0xFF0D9488;

@@ -2,9 +2,9 @@
 
 #include "Animations.h"
 #include "CardFrame.h"
-#include "Icons.h"
 #include "theme/AppTheme.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -14,58 +14,13 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <limits>
+
 namespace {
 
 constexpr int transitionMs = 250;
 constexpr int floatingSide = 15;
 constexpr int floatingBottom = 10;
-constexpr int toastDurationMs = 2000;
-
-struct ToastColors
-{
-    QRgb card, accent, message;
-    const char *icon;
-};
-constexpr ToastColors toastSuccess{0xFFE8F5E9, 0xFF2E7D32, 0xFF1B5E20, "check_circle"};
-constexpr ToastColors toastFailure{0xFFFFEBEE, 0xFFC62828, 0xFFB71C1C, "error"};
-
-QWidget *buildToastCard(QWidget *parent, const QString &title, const QString &message, bool success)
-{
-    const ToastColors &c = success ? toastSuccess : toastFailure;
-    auto *card = new CardFrame(parent);
-    card->setObjectName(QStringLiteral("toastCard"));
-    card->setBackground(QColor::fromRgba(c.card));
-    card->setBorder(QColor::fromRgba(c.accent), 1);
-    card->setRadius(10);
-    card->setShadow(QColor(0, 0, 0, 28), 10, QPoint(0, 3));
-
-    auto *row = new QHBoxLayout(card);
-    row->setContentsMargins(12, 10, 12, 10);
-    row->setSpacing(10);
-    auto *icon = new QLabel(card);
-    icon->setObjectName(QStringLiteral("toastIcon"));
-    icon->setPixmap(Icons::pixmap(QString::fromLatin1(c.icon), QColor::fromRgba(c.accent), 22));
-    icon->setFixedSize(22, 22);
-    row->addWidget(icon, 0, Qt::AlignVCenter);
-
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *titleLabel = new QLabel(title, card);
-    titleLabel->setObjectName(QStringLiteral("toastTitle"));
-    titleLabel->setFont(AppTheme::font(12, 700));
-    titleLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.accent)));
-    titleLabel->setWordWrap(true);
-    auto *messageLabel = new QLabel(message, card);
-    messageLabel->setObjectName(QStringLiteral("toastMessage"));
-    messageLabel->setFont(AppTheme::font(10, 400));
-    messageLabel->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(c.message)));
-    messageLabel->setWordWrap(true);
-    texts->addWidget(titleLabel);
-    texts->addWidget(messageLabel);
-    row->addLayout(texts, 1);
-    return card;
-}
-
 } // namespace
 
 SnackBarHost::SnackBarHost(QWidget *window) : QWidget(window), windowWidget(window)
@@ -76,6 +31,8 @@ SnackBarHost::SnackBarHost(QWidget *window) : QWidget(window), windowWidget(wind
     setAttribute(Qt::WA_TransparentForMouseEvents);
     timer = new QTimer(this);
     timer->setSingleShot(true);
+    // A coarse timer may end a bar up to 5 % early.
+    timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, &SnackBarHost::hideCurrent);
     if (window)
         window->installEventFilter(this);
@@ -95,26 +52,6 @@ void SnackBarHost::showSnackBar(SnackBar bar)
         showNext();
 }
 
-void SnackBarHost::showMessage(const QString &text, const QColor &background, int durationMs)
-{
-    SnackBar bar;
-    bar.text = text;
-    bar.background = background;
-    bar.durationMs = durationMs;
-    showSnackBar(std::move(bar));
-}
-
-void SnackBarHost::showToast(const QString &title, const QString &message, bool success)
-{
-    SnackBar bar;
-    bar.text = title + QLatin1Char('\n') + message;
-    bar.durationMs = toastDurationMs;
-    bar.background = Qt::transparent;
-    bar.flat = true;
-    bar.content = [title, message, success](QWidget *parent) { return buildToastCard(parent, title, message, success); };
-    showSnackBar(std::move(bar));
-}
-
 CardFrame *SnackBarHost::build(const SnackBar &bar)
 {
     auto *frame = new CardFrame(this);
@@ -122,8 +59,7 @@ CardFrame *SnackBarHost::build(const SnackBar &bar)
     frame->setAccessibleName(bar.text);
     frame->setBackground(bar.background.isValid() ? bar.background : QColor::fromRgba(defaultBackground));
     frame->setRadius(bar.radius >= 0 ? bar.radius : (bar.floating ? 4 : 0));
-    if (!bar.flat)
-        frame->setShadow(QColor(0, 0, 0, 50), 8, QPoint(0, bar.floating ? 3 : 0));
+    frame->setShadow(QColor(0, 0, 0, 50), 8, QPoint(0, bar.floating ? 3 : 0));
 
     auto *row = new QHBoxLayout(frame);
     row->setContentsMargins(16, 14, bar.actionLabel.isEmpty() ? 16 : 8, 14);
@@ -180,6 +116,7 @@ void SnackBarHost::showNext()
     currentWidget = build(currentBar);
     leaving = false;
     progress = 0;
+    spotTop = -1;
     place();
     currentWidget->show();
     show();
@@ -187,6 +124,7 @@ void SnackBarHost::showNext()
     if (actionButton) {
         actionButton->show();
         actionButton->raise();
+        spotTop = -1;
         place();
     }
     emit shown(currentBar.text);
@@ -255,6 +193,60 @@ void SnackBarHost::setProgress(qreal p)
     place();
 }
 
+QList<QRect> SnackBarHost::controlRects() const
+{
+    QList<QRect> out;
+    if (!windowWidget)
+        return out;
+    const QList<QWidget *> all = windowWidget->findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        // A list is content to read past; buttons, fields and boxes are what a bar must not hide.
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled() || qobject_cast<QAbstractItemView *>(w))
+            continue;
+        if (w == this || isAncestorOf(w) || w == actionButton)
+            continue;
+        const QRect seen = w->visibleRegion().boundingRect();
+        if (seen.isEmpty())
+            continue;
+        out << seen.translated(w->mapTo(windowWidget, QPoint(0, 0)));
+    }
+    return out;
+}
+
+int SnackBarHost::chooseTop(int x, const QSize &card) const
+{
+    const QRect area = windowWidget->rect();
+    const int bottomGap = currentBar.floating ? floatingBottom : 0;
+    QList<int> tops{area.height() - bottomGap - card.height()};
+    QRect anchorRect;
+    QWidget *anchor = currentBar.anchor;
+    if (anchor && anchor->isVisible() && windowWidget->isAncestorOf(anchor)) {
+        anchorRect = QRect(anchor->mapTo(windowWidget, QPoint(0, 0)), anchor->size());
+        tops << anchorRect.top() - 8 - card.height() << anchorRect.bottom() + 1 + 8;
+    }
+    tops << topGap;
+    const QList<QRect> controls = controlRects();
+    int best = tops.first();
+    qint64 bestScore = std::numeric_limits<qint64>::max();
+    for (int top : std::as_const(tops)) {
+        if (top < 0 || top + card.height() > area.height())
+            continue;
+        const QRect spot(QPoint(x, top), card);
+        // Covering the control that raised it weighs more than any number of others.
+        qint64 score = anchorRect.intersects(spot) ? qint64(1) << 40 : 0;
+        for (const QRect &c : controls) {
+            const QRect hidden = c.intersected(spot);
+            if (!hidden.isEmpty())
+                score += qint64(hidden.width()) * hidden.height();
+        }
+        if (score < bestScore) {
+            bestScore = score;
+            best = top;
+        }
+    }
+    return best;
+}
+
 void SnackBarHost::place()
 {
     if (!windowWidget || !currentWidget)
@@ -263,36 +255,23 @@ void SnackBarHost::place()
     const QMargins out = currentWidget->shadowMargins();
     int w;
     int x;
-    int bottomGap;
     if (currentBar.floating) {
         const int free = qMax(0, area.width() - 2 * floatingSide);
-        w = currentBar.width > 0 ? qMin(currentBar.width, free) : free;
+        w = qMin(currentBar.width > 0 ? currentBar.width : maxFloatingWidth, free);
         x = (area.width() - w) / 2;
-        bottomGap = floatingBottom;
     } else {
         w = area.width();
         x = 0;
-        bottomGap = 0;
     }
     const int fullW = w + out.left() + out.right();
     int h = currentWidget->hasHeightForWidth() ? currentWidget->heightForWidth(fullW) : -1;
     if (h <= 0)
         h = currentWidget->sizeHint().height();
-    // The host is exactly the snack bar's box, shadow included, so it covers nothing else.
-    QRect box(x - out.left(), area.height() - bottomGap - (h - out.bottom()), fullW, h);
-    QWidget *anchor = currentBar.anchor;
-    if (anchor && anchor->isVisible() && windowWidget->isAncestorOf(anchor)) {
-        const QRect a(anchor->mapTo(windowWidget, QPoint(0, 0)), anchor->size());
-        const QRect card = box.marginsRemoved(out);
-        if (card.intersects(a)) {
-            // Above the control when there is room, else below it, else where it was.
-            int top = a.top() - 8 - card.height();
-            if (top < 0)
-                top = a.bottom() + 1 + 8;
-            if (top >= 0 && top + card.height() <= area.height())
-                box.moveTop(top - out.top());
-        }
-    }
+    const QSize card(w, h - out.top() - out.bottom());
+    if (spotTop < 0)
+        spotTop = chooseTop(x, card);
+    // The host is exactly the bar's box, shadow included, so it covers nothing else.
+    const QRect box(x - out.left(), spotTop - out.top(), fullW, h);
     setGeometry(box);
     if (currentBar.floating) {
         currentWidget->setGeometry(0, 0, fullW, h);
@@ -312,8 +291,10 @@ void SnackBarHost::place()
 
 bool SnackBarHost::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == windowWidget && event->type() == QEvent::Resize)
+    if (watched == windowWidget && event->type() == QEvent::Resize) {
+        spotTop = -1;
         place();
+    }
     if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
         // Controls only (they take the focus); containers the press bubbled up to do not count.

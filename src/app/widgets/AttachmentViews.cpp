@@ -1,6 +1,7 @@
 #include "widgets/AttachmentViews.h"
 
 #include "platform/FilePicker.h"
+#include "providers/PatientRecordStore.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Icons.h"
 #include "toolkit/ImageViewer.h"
@@ -144,6 +145,85 @@ void PictureDialog::resizeEvent(QResizeEvent *)
     placeProblem();
     close->move(width() - close->width(), 0);
     close->raise();
+}
+
+// ---- AttachmentPictures ----
+
+AttachmentPictures::AttachmentPictures(PatientRecordStore *records, QObject *parent) : QObject(parent), store(records) { }
+
+void AttachmentPictures::fill(AttachmentTile *tile)
+{
+    if (!tile || !tile->attachment() || !tile->attachment()->isImage)
+        return;
+    const QString url = tile->attachment()->fileUrl;
+    if (held.contains(url)) {
+        tile->setPicture(held.value(url));
+        return;
+    }
+    connect(this, &AttachmentPictures::arrived, tile, [tile, url](const QString &u, const QImage &picture) {
+        if (u == url)
+            tile->setPicture(picture);
+    });
+    connect(this, &AttachmentPictures::failed, tile, [tile, url](const QString &u, const QString &reason) {
+        if (u == url)
+            tile->setProblem(reason);
+    });
+    fetch(url);
+}
+
+void AttachmentPictures::fetch(const QString &url)
+{
+    if (url.isEmpty() || held.contains(url) || fetching.contains(url))
+        return;
+    load(url);
+}
+
+QCoro::Task<> AttachmentPictures::load(QString url)
+{
+    if (!store)
+        co_return;
+    fetching.insert(url);
+    QPointer<AttachmentPictures> self(this);
+    auto task = store->file(url);
+    const ReadResult<QByteArray> bytes = co_await std::move(task);
+    QImage image;
+    if (bytes && self) {
+        // A large photo takes long enough to freeze the window: decoded on a worker.
+        auto decoding = decodePicture(*bytes);
+        image = co_await std::move(decoding);
+    }
+    if (!self)
+        co_return;
+    fetching.remove(url);
+    // Not held when it fails, so a later list asks again; its tiles say why meanwhile.
+    if (image.isNull()) {
+        emit failed(url, bytes ? QStringLiteral("This file is no picture that can be shown.") : bytes.error);
+        co_return;
+    }
+    held.insert(url, image);
+    emit arrived(url, image);
+}
+
+PictureDialog *AttachmentPictures::open(OverlayHost *overlays, const QString &url)
+{
+    if (!overlays)
+        return nullptr;
+    auto *dialog = new PictureDialog(held.value(url));
+    OverlayHost::Options options = OverlayHost::dialogOptions(true);
+    options.insets = QMargins(10, 10, 10, 10);
+    (void)overlays->show<bool>(dialog, options);
+    if (!held.contains(url)) {
+        connect(this, &AttachmentPictures::arrived, dialog, [dialog, url](const QString &u, const QImage &picture) {
+            if (u == url)
+                dialog->setPicture(picture);
+        });
+        connect(this, &AttachmentPictures::failed, dialog, [dialog, url](const QString &u, const QString &reason) {
+            if (u == url)
+                dialog->setProblem(reason);
+        });
+        fetch(url);
+    }
+    return dialog;
 }
 
 // ---- PhotoPick ----

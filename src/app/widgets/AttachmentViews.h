@@ -6,7 +6,11 @@
 #include "kit/Text.h"
 #include "models/PatientAttachment.h"
 
+#include <QHash>
 #include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -18,6 +22,8 @@
 
 class FilePicker;
 class ImageViewer;
+class OverlayHost;
+class PatientRecordStore;
 class QToolButton;
 
 // What the upload of a picked photo is doing, as a line under a spinner: from the moment the
@@ -91,6 +97,37 @@ private:
 // A picture from outside bytes (an attachment's file), decoded on a worker thread: a large
 // photo takes long enough to freeze the window. Null when the bytes are no picture.
 QCoro::Task<QImage> decodePicture(QByteArray bytes);
+// The pictures of a patient's files, each fetched once while its owner lives (however many
+// tiles show it), and given to the tiles that show them.
+class AttachmentPictures : public QObject
+{
+    Q_OBJECT
+public:
+    AttachmentPictures(PatientRecordStore *store, QObject *parent = nullptr);
+
+    // A picture tile gets its picture now when it is held, else when it arrives; a document
+    // tile is left as it is.
+    void fill(AttachmentTile *tile);
+    // Starts the fetch of the address unless it is held or on its way.
+    void fetch(const QString &url);
+    // Null until fetched, or when the file is no picture.
+    QImage picture(const QString &url) const { return held.value(url); }
+    bool isFetching(const QString &url) const { return fetching.contains(url); }
+    // Opens the picture over the window, filled now or as soon as it arrives.
+    PictureDialog *open(OverlayHost *overlays, const QString &url);
+
+signals:
+    void arrived(const QString &url, const QImage &picture);
+    // The file could not be fetched or is no picture: the reason in plain words.
+    void failed(const QString &url, const QString &reason);
+
+private:
+    QCoro::Task<> load(QString url);
+
+    QPointer<PatientRecordStore> store;
+    QHash<QString, QImage> held;
+    QSet<QString> fetching;
+};
 
 // co_await PhotoPick(picker, parent, quality): the picked photo's path, empty when cancelled.
 // The photo is recoded on a worker after it was chosen; `preparing` runs when that starts.

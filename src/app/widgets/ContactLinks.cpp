@@ -2,11 +2,11 @@
 
 #include "AppContext.h"
 #include "engine/PluginRegistry.h"
+#include "kit/Notice.h"
 #include "kit/Tone.h"
 #include "models/ChatLinks.h"
 #include "platform/PlatformPlugins.h"
 #include "platform/UrlLauncher.h"
-#include "toolkit/SnackBarHost.h"
 
 #include <QUrl>
 
@@ -16,8 +16,8 @@ namespace {
 
 void say(AppContext *ctx, const QString &text)
 {
-    if (ctx && ctx->snackBars())
-        ctx->snackBars()->showMessage(text, Kit::toneColor(Kit::Tone::Error));
+    if (ctx)
+        Kit::notify(ctx->snackBars(), text, Kit::Tone::Error);
 }
 
 bool open(AppContext *ctx, const std::optional<QString> &link, const QString &failedText)

@@ -2,6 +2,8 @@
 
 #include "AppContext.h"
 #include "engine/PluginRegistry.h"
+#include "kit/Controls.h"
+#include "kit/Notice.h"
 #include "kit/Button.h"
 #include "kit/Text.h"
 #include "platform/PlatformPlugins.h"
@@ -11,14 +13,12 @@
 #include "toolkit/Animations.h"
 #include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
-#include "toolkit/SnackBarHost.h"
 #include "toolkit/Spinner.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -54,8 +54,6 @@ void log(const QString &line)
 {
     qCDebug(lcVoiceSearch).noquote() << QStringLiteral("[VoiceSearchDialog] ") + line;
 }
-
-QColor rgb(QRgb c) { return QColor::fromRgba(c); }
 
 // A recogniser call whose answer comes through a callback, awaited. The recogniser never
 // answers inside the call, so the coroutine is always suspended first.
@@ -145,7 +143,7 @@ protected:
     }
 
 private:
-    QColor color = rgb(AppTheme::primary);
+    QColor color = AppTheme::color(AppTheme::primary);
 };
 
 // The round microphone: a spinner while the check runs; red, filled and pulsing while
@@ -164,14 +162,14 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(QStringLiteral("Microphone"));
-        spinner = new Spinner(rgb(AppTheme::primary), 32, 3, this);
+        spinner = new Spinner(AppTheme::color(AppTheme::primary), 32, 3, this);
         spinner->move((edge - 32) / 2, (edge - 32) / 2);
     }
 
     void setState(bool checking, bool listening)
     {
         spinner->setVisible(checking);
-        const QColor target = rgb(listening ? AppTheme::error : AppTheme::primary);
+        const QColor target = AppTheme::color(listening ? AppTheme::error : AppTheme::primary);
         filled = listening;
         if (target != toColor) {
             fromColor = shownColor;
@@ -241,7 +239,7 @@ protected:
         p.setBrush(fill);
         p.drawEllipse(centre, r, r);
         if (hasFocus()) {
-            p.setPen(QPen(rgb(AppTheme::focusRing), 2));
+            p.setPen(QPen(AppTheme::color(AppTheme::focusRing), 2));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(centre, r + 3, r + 3);
         }
@@ -257,9 +255,9 @@ private:
     Spinner *spinner = nullptr;
     QPointer<QVariantAnimation> colourAnimation;
     QVariantAnimation *pulse = nullptr;
-    QColor fromColor = rgb(AppTheme::primary);
-    QColor toColor = rgb(AppTheme::primary);
-    QColor shownColor = rgb(AppTheme::primary);
+    QColor fromColor = AppTheme::color(AppTheme::primary);
+    QColor toColor = AppTheme::color(AppTheme::primary);
+    QColor shownColor = AppTheme::color(AppTheme::primary);
     bool filled = false;
     qreal scale = 1.0;
 };
@@ -269,7 +267,7 @@ class FieldFrame : public Kit::Card
 {
 public:
     explicit FieldFrame(QWidget *parent) : Kit::Card(parent, 0) {}
-    void setBorder(QRgb c) { setColors(Qt::white, rgb(c), 1.5); }
+    void setBorder(QRgb c) { setColors(Qt::white, AppTheme::color(c), 1.5); }
 };
 
 VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timings t, QWidget *parent)
@@ -296,7 +294,7 @@ VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timi
     titles->addWidget(subtitle);
     titleRow->addLayout(titles, 1);
     closeIcon = new QToolButton(this);
-    closeIcon->setIcon(Icons::icon(QStringLiteral("close"), rgb(AppTheme::textMuted), 20));
+    closeIcon->setIcon(Icons::icon(QStringLiteral("close"), AppTheme::color(AppTheme::textMuted), 20));
     closeIcon->setIconSize(QSize(20, 20));
     closeIcon->setToolTip(QStringLiteral("Close"));
     closeIcon->setAccessibleName(QStringLiteral("Close"));
@@ -310,8 +308,7 @@ VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timi
     chip->setPadding(10, 4);
     auto *chipRow = new QHBoxLayout;
     chipRow->setSpacing(6);
-    auto *tick = new QLabel(chip);
-    tick->setPixmap(Icons::pixmap(QStringLiteral("check_circle"), rgb(AppTheme::primaryDark), 14));
+    auto *tick = new Kit::Glyph(QStringLiteral("check_circle"), AppTheme::color(AppTheme::primaryDark), 14, chip);
     chipRow->addWidget(tick);
     chipRow->addWidget(new Kit::Text(QStringLiteral("Microphone Ready"), AppTheme::smallStrong, Kit::Tone::Success, chip));
     chip->column()->addLayout(chipRow);
@@ -335,10 +332,10 @@ VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timi
     field->setPlaceholderText(QStringLiteral("Search patient name or mobile..."));
     field->setAccessibleName(QStringLiteral("Patient name or mobile"));
     field->setMinimumHeight(40);
-    leadingIcon = field->addAction(Icons::icon(QStringLiteral("search"), rgb(AppTheme::textMuted), 20), QLineEdit::LeadingPosition);
+    leadingIcon = field->addAction(Icons::icon(QStringLiteral("search"), AppTheme::color(AppTheme::textMuted), 20), QLineEdit::LeadingPosition);
     fieldRow->addWidget(field, 1);
     clear = new QToolButton(fieldFrame);
-    clear->setIcon(Icons::icon(QStringLiteral("clear"), rgb(AppTheme::textMuted), 18));
+    clear->setIcon(Icons::icon(QStringLiteral("clear"), AppTheme::color(AppTheme::textMuted), 18));
     clear->setIconSize(QSize(18, 18));
     clear->setToolTip(QStringLiteral("Clear"));
     clear->setAccessibleName(QStringLiteral("Clear"));
@@ -354,8 +351,7 @@ VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timi
     auto *hintRow = new QHBoxLayout(hint);
     hintRow->setContentsMargins(0, 0, 0, 0);
     hintRow->setSpacing(6);
-    auto *keyboard = new QLabel(hint);
-    keyboard->setPixmap(Icons::pixmap(QStringLiteral("keyboard"), rgb(AppTheme::textMuted), 14));
+    auto *keyboard = new Kit::Glyph(QStringLiteral("keyboard"), AppTheme::color(AppTheme::textMuted), 14, hint);
     hintRow->addWidget(keyboard);
     hintRow->addWidget(new Kit::Text(QStringLiteral("Mac shortcut: Press Fn twice (or Globe key) to dictate"), AppTheme::captionBody, hint), 1);
     col->addWidget(hint);
@@ -452,7 +448,7 @@ bool VoiceSearchDialog::ownsCurrentRun() const { return speech && run && speech-
 void VoiceSearchDialog::rebuild()
 {
     const bool hasText = !field->text().trimmed().isEmpty();
-    titleIcon->setColor(rgb(listening ? AppTheme::error : AppTheme::primary));
+    titleIcon->setColor(AppTheme::color(listening ? AppTheme::error : AppTheme::primary));
     subtitle->setText(listening ? QStringLiteral("Listening to your voice...") : QStringLiteral("Speak or type patient name / mobile"));
     if (listening)
         subtitle->setTone(Kit::Tone::Error);
@@ -464,14 +460,14 @@ void VoiceSearchDialog::rebuild()
         status->setColor({});
         status->setTone(Kit::Tone::Error);
     } else if (listening) {
-        status->setColor(rgb(AppTheme::danger));
+        status->setColor(AppTheme::color(AppTheme::danger));
     } else {
         status->setColor({});
         status->setTone(Kit::Tone::Primary);
     }
     field->setPlaceholderText(listening ? QStringLiteral("Listening...") : QStringLiteral("Search patient name or mobile..."));
-    leadingIcon->setIcon(listening ? Icons::icon(QStringLiteral("mic"), rgb(AppTheme::error), 20)
-                                   : Icons::icon(QStringLiteral("search"), rgb(AppTheme::textMuted), 20));
+    leadingIcon->setIcon(listening ? Icons::icon(QStringLiteral("mic"), AppTheme::color(AppTheme::error), 20)
+                                   : Icons::icon(QStringLiteral("search"), AppTheme::color(AppTheme::textMuted), 20));
     fieldFrame->setBorder(listening ? AppTheme::error : hasText ? AppTheme::primary : AppTheme::border);
     clear->setVisible(hasText);
     search->setButtonTone(hasText ? Kit::Button::ButtonTone::Primary : Kit::Button::ButtonTone::Neutral);
@@ -789,8 +785,8 @@ void VoiceSearchDialog::submitSearch()
         return;
     }
     submitting = false;
-    if (isShownNow() && ctx && ctx->snackBars())
-        ctx->snackBars()->showMessage(textEmptyQuery, {}, emptyQuerySnackMs);
+    if (isShownNow() && ctx)
+        Kit::notify(ctx->snackBars(), textEmptyQuery, Kit::Tone::Normal, emptyQuerySnackMs);
 }
 
 void VoiceSearchDialog::closeFromUser()

@@ -1,5 +1,6 @@
 #include "screens/admin/MasterScreen.h"
 
+#include "kit/Notice.h"
 #include "kit/Button.h"
 #include "kit/Card.h"
 #include "kit/EmptyState.h"
@@ -11,7 +12,6 @@
 #include "toolkit/FlowLayout.h"
 #include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
-#include "toolkit/SnackBarHost.h"
 #include "toolkit/Spinner.h"
 
 #include <QAction>
@@ -274,11 +274,7 @@ void MasterScreen::place()
     staleText->setText(stale ? QStringLiteral("Could not refresh the list: ") + last.error : QString());
 }
 
-void MasterScreen::say(const QString &text, bool success)
-{
-    if (SnackBarHost *bars = context() ? context()->snackBars() : nullptr)
-        bars->showMessage(text, Kit::toneColor(success ? Kit::Tone::Primary : Kit::Tone::Error));
-}
+void MasterScreen::say(const QString &text, bool success) { notify(text, success ? Kit::Tone::Success : Kit::Tone::Error); }
 
 void MasterScreen::runForm(MasterDialog *form, std::function<QString()> check,
                            std::function<QCoro::Task<WriteResult>()> write, QString success, QString failure)

@@ -1,5 +1,6 @@
 #include "screens/admin/WhatsappSettingsScreen.h"
 
+#include "kit/Notice.h"
 #include "kit/BusyLayer.h"
 #include "kit/Button.h"
 #include "kit/Card.h"
@@ -29,21 +30,6 @@ const QString greeting =
 // Below this width the cards, and the form beside the rules, stand under each other.
 constexpr int wideRows = 900;
 
-QLabel *glyph(const QString &name, Kit::Tone tone, int size, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setPixmap(Icons::pixmap(name, Kit::toneColor(tone), size));
-    l->setFixedSize(size, size);
-    return l;
-}
-
-Kit::Text *wrapped(const QString &text, const AppTheme::TextStyle &style, Kit::Tone tone, QWidget *parent)
-{
-    auto *t = new Kit::Text(text, style, tone, parent);
-    t->setWordWrap(true);
-    return t;
-}
-
 Kit::Tone accentOf(const QString &key)
 {
     if (key == QLatin1String("morning"))
@@ -70,7 +56,7 @@ public:
         auto *title = new Kit::Text(c.title, AppTheme::cardTitle, accentOf(c.key), this);
         title->setObjectName(QStringLiteral("accountTitle"));
         titles->addWidget(title);
-        titles->addWidget(wrapped(c.subtitle, AppTheme::smallBody, Kit::Tone::Muted, this));
+        titles->addWidget(Kit::Text::wrapped(c.subtitle, AppTheme::smallBody, Kit::Tone::Muted, this));
         head->addLayout(titles, 1);
         pill = new Kit::Pill({}, this);
         pill->setObjectName(QStringLiteral("accountStatus"));
@@ -83,7 +69,7 @@ public:
         ready->setSpacing(4);
         auto *tick = new QHBoxLayout;
         tick->setSpacing(8);
-        tick->addWidget(glyph(QStringLiteral("check_circle"), Kit::Tone::Success, 20, ready));
+        tick->addWidget(new Kit::Glyph(QStringLiteral("check_circle"), Kit::toneColor(Kit::Tone::Success), 20, ready));
         tick->addWidget(new Kit::Text(QStringLiteral("Account Ready!"), AppTheme::strong, Kit::Tone::Success, ready), 1);
         ready->column()->addLayout(tick);
         name = new Kit::ElidedLabel(QString(), AppTheme::labelStrong, Kit::Tone::Normal, ready);
@@ -109,12 +95,12 @@ public:
         qr->setObjectName(QStringLiteral("qrImage"));
         qr->setAlignment(Qt::AlignCenter);
         frame->column()->addWidget(qr, 1);
-        placeholder = glyph(QStringLiteral("qr_code_2"), Kit::Tone::Muted, 72, frame);
+        placeholder = new Kit::Glyph(QStringLiteral("qr_code_2"), Kit::toneColor(Kit::Tone::Muted), 72, frame);
         placeholder->setObjectName(QStringLiteral("qrPlaceholder"));
         frame->column()->addWidget(placeholder, 1, Qt::AlignCenter);
         scanColumn->addWidget(frame, 0, Qt::AlignHCenter);
-        auto *hint = wrapped(QStringLiteral("Scan this QR code on your phone to connect."), AppTheme::smallBody,
-                             Kit::Tone::Muted, scan);
+        auto *hint = Kit::Text::wrapped(QStringLiteral("Scan this QR code on your phone to connect."), AppTheme::smallBody,
+                                        Kit::Tone::Muted, scan);
         hint->setAlignment(Qt::AlignCenter);
         scanColumn->addWidget(hint);
         column()->addWidget(scan);
@@ -217,14 +203,16 @@ QWidget *WhatsappSettingsScreen::buildHeader()
     header->setTone(Kit::Tone::Primary);
     auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
     row->setSpacing(16);
-    row->addWidget(glyph(QStringLiteral("forum"), Kit::Tone::Primary, 36, header), 0, Qt::AlignTop);
+    row->addWidget(new Kit::Glyph(QStringLiteral("forum"), Kit::toneColor(Kit::Tone::Primary), 36, header), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(wrapped(QStringLiteral("Multi-Session WhatsApp Settings"), AppTheme::mediumHeading, Kit::Tone::Normal, header));
-    texts->addWidget(wrapped(QStringLiteral("Manage shifts and courier dispatch accounts independently. Active instances "
-                                            "automatically routing messages."),
-                             AppTheme::body, Kit::Tone::Muted, header));
-    failure = wrapped(QString(), AppTheme::smallBody, Kit::Tone::Error, header);
+    texts->addWidget(Kit::Text::wrapped(QStringLiteral("Multi-Session WhatsApp Settings"), AppTheme::mediumHeading,
+                                        Kit::Tone::Normal, header));
+    texts->addWidget(
+        Kit::Text::wrapped(QStringLiteral("Manage shifts and courier dispatch accounts independently. Active instances "
+                                          "automatically routing messages."),
+                           AppTheme::body, Kit::Tone::Muted, header));
+    failure = Kit::Text::wrapped(QString(), AppTheme::smallBody, Kit::Tone::Error, header);
     failure->setObjectName(QStringLiteral("statusFailed"));
     failure->hide();
     texts->addWidget(failure);
@@ -301,7 +289,7 @@ QWidget *WhatsappSettingsScreen::buildRules()
     card->setObjectName(QStringLiteral("routingRules"));
     card->setSpacing(14);
     card->column()->addWidget(
-        wrapped(QStringLiteral("Multi-Client Active Routing Rules"), AppTheme::cardTitle, Kit::Tone::Normal, card));
+        Kit::Text::wrapped(QStringLiteral("Multi-Client Active Routing Rules"), AppTheme::cardTitle, Kit::Tone::Normal, card));
     const std::pair<QString, QString> rules[] = {
         {QStringLiteral("Time Routing:"),
          QStringLiteral("Messages trigger automatically via the Morning Account between 08:00 AM and 03:59 PM. Otherwise, "
@@ -319,10 +307,11 @@ QWidget *WhatsappSettingsScreen::buildRules()
     for (const auto &[label, text] : rules) {
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
-        row->addWidget(glyph(QStringLiteral("check_circle"), Kit::Tone::Primary, 18, card), 0, Qt::AlignTop);
+        row->addWidget(new Kit::Glyph(QStringLiteral("check_circle"), Kit::toneColor(Kit::Tone::Primary), 18, card), 0,
+                       Qt::AlignTop);
         // Fixed texts of our own, so a bold label inline is safe as markup.
-        auto *rule = wrapped(QStringLiteral("<b>%1</b> %2").arg(label.toHtmlEscaped(), text.toHtmlEscaped()), AppTheme::body,
-                             Kit::Tone::Normal, card);
+        auto *rule = Kit::Text::wrapped(QStringLiteral("<b>%1</b> %2").arg(label.toHtmlEscaped(), text.toHtmlEscaped()),
+                                        AppTheme::body, Kit::Tone::Normal, card);
         rule->setObjectName(QStringLiteral("routingRule"));
         rule->setTextFormat(Qt::RichText);
         row->addWidget(rule, 1);
@@ -441,6 +430,5 @@ void WhatsappSettingsScreen::report(const WriteResult &result, const QString &su
 
 void WhatsappSettingsScreen::say(const QString &text, bool success)
 {
-    if (SnackBarHost *bars = context() ? context()->snackBars() : nullptr)
-        bars->showMessage(text, Kit::toneColor(success ? Kit::Tone::Primary : Kit::Tone::Error));
+    notify(text, success ? Kit::Tone::Success : Kit::Tone::Error);
 }

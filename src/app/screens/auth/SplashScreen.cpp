@@ -4,6 +4,8 @@
 #include "providers/ClinicProvider.h"
 #include "shell/Roles.h"
 #include "shell/Shell.h"
+#include "kit/Controls.h"
+#include "kit/Notice.h"
 #include "kit/Button.h"
 #include "kit/Card.h"
 #include "kit/Text.h"
@@ -13,7 +15,6 @@
 #include "toolkit/Icons.h"
 #include "toolkit/Navigator.h"
 #include "toolkit/Pictures.h"
-#include "toolkit/SnackBarHost.h"
 #include "toolkit/Spinner.h"
 
 #include <QAbstractButton>
@@ -222,8 +223,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(14, notch + 2, 12, 2);
         row->setSpacing(10);
-        auto *icon = new QLabel(this);
-        icon->setPixmap(Icons::pixmap(iconName, QColor::fromRgba(AppTheme::primary), 20));
+        auto *icon = new Kit::Glyph(iconName, QColor::fromRgba(AppTheme::primary), 20, this);
         icon->setFixedSize(20, 20);
         row->addWidget(icon);
         field = new QLineEdit(this);
@@ -467,9 +467,8 @@ void SplashScreen::buildCard()
     auto *forgot = forgotButton = new Kit::Button(QStringLiteral("Forgot Password?"), Kit::Button::Variant::Text, card);
     forgot->setObjectName(QStringLiteral("forgotPassword"));
     forgotButton->setSize(Kit::Button::Size::Small);
-    connect(forgot, &QPushButton::clicked, this, [this] {
-        ctx->snackBars()->showMessage(forgotPasswordMessage, {}, 4000);
-    });
+    connect(forgot, &QPushButton::clicked, this,
+            [this] { Kit::notify(ctx->snackBars(), forgotPasswordMessage, Kit::Tone::Normal, 4000); });
     options->addWidget(forgot);
     col->addLayout(options);
     col->addSpacing(24);
@@ -567,7 +566,7 @@ QCoro::Task<> SplashScreen::handleLogin()
     }
     const std::optional<QString> message = context->clinic()->loginMessage();
     const QString text = message && !message->isEmpty() ? *message : fallbackLoginMessage;
-    context->snackBars()->showMessage(text, QColor::fromRgba(AppTheme::error));
+    Kit::notify(context->snackBars(), text, Kit::Tone::Error);
 }
 
 void SplashScreen::showForm()

@@ -4,6 +4,7 @@
 #include "kit/Controls.h"
 #include "kit/DateTimeFields.h"
 #include "kit/Divider.h"
+#include "kit/FilterBar.h"
 #include "kit/Text.h"
 #include "models/Branch.h"
 #include "models/Format.h"
@@ -12,9 +13,8 @@
 #include "screens/closing/ClosingParts.h"
 #include "theme/AppTheme.h"
 #include "toolkit/AlertDialog.h"
-#include "toolkit/FlowLayout.h"
 #include "toolkit/OverlayHost.h"
-#include "toolkit/SnackBarHost.h"
+#include "theme/ScreenTheme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -53,7 +53,7 @@ ApproveClosingDialog::ApproveClosingDialog(const ClosingReport &report, QWidget 
     column()->setSpacing(0);
 
     auto *band = new Kit::Card(this, 18);
-    band->setColors(theme(AppTheme::Hue::approveBand), QColor());
+    band->setColors(theme(ScreenTheme::Closing::approveBand), QColor());
     auto *bandRow = new QHBoxLayout;
     bandRow->setSpacing(12);
     bandRow->addWidget(new Kit::Glyph(u"verified"_s, Qt::white, 30, band), 0, Qt::AlignTop);
@@ -140,52 +140,43 @@ DailyClosingReportsScreen::DailyClosingReportsScreen(AppContext *ctx, QWidget *p
         connect(clinic, &ClinicProvider::activeBranchChanged, this, &DailyClosingReportsScreen::followActiveBranch);
     }
 
-    auto *header = new Kit::Card(content(), 20);
-    header->setObjectName(u"reportsHeader"_s);
-    header->setSpacing(14);
-    auto *heading = new Kit::Text(u"Daily Closing Reports Verification"_s, AppTheme::mediumHeading, header);
-    heading->setWrapsOnlyWhenNarrow();
-    header->column()->addWidget(heading);
-    auto *line = new Kit::Text(
-        u"Verify submitted end-of-day revenue, cash & online balances, and approve clinic closing"_s, AppTheme::smallBody,
-        Kit::Tone::Muted, header);
-    line->setWordWrap(true);
-    header->column()->addWidget(line);
-    auto *filters = new QWidget(header);
-    auto *flow = new FlowLayout(filters, 12, 10);
-    flow->setCenterItemsVertically(true);
-    branchCombo = new QComboBox(filters);
+    contentLayout()->addWidget(buildFilters());
+    contentLayout()->addWidget(buildReportList());
+    buildBreakdowns();
+    contentLayout()->addStretch(1);
+    rebuild();
+}
+
+// The heading, and branch, staff, day and "Filter", wrapping when narrow.
+QWidget *DailyClosingReportsScreen::buildFilters()
+{
+    auto *bar = new Kit::FilterBar(content());
+    bar->setObjectName(u"reportsHeader"_s);
+    bar->setHeading(u"Daily Closing Reports Verification"_s,
+                    u"Verify submitted end-of-day revenue, cash & online balances, and approve clinic closing"_s);
+    branchCombo = bar->addChoice({allBranches}, 180);
     branchCombo->setObjectName(u"branchFilter"_s);
-    branchCombo->setProperty("dense", true);
-    branchCombo->setMinimumWidth(180);
-    branchCombo->addItem(allBranches);
-    flow->addWidget(branchCombo);
-    staffCombo = new QComboBox(filters);
+    staffCombo = bar->addChoice(staffChoices, 160);
     staffCombo->setObjectName(u"staffFilter"_s);
-    staffCombo->setProperty("dense", true);
-    staffCombo->setMinimumWidth(160);
-    staffCombo->addItems(staffChoices);
-    flow->addWidget(staffCombo);
-    dateField = new Kit::DateField(ctx ? ctx->overlays() : nullptr, QDate(), filters);
+    dateField = bar->addDate(context() ? context()->overlays() : nullptr, QDate(), {}, 170);
     dateField->setObjectName(u"reportsDateBox"_s);
     dateField->setRange(QDate(2025, 1, 1), QDate(2030, 1, 1));
     dateField->setFormat(u"dd MMM yyyy"_s);
     dateField->setPlaceholder(u"All Dates"_s);
     dateField->setClearable(true);
-    dateField->setMinimumWidth(170);
-    flow->addWidget(dateField);
-    filterBtn = new Kit::Button(u"Filter"_s, Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Info, filters);
+    filterBtn = bar->addApply(u"Filter"_s);
     filterBtn->setObjectName(u"filterButton"_s);
-    filterBtn->setIconName(u"filter_list"_s);
-    flow->addWidget(filterBtn);
-    header->column()->addWidget(filters);
-    contentLayout()->addWidget(header);
     connect(branchCombo, &QComboBox::textActivated, this, &DailyClosingReportsScreen::chooseBranch);
     connect(staffCombo, &QComboBox::textActivated, this, &DailyClosingReportsScreen::chooseStaff);
     connect(dateField, &Kit::DateField::dateChanged, this, [this](QDate d) { chooseDate(d); });
     connect(dateField, &Kit::DateField::cleared, this, [this] { chooseDate(std::nullopt); });
-    connect(filterBtn, &QPushButton::clicked, this, [this] { (void)doFilter(); });
+    connect(bar, &Kit::FilterBar::applyRequested, this, [this] { (void)doFilter(); });
+    return bar;
+}
 
+// "End of Day Closing Report": one row per closing, with the admin's approve and reset.
+QWidget *DailyClosingReportsScreen::buildReportList()
+{
     auto *listCard = new Kit::Card(content(), 0);
     listCard->setObjectName(u"reportsCard"_s);
     auto *listHead = new QHBoxLayout;
@@ -222,28 +213,7 @@ DailyClosingReportsScreen::DailyClosingReportsScreen(AppContext *ctx, QWidget *p
                  return Kit::Cell::ofPill(Kit::PillFace::ofTone(u"Pending Approval"_s, Kit::Tone::Warning));
              return Kit::Cell::ofPill(Kit::PillFace::ofTone(u"Not Submitted"_s, Kit::Tone::Muted));
          }},
-        {u"ACTION"_s, 150, 1,
-         [this](const R &r) {
-             const bool admin = isAdmin();
-             if (r.isPendingApproval()) {
-                 if (!admin)
-                     return Kit::Cell::plain(u"Waiting for Admin"_s, AppTheme::label, Kit::Tone::Muted);
-                 Kit::Cell c;
-                 c.actions = {{u"approve"_s, u"Approve"_s, Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary,
-                               u"check"_s}};
-                 return c;
-             }
-             if (r.isApproved()) {
-                 if (!admin)
-                     return Kit::Cell::plain(u"Closed & Approved"_s, AppTheme::labelStrong, Kit::Tone::Success);
-                 // A painted row button has no tooltip: it carries the words itself.
-                 Kit::Cell c;
-                 c.actions = {{u"reset"_s, u"Reset Report"_s, Kit::Button::Variant::Text, Kit::Button::ButtonTone::Danger,
-                               u"refresh"_s}};
-                 return c;
-             }
-             return Kit::Cell{};
-         }},
+        {u"ACTION"_s, 150, 1, [this](const R &r) { return actionCell(r); }},
     });
     list = new Kit::RowList(Kit::RowList::Mode::Table, listCard);
     list->setObjectName(u"reportRows"_s);
@@ -254,16 +224,39 @@ DailyClosingReportsScreen::DailyClosingReportsScreen(AppContext *ctx, QWidget *p
     connect(list, &Kit::RowList::actionClicked, this, &DailyClosingReportsScreen::rowAction);
     connect(list, &Kit::RowList::retryRequested, this, [this] { (void)doFilter(); });
     listCard->column()->addWidget(list);
-    contentLayout()->addWidget(listCard);
+    return listCard;
+}
 
+Kit::Cell DailyClosingReportsScreen::actionCell(const ClosingReport &r) const
+{
+    const bool admin = isAdmin();
+    if (r.isPendingApproval()) {
+        if (!admin)
+            return Kit::Cell::plain(u"Waiting for Admin"_s, AppTheme::label, Kit::Tone::Muted);
+        Kit::Cell c;
+        c.actions = {{u"approve"_s, u"Approve"_s, Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary, u"check"_s}};
+        return c;
+    }
+    if (r.isApproved()) {
+        if (!admin)
+            return Kit::Cell::plain(u"Closed & Approved"_s, AppTheme::labelStrong, Kit::Tone::Success);
+        // A painted row button has no tooltip: it carries the words itself.
+        Kit::Cell c;
+        c.actions = {{u"reset"_s, u"Reset Report"_s, Kit::Button::Variant::Text, Kit::Button::ButtonTone::Danger, u"refresh"_s}};
+        return c;
+    }
+    return Kit::Cell{};
+}
+
+// The day's dispensings and dues collected, shown when one branch and one day are chosen.
+void DailyClosingReportsScreen::buildBreakdowns()
+{
     dispensings = new ClosingParts::BreakdownCard(ClosingParts::BreakdownCard::Kind::Dispensings,
                                                   ClosingParts::BreakdownCard::Widths::Fixed, content());
     contentLayout()->addWidget(dispensings);
     dues = new ClosingParts::BreakdownCard(ClosingParts::BreakdownCard::Kind::DueLogs,
                                            ClosingParts::BreakdownCard::Widths::Fixed, content());
     contentLayout()->addWidget(dues);
-    contentLayout()->addStretch(1);
-    rebuild();
 }
 
 void DailyClosingReportsScreen::onFirstShown()
@@ -414,15 +407,14 @@ QCoro::Task<> DailyClosingReportsScreen::openApproveDialog(int row)
         if (!self)
             co_return;
         writing = false;
+        notify(result, u"Daily closing report approved!"_s, u"Failed to approve report."_s);
         if (result.accepted) {
-            snack(result.unconfirmed() ? result.message : u"Daily closing report approved!"_s, true);
             auto again = doFilter();
             co_await std::move(again);
             co_return;
         }
         rebuild();
-        failure = u"Failed to approve report."_s + (result.message.isEmpty() ? QString() : u" "_s + result.message);
-        snack(failure, false);
+        failure = Kit::outcomeText(result, QString(), u"Failed to approve report."_s);
         host = context() ? context()->overlays() : nullptr;
         if (!host)
             co_return;
@@ -448,33 +440,26 @@ QCoro::Task<> DailyClosingReportsScreen::confirmReset(int row)
         co_return;
     writing = true;
     rebuild();
-    auto resetting = closing->reset(id, std::nullopt, std::nullopt);
-    const WriteResult result = co_await std::move(resetting);
+    auto resetting = finishWrite(closing->reset(id, std::nullopt, std::nullopt), u"Daily report reset successfully."_s,
+                                 u"Failed to reset report."_s);
+    co_await std::move(resetting);
+}
+
+QCoro::Task<> DailyClosingReportsScreen::finishWrite(QCoro::Task<WriteResult> pending, QString success, QString failure)
+{
+    QPointer<DailyClosingReportsScreen> self(this);
+    const WriteResult result = co_await std::move(pending);
     if (!self)
         co_return;
     writing = false;
+    // Said over what is shown after it: the refreshed list, or the list as it was.
+    if (!result.accepted)
+        rebuild();
+    notify(result, success, failure);
     if (result.accepted) {
-        snack(u"Daily report reset successfully."_s, true);
         auto again = doFilter();
         co_await std::move(again);
-    } else {
-        rebuild();
-        snack(u"Failed to reset report."_s + (result.message.isEmpty() ? QString() : u" "_s + result.message), false);
     }
-}
-
-void DailyClosingReportsScreen::snack(const QString &text, bool success)
-{
-    SnackBarHost *host = context() ? context()->snackBars() : nullptr;
-    if (!host)
-        return;
-    SnackBar bar;
-    bar.text = text;
-    bar.background = theme(success ? AppTheme::primary : AppTheme::danger);
-    bar.textColor = Qt::white;
-    bar.floating = true;
-    bar.radius = 10;
-    host->showSnackBar(bar);
 }
 
 void DailyClosingReportsScreen::rebuild()

@@ -5,6 +5,7 @@
 #include "kit/Page.h"
 #include "kit/RowList.h"
 #include "models/DailyClosing.h"
+#include "services/WriteResult.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -88,8 +89,14 @@ private:
     bool isAdmin() const;
     void followActiveBranch();
     void fillBranchChoices();
+    // The page's sections, top to bottom.
+    QWidget *buildFilters();
+    QWidget *buildReportList();
+    void buildBreakdowns();
+    Kit::Cell actionCell(const ClosingReport &report) const;
     void rowAction(int row, const QString &key);
-    void snack(const QString &text, bool success);
+    // The end of an approval or a reset: its outcome said, the list read again after a change.
+    QCoro::Task<> finishWrite(QCoro::Task<WriteResult> pending, QString success, QString failure);
     void rebuild();
 
     QString branch = allBranches;

@@ -14,7 +14,7 @@
 #include "theme/AppTheme.h"
 #include "toolkit/AlertDialog.h"
 #include "toolkit/OverlayHost.h"
-#include "toolkit/SnackBarHost.h"
+#include "theme/ScreenTheme.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -159,12 +159,12 @@ DailyClosingScreen::DailyClosingScreen(AppContext *ctx, QWidget *parent)
     collectionRow = new QHBoxLayout(strip);
     collectionRow->setContentsMargins(0, 0, 0, 0);
     collectionRow->setSpacing(16);
-    const Collection cash = collectionCard(strip, u"TOTAL CASH COLLECTION"_s, u"payments"_s, AppTheme::Hue::blue600,
+    const Collection cash = collectionCard(strip, u"TOTAL CASH COLLECTION"_s, u"payments"_s, ScreenTheme::Closing::cash,
                                            AppTheme::textMuted);
     const Collection online = collectionCard(strip, u"TOTAL ONLINE COLLECTION"_s, u"account_balance"_s,
                                              AppTheme::success, AppTheme::textMuted);
     const Collection overall = collectionCard(strip, u"OVERALL REVENUE COLLECTED"_s, u"account_balance_wallet"_s,
-                                              AppTheme::Hue::rose700, AppTheme::Hue::closingBrown);
+                                              ScreenTheme::Closing::dues, ScreenTheme::Closing::duesDeep);
     overall.footer->setText(u"Actual funds in drawer & bank today"_s);
     for (const Collection &c : {cash, online, overall}) {
         collectionRow->addWidget(c.card, 1);
@@ -181,10 +181,10 @@ DailyClosingScreen::DailyClosingScreen(AppContext *ctx, QWidget *parent)
     duesRow->setContentsMargins(0, 0, 0, 0);
     duesRow->setSpacing(16);
     duesValues << makeDuesCard(duesBox, duesRow, u"Dues Generated Today"_s, u"Total credit extended to patients today"_s,
-                           u"trending_up"_s, AppTheme::Hue::closingTaupe, AppTheme::Hue::closingTaupeSoft)
+                               u"trending_up"_s, ScreenTheme::Closing::recovered, ScreenTheme::Closing::recoveredTint)
                << makeDuesCard(duesBox, duesRow, u"Previous Dues Recovered Today"_s,
-                           u"Outstanding patient debts collected today"_s, u"savings"_s, AppTheme::success,
-                           AppTheme::successSoft);
+                               u"Outstanding patient debts collected today"_s, u"savings"_s, AppTheme::success,
+                               AppTheme::successSoft);
     contentLayout()->addWidget(duesBox);
 
     dispensings = new ClosingParts::BreakdownCard(ClosingParts::BreakdownCard::Kind::Dispensings,
@@ -267,17 +267,7 @@ QCoro::Task<> DailyClosingScreen::submit()
         co_return;
     submitting = false;
     rebuild();
-    SnackBarHost *snacks = context() ? context()->snackBars() : nullptr;
-    if (!snacks)
-        co_return;
-    SnackBar bar;
-    bar.text = result.accepted ? u"Daily closing report submitted!"_s
-                               : u"Failed to submit report."_s + (result.message.isEmpty() ? QString() : u" "_s + result.message);
-    bar.background = theme(result.accepted ? AppTheme::primary : AppTheme::danger);
-    bar.textColor = Qt::white;
-    bar.floating = true;
-    bar.radius = 10;
-    snacks->showSnackBar(bar);
+    notify(result, u"Daily closing report submitted!"_s, u"Failed to submit report."_s);
 }
 
 QStringList DailyClosingScreen::figures() const

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "engine/PluginRegistry.h"
+#include "kit/Notice.h"
 #include "kit/Button.h"
 #include "kit/Controls.h"
 #include "kit/Divider.h"
@@ -17,14 +18,11 @@
 #include "screens/consultation/PatientPastSections.h"
 #include "screens/consultation/PrescriptionWorkspace.h"
 #include "toolkit/FlowLayout.h"
-#include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
-#include "toolkit/SnackBarHost.h"
 #include "toolkit/Spinner.h"
 
 #include <QBoxLayout>
 #include <QEvent>
-#include <QLabel>
 #include <QResizeEvent>
 
 #include <coroutine>
@@ -46,32 +44,11 @@ QWidget *iconText(const QString &icon, const QString &text, const QString &name,
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    auto *glyph = new QLabel(box);
-    glyph->setPixmap(Icons::pixmap(icon, QColor::fromRgba(AppTheme::textMuted), 16));
-    row->addWidget(glyph);
+    row->addWidget(new Kit::Glyph(icon, QColor::fromRgba(AppTheme::textMuted), 16, box));
     auto *label = new Kit::Text(text, AppTheme::label, box);
     label->setObjectName(name);
     row->addWidget(label);
     return box;
-}
-
-QCoro::Task<> fillPicture(QPointer<PictureDialog> dialog, QString url, QPointer<PatientRecordStore> store)
-{
-    if (!store)
-        co_return;
-    auto task = store->file(url);
-    const auto bytes = co_await std::move(task);
-    QImage image;
-    if (bytes) {
-        auto decoding = decodePicture(*bytes);
-        image = co_await std::move(decoding);
-    }
-    if (!dialog)
-        co_return;
-    if (!image.isNull())
-        dialog->setPicture(image);
-    else
-        dialog->setProblem(bytes ? QStringLiteral("This file is no picture that can be shown.") : bytes.error);
 }
 
 } // namespace
@@ -97,8 +74,7 @@ PatientBanner::PatientBanner(const Patient &patient, const QString &token, QWidg
     auto *tagRow = new QHBoxLayout;
     tagRow->setContentsMargins(6, 2, 8, 2);
     tagRow->setSpacing(4);
-    auto *pencil = new QLabel(tag);
-    pencil->setPixmap(Icons::pixmap(QStringLiteral("edit"), QColor::fromRgba(AppTheme::textMuted), 12));
+    auto *pencil = new Kit::Glyph(QStringLiteral("edit"), QColor::fromRgba(AppTheme::textMuted), 12, tag);
     tagRow->addWidget(pencil);
     tagRow->addWidget(new Kit::Text(QStringLiteral("Edit Info"), AppTheme::badge, tag));
     tag->column()->addLayout(tagRow);
@@ -291,14 +267,11 @@ QCoro::Task<> ConsultationScreen::submit()
     const bool saved = result.accepted;
     if (!self || !ctx->navigator() || ctx->navigator()->top() != self)
         co_return;
-    if (SnackBarHost *snacks = ctx->snackBars()) {
-        // After a time-out the records were read back: the user reads what they showed.
-        if (saved)
-            snacks->showMessage(result.unconfirmed() ? result.message : submittedText, {}, 4000);
-        else
-            snacks->showMessage(result.unconfirmed() ? result.message : submitFailedText,
-                                Kit::toneColor(Kit::Tone::Error), result.unconfirmed() ? 8000 : 4000);
-    }
+    // After a time-out the records were read back: the user reads what they showed.
+    if (result.unconfirmed())
+        Kit::notify(ctx->snackBars(), result.message, saved ? Kit::Tone::Success : Kit::Tone::Error, saved ? 4000 : 8000);
+    else
+        Kit::notify(ctx->snackBars(), saved ? submittedText : submitFailedText, saved ? Kit::Tone::Success : Kit::Tone::Error, 4000);
     if (saved)
         ctx->navigator()->pop();
 }
@@ -358,12 +331,8 @@ QCoro::Task<> ConsultationScreen::upload()
         co_return;
     if (progress)
         OverlayHost::closeDialog(progress);
-    if (SnackBarHost *snacks = ctx->snackBars()) {
-        if (stored)
-            snacks->showMessage(uploadedText, {}, 4000);
-        else
-            snacks->showMessage(uploadFailedText, Kit::toneColor(Kit::Tone::Error), 4000);
-    }
+    Kit::notify(ctx->snackBars(), stored ? uploadedText : Kit::outcomeText(stored.write, uploadedText, uploadFailedText),
+                stored ? Kit::Tone::Success : Kit::Tone::Error, 4000);
     if (stored)
         loadAttachments();
 }
@@ -375,14 +344,6 @@ void ConsultationScreen::loadHistory()
 
 void ConsultationScreen::openPicture(const QString &url)
 {
-    AppContext *ctx = context();
-    if (!ctx || !ctx->overlays())
-        return;
-    auto *dialog = new PictureDialog(attachmentsCard->picture(url));
-    OverlayHost::Options options = OverlayHost::dialogOptions(true);
-    options.insets = QMargins(10, 10, 10, 10);
-    ctx->overlays()->show<bool>(dialog, options);
-    // Not fetched yet (or not readable): the dialog shows it once it comes.
-    if (attachmentsCard->picture(url).isNull())
-        fillPicture(dialog, url, ctx->store<PatientRecordStore>());
+    if (AppContext *ctx = context())
+        attachmentsCard->pictures()->open(ctx->overlays(), url);
 }

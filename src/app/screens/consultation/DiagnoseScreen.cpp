@@ -1,6 +1,7 @@
 #include "screens/consultation/DiagnoseScreen.h"
 
 #include "kit/Button.h"
+#include "kit/Avatar.h"
 #include "kit/Card.h"
 #include "kit/Controls.h"
 #include "kit/EmptyState.h"
@@ -31,36 +32,16 @@ namespace {
 
 const QString chooseSymptom = QStringLiteral("-- Choose Symptom --");
 
-QColor rgb(QRgb c) { return QColor::fromRgba(c); }
-
 // The round badge with the patient's initial.
-class Avatar : public QWidget
+Kit::Avatar *initialBadge(const QString &letter, QWidget *parent)
 {
-public:
-    Avatar(const QString &letter, QWidget *parent) : QWidget(parent), letter(letter)
-    {
-        setFixedSize(44, 44);
-        setObjectName(QStringLiteral("avatar"));
-        setAccessibleName(letter);
-    }
-    QString text() const { return letter; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(rgb(AppTheme::primarySoft));
-        p.drawEllipse(rect());
-        p.setPen(rgb(AppTheme::primaryDark));
-        p.setFont(AppTheme::title.font());
-        p.drawText(rect(), Qt::AlignCenter, letter);
-    }
-
-private:
-    QString letter;
-};
+    auto *avatar = new Kit::Avatar(44, parent);
+    avatar->setObjectName(QStringLiteral("avatar"));
+    avatar->setColors(AppTheme::color(AppTheme::primaryDark), AppTheme::color(AppTheme::primarySoft));
+    avatar->setTextStyle(AppTheme::title);
+    avatar->setText(letter);
+    return avatar;
+}
 
 Kit::Text *caption(const QString &text, QWidget *parent)
 {
@@ -183,7 +164,7 @@ public:
         auto *row = new QHBoxLayout;
         row->setSpacing(14);
         const QString &name = patient.name;
-        row->addWidget(new Avatar(name.isEmpty() ? QStringLiteral("P") : name.left(1).toUpper(), header), 0, Qt::AlignTop);
+        row->addWidget(initialBadge(name.isEmpty() ? QStringLiteral("P") : name.left(1).toUpper(), header), 0, Qt::AlignTop);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(4);
         auto *title = new Kit::ElidedLabel(name, AppTheme::strong, Kit::Tone::Normal, header);
@@ -211,7 +192,7 @@ private:
     void setChevron()
     {
         chevron->setPixmap(Icons::pixmap(isExpanded() ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                                         rgb(AppTheme::textMuted), 24));
+                                         AppTheme::color(AppTheme::textMuted), 24));
     }
 
     void toggle()
@@ -258,8 +239,7 @@ DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
     strip->setTone(Kit::Tone::Success);
     auto *stripRow = new QHBoxLayout;
     stripRow->setSpacing(12);
-    auto *icon = new QLabel(strip);
-    icon->setPixmap(Icons::pixmap(QStringLiteral("search"), rgb(AppTheme::primaryDark), 26));
+    auto *icon = new Kit::Glyph(QStringLiteral("search"), AppTheme::color(AppTheme::primaryDark), 26, strip);
     stripRow->addWidget(icon, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -278,7 +258,7 @@ DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
     auto *spinnerBox = new QWidget(pickerStack);
     auto *spinnerRow = new QHBoxLayout(spinnerBox);
     spinnerRow->setContentsMargins(0, 4, 0, 4);
-    pickerSpinner = new Spinner(rgb(AppTheme::primary), 20, 2.5, spinnerBox);
+    pickerSpinner = new Spinner(AppTheme::color(AppTheme::primary), 20, 2.5, spinnerBox);
     pickerSpinner->setObjectName(QStringLiteral("symptomSpinner"));
     spinnerRow->addWidget(pickerSpinner);
     spinnerRow->addStretch(1);
@@ -299,7 +279,7 @@ DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
     field = typed->lineEdit();
     field->setObjectName(QStringLiteral("symptomSearch"));
     field->setAccessibleName(QStringLiteral("Symptom name"));
-    field->addAction(Icons::icon(QStringLiteral("note_alt"), rgb(AppTheme::textMuted), 18), QLineEdit::LeadingPosition);
+    field->addAction(Icons::icon(QStringLiteral("note_alt"), AppTheme::color(AppTheme::textMuted), 18), QLineEdit::LeadingPosition);
     formCol->addWidget(typed);
     formCol->addSpacing(10);
 
@@ -318,7 +298,7 @@ DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
     searchingView = new QWidget(resultArea);
     auto *searchingRow = new QHBoxLayout(searchingView);
     searchingRow->addStretch(1);
-    auto *searchingSpinner = new Spinner(rgb(AppTheme::primary), 36, 3, searchingView);
+    auto *searchingSpinner = new Spinner(AppTheme::color(AppTheme::primary), 36, 3, searchingView);
     searchingSpinner->setObjectName(QStringLiteral("searchSpinner"));
     searchingRow->addWidget(searchingSpinner);
     searchingRow->addStretch(1);
@@ -418,7 +398,7 @@ void DiagnoseScreen::showResultState()
 
     switch (next) {
     case ResultState::Initial:
-        emptyView->setIcon(QStringLiteral("favorite"), rgb(AppTheme::primary));
+        emptyView->setIcon(QStringLiteral("favorite"), AppTheme::color(AppTheme::primary));
         emptyView->setTitle(QStringLiteral("Start Symptom Search"));
         emptyView->setText(QStringLiteral("Use the filters above to search symptoms. You will get a complete list of matching patients "
                                           "along with their detailed prescription history cases."));
@@ -429,14 +409,14 @@ void DiagnoseScreen::showResultState()
         resultArea->setCurrentWidget(searchingView);
         break;
     case ResultState::NoCases:
-        emptyView->setIcon(QStringLiteral("healing"), rgb(AppTheme::textMuted));
+        emptyView->setIcon(QStringLiteral("healing"), AppTheme::color(AppTheme::textMuted));
         emptyView->setTitle(QStringLiteral("No Cases Found"));
         emptyView->setText(QStringLiteral("Try changing the chosen symptom or entering a different query."));
         emptyView->setAction({}, {});
         resultArea->setCurrentWidget(emptyView);
         break;
     case ResultState::Failed:
-        emptyView->setIcon(QStringLiteral("cloud_off"), rgb(AppTheme::error));
+        emptyView->setIcon(QStringLiteral("cloud_off"), AppTheme::color(AppTheme::error));
         emptyView->setTitle(QStringLiteral("Search failed"));
         emptyView->setText(cured.error());
         emptyView->setAction(QStringLiteral("Retry"), [this] { performFilter(); });

@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Consultation;
@@ -38,14 +37,6 @@ QWidget *failureLine(Kit::Text **text, QWidget *parent, std::function<void()> re
     QObject::connect(again, &QPushButton::clicked, box, std::move(retry));
     row->addWidget(again);
     return box;
-}
-
-Kit::Text *greyLine(const QString &text, QWidget *parent)
-{
-    auto *t = new Kit::Text(text, AppTheme::smallBody, Kit::Tone::Muted, parent);
-    t->setAlignment(Qt::AlignCenter);
-    t->setMinimumHeight(48);
-    return t;
 }
 
 } // namespace
@@ -101,6 +92,7 @@ void ExpandableSection::addHeaderAction(QWidget *action)
 AttachmentsSection::AttachmentsSection(PatientRecordStore *records, QWidget *parent)
     : ExpandableSection(QStringLiteral("📷 PAST REPORTS & PHOTOS"), true, parent), store(records)
 {
+    held = new AttachmentPictures(records, this);
     setObjectName(QStringLiteral("attachmentsSection"));
     upload = new Kit::Button(QStringLiteral("Upload Report"), Kit::Button::Variant::Text, this);
     upload->setObjectName(QStringLiteral("uploadReport"));
@@ -117,7 +109,7 @@ AttachmentsSection::AttachmentsSection(PatientRecordStore *records, QWidget *par
     loadingRow->addWidget(spinner);
     loadingRow->addStretch(1);
     states->addWidget(loading);
-    emptyText = greyLine(QStringLiteral("No previous reports or photos found."), states);
+    emptyText = Kit::Text::emptyLine(QStringLiteral("No previous reports or photos found."), states, 48);
     states->addWidget(emptyText);
     failedView = failureLine(&failedText, states, [this] { emit retryRequested(); });
     states->addWidget(failedView);
@@ -164,43 +156,10 @@ void AttachmentsSection::showAttachments(const QList<PatientAttachmentPtr> &list
         if (a->isImage) {
             const QString url = a->fileUrl;
             connect(tile, &Kit::TapArea::clicked, this, [this, url] { emit pictureOpened(url); });
-            if (pictures.contains(url))
-                tile->setPicture(pictures.value(url));
-            else
-                fetchPicture(url);
+            held->fill(tile);
         }
     }
     states->setCurrentWidget(grid);
-}
-
-QCoro::Task<> AttachmentsSection::fetchPicture(QString url)
-{
-    if (!store || fetching.contains(url))
-        co_return;
-    fetching.insert(url);
-    QPointer<AttachmentsSection> self(this);
-    auto task = store->file(url);
-    const ReadResult<QByteArray> bytes = co_await std::move(task);
-    QImage image;
-    if (bytes) {
-        auto decoding = decodePicture(*bytes);
-        image = co_await std::move(decoding);
-    }
-    if (!self)
-        co_return;
-    fetching.remove(url);
-    // A picture that cannot be fetched or read shows why on its tile.
-    if (image.isNull()) {
-        const QString reason = bytes ? QStringLiteral("This file is no picture that can be shown.") : bytes.error;
-        for (AttachmentTile *tile : std::as_const(tileList))
-            if (tile->attachment() && tile->attachment()->fileUrl == url)
-                tile->setProblem(reason);
-        co_return;
-    }
-    pictures.insert(url, image);
-    for (AttachmentTile *tile : std::as_const(tileList))
-        if (tile->attachment() && tile->attachment()->fileUrl == url)
-            tile->setPicture(image);
 }
 
 // ---- PastVisitsSection ----
@@ -219,7 +178,7 @@ PastVisitsSection::PastVisitsSection(QWidget *parent)
     : ExpandableSection(QStringLiteral("📜 PAST VISITS HISTORY"), false, parent)
 {
     setObjectName(QStringLiteral("pastVisitsSection"));
-    emptyText = greyLine(QStringLiteral("No previous visit records found."), body());
+    emptyText = Kit::Text::emptyLine(QStringLiteral("No previous visit records found."), body(), 48);
     bodyLayout()->addWidget(emptyText);
     list = new QWidget(body());
     listColumn = new QVBoxLayout(list);

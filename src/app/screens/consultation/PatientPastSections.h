@@ -62,8 +62,8 @@ public:
     Kit::Button *uploadButton() const { return upload; }
     QList<AttachmentTile *> tiles() const { return tileList; }
     bool isLoading() const;
-    // The picture of an address once fetched (null until then, or when it cannot be shown).
-    QImage picture(const QString &url) const { return pictures.value(url); }
+    // The pictures of the files listed, each fetched once.
+    AttachmentPictures *pictures() const { return held; }
 
 signals:
     void uploadRequested();
@@ -71,8 +71,6 @@ signals:
     void pictureOpened(const QString &url);
 
 private:
-    QCoro::Task<> fetchPicture(QString url);
-
     QPointer<PatientRecordStore> store;
     Kit::Button *upload;
     QStackedWidget *states;
@@ -82,8 +80,7 @@ private:
     QWidget *grid;
     FlowLayout *flow;
     QList<AttachmentTile *> tileList;
-    QHash<QString, QImage> pictures;
-    QSet<QString> fetching;
+    AttachmentPictures *held;
 };
 
 // "📜 PAST VISITS HISTORY": held prescriptions of the patient first, then the server's visits.

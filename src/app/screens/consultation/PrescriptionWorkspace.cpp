@@ -1,15 +1,14 @@
 #include "screens/consultation/PrescriptionWorkspace.h"
 
 #include "AppContext.h"
+#include "kit/Controls.h"
 #include "kit/FormField.h"
 #include "screens/consultation/CaseRecordCard.h"
 #include "kit/Text.h"
-#include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -23,21 +22,6 @@ namespace {
 const QString deleteKey = QStringLiteral("delete");
 // The dialogs' width where the window has room; narrower windows get narrower dialogs.
 constexpr int dialogWidth = 420;
-
-Kit::Text *sectionTitle(const QString &text, QWidget *parent)
-{
-    auto *t = new Kit::Text(text, AppTheme::labelStrong, parent);
-    t->setObjectName(QStringLiteral("workspaceSection"));
-    return t;
-}
-
-Kit::Text *emptyLine(const QString &text, QWidget *parent)
-{
-    auto *t = new Kit::Text(text, AppTheme::smallBody, Kit::Tone::Muted, parent);
-    t->setAlignment(Qt::AlignCenter);
-    t->setMinimumHeight(40);
-    return t;
-}
 
 QPlainTextEdit *twoLineInput(const QString &text, const QString &hint, QWidget *parent)
 {
@@ -77,8 +61,7 @@ QWidget *dialogHeading(const QString &icon, const QString &title, QWidget *paren
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto *glyph = new QLabel(row);
-    glyph->setPixmap(Icons::pixmap(icon, QColor::fromRgba(AppTheme::primary), 22));
+    auto *glyph = new Kit::Glyph(icon, QColor::fromRgba(AppTheme::primary), 22, row);
     layout->addWidget(glyph);
     layout->addWidget(new Kit::Text(title, AppTheme::dialogTitle, row), 1);
     return row;
@@ -123,7 +106,7 @@ PrescriptionWorkspace::PrescriptionWorkspace(AppContext *context, QWidget *paren
     column->addWidget(strip);
 
     // Symptoms.
-    column->addWidget(sectionTitle(QStringLiteral("📝 Symptoms"), this));
+    column->addWidget(new Kit::Text(QStringLiteral("📝 Symptoms"), AppTheme::labelStrong, this));
     auto *loggedField = new Kit::FormField(QStringLiteral("Currently Logged Symptoms"), QString(), this);
     logged = loggedField->lineEdit();
     logged->setObjectName(QStringLiteral("loggedSymptoms"));
@@ -142,9 +125,9 @@ PrescriptionWorkspace::PrescriptionWorkspace(AppContext *context, QWidget *paren
     column->addLayout(entryRow);
 
     // Medicines.
-    column->addWidget(sectionTitle(QStringLiteral("🔗 Prescriptions (Medicines)"), this));
+    column->addWidget(new Kit::Text(QStringLiteral("🔗 Prescriptions (Medicines)"), AppTheme::labelStrong, this));
     medicineStack = new QStackedWidget(this);
-    medicineStack->addWidget(emptyLine(QStringLiteral("No medicines prescribed yet."), medicineStack));
+    medicineStack->addWidget(Kit::Text::emptyLine(QStringLiteral("No medicines prescribed yet."), medicineStack, 40));
     medicineList = new Kit::RowList(Kit::RowList::Mode::Table, medicineStack);
     medicineList->setObjectName(QStringLiteral("medicineTable"));
     medicineList->setSelectable(false);
@@ -180,9 +163,9 @@ PrescriptionWorkspace::PrescriptionWorkspace(AppContext *context, QWidget *paren
     column->addWidget(addMedicineButton, 0, Qt::AlignLeft);
 
     // Private remedies.
-    column->addWidget(sectionTitle(QStringLiteral("🛡️ Remedies (Doctor Private)"), this));
+    column->addWidget(new Kit::Text(QStringLiteral("🛡️ Remedies (Doctor Private)"), AppTheme::labelStrong, this));
     remedyStack = new QStackedWidget(this);
-    remedyStack->addWidget(emptyLine(QStringLiteral("No remedies added."), remedyStack));
+    remedyStack->addWidget(Kit::Text::emptyLine(QStringLiteral("No remedies added."), remedyStack, 40));
     remedyList = new Kit::RowList(Kit::RowList::Mode::Table, remedyStack);
     remedyList->setObjectName(QStringLiteral("remedyTable"));
     remedyList->setSelectable(false);
@@ -213,11 +196,11 @@ PrescriptionWorkspace::PrescriptionWorkspace(AppContext *context, QWidget *paren
     column->addWidget(addRemedyButton, 0, Qt::AlignLeft);
 
     // Instructions and advice.
-    column->addWidget(sectionTitle(QStringLiteral("ℹ️ Instructions for Patient"), this));
+    column->addWidget(new Kit::Text(QStringLiteral("ℹ️ Instructions for Patient"), AppTheme::labelStrong, this));
     instructions = twoLineInput(defaultNotes, QStringLiteral("Take medicine 30 minutes before food..."), this);
     instructions->setObjectName(QStringLiteral("instructions"));
     column->addWidget(instructions);
-    column->addWidget(sectionTitle(QStringLiteral("🥗 Dietary Advice / Notes"), this));
+    column->addWidget(new Kit::Text(QStringLiteral("🥗 Dietary Advice / Notes"), AppTheme::labelStrong, this));
     dietary = twoLineInput(defaultAdvice, QStringLiteral("Avoid sour food, raw onion..."), this);
     dietary->setObjectName(QStringLiteral("dietaryAdvice"));
     column->addWidget(dietary);

@@ -6,8 +6,7 @@
 #include "shell/Shell.h"
 #include "theme/AppTheme.h"
 #include "kit/Kit.h"
-#include "toolkit/Icons.h"
-#include "toolkit/SnackBarHost.h"
+#include "theme/ScreenTheme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -26,20 +25,13 @@ Q_LOGGING_CATEGORY(lcAdminDashboard, "halvenor.admin.dashboard", QtWarningMsg)
 
 namespace {
 
-constexpr QRgb dark = AppTheme::Hue::slate800;
+constexpr QRgb dark = ScreenTheme::Admin::ink;
 constexpr QRgb grey = AppTheme::textMuted;
 constexpr QRgb green = AppTheme::primary;
-constexpr QRgb linkBlue = AppTheme::Hue::blue600;
+constexpr QRgb linkBlue = ScreenTheme::Admin::link;
 constexpr int statCardHeight = 92;
 // Column shares of the branch table: 2.2 : 1.8 : 2.0 : 1.5.
 constexpr int branchColumnStretch[] = {22, 18, 20, 15};
-
-Kit::Text *label(QWidget *parent, const QString &text, const AppTheme::TextStyle &style, QRgb color)
-{
-    auto *l = new Kit::Text(text, style, parent);
-    l->setColor(QColor::fromRgba(color));
-    return l;
-}
 
 Kit::Card *card(QWidget *parent, const QString &name)
 {
@@ -235,11 +227,11 @@ void AdminDashboardView::buildStatCards(QVBoxLayout *into)
         QLabel **value;
     };
     const Look looks[] = {
-        {AppTheme::Hue::blue600, "business", "TOTAL BRANCHES", &branchesValue},
-        {AppTheme::Hue::teal500, "person_search", "TOTAL DOCTORS", &doctorsValue},
-        {AppTheme::Hue::purple500, "people_outline", "TOTAL PATIENTS", &patientsValue},
-        {AppTheme::Hue::orange500, "calendar_month", "TODAY'S VISITS", &visitsValue},
-        {AppTheme::Hue::rose500, "payments_outlined", "TODAY'S COLLECTION", &collectionValue},
+        {ScreenTheme::Admin::branches, "business", "TOTAL BRANCHES", &branchesValue},
+        {ScreenTheme::Admin::doctors, "person_search", "TOTAL DOCTORS", &doctorsValue},
+        {ScreenTheme::Admin::patients, "people_outline", "TOTAL PATIENTS", &patientsValue},
+        {ScreenTheme::Admin::visits, "calendar_month", "TODAY'S VISITS", &visitsValue},
+        {ScreenTheme::Admin::collection, "payments_outlined", "TODAY'S COLLECTION", &collectionValue},
     };
     for (const Look &s : looks) {
         line->addWidget(buildStatCard(s.accent, QString::fromLatin1(s.icon), s.accent, s.accent, QString::fromLatin1(s.label),
@@ -257,14 +249,12 @@ void AdminDashboardView::buildBranchWiseSummary(QVBoxLayout *into)
     column->setContentsMargins(18, 16, 18, 16);
     column->setSpacing(10);
     auto *head = new QHBoxLayout;
-    head->addWidget(label(box, QStringLiteral("Branch Wise Summary"), AppTheme::cardTitle, dark), 1);
+    head->addWidget(new Kit::Text(QStringLiteral("Branch Wise Summary"), AppTheme::cardTitle.colored(dark), box), 1);
     auto *viewAll = new Kit::Button(QStringLiteral("View All Branches"), Kit::Button::Variant::Text, Kit::Button::ButtonTone::Info, box);
     viewAll->setObjectName(QStringLiteral("viewAllBranches"));
     viewAll->setSize(Kit::Button::Size::Small);
-    connect(viewAll, &QPushButton::clicked, this, [this] {
-        if (SnackBarHost *host = ctx->snackBars())
-            host->showMessage(QStringLiteral("Branch details is coming soon!"), {}, 4000);
-    });
+    connect(viewAll, &QPushButton::clicked, this,
+            [this] { Kit::notify(ctx->snackBars(), QStringLiteral("Branch details is coming soon!"), Kit::Tone::Normal, 4000); });
     head->addWidget(viewAll);
     column->addLayout(head);
 
@@ -274,7 +264,7 @@ void AdminDashboardView::buildBranchWiseSummary(QVBoxLayout *into)
     headerLine->setSpacing(8);
     const char *headings[] = {"BRANCH", "TODAY'S\nVISITS", "TODAY'S\nCOLLECTION", "STATUS"};
     for (int i = 0; i < 4; ++i) {
-        QLabel *h = label(header, QString::fromLatin1(headings[i]), AppTheme::caption, grey);
+        QLabel *h = new Kit::Text(QString::fromLatin1(headings[i]), AppTheme::caption.colored(grey), header);
         h->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         headerLine->addWidget(h, branchColumnStretch[i]);
     }
@@ -305,15 +295,15 @@ void AdminDashboardView::updateBranchRows()
         rowCard->column()->setSpacing(0);
         rowCard->column()->addLayout(line);
         rowCard->column()->addWidget(new Kit::Divider(Qt::Horizontal, rowCard));
-        r.name = label(r.row, {}, AppTheme::labelStrong, dark);
+        r.name = new Kit::Text({}, AppTheme::labelStrong.colored(dark), r.row);
         r.name->setWordWrap(true);
-        r.visits = label(r.row, {}, AppTheme::label, dark);
-        r.collection = label(r.row, {}, AppTheme::smallStrong, AppTheme::Hue::leaf800);
+        r.visits = new Kit::Text({}, AppTheme::label.colored(dark), r.row);
+        r.collection = new Kit::Text({}, AppTheme::smallStrong.colored(ScreenTheme::Admin::branchCollection), r.row);
         auto *statusCell = new QWidget(r.row);
         auto *statusLine = new QHBoxLayout(statusCell);
         statusLine->setContentsMargins(0, 0, 0, 0);
-        auto *pill = new Kit::Pill({QStringLiteral("Active"), QColor::fromRgba(AppTheme::Hue::leaf800),
-                                    QColor::fromRgba(AppTheme::Hue::leaf50)},
+        auto *pill = new Kit::Pill({QStringLiteral("Active"), QColor::fromRgba(ScreenTheme::Admin::activePill),
+                                    QColor::fromRgba(ScreenTheme::Admin::activePillTint)},
                                    statusCell);
         pill->setObjectName(QStringLiteral("branchStatus"));
         statusLine->addWidget(pill, 0, Qt::AlignVCenter);
@@ -357,10 +347,10 @@ QWidget *AdminDashboardView::buildLegendItem(QRgb dot, const QString &text, QLab
     dotLabel->setRadius(4);
     dotLabel->setFixedSize(8, 8);
     top->addWidget(dotLabel, 0, Qt::AlignVCenter);
-    top->addWidget(label(item, text, AppTheme::smallStrong, grey));
+    top->addWidget(new Kit::Text(text, AppTheme::smallStrong.colored(grey), item));
     top->addStretch(1);
     column->addLayout(top);
-    *amount = label(item, {}, AppTheme::legendAmount, dark);
+    *amount = new Kit::Text({}, AppTheme::legendAmount.colored(dark), item);
     column->addWidget(*amount);
     return item;
 }
@@ -371,7 +361,8 @@ void AdminDashboardView::buildTodayCollectionChart(QVBoxLayout *into)
     QVBoxLayout *column = box->column();
     column->setContentsMargins(18, 16, 18, 20);
     column->setSpacing(0);
-    column->addWidget(label(box, QStringLiteral("Today's Collection (Selected Branch)"), AppTheme::cardTitle, dark));
+    column->addWidget(
+        new Kit::Text(QStringLiteral("Today's Collection (Selected Branch)"), AppTheme::cardTitle.colored(dark), box));
     column->addSpacing(24);
 
     donut = new AdminDonutChart(box);
@@ -379,11 +370,11 @@ void AdminDashboardView::buildTodayCollectionChart(QVBoxLayout *into)
     middle->setContentsMargins(30, 30, 30, 30);
     middle->setSpacing(2);
     middle->addStretch(1);
-    QLabel *totalCaption = label(donut, QStringLiteral("Total"), AppTheme::captionBody, grey);
+    QLabel *totalCaption = new Kit::Text(QStringLiteral("Total"), AppTheme::captionBody.colored(grey), donut);
     static_cast<Kit::Text *>(totalCaption)->setWeight(500);
     totalCaption->setAlignment(Qt::AlignCenter);
     middle->addWidget(totalCaption);
-    auto *totalText = label(donut, {}, AppTheme::strong, dark);
+    auto *totalText = new Kit::Text({}, AppTheme::strong.colored(dark), donut);
     totalText->setWeight(800);
     donutTotal = totalText;
     donutTotal->setObjectName(QStringLiteral("donutTotal"));
@@ -430,7 +421,7 @@ QWidget *AdminDashboardView::buildQuickLinkItem(const QString &asset, Link link,
     picture->valueLabel()->hide();
     picture->setFixedSize(32, 32);
     line->addWidget(picture);
-    line->addWidget(label(row, text, AppTheme::strong, dark), 1);
+    line->addWidget(new Kit::Text(text, AppTheme::strong.colored(dark), row), 1);
     line->addWidget(new Kit::Glyph(QStringLiteral("chevron_right"), QColor::fromRgba(grey), 22, row));
     row->column()->addLayout(line);
     connect(row, &Kit::TapArea::clicked, this, [this, link] { openLink(link); });
@@ -443,7 +434,7 @@ void AdminDashboardView::buildQuickLinks(QVBoxLayout *into)
     QVBoxLayout *column = box->column();
     column->setContentsMargins(18, 16, 18, 18);
     column->setSpacing(10);
-    column->addWidget(label(box, QStringLiteral("Quick Links"), AppTheme::cardTitle, dark));
+    column->addWidget(new Kit::Text(QStringLiteral("Quick Links"), AppTheme::cardTitle.colored(dark), box));
     const struct
     {
         const char *label;

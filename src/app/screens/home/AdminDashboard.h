@@ -2,6 +2,7 @@
 
 #include "kit/Page.h"
 #include "theme/AppTheme.h"
+#include "theme/ScreenTheme.h"
 
 #include <QList>
 #include <QPointer>
@@ -23,9 +24,9 @@ class QVBoxLayout;
 class DonutChartPainter
 {
 public:
-    static constexpr QRgb cashColor = AppTheme::Hue::blue600;
-    static constexpr QRgb onlineColor = AppTheme::Hue::leaf600;
-    static constexpr QRgb trackColor = AppTheme::Hue::grey100;
+    static constexpr QRgb cashColor = ScreenTheme::Admin::cash;
+    static constexpr QRgb onlineColor = ScreenTheme::Admin::online;
+    static constexpr QRgb trackColor = ScreenTheme::Admin::chartTrack;
     static constexpr qreal strokeWidth = 24;
 
     DonutChartPainter(double cashAmount, double onlineAmount) : cashAmount(cashAmount), onlineAmount(onlineAmount) {}

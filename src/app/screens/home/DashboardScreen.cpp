@@ -15,7 +15,7 @@
 #include "toolkit/Icons.h"
 #include "toolkit/Pictures.h"
 #include "toolkit/OverlayHost.h"
-#include "toolkit/SnackBarHost.h"
+#include "theme/ScreenTheme.h"
 
 #include <QAbstractButton>
 #include <QDate>
@@ -33,8 +33,8 @@ namespace {
 
 constexpr QRgb green = AppTheme::primary;
 constexpr QRgb blue = AppTheme::secondary;
-constexpr QRgb amber = AppTheme::Hue::amber500;
-constexpr QRgb red = AppTheme::Hue::rose700;
+constexpr QRgb amber = ScreenTheme::Dashboard::waiting;
+constexpr QRgb red = ScreenTheme::Dashboard::emergency;
 const QString rupeeSymbol = QStringLiteral("₹ ");
 
 // An image asset at edge px, or the broken-image icon in the accent colour.
@@ -126,13 +126,6 @@ FitLabel *fitLabel(const QString &text, const AppTheme::TextStyle &style, QRgb c
     return l;
 }
 
-Kit::Text *textLabel(const QString &text, const AppTheme::TextStyle &style, QRgb color, QWidget *parent)
-{
-    auto *l = new Kit::Text(text, style, parent);
-    l->setColor(QColor::fromRgba(color));
-    return l;
-}
-
 // One entry of "Recent Activity".
 class ActivityRow : public QWidget
 {
@@ -151,15 +144,15 @@ public:
         row->addWidget(icon, 0, Qt::AlignVCenter);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
-        title = textLabel(QString(), AppTheme::labelStrong, AppTheme::textPrimary, this);
+        title = new Kit::Text(QString(), AppTheme::labelStrong.colored(AppTheme::textPrimary), this);
         title->setObjectName(QStringLiteral("activityTitle"));
-        message = textLabel(QString(), AppTheme::smallBody, AppTheme::textMuted, this);
+        message = new Kit::Text(QString(), AppTheme::smallBody.colored(AppTheme::textMuted), this);
         message->setObjectName(QStringLiteral("activityMessage"));
         message->setWordWrap(true);
         texts->addWidget(title);
         texts->addWidget(message);
         row->addLayout(texts, 1);
-        auto *timeText = textLabel(QString(), AppTheme::captionBody, AppTheme::textMuted, this);
+        auto *timeText = new Kit::Text(QString(), AppTheme::captionBody.colored(AppTheme::textMuted), this);
         timeText->setWeight(500);
         time = timeText;
         time->setObjectName(QStringLiteral("activityTime"));
@@ -172,10 +165,10 @@ public:
         if (!n)
             return;
         QString name = QStringLiteral("check_circle");
-        QRgb accent = AppTheme::Hue::green600;
+        QRgb accent = ScreenTheme::Dashboard::income;
         if (n->type == QLatin1String("emergency")) {
             name = QStringLiteral("warning");
-            accent = AppTheme::Hue::red600;
+            accent = ScreenTheme::Dashboard::alarm;
         } else if (n->type == QLatin1String("online_order")) {
             name = QStringLiteral("shopping_bag");
             accent = blue;
@@ -565,7 +558,7 @@ GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent)
     auto amountColumn = [&](const QString &caption, QRgb captionColor, int weight, QRgb valueColor, const QString &objectName) {
         auto *box = new QVBoxLayout;
         box->setSpacing(4);
-        auto *captionText = textLabel(caption, AppTheme::smallStrong, captionColor, collection);
+        auto *captionText = new Kit::Text(caption, AppTheme::smallStrong.colored(captionColor), collection);
         captionText->setWeight(600);
         box->addWidget(captionText);
         auto *value = fitLabel(QString(), AppTheme::amount, valueColor, collection);
@@ -646,6 +639,9 @@ QCoro::Task<> GenericDashboard::openWalkIn()
     auto registering = context->clinic()->registerPatientAndAppointment(form->name, form->mobile, form->age, form->gender,
                                                                         form->address, form->isEmergency);
     const WriteResult registered = co_await std::move(registering);
-    if (!registered.accepted && self && self->isVisible() && context->snackBars())
-        context->snackBars()->showToast(walkInFailedTitle, registered.messageOr(walkInFailedMessage), false);
+    if (!registered.accepted && self && self->isVisible())
+        Kit::notify(context->snackBars(), Kit::Notice{.text = registered.messageOr(walkInFailedMessage),
+                                                      .title = walkInFailedTitle,
+                                                      .tone = Kit::Tone::Error,
+                                                      .durationMs = Kit::Notice::shortDurationMs});
 }

@@ -9,6 +9,7 @@
 #include "providers/ClinicProvider.h"
 #include "theme/AppTheme.h"
 #include "toolkit/OverlayHost.h"
+#include "theme/ScreenTheme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -39,13 +40,6 @@ Kit::TapArea *pickerBox(QWidget *parent, const QString &objectName, const QStrin
     return box;
 }
 
-Kit::Text *caption(QWidget *parent, const QString &text)
-{
-    auto *label = new Kit::Text(text, AppTheme::caption, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 const QLocale usLocale(QLocale::English, QLocale::UnitedStates);
 
 } // namespace
@@ -60,7 +54,7 @@ void ReceptionDashboardView::buildBookAppointmentCard()
     column->addWidget(new Kit::Text(QStringLiteral("Book Appointment"), AppTheme::cardTitle, bookingCard));
     column->addSpacing(6);
 
-    column->addWidget(caption(bookingCard, QStringLiteral("Patient")));
+    column->addWidget(Kit::Text::wrapped(QStringLiteral("Patient"), AppTheme::caption, bookingCard));
     auto *patientBox = new Kit::Card(bookingCard, 0);
     patientBox->setObjectName(QStringLiteral("patientBox"));
     patientBox->setColors(QColor::fromRgba(AppTheme::neutralSoft), QColor::fromRgba(AppTheme::border));
@@ -96,12 +90,12 @@ void ReceptionDashboardView::buildBookAppointmentCard()
     dateTime->setSpacing(10);
     auto *dateColumn = new QVBoxLayout;
     dateColumn->setSpacing(6);
-    dateColumn->addWidget(caption(bookingCard, QStringLiteral("Date")));
+    dateColumn->addWidget(Kit::Text::wrapped(QStringLiteral("Date"), AppTheme::caption, bookingCard));
     dateBox = pickerBox(bookingCard, QStringLiteral("dateBox"), QStringLiteral("calendar_today"), &dateText);
     dateColumn->addWidget(dateBox);
     auto *timeColumn = new QVBoxLayout;
     timeColumn->setSpacing(6);
-    timeColumn->addWidget(caption(bookingCard, QStringLiteral("Time (Optional)")));
+    timeColumn->addWidget(Kit::Text::wrapped(QStringLiteral("Time (Optional)"), AppTheme::caption, bookingCard));
     timeBox = pickerBox(bookingCard, QStringLiteral("timeBox"), QStringLiteral("access_time"), &timeText);
     timeColumn->addWidget(timeBox);
     dateTime->addLayout(dateColumn, 1);
@@ -113,17 +107,18 @@ void ReceptionDashboardView::buildBookAppointmentCard()
 
     auto *emergencyRow = new Kit::Card(bookingCard, 0);
     emergencyRow->setObjectName(QStringLiteral("emergencyRow"));
-    emergencyRow->setColors(QColor::fromRgba(AppTheme::Hue::rose50), QColor::fromRgba(AppTheme::Hue::rose100));
+    emergencyRow->setColors(QColor::fromRgba(ScreenTheme::Reception::emergencyTint),
+                            QColor::fromRgba(ScreenTheme::Reception::emergencyBorder));
     emergencyRow->setRadius(8);
     emergencyRow->setPadding(10, 8);
     auto *emergencyLine = new QHBoxLayout;
     emergencyLine->setSpacing(10);
     emergencySwitch = new Kit::Switch(emergencyRow);
     emergencySwitch->setObjectName(QStringLiteral("emergencySwitch"));
-    emergencySwitch->setOnColor(QColor::fromRgba(AppTheme::Hue::rose700));
+    emergencySwitch->setOnColor(QColor::fromRgba(ScreenTheme::Reception::emergencyInk));
     emergencyLine->addWidget(emergencySwitch);
     auto *emergencyText = new Kit::Text(QStringLiteral("🚨 Mark as Emergency / Priority Token"), AppTheme::labelStrong, emergencyRow);
-    emergencyText->setColor(QColor::fromRgba(AppTheme::Hue::rose700));
+    emergencyText->setColor(QColor::fromRgba(ScreenTheme::Reception::emergencyInk));
     emergencyText->setWordWrap(true);
     emergencyLine->addWidget(emergencyText, 1);
     emergencyRow->column()->addLayout(emergencyLine);
@@ -306,12 +301,12 @@ void ReceptionDashboardView::buildAppointmentsCard()
     titleRow->addWidget(title, 1);
     // The small blue pill with the count.
     auto *total = new Kit::Card(queueCard, 0);
-    total->setColors(QColor::fromRgba(AppTheme::Hue::blue50), QColor());
+    total->setColors(QColor::fromRgba(ScreenTheme::Reception::queueTotalTint), QColor());
     total->setRadius(10);
     total->setPadding(10, 3);
     queueTotal = new Kit::Text(QString(), AppTheme::caption, total);
     queueTotal->setObjectName(QStringLiteral("queueTotal"));
-    queueTotal->setColor(QColor::fromRgba(AppTheme::Hue::blue600));
+    queueTotal->setColor(QColor::fromRgba(ScreenTheme::Reception::queueTotalInk));
     total->column()->addWidget(queueTotal);
     titleRow->addWidget(total, 0, Qt::AlignVCenter);
     queueCard->column()->addLayout(titleRow);

@@ -7,7 +7,7 @@
 #include "screens/patients/PatientsListDialog.h"
 #include "services/ApiService.h"
 #include "theme/AppTheme.h"
-#include "toolkit/SnackBarHost.h"
+#include "theme/ScreenTheme.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -31,10 +31,13 @@ struct SummaryLook
     const char *dialogTitle;
 };
 constexpr SummaryLook summaryLooks[] = {
-    {"New Patients", ":/assets/images/patient.png", AppTheme::Hue::azure50, AppTheme::Hue::blue700, "New Patients"},
-    {"Appointments", ":/assets/images/appoinment.jpeg", AppTheme::Hue::leaf50, AppTheme::Hue::leaf800, "Today's Visits"},
-    {"Consulted", ":/assets/images/doctor-visit.png", AppTheme::Hue::cyan50, AppTheme::Hue::cyan800, "Consulted Today"},
-    {"Pending", ":/assets/images/pending.jpeg", AppTheme::neutralSoft, AppTheme::Hue::slate700, "Waiting in Queue"},
+    {"New Patients", ":/assets/images/patient.png", ScreenTheme::Reception::newPatientsTint,
+     ScreenTheme::Reception::newPatientsInk, "New Patients"},
+    {"Appointments", ":/assets/images/appoinment.jpeg", ScreenTheme::Reception::visitsTint, ScreenTheme::Reception::visitsInk,
+     "Today's Visits"},
+    {"Consulted", ":/assets/images/doctor-visit.png", ScreenTheme::Reception::consultedTint, ScreenTheme::Reception::consultedInk,
+     "Consulted Today"},
+    {"Pending", ":/assets/images/pending.jpeg", AppTheme::neutralSoft, ScreenTheme::Reception::waitingInk, "Waiting in Queue"},
 };
 
 PatientPtr findById(const QList<PatientPtr> &list, const QString &id)
@@ -237,8 +240,10 @@ void ReceptionDashboardView::refreshView()
 void ReceptionDashboardView::showToast(const QString &title, const QString &message, bool success)
 {
     qCDebug(lcReception).noquote() << "ReceptionDashboardView.showToast:" << title;
-    if (SnackBarHost *host = ctx->snackBars())
-        host->showToast(title, message, success);
+    Kit::notify(ctx->snackBars(), Kit::Notice{.text = message,
+                                              .title = title,
+                                              .tone = success ? Kit::Tone::Success : Kit::Tone::Error,
+                                              .durationMs = Kit::Notice::shortDurationMs});
 }
 
 PatientPtr ReceptionDashboardView::selectedPatientRecord() const

@@ -3,6 +3,7 @@
 #include "kit/EmptyState.h"
 #include "models/Format.h"
 #include "theme/AppTheme.h"
+#include "theme/ScreenTheme.h"
 
 namespace ReceptionQueue {
 
@@ -17,12 +18,12 @@ int widthFor(int available) { return Kit::RowList::fittedWidth(tableWidth, 2 * c
 Pill pillFor(const Appointment &a)
 {
     if (a.isEmergency)
-        return {QStringLiteral("EMERGENCY"), AppTheme::Hue::rose800, AppTheme::Hue::rose50};
+        return {QStringLiteral("EMERGENCY"), ScreenTheme::Reception::emergencyPill, ScreenTheme::Reception::emergencyPillTint};
     if (a.status == QLatin1String("consulted") || a.status == QLatin1String("approved"))
-        return {a.status.toUpper(), AppTheme::Hue::leaf800, AppTheme::Hue::leaf50};
+        return {a.status.toUpper(), ScreenTheme::Reception::donePill, ScreenTheme::Reception::donePillTint};
     if (a.status == QLatin1String("pending"))
-        return {a.status.toUpper(), AppTheme::Hue::yellow900, AppTheme::Hue::honey50};
-    return {a.status.toUpper(), AppTheme::Hue::grey700, AppTheme::Hue::grey100};
+        return {a.status.toUpper(), ScreenTheme::Reception::waitingPill, ScreenTheme::Reception::waitingPillTint};
+    return {a.status.toUpper(), ScreenTheme::Reception::otherPill, ScreenTheme::Reception::otherPillTint};
 }
 
 Kit::RowList *makeList(QWidget *parent)
@@ -40,7 +41,7 @@ Kit::RowList *makeList(QWidget *parent)
          [](const AppointmentPtr &a) {
              Cell c = Cell::plain(a->tokenNumber, AppTheme::labelStrong);
              if (a->isEmergency)
-                 c.color = QColor::fromRgba(AppTheme::Hue::rose800);
+                 c.color = QColor::fromRgba(ScreenTheme::Reception::emergencyPill);
              return c;
          }},
         {QStringLiteral("PATIENT NAME"), nameWidth, 0,

@@ -10,6 +10,7 @@
 #include "theme/AppTheme.h"
 #include "toolkit/AlertDialog.h"
 #include "toolkit/OverlayHost.h"
+#include "theme/ScreenTheme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -88,16 +89,18 @@ void ReceptionDashboardView::buildQuickSearchCard()
     // Nobody found.
     notFoundNotice = new Kit::Card(searchCard, 0);
     notFoundNotice->setObjectName(QStringLiteral("notFoundNotice"));
-    notFoundNotice->setColors(QColor::fromRgba(AppTheme::Hue::honey50), QColor::fromRgba(AppTheme::Hue::honey200));
+    notFoundNotice->setColors(QColor::fromRgba(ScreenTheme::Reception::notFoundTint),
+                              QColor::fromRgba(ScreenTheme::Reception::notFoundBorder));
     notFoundNotice->setRadius(8);
     notFoundNotice->setPadding(10, 8);
     auto *noticeRow = new QHBoxLayout;
     noticeRow->setSpacing(8);
-    noticeRow->addWidget(new Kit::Glyph(QStringLiteral("warning_amber"), QColor::fromRgba(AppTheme::Hue::honey700), 20, notFoundNotice),
+    noticeRow->addWidget(new Kit::Glyph(QStringLiteral("warning_amber"), QColor::fromRgba(ScreenTheme::Reception::notFoundIcon),
+                                        20, notFoundNotice),
                          0, Qt::AlignTop);
     auto *noticeText = new Kit::Text(QStringLiteral("No patient found with this mobile number. Registering as a new patient..."),
                                      AppTheme::smallStrong, notFoundNotice);
-    noticeText->setColor(QColor::fromRgba(AppTheme::Hue::honeyText));
+    noticeText->setColor(QColor::fromRgba(ScreenTheme::Reception::notFoundText));
     noticeText->setWordWrap(true);
     noticeRow->addWidget(noticeText, 1);
     notFoundNotice->column()->addLayout(noticeRow);
@@ -106,7 +109,8 @@ void ReceptionDashboardView::buildQuickSearchCard()
     // The patient picked for booking.
     selectedPanel = new Kit::Card(searchCard, 0);
     selectedPanel->setObjectName(QStringLiteral("selectedPanel"));
-    selectedPanel->setColors(QColor::fromRgba(AppTheme::Hue::green50), QColor::fromRgba(AppTheme::Hue::green200));
+    selectedPanel->setColors(QColor::fromRgba(ScreenTheme::Reception::selectedTint),
+                             QColor::fromRgba(ScreenTheme::Reception::selectedBorder));
     selectedPanel->setRadius(10);
     selectedPanel->column()->setContentsMargins(12, 10, 12, 6);
     selectedPanel->setSpacing(6);
@@ -115,7 +119,7 @@ void ReceptionDashboardView::buildQuickSearchCard()
     panelHead->setSpacing(6);
     panelHead->addWidget(new Kit::Glyph(QStringLiteral("check_circle"), QColor::fromRgba(AppTheme::primary), 18, selectedPanel));
     auto *panelTitle = new Kit::Text(QStringLiteral("Selected Patient"), AppTheme::labelStrong, selectedPanel);
-    panelTitle->setColor(QColor::fromRgba(AppTheme::Hue::emerald700));
+    panelTitle->setColor(QColor::fromRgba(ScreenTheme::Reception::selectedTitle));
     panelHead->addWidget(panelTitle);
     panelHead->addStretch(1);
     panelHead->addWidget(new Kit::Pill({QStringLiteral("Selected"), Qt::white, QColor::fromRgba(AppTheme::primary)}, selectedPanel));
@@ -133,7 +137,8 @@ void ReceptionDashboardView::buildQuickSearchCard()
     auto *addressRow = new QHBoxLayout(selectedAddressRow);
     addressRow->setContentsMargins(0, 0, 0, 0);
     addressRow->setSpacing(4);
-    addressRow->addWidget(new Kit::Glyph(QStringLiteral("location_on"), QColor::fromRgba(AppTheme::Hue::rose600), 16, selectedAddressRow),
+    addressRow->addWidget(new Kit::Glyph(QStringLiteral("location_on"), QColor::fromRgba(ScreenTheme::Reception::addressPin), 16,
+                                         selectedAddressRow),
                           0, Qt::AlignTop);
     selectedAddress = new Kit::Text(QString(), AppTheme::smallBody, selectedAddressRow);
     selectedAddress->setObjectName(QStringLiteral("selectedAddress"));
@@ -206,7 +211,7 @@ void ReceptionDashboardView::buildRegisterForm(QVBoxLayout *form)
     auto *uhidRow = new QHBoxLayout;
     uhidRow->setSpacing(6);
     auto *tile = new Kit::Card(registerForm, 0);
-    tile->setColors(QColor::fromRgba(AppTheme::Hue::amber100), QColor::fromRgba(AppTheme::Hue::amber300));
+    tile->setColors(QColor::fromRgba(ScreenTheme::Reception::tokenTint), QColor::fromRgba(ScreenTheme::Reception::tokenBorder));
     tile->setRadius(8);
     tile->setFixedSize(40, Kit::FormField::denseHeight);
     tile->column()->addWidget(new Kit::Glyph(QStringLiteral("qr_code_scanner"), QColor::fromRgba(AppTheme::warning), 20, tile), 0,
@@ -426,7 +431,8 @@ QCoro::Task<> ReceptionDashboardView::registerPatient()
     if (OverlayHost *overlays = ctx->overlays()) {
         auto *dialog = new AlertDialog(QStringLiteral("Patient registered successfully."), QStringLiteral("UHID: ") + patient->uhid);
         dialog->setObjectName(QStringLiteral("registeredDialog"));
-        dialog->addAction(AlertDialog::filledButton(QStringLiteral("OK"), QColor::fromRgba(AppTheme::Hue::blue600)), true);
+        dialog->addAction(AlertDialog::filledButton(QStringLiteral("OK"), QColor::fromRgba(ScreenTheme::Reception::dialogAction)),
+                          true);
         auto confirmation = overlays->showDialog<bool>(dialog, /*barrierDismissible=*/false);
         const std::optional<bool> closed = co_await std::move(confirmation);
         Q_UNUSED(closed);

@@ -9,9 +9,9 @@
 #include "toolkit/Animations.h"
 #include "toolkit/CardFrame.h"
 #include "toolkit/FlowLayout.h"
-#include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
 #include "widgets/TopNavbar.h"
+#include "theme/ScreenTheme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,8 +25,8 @@
 
 namespace {
 
-constexpr QRgb red = AppTheme::Hue::rose700;
-constexpr QRgb darkRed = AppTheme::Hue::rose900;
+constexpr QRgb red = ScreenTheme::Notifications::emergency;
+constexpr QRgb darkRed = ScreenTheme::Notifications::emergencyDeep;
 constexpr QRgb blueDot = AppTheme::secondary;
 constexpr int frameMs = 200;
 
@@ -59,11 +59,13 @@ QPushButton *smallTextButton(const QString &text, const QString &icon, Kit::Butt
 NotificationCard::Look NotificationCard::lookFor(const QString &type)
 {
     if (type == emergencyType)
-        return {QStringLiteral("EMERGENCY"), QStringLiteral("warning"), AppTheme::Hue::red50, red};
+        return {QStringLiteral("EMERGENCY"), QStringLiteral("warning"), ScreenTheme::Notifications::emergencyTint, red};
     if (type == onlineOrderType)
-        return {QStringLiteral("ONLINE ORDER"), QStringLiteral("shopping_bag"), AppTheme::Hue::sky50, AppTheme::Hue::sky600};
+        return {QStringLiteral("ONLINE ORDER"), QStringLiteral("shopping_bag"), ScreenTheme::Notifications::orderTint,
+                ScreenTheme::Notifications::order};
     if (type == QLatin1String("prescription"))
-        return {QStringLiteral("PRESCRIPTION"), QStringLiteral("description"), AppTheme::Hue::green50, AppTheme::Hue::green600};
+        return {QStringLiteral("PRESCRIPTION"), QStringLiteral("description"), ScreenTheme::Notifications::prescriptionTint,
+                ScreenTheme::Notifications::prescription};
     return {QStringLiteral("ACTIVITY"), QStringLiteral("notifications_active"), AppTheme::white, AppTheme::primary};
 }
 
@@ -358,8 +360,8 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     emptyBell->setColors(QColor::fromRgba(AppTheme::neutralSoft), QColor());
     emptyBell->setRadius(48);
     emptyBell->setFixedSize(96, 96);
-    emptyBell->column()->addWidget(new Kit::Glyph(QStringLiteral("notifications_none"), QColor::fromRgba(AppTheme::Hue::slate400), 52,
-                                                  emptyBell),
+    emptyBell->column()->addWidget(new Kit::Glyph(QStringLiteral("notifications_none"),
+                                                  QColor::fromRgba(ScreenTheme::Notifications::emptyIcon), 52, emptyBell),
                                    0, Qt::AlignCenter);
     emptyColumn->addWidget(emptyBell, 0, Qt::AlignHCenter);
     auto *emptyHeading = new Kit::Text(QStringLiteral("No Notifications Found"), AppTheme::smallHeading, empty);

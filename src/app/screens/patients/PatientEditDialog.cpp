@@ -2,12 +2,10 @@
 
 #include "AppContext.h"
 #include "kit/Kit.h"
-#include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -41,8 +39,7 @@ PatientEditDialog::PatientEditDialog(PatientPtr edited, QWidget *parent) : Kit::
 
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(Icons::pixmap(QStringLiteral("edit"), QColor::fromRgba(AppTheme::secondary), 22));
+    auto *icon = new Kit::Glyph(QStringLiteral("edit"), QColor::fromRgba(AppTheme::secondary), 22, this);
     head->addWidget(icon);
     head->addWidget(new Kit::Text(QStringLiteral("Edit Patient Details"), AppTheme::dialogTitle, this), 1);
     column()->addLayout(head);

@@ -6,24 +6,14 @@
 #include "screens/patients/PatientsLogic.h"
 #include "shell/Shell.h"
 #include "widgets/VoiceSearchDialog.h"
-#include "toolkit/Icons.h"
 #include "toolkit/Spinner.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QStackedWidget>
 
 namespace {
 
 enum AreaPage { Blank, Searching, Results };
-
-QLabel *iconLabel(const QString &name, QRgb color, int size, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setPixmap(Icons::pixmap(name, QColor::fromRgba(color), size));
-    l->setFixedSize(size, size);
-    return l;
-}
 
 } // namespace
 
@@ -40,7 +30,7 @@ PatientHistoryScreen::PatientHistoryScreen(AppContext *ctx, QWidget *parent)
     card->setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    head->addWidget(iconLabel(QStringLiteral("manage_search"), AppTheme::secondary, 24, card));
+    head->addWidget(new Kit::Glyph(QStringLiteral("manage_search"), QColor::fromRgba(AppTheme::secondary), 24, card));
     auto *title = new Kit::Text(QStringLiteral("Global Patient Medical History Lookup"), AppTheme::cardTitle, card);
     title->setWordWrap(true);
     head->addWidget(title, 1);

@@ -10,6 +10,7 @@
 #include "toolkit/Pictures.h"
 #include "toolkit/OverlayHost.h"
 #include "toolkit/Pickers.h"
+#include "theme/ScreenTheme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,31 +24,13 @@ namespace {
 
 constexpr QRgb green = AppTheme::primary;
 constexpr QRgb blue = AppTheme::secondary;
-constexpr QRgb amber = AppTheme::Hue::amber500;
-constexpr QRgb red = AppTheme::Hue::red600;
+constexpr QRgb amber = ScreenTheme::PatientsList::waiting;
+constexpr QRgb red = ScreenTheme::PatientsList::emergency;
 
 const QDate firstPickable(2020, 1, 1);
 const QDate lastPickable(2100, 1, 1);
 
 using AppTheme::withAlpha;
-
-Kit::Text *textLabel(const QString &text, const AppTheme::TextStyle &style, int weight, QRgb color, QWidget *parent)
-{
-    auto *l = new Kit::Text(text, style, parent);
-    l->setWeight(weight);
-    l->setColor(QColor::fromRgba(color));
-    return l;
-}
-
-// One line cut with an ellipsis instead of widening its row.
-Kit::ElidedLabel *elided(const QString &text, const AppTheme::TextStyle &style, int weight, QRgb color, QWidget *parent)
-{
-    auto *l = new Kit::ElidedLabel(text, style, Kit::Tone::Normal, parent);
-    l->setWeight(weight);
-    l->setColor(QColor::fromRgba(color));
-    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return l;
-}
 
 // A scroll area that asks for all of its content's height; the dialog caps it.
 class FittingScroll : public QScrollArea
@@ -124,11 +107,13 @@ PatientDialogRow::PatientDialogRow(const Content &content, QWidget *parent) : QW
     row->addWidget(avatar, 0, Qt::AlignTop);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
-    auto *first = elided(c.title, AppTheme::strong, 700, AppTheme::textPrimary, this);
+    // One line cut with an ellipsis instead of widening its row.
+    auto *first = new Kit::ElidedLabel(c.title, AppTheme::strong.weighted(700), Kit::Tone::Normal, this);
+    first->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     first->setObjectName(QStringLiteral("rowTitle"));
-    auto *second = textLabel(c.second, AppTheme::captionBody, 500, AppTheme::textMuted, this);
+    auto *second = new Kit::Text(c.second, AppTheme::captionBody.weighted(500).colored(AppTheme::textMuted), this);
     second->setObjectName(QStringLiteral("rowSecond"));
-    auto *third = textLabel(c.third, AppTheme::captionBody, 400, AppTheme::textMuted, this);
+    auto *third = new Kit::Text(c.third, AppTheme::captionBody.weighted(400).colored(AppTheme::textMuted), this);
     third->setObjectName(QStringLiteral("rowThird"));
     lines->addWidget(first);
     lines->addWidget(second);
@@ -138,7 +123,7 @@ PatientDialogRow::PatientDialogRow(const Content &content, QWidget *parent) : QW
     badgeBox->setColors(withAlpha(c.badgeColor, 30), QColor());
     badgeBox->setRadius(9);
     badgeBox->setPadding(8, 3);
-    auto *badge = textLabel(c.badge, AppTheme::badge, 700, c.badgeColor, badgeBox);
+    auto *badge = new Kit::Text(c.badge, AppTheme::badge.weighted(700).colored(c.badgeColor), badgeBox);
     badge->setObjectName(QStringLiteral("rowBadge"));
     badgeBox->column()->addWidget(badge);
     row->addWidget(badgeBox, 0, Qt::AlignTop);
@@ -154,7 +139,10 @@ PatientDialogRow::PatientDialogRow(const Content &content, QWidget *parent) : QW
         auto *strip = new QHBoxLayout;
         strip->setSpacing(6);
         strip->addWidget(new Kit::Glyph(QStringLiteral("location_on"), QColor::fromRgba(AppTheme::textMuted), 14, addressBox));
-        strip->addWidget(elided(c.address, AppTheme::captionBody, 400, AppTheme::textSecondary, addressBox), 1);
+        auto *address = new Kit::ElidedLabel(c.address, AppTheme::captionBody.colored(AppTheme::textSecondary), Kit::Tone::Normal,
+                                             addressBox);
+        address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        strip->addWidget(address, 1);
         stripCard->column()->addLayout(strip);
         column->addWidget(addressBox);
     }
@@ -260,8 +248,8 @@ PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title
     headerRow->addWidget(image);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(textLabel(title, AppTheme::dialogTitle, 700, accent, header));
-    subtitleLabel = textLabel(QString(), AppTheme::smallBody, 500, AppTheme::textSecondary, header);
+    titles->addWidget(new Kit::Text(title, AppTheme::dialogTitle.weighted(700).colored(accent), header));
+    subtitleLabel = new Kit::Text(QString(), AppTheme::smallBody.weighted(500).colored(AppTheme::textSecondary), header);
     subtitleLabel->setObjectName(QStringLiteral("patientsListSubtitle"));
     titles->addWidget(subtitleLabel);
     headerRow->addLayout(titles, 1);
@@ -301,13 +289,15 @@ PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title
     emptyColumn->setContentsMargins(24, 32, 24, 32);
     emptyColumn->setSpacing(8);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(new Kit::Glyph(QStringLiteral("inbox"), QColor::fromRgba(AppTheme::Hue::slate400), 48, empty), 0,
-                           Qt::AlignHCenter);
-    auto *none = textLabel(QStringLiteral("No records found"), AppTheme::cardTitle, 700, AppTheme::textPrimary, empty);
+    emptyColumn->addWidget(
+        new Kit::Glyph(QStringLiteral("inbox"), QColor::fromRgba(ScreenTheme::PatientsList::emptyIcon), 48, empty), 0,
+        Qt::AlignHCenter);
+    auto *none = new Kit::Text(QStringLiteral("No records found"),
+                               AppTheme::cardTitle.weighted(700).colored(AppTheme::textPrimary), empty);
     none->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(none);
-    auto *nothing = textLabel(QStringLiteral("Nothing to display in this category."), AppTheme::smallBody, 400, AppTheme::textMuted,
-                              empty);
+    auto *nothing = new Kit::Text(QStringLiteral("Nothing to display in this category."),
+                                  AppTheme::smallBody.weighted(400).colored(AppTheme::textMuted), empty);
     nothing->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(nothing);
     emptyColumn->addStretch(1);

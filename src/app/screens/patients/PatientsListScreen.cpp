@@ -5,11 +5,9 @@
 #include "providers/ClinicProvider.h"
 #include "shell/Shell.h"
 #include "widgets/VoiceSearchDialog.h"
-#include "toolkit/Icons.h"
 #include "widgets/ContactLinks.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 
 namespace {
 
@@ -36,8 +34,7 @@ PatientsListScreen::PatientsListScreen(AppContext *ctx, QWidget *parent)
     header->setSpacing(6);
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
-    auto *icon = new QLabel(header);
-    icon->setPixmap(Icons::pixmap(QStringLiteral("people"), QColor::fromRgba(AppTheme::primary), 24));
+    auto *icon = new Kit::Glyph(QStringLiteral("people"), QColor::fromRgba(AppTheme::primary), 24, header);
     top->addWidget(icon);
     auto *title = new Kit::ElidedLabel(QStringLiteral("Patient Master Directory"), AppTheme::cardTitle, Kit::Tone::Normal, header);
     top->addWidget(title, 1);
@@ -63,32 +60,15 @@ PatientsListScreen::PatientsListScreen(AppContext *ctx, QWidget *parent)
     list->setModel(model);
     contentLayout()->addWidget(list, 1);
 
-    bar = new QWidget(content());
-    bar->setObjectName(QStringLiteral("pageBar"));
-    barLayout = new QBoxLayout(QBoxLayout::LeftToRight, bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->setSpacing(8);
-    pageInfo = new Kit::Text({}, AppTheme::smallBody, Kit::Tone::Muted, bar);
-    pageInfo->setObjectName(QStringLiteral("pageInfo"));
-    barLayout->addWidget(pageInfo);
-    auto *barRow = new QHBoxLayout;
-    barRow->setSpacing(6);
-    barRow->addStretch(1);
-    barLayout->addLayout(barRow, 1);
-    prev = new Kit::Button(QStringLiteral("Prev"), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Neutral, bar);
-    prev->setObjectName(QStringLiteral("pagePrev"));
-    prev->setIconName(QStringLiteral("chevron_left"));
-    prev->setSize(Kit::Button::Size::Small);
-    barRow->addWidget(prev);
-    numbers = new QHBoxLayout;
-    numbers->setSpacing(4);
-    barRow->addLayout(numbers);
-    next = new Kit::Button(QStringLiteral("Next"), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Neutral, bar);
-    next->setObjectName(QStringLiteral("pageNext"));
-    next->setIconName(QStringLiteral("chevron_right"));
-    next->setSize(Kit::Button::Size::Small);
-    barRow->addWidget(next);
-    contentLayout()->addWidget(bar);
+    pager = new Kit::Pager({.firstLast = false,
+                            .previousLabel = QStringLiteral("Prev"),
+                            .nextLabel = QStringLiteral("Next"),
+                            .numbers = Kit::Pager::Numbers::Near},
+                           content());
+    pager->setObjectName(QStringLiteral("pageBar"));
+    // Two lines below the page's own narrow width (the column is the page less its margins).
+    pager->setNarrowBelow(narrowBelow - 32);
+    contentLayout()->addWidget(pager);
 
     connect(field, &QLineEdit::textEdited, this, &PatientsListScreen::setSearchQuery);
     connect(field, &Kit::SearchField::voiceRequested, this, &PatientsListScreen::askByVoice);
@@ -100,8 +80,7 @@ PatientsListScreen::PatientsListScreen(AppContext *ctx, QWidget *parent)
         else
             openProfile(row);
     });
-    connect(prev, &QPushButton::clicked, this, [this] { goToPage(shown.page - 1); });
-    connect(next, &QPushButton::clicked, this, [this] { goToPage(shown.page + 1); });
+    connect(pager, &Kit::Pager::pageRequested, this, &PatientsListScreen::goToPage);
     if (ctx)
         connect(ctx->clinic(), &ClinicProvider::changed, this, &PatientsListScreen::rebuild);
     connect(this, &Kit::Page::widthChanged, this, [this](int w) { setNarrow(w < narrowBelow); });
@@ -134,11 +113,6 @@ void PatientsListScreen::setNarrow(bool now)
     if (now == narrow)
         return;
     narrow = now;
-    barLayout->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    prev->setLabel(narrow ? QString() : QStringLiteral("Prev"));
-    next->setLabel(narrow ? QString() : QStringLiteral("Next"));
-    prev->setToolTip(QStringLiteral("Previous page"));
-    next->setToolTip(QStringLiteral("Next page"));
     model->setCard([this](const PatientPtr &p) { return card(p); });
 }
 
@@ -184,55 +158,16 @@ void PatientsListScreen::rebuild()
 
 void PatientsListScreen::rebuildPageBar()
 {
-    bar->setVisible(shown.pages > 1);
-    pageInfo->setText(PatientsLogic::pageText(shown));
-    prev->setEnabled(shown.page >= 2);
-    next->setEnabled(shown.page < shown.pages);
-    for (QWidget *w : numberWidgets) {
-        numbers->removeWidget(w);
-        w->deleteLater();
-    }
-    numberWidgets.clear();
-    if (shown.pages <= 1)
-        return;
-    for (const int n : PatientsLogic::pageButtons(shown.page, shown.pages)) {
-        QWidget *w;
-        if (n == 0) {
-            w = new Kit::Text(QStringLiteral("..."), AppTheme::smallStrong, Kit::Tone::Muted, bar);
-        } else {
-            const bool current = n == shown.page;
-            auto *b = new Kit::Button(QString::number(n), current ? Kit::Button::Variant::Filled : Kit::Button::Variant::Outlined,
-                                      current ? Kit::Button::ButtonTone::Primary : Kit::Button::ButtonTone::Neutral, bar);
-            b->setSize(Kit::Button::Size::Small);
-            b->setObjectName(QStringLiteral("pageNumber"));
-            b->setProperty("pageNumber", n);
-            connect(b, &QPushButton::clicked, this, [this, n] { goToPage(n); });
-            w = b;
-        }
-        numbers->addWidget(w);
-        numberWidgets << w;
-    }
+    pager->setVisible(shown.pages > 1);
+    pager->setPage(shown.page, shown.pages);
+    pager->setSummary(PatientsLogic::pageText(shown));
 }
 
-QStringList PatientsListScreen::pageBarTexts() const
-{
-    QStringList out;
-    for (QWidget *w : numberWidgets) {
-        if (auto *b = qobject_cast<Kit::Button *>(w))
-            out << b->label();
-        else if (auto *t = qobject_cast<Kit::Text *>(w))
-            out << t->text();
-    }
-    return out;
-}
-
-Kit::Button *PatientsListScreen::pageButton(int number) const
-{
-    for (QWidget *w : numberWidgets)
-        if (auto *b = qobject_cast<Kit::Button *>(w); b && b->property("pageNumber").toInt() == number)
-            return b;
-    return nullptr;
-}
+Kit::Text *PatientsListScreen::pageLabel() const { return pager->summaryLabel(); }
+QStringList PatientsListScreen::pageBarTexts() const { return pager->numberTexts(); }
+Kit::Button *PatientsListScreen::pageButton(int number) const { return pager->numberButton(number); }
+Kit::Button *PatientsListScreen::prevButton() const { return pager->previousButton(); }
+Kit::Button *PatientsListScreen::nextButton() const { return pager->nextButton(); }
 
 void PatientsListScreen::openProfile(int row)
 {

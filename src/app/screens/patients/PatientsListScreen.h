@@ -6,10 +6,9 @@
 #include "kit/RowList.h"
 #include "screens/patients/PatientsLogic.h"
 
-class QBoxLayout;
-class QHBoxLayout;
 namespace Kit {
 class Button;
+class Pager;
 class Pill;
 class RowList;
 class SearchField;
@@ -43,13 +42,13 @@ public:
     Kit::RowList *patientList() const { return list; }
     Kit::Pill *registeredChip() const { return chip; }
     Kit::Text *showingLine() const { return showing; }
-    QWidget *pageBar() const { return bar; }
-    Kit::Text *pageLabel() const { return pageInfo; }
+    Kit::Pager *pageBar() const { return pager; }
+    Kit::Text *pageLabel() const;
     // The bar's numbered buttons and "..." marks in order ("..." for a mark).
     QStringList pageBarTexts() const;
     Kit::Button *pageButton(int number) const;
-    Kit::Button *prevButton() const { return prev; }
-    Kit::Button *nextButton() const { return next; }
+    Kit::Button *prevButton() const;
+    Kit::Button *nextButton() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -72,11 +71,5 @@ private:
     Kit::RowList *list;
     Kit::RowModel<PatientPtr> *model;
     bool narrow = false;
-    QWidget *bar;
-    QBoxLayout *barLayout;
-    Kit::Text *pageInfo;
-    QHBoxLayout *numbers;
-    Kit::Button *prev;
-    Kit::Button *next;
-    QList<QWidget *> numberWidgets;
+    Kit::Pager *pager;
 };

@@ -59,18 +59,6 @@ Page pageFor(int matchCount, int wantedPage)
     return pg;
 }
 
-QList<int> pageButtons(int p, int n)
-{
-    QList<int> out;
-    for (int i = 1; i <= n; ++i) {
-        if (i == 1 || i == n || (i >= p - 1 && i <= p + 1))
-            out.append(i);
-        else if (i == p - 2 || i == p + 2)
-            out.append(0);
-    }
-    return out;
-}
-
 QString showingText(const Page &page)
 {
     if (page.matches == 0)

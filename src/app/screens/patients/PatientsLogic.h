@@ -33,9 +33,6 @@ struct Page
 };
 // The page to show for a wish: lowered to the last page when the matches no longer reach it.
 Page pageFor(int matchCount, int wantedPage);
-// The page bar's numbers for page p of n: 1, n and p's neighbours; 0 stands for "..." (at
-// p - 2 and p + 2 only). 5 of 12 -> 1 0 4 5 6 0 12.
-QList<int> pageButtons(int p, int n);
 // "Showing 21–21 of 21 patients", or "No records found matching search".
 QString showingText(const Page &page);
 // "Page 2 of 2 (1 items)".

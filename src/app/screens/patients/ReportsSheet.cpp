@@ -7,17 +7,12 @@
 #include "platform/PlatformPlugins.h"
 #include "providers/PatientRecordStore.h"
 #include "toolkit/FlowLayout.h"
-#include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
-#include "toolkit/SnackBarHost.h"
 #include "toolkit/Spinner.h"
 #include "widgets/AttachmentViews.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,32 +32,18 @@ ReportsSheet::ReportsSheet(AppContext *context, PatientPtr shownPatient, QWidget
         patient = std::make_shared<Patient>();
     if (ctx)
         store = ctx->store<PatientRecordStore>();
+    pictures = new AttachmentPictures(store, this);
     QVBoxLayout *column = Kit::Card::column();
     column->setSpacing(12);
 
-    auto *head = new QHBoxLayout;
-    head->setSpacing(10);
-    auto *icon = new QLabel(this);
-    icon->setPixmap(Icons::pixmap(QStringLiteral("attach_file"), QColor::fromRgba(AppTheme::secondary), 24));
-    head->addWidget(icon);
-    auto *title = new Kit::ElidedLabel(QStringLiteral("Reports & Photos"), AppTheme::cardTitle, Kit::Tone::Normal, this);
-    title->setObjectName(QStringLiteral("sheetTitle"));
-    head->addWidget(title, 1);
-    uploadAction = new Kit::Button(QStringLiteral("Upload Report"), Kit::Button::Variant::Filled, this);
+    auto *header = new Kit::SheetHeader(QStringLiteral("Reports & Photos"), this);
+    header->setIcon(QStringLiteral("attach_file"), QColor::fromRgba(AppTheme::secondary));
+    uploadAction = new Kit::Button(QStringLiteral("Upload Report"), Kit::Button::Variant::Filled);
     uploadAction->setObjectName(QStringLiteral("uploadReport"));
     uploadAction->setIconName(QStringLiteral("upload"));
     uploadAction->setSize(Kit::Button::Size::Small);
-    head->addWidget(uploadAction);
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("closeIcon"));
-    close->setIcon(Icons::icon(QStringLiteral("close"), QColor::fromRgba(AppTheme::textMuted), 22));
-    close->setIconSize(QSize(22, 22));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAutoRaise(true);
-    close->setCursor(Qt::PointingHandCursor);
-    head->addWidget(close);
-    column->addLayout(head);
-    connect(close, &QToolButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
+    header->addAction(uploadAction);
+    column->addWidget(header);
     connect(uploadAction, &QPushButton::clicked, this, [this] { upload(); });
 
     states = new QStackedWidget(this);
@@ -157,75 +138,16 @@ void ReportsSheet::showList(const QList<PatientAttachmentPtr> &list)
             continue;
         const QString url = a->fileUrl;
         connect(tile, &Kit::TapArea::clicked, this, [this, url] { openPicture(url); });
-        if (pictures.contains(url))
-            tile->setPicture(pictures.value(url));
-        else
-            fetchPicture(url);
+        pictures->fill(tile);
     }
     settled = tileList.isEmpty() ? Empty : Grid;
     states->setCurrentIndex(settled);
 }
 
-QCoro::Task<> ReportsSheet::fetchPicture(QString url)
-{
-    if (!store || fetching.contains(url))
-        co_return;
-    fetching.insert(url);
-    QPointer<ReportsSheet> self(this);
-    auto task = store->file(url);
-    const ReadResult<QByteArray> bytes = co_await std::move(task);
-    QImage image;
-    if (bytes) {
-        auto decoding = decodePicture(*bytes);
-        image = co_await std::move(decoding);
-    }
-    if (!self)
-        co_return;
-    fetching.remove(url);
-    // A picture that cannot be fetched or read shows why on its tile.
-    if (image.isNull()) {
-        const QString reason = bytes ? QStringLiteral("This file is no picture that can be shown.") : bytes.error;
-        for (AttachmentTile *tile : std::as_const(tileList))
-            if (tile->attachment() && tile->attachment()->fileUrl == url)
-                tile->setProblem(reason);
-        co_return;
-    }
-    pictures.insert(url, image);
-    for (AttachmentTile *tile : std::as_const(tileList))
-        if (tile->attachment() && tile->attachment()->fileUrl == url)
-            tile->setPicture(image);
-}
-
 void ReportsSheet::openPicture(const QString &url)
 {
-    if (!ctx || !ctx->overlays())
-        return;
-    auto *dialog = new PictureDialog(pictures.value(url));
-    OverlayHost::Options options = OverlayHost::dialogOptions(true);
-    options.insets = QMargins(10, 10, 10, 10);
-    (void)ctx->overlays()->show<bool>(dialog, options);
-    if (!pictures.contains(url)) {
-        QPointer<PictureDialog> shown(dialog);
-        QPointer<ReportsSheet> self(this);
-        // Shown as soon as it comes; the tiles' fetch fills the cache too.
-        [](QPointer<ReportsSheet> sheet, QPointer<PictureDialog> view, QString address) -> QCoro::Task<> {
-            if (!sheet || !sheet->store)
-                co_return;
-            auto task = sheet->store->file(address);
-            const ReadResult<QByteArray> bytes = co_await std::move(task);
-            QImage image;
-            if (bytes) {
-                auto decoding = decodePicture(*bytes);
-                image = co_await std::move(decoding);
-            }
-            if (!view)
-                co_return;
-            if (!image.isNull())
-                view->setPicture(image);
-            else
-                view->setProblem(bytes ? QStringLiteral("This file is no picture that can be shown.") : bytes.error);
-        }(self, shown, url);
-    }
+    if (ctx)
+        pictures->open(ctx->overlays(), url);
 }
 
 QCoro::Task<> ReportsSheet::upload()
@@ -264,12 +186,9 @@ QCoro::Task<> ReportsSheet::upload()
     });
     const PatientRecordStore::Upload stored = co_await std::move(task);
     // The outcome is said even when the sheet was closed meanwhile: the file did or did not arrive.
-    if (context && context->snackBars()) {
-        if (stored)
-            context->snackBars()->showMessage(uploadedText, {}, snackMs);
-        else
-            context->snackBars()->showMessage(uploadFailedText, Kit::toneColor(Kit::Tone::Error), snackMs);
-    }
+    if (context)
+        Kit::notify(context->snackBars(), stored ? uploadedText : uploadFailedText,
+                    stored ? Kit::Tone::Success : Kit::Tone::Error, snackMs);
     if (!self)
         co_return;
     uploadAction->setEnabled(true);

@@ -6,13 +6,11 @@
 #include "providers/Remote.h"
 
 #include <QCoroTask>
-#include <QHash>
-#include <QImage>
 #include <QList>
 #include <QPointer>
-#include <QSet>
 
 class AppContext;
+class AttachmentPictures;
 class AttachmentTile;
 class UploadProgress;
 class FlowLayout;
@@ -55,7 +53,6 @@ private:
     enum Shown { Loading, Empty, Failed, Grid, Uploading };
     void showList(const QList<PatientAttachmentPtr> &list);
     void openPicture(const QString &url);
-    QCoro::Task<> fetchPicture(QString url);
 
     QPointer<AppContext> ctx;
     QPointer<PatientRecordStore> store;
@@ -70,6 +67,5 @@ private:
     FlowLayout *flow;
     UploadProgress *progress;
     QList<AttachmentTile *> tileList;
-    QHash<QString, QImage> pictures;
-    QSet<QString> fetching;
+    AttachmentPictures *pictures;
 };

@@ -6,46 +6,16 @@
 #include "providers/ClinicProvider.h"
 #include "providers/PatientHistoryStore.h"
 #include "toolkit/FlowLayout.h"
-#include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
 #include "toolkit/Spinner.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 const QString dash = QStringLiteral("—");
-
-QLabel *iconLabel(const QString &name, QRgb color, int size, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setPixmap(Icons::pixmap(name, QColor::fromRgba(color), size));
-    l->setFixedSize(size, size);
-    return l;
-}
-
-QToolButton *closeIcon(QWidget *parent)
-{
-    auto *b = new QToolButton(parent);
-    b->setObjectName(QStringLiteral("closeIcon"));
-    b->setIcon(Icons::icon(QStringLiteral("close"), QColor::fromRgba(AppTheme::textMuted), 22));
-    b->setIconSize(QSize(22, 22));
-    b->setToolTip(QStringLiteral("Close"));
-    b->setAutoRaise(true);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
-Kit::Text *wrapped(const QString &text, const AppTheme::TextStyle &style, Kit::Tone tone, QWidget *parent)
-{
-    auto *t = new Kit::Text(text, style, tone, parent);
-    t->setWordWrap(true);
-    return t;
-}
 
 } // namespace
 
@@ -83,7 +53,7 @@ VisitHistoryList::VisitHistoryList(AppContext *context, PatientPtr shownPatient,
     failure->setObjectName(QStringLiteral("historyFailure"));
     auto *fl = new QHBoxLayout(failure);
     fl->setContentsMargins(0, 0, 0, 0);
-    fl->addWidget(wrapped(PatientHistoryStore::failureText, AppTheme::smallBody, Kit::Tone::Error, failure), 1);
+    fl->addWidget(Kit::Text::wrapped(PatientHistoryStore::failureText, AppTheme::smallBody, Kit::Tone::Error, failure), 1);
     retry = new Kit::Button(QStringLiteral("Retry"), Kit::Button::Variant::Text, failure);
     retry->setObjectName(QStringLiteral("historyRetry"));
     fl->addWidget(retry);
@@ -177,11 +147,12 @@ DesktopHistoryCard::DesktopHistoryCard(AppContext *ctx, PatientPtr shownPatient,
     setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    head->addWidget(iconLabel(QStringLiteral("history"), AppTheme::secondary, 24, this), 0, Qt::AlignTop);
+    head->addWidget(new Kit::Glyph(QStringLiteral("history"), QColor::fromRgba(AppTheme::secondary), 24, this), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(wrapped(QStringLiteral("Medical History & Past Consultations"), AppTheme::cardTitle, Kit::Tone::Normal, this));
-    subtitle = wrapped({}, AppTheme::smallBody, Kit::Tone::Muted, this);
+    titles->addWidget(
+        Kit::Text::wrapped(QStringLiteral("Medical History & Past Consultations"), AppTheme::cardTitle, Kit::Tone::Normal, this));
+    subtitle = Kit::Text::wrapped({}, AppTheme::smallBody, Kit::Tone::Muted, this);
     subtitle->setObjectName(QStringLiteral("historySubtitle"));
     titles->addWidget(subtitle);
     head->addLayout(titles, 1);
@@ -205,19 +176,11 @@ MedicalHistorySheet::MedicalHistorySheet(AppContext *ctx, PatientPtr patient, QW
     setObjectName(QStringLiteral("medicalHistorySheet"));
     QVBoxLayout *column = Kit::Card::column();
     column->setSpacing(10);
-    auto *head = new QHBoxLayout;
-    head->setSpacing(10);
-    head->addWidget(iconLabel(QStringLiteral("history"), AppTheme::secondary, 24, this));
-    auto *title = new Kit::ElidedLabel(QStringLiteral("Medical History — ") + (patient ? patient->name : QString()),
-                                       AppTheme::cardTitle, Kit::Tone::Normal, this);
-    title->setObjectName(QStringLiteral("sheetTitle"));
-    head->addWidget(title, 1);
-    auto *close = closeIcon(this);
-    connect(close, &QToolButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
-    head->addWidget(close);
-    column->addLayout(head);
-    column->addWidget(wrapped(QStringLiteral("Tap any visit to view full prescription details"), AppTheme::smallBody,
-                              Kit::Tone::Muted, this));
+    auto *header = new Kit::SheetHeader(QStringLiteral("Medical History — ") + (patient ? patient->name : QString()), this);
+    header->setIcon(QStringLiteral("history"), QColor::fromRgba(AppTheme::secondary));
+    column->addWidget(header);
+    column->addWidget(Kit::Text::wrapped(QStringLiteral("Tap any visit to view full prescription details"), AppTheme::smallBody,
+                                         Kit::Tone::Muted, this));
     historyList = new VisitHistoryList(ctx, std::move(patient), VisitHistoryList::Form::Sheet, this);
     column->addWidget(historyList, 1);
 }
@@ -249,18 +212,13 @@ HistoryDetailDialog::HistoryDetailDialog(const HistoryVisit &visit, QWidget *par
     const QList<VisitHistory::Details::Line> &medicines = d.medicines;
 
     auto *head = new QWidget(this);
-    auto *hh = new QHBoxLayout(head);
+    auto *hh = new QVBoxLayout(head);
     hh->setContentsMargins(20, 16, 12, 12);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(new Kit::Text(QStringLiteral("Consultation Details"), AppTheme::dialogTitle, head));
-    auto *date = new Kit::Text(dateLine, AppTheme::smallBody, Kit::Tone::Muted, head);
-    date->setObjectName(QStringLiteral("detailDate"));
-    titles->addWidget(date);
-    hh->addLayout(titles, 1);
-    auto *close = closeIcon(head);
-    connect(close, &QToolButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
-    hh->addWidget(close, 0, Qt::AlignTop);
+    auto *header = new Kit::SheetHeader(QStringLiteral("Consultation Details"), head);
+    header->setTitleStyle(AppTheme::dialogTitle);
+    header->setSubtitle(dateLine);
+    header->subtitleLabel()->setObjectName(QStringLiteral("detailDate"));
+    hh->addWidget(header);
     column()->addWidget(head);
     column()->addWidget(new Kit::Divider(Qt::Horizontal, this));
 
@@ -280,11 +238,12 @@ HistoryDetailDialog::HistoryDetailDialog(const HistoryVisit &visit, QWidget *par
     who->setTone(Kit::Tone::Info);
     auto *wh = new QHBoxLayout;
     wh->setSpacing(10);
-    wh->addWidget(iconLabel(QStringLiteral("medical_services"), AppTheme::secondary, 22, who), 0, Qt::AlignTop);
+    wh->addWidget(new Kit::Glyph(QStringLiteral("medical_services"), QColor::fromRgba(AppTheme::secondary), 22, who), 0,
+                  Qt::AlignTop);
     auto *wv = new QVBoxLayout;
     wv->setSpacing(2);
-    wv->addWidget(wrapped(QStringLiteral("Consulted by ") + doctor, AppTheme::strong, Kit::Tone::Normal, who));
-    wv->addWidget(wrapped(VisitHistory::branch(visit), AppTheme::smallBody, Kit::Tone::Muted, who));
+    wv->addWidget(Kit::Text::wrapped(QStringLiteral("Consulted by ") + doctor, AppTheme::strong, Kit::Tone::Normal, who));
+    wv->addWidget(Kit::Text::wrapped(VisitHistory::branch(visit), AppTheme::smallBody, Kit::Tone::Muted, who));
     wh->addLayout(wv, 1);
     who->column()->addLayout(wh);
     v->addWidget(who);
@@ -345,7 +304,7 @@ HistoryDetailDialog::HistoryDetailDialog(const HistoryVisit &visit, QWidget *par
 
     if (!notes.isEmpty() && notes != dash) {
         caption(QStringLiteral("CONSULTATION NOTES"));
-        auto *n = wrapped(notes, AppTheme::body, Kit::Tone::Normal, body);
+        auto *n = Kit::Text::wrapped(notes, AppTheme::body, Kit::Tone::Normal, body);
         n->setObjectName(QStringLiteral("detailNotes"));
         v->addWidget(n);
     }
@@ -354,7 +313,7 @@ HistoryDetailDialog::HistoryDetailDialog(const HistoryVisit &visit, QWidget *par
         auto *box = new Kit::Card(body, 12);
         box->setObjectName(QStringLiteral("detailAdvice"));
         box->setTone(Kit::Tone::Warning);
-        box->column()->addWidget(wrapped(advice, AppTheme::body, Kit::Tone::Normal, box));
+        box->column()->addWidget(Kit::Text::wrapped(advice, AppTheme::body, Kit::Tone::Normal, box));
         v->addWidget(box);
     }
     v->addStretch();

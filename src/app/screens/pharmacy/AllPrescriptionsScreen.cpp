@@ -3,19 +3,18 @@
 #include "kit/Button.h"
 #include "kit/Card.h"
 #include "kit/Controls.h"
+#include "kit/Pager.h"
 #include "kit/Text.h"
 #include "models/Format.h"
 #include "models/PharmacyRules.h"
 #include "providers/ClinicProvider.h"
 #include "shell/Shell.h"
 #include "theme/AppTheme.h"
-#include "toolkit/FlowLayout.h"
 #include "toolkit/Icons.h"
 #include "toolkit/Navigator.h"
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -35,8 +34,7 @@ AllPrescriptionsScreen::AllPrescriptionsScreen(AppContext *ctx, QWidget *parent)
     header->setSpacing(10);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
-    auto *icon = new QLabel(header);
-    icon->setPixmap(Icons::pixmap(u"receipt_long"_s, QColor::fromRgba(AppTheme::primary), 26));
+    auto *icon = new Kit::Glyph(u"receipt_long"_s, QColor::fromRgba(AppTheme::primary), 26, header);
     titleRow->addWidget(icon);
     auto *heading = new Kit::ElidedLabel(u"Global Prescription Directory"_s, AppTheme::mediumHeading, Kit::Tone::Normal, header);
     titleRow->addWidget(heading, 0);
@@ -100,38 +98,11 @@ AllPrescriptionsScreen::AllPrescriptionsScreen(AppContext *ctx, QWidget *parent)
     connect(rows->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
     connect(rows, &Kit::RowList::activated, this, &AllPrescriptionsScreen::openRow);
 
-    paging = new QWidget(content());
+    paging = new Kit::Pager({.firstLast = false, .numbers = Kit::Pager::Numbers::All}, content());
     paging->setObjectName(u"pagingBar"_s);
-    auto *bar = new FlowLayout(paging, 12, 8);
-    bar->setRowAlignment(FlowLayout::RowAlignment::SpaceBetween);
-    bar->setCenterItemsVertically(true);
-    showing = new Kit::Text({}, AppTheme::smallBody, Kit::Tone::Muted, paging);
-    showing->setObjectName(u"pagingText"_s);
-    bar->addWidget(showing);
-    auto *buttons = new QWidget(paging);
-    auto *buttonRow = new QHBoxLayout(buttons);
-    buttonRow->setContentsMargins(0, 0, 0, 0);
-    buttonRow->setSpacing(6);
-    previous = new Kit::Button({}, Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Neutral, buttons);
-    previous->setObjectName(u"previousPage"_s);
-    previous->setIconName(u"chevron_left"_s);
-    previous->setToolTip(u"Previous page"_s);
-    previous->setSize(Kit::Button::Size::Small);
-    next = new Kit::Button({}, Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Neutral, buttons);
-    next->setObjectName(u"nextPage"_s);
-    next->setIconName(u"chevron_right"_s);
-    next->setToolTip(u"Next page"_s);
-    next->setSize(Kit::Button::Size::Small);
-    numberBox = new QWidget(buttons);
-    numberLayout = new FlowLayout(numberBox, 6, 6);
-    buttonRow->addWidget(previous);
-    buttonRow->addWidget(numberBox);
-    buttonRow->addWidget(next);
-    bar->addWidget(buttons);
     contentLayout()->addWidget(paging);
     contentLayout()->addStretch(1);
-    connect(previous, &QPushButton::clicked, this, [this] { goToPage(pageNumber - 1); });
-    connect(next, &QPushButton::clicked, this, [this] { goToPage(pageNumber + 1); });
+    connect(paging, &Kit::Pager::pageRequested, this, &AllPrescriptionsScreen::goToPage);
 
     if (ClinicProvider *clinic = ctx ? ctx->clinic() : nullptr)
         connect(clinic, &ClinicProvider::changed, this, [this] { rebuild(); });
@@ -152,8 +123,6 @@ void AllPrescriptionsScreen::goToPage(int page)
     rebuild();
 }
 
-QString AllPrescriptionsScreen::pagingText() const { return showing->text(); }
-
 void AllPrescriptionsScreen::rebuild()
 {
     const QList<PrescriptionPtr> found = matches();
@@ -166,28 +135,15 @@ void AllPrescriptionsScreen::rebuild()
 
     paging->setVisible(n > 0);
     const int last = std::min(pageNumber * PharmacyRules::pageSize, n);
-    showing->setText(u"Showing "_s + QString::number(n ? first + 1 : 0) + u" to "_s + QString::number(last) + u" of "_s
-                     + QString::number(n) + u" prescriptions"_s);
-    previous->setEnabled(pageNumber > 1);
-    next->setEnabled(pageNumber < pages);
-    while (numbers.size() > pages)
-        delete numbers.takeLast();
-    while (numbers.size() < pages) {
-        const int page = int(numbers.size()) + 1;
-        auto *b = new Kit::Button(QString::number(page), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Neutral, numberBox);
-        b->setObjectName(u"page"_s + QString::number(page));
-        b->setSize(Kit::Button::Size::Small);
-        b->setMinimumWidth(34);
-        numberLayout->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, page] { goToPage(page); });
-        numbers << b;
-    }
-    for (int i = 0; i < numbers.size(); ++i) {
-        const bool current = i + 1 == pageNumber;
-        numbers[i]->setVariant(current ? Kit::Button::Variant::Filled : Kit::Button::Variant::Outlined);
-        numbers[i]->setButtonTone(current ? Kit::Button::ButtonTone::Primary : Kit::Button::ButtonTone::Neutral);
-    }
+    paging->setPage(pageNumber, pages);
+    paging->setSummary(u"Showing "_s + QString::number(n ? first + 1 : 0) + u" to "_s + QString::number(last) + u" of "_s
+                       + QString::number(n) + u" prescriptions"_s);
 }
+
+QString AllPrescriptionsScreen::pagingText() const { return paging->summary(); }
+Kit::Button *AllPrescriptionsScreen::previousButton() const { return paging->previousButton(); }
+Kit::Button *AllPrescriptionsScreen::nextButton() const { return paging->nextButton(); }
+QList<Kit::Button *> AllPrescriptionsScreen::pageButtons() const { return paging->numberButtons(); }
 
 void AllPrescriptionsScreen::openRow(int row)
 {

@@ -6,9 +6,9 @@
 #include "models/Prescription.h"
 
 class QLineEdit;
-class FlowLayout;
 namespace Kit {
 class Button;
+class Pager;
 class Pill;
 class Text;
 }
@@ -28,12 +28,12 @@ public:
     int page() const { return pageNumber; }
     int pageCount() const;
     void goToPage(int page);
-    QWidget *pagingBar() const { return paging; }
+    Kit::Pager *pagingBar() const { return paging; }
     QString pagingText() const;
-    Kit::Button *previousButton() const { return previous; }
-    Kit::Button *nextButton() const { return next; }
+    Kit::Button *previousButton() const;
+    Kit::Button *nextButton() const;
     // The numbered buttons, page 1 first.
-    const QList<Kit::Button *> &pageButtons() const { return numbers; }
+    QList<Kit::Button *> pageButtons() const;
     void openRow(int row);
 
 private:
@@ -45,11 +45,5 @@ private:
     Kit::Pill *count = nullptr;
     Kit::RowModel<PrescriptionPtr> *model = nullptr;
     Kit::RowList *rows = nullptr;
-    QWidget *paging = nullptr;
-    Kit::Text *showing = nullptr;
-    Kit::Button *previous = nullptr;
-    Kit::Button *next = nullptr;
-    QWidget *numberBox = nullptr;
-    FlowLayout *numberLayout = nullptr;
-    QList<Kit::Button *> numbers;
+    Kit::Pager *paging = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "screens/pharmacy/LivePrescriptionsScreen.h"
 
+#include "kit/Notice.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "models/PharmacyRules.h"
@@ -65,13 +66,5 @@ void LivePrescriptionsScreen::backToDesk(const PrescriptionPtr &order)
     const QString text = u"Please select #"_s + order->prescriptionNumber + u" from the queue to dispense."_s;
     QPointer<SnackBarHost> snacks = ctx->snackBars();
     ctx->shell()->back(); // this page is gone after this line
-    if (snacks) {
-        SnackBar bar;
-        bar.text = text;
-        bar.background = QColor::fromRgba(AppTheme::primary);
-        bar.textColor = Qt::white;
-        bar.floating = true;
-        bar.radius = 10;
-        snacks->showSnackBar(bar);
-    }
+    Kit::notify(snacks, text, Kit::Tone::Success);
 }

@@ -5,6 +5,7 @@
 #include "kit/Controls.h"
 #include "kit/DateTimeFields.h"
 #include "kit/EmptyState.h"
+#include "kit/FilterBar.h"
 #include "kit/Text.h"
 #include "models/Branch.h"
 #include "models/Format.h"
@@ -12,13 +13,10 @@
 #include "providers/ClinicProvider.h"
 #include "providers/PharmacyReportStore.h"
 #include "theme/AppTheme.h"
-#include "toolkit/FlowLayout.h"
-#include "toolkit/Icons.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -47,9 +45,7 @@ Kit::Text *figureCard(QWidget *parent, QBoxLayout *row, const QString &title, co
     card->setSpacing(4);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
-    auto *ic = new QLabel(card);
-    ic->setPixmap(Icons::pixmap(icon, theme(color), 16));
-    head->addWidget(ic);
+    head->addWidget(new Kit::Glyph(icon, theme(color), 16, card));
     auto *t = new Kit::ElidedLabel(title, AppTheme::caption, Kit::Tone::Normal, card);
     t->setColor(theme(color));
     head->addWidget(t, 1);
@@ -76,68 +72,57 @@ PharmacyDatewiseReportsScreen::PharmacyDatewiseReportsScreen(AppContext *ctx, QW
     reportStore = new PharmacyReportStore(ctx ? ctx->clinic() : nullptr, this);
     connect(reportStore, &Store::changed, this, [this] { rebuild(); });
 
-    auto *header = new Kit::Card(content(), 20);
-    header->setObjectName(u"reportHeader"_s);
-    header->setSpacing(12);
-    auto *titleRow = new QHBoxLayout;
-    titleRow->setSpacing(12);
-    auto *icon = new QLabel(header);
-    icon->setPixmap(Icons::pixmap(u"local_pharmacy"_s, theme(AppTheme::primary), 28));
-    titleRow->addWidget(icon, 0, Qt::AlignTop);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(4);
-    auto *heading = new Kit::Text(u"Pharmacy Revenue & Inventory Report"_s, AppTheme::mediumHeading, header);
-    heading->setWordWrap(true);
-    titles->addWidget(heading);
-    auto *line = new Kit::Text(u"Analyze medicine sales, payment modes, and dues generated/recovered in your branch"_s,
-                               AppTheme::smallBody, Kit::Tone::Muted, header);
-    line->setWordWrap(true);
-    titles->addWidget(line);
-    titleRow->addLayout(titles, 1);
-    header->column()->addLayout(titleRow);
+    contentLayout()->addWidget(buildFilters());
+    contentLayout()->addWidget(buildFailure());
+    contentLayout()->addWidget(buildFigures());
+    contentLayout()->addWidget(buildLog());
+    contentLayout()->addStretch(1);
+    rebuild();
+}
 
-    auto *controls = new QWidget(header);
-    auto *flow = new FlowLayout(controls, 12, 10);
-    flow->setCenterItemsVertically(true);
-    const auto dateBox = [&](const QString &label, const QDate &date, const QString &name) {
-        auto *box = new QWidget(controls);
-        auto *h = new QHBoxLayout(box);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(8);
-        h->addWidget(new Kit::Text(label, AppTheme::labelStrong, box));
-        auto *field = new Kit::DateField(context() ? context()->overlays() : nullptr, date, box);
-        field->setObjectName(name);
+// The heading, the two days of the range, the payment mode and "Filter".
+QWidget *PharmacyDatewiseReportsScreen::buildFilters()
+{
+    auto *bar = new Kit::FilterBar(content());
+    bar->setObjectName(u"reportHeader"_s);
+    bar->setSpacing(12);
+    bar->setHeadingIcon(u"local_pharmacy"_s, theme(AppTheme::primary));
+    bar->setHeading(u"Pharmacy Revenue & Inventory Report"_s,
+                    u"Analyze medicine sales, payment modes, and dues generated/recovered in your branch"_s);
+    OverlayHost *overlays = context() ? context()->overlays() : nullptr;
+    fromField = bar->addDate(overlays, from, u"From "_s, 120);
+    fromField->setObjectName(u"fromDate"_s);
+    toField = bar->addDate(overlays, to, u"To "_s, 120);
+    toField->setObjectName(u"toDate"_s);
+    for (Kit::DateField *field : {fromField, toField}) {
         field->setRange(QDate(2020, 1, 1), QDate(2030, 12, 31));
         field->setFormat(u"dd-MM-yyyy"_s);
-        h->addWidget(field);
-        flow->addWidget(box);
-        return field;
-    };
-    fromField = dateBox(u"From "_s, from, u"fromDate"_s);
-    toField = dateBox(u"To "_s, to, u"toDate"_s);
-    modeCombo = new QComboBox(controls);
+    }
+    bar->addBreak();
+    modeCombo = bar->addChoice(PharmacyRules::modeFilters, 150);
     modeCombo->setObjectName(u"modeFilter"_s);
-    modeCombo->setProperty("dense", true);
-    modeCombo->addItems(PharmacyRules::modeFilters);
-    modeCombo->setMinimumWidth(150);
-    flow->addWidget(modeCombo);
-    filterBtn = new Kit::Button(u"Filter"_s, Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Info, controls);
+    filterBtn = bar->addApply(u"Filter"_s);
     filterBtn->setObjectName(u"filterButton"_s);
-    filterBtn->setIconName(u"filter_list"_s);
-    flow->addWidget(filterBtn);
-    header->column()->addWidget(controls);
-    contentLayout()->addWidget(header);
     connect(fromField, &Kit::DateField::dateChanged, this, &PharmacyDatewiseReportsScreen::setFromDate);
     connect(toField, &Kit::DateField::dateChanged, this, &PharmacyDatewiseReportsScreen::setToDate);
     connect(modeCombo, &QComboBox::currentTextChanged, this, &PharmacyDatewiseReportsScreen::setModeFilter);
-    connect(filterBtn, &QPushButton::clicked, this, [this] { (void)fetchReport(); });
+    connect(bar, &Kit::FilterBar::applyRequested, this, [this] { (void)fetchReport(); });
+    return bar;
+}
 
+// A failed read, said as such in place of the figures and the log.
+QWidget *PharmacyDatewiseReportsScreen::buildFailure()
+{
     failedBox = new Kit::EmptyState(u"cloud_off"_s, failureTitle, {}, content());
     failedBox->setObjectName(u"reportFailed"_s);
     failedBox->setIcon(u"cloud_off"_s, theme(AppTheme::danger));
     failedBox->setAction(u"Retry"_s, [this] { (void)fetchReport(); });
-    contentLayout()->addWidget(failedBox);
+    return failedBox;
+}
 
+// The four totals of the range, scrolling sideways when narrow.
+QWidget *PharmacyDatewiseReportsScreen::buildFigures()
+{
     auto *strip = new QScrollArea(content());
     strip->setProperty("kitScroll", true);
     strip->setFrameShape(QFrame::NoFrame);
@@ -159,8 +144,12 @@ PharmacyDatewiseReportsScreen::PharmacyDatewiseReportsScreen(AppContext *ctx, QW
            << figureCard(cards, cardRow, u"PREVIOUS DUES RECOVERED"_s, u"savings"_s, AppTheme::primaryDark,
                          u"Recovered by branch staff"_s);
     strip->setWidget(cards);
-    contentLayout()->addWidget(strip);
+    return strip;
+}
 
+// "Dispensing Transactions Log": the dispensings that pass the mode filter.
+QWidget *PharmacyDatewiseReportsScreen::buildLog()
+{
     auto *log = new Kit::Card(content(), 0);
     logCard = log;
     log->setObjectName(u"logCard"_s);
@@ -212,9 +201,7 @@ PharmacyDatewiseReportsScreen::PharmacyDatewiseReportsScreen(AppContext *ctx, QW
     rows->setModel(model);
     rows->setEmptyState(u"receipt_long"_s, u"No transactions found for this selection."_s);
     log->column()->addWidget(rows);
-    contentLayout()->addWidget(log);
-    contentLayout()->addStretch(1);
-    rebuild();
+    return log;
 }
 
 void PharmacyDatewiseReportsScreen::onFirstShown() { (void)fetchReport(); }

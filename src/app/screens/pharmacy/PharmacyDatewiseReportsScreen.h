@@ -53,6 +53,11 @@ protected:
     void onFirstShown() override;
 
 private:
+    // The page's sections, top to bottom.
+    QWidget *buildFilters();
+    QWidget *buildFailure();
+    QWidget *buildFigures();
+    QWidget *buildLog();
     void rebuild();
 
     QDate from;

@@ -16,7 +16,6 @@
 #include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
 #include "toolkit/PictureDecoding.h"
-#include "toolkit/SnackBarHost.h"
 #include "widgets/StatusBadge.h"
 
 #include <QHBoxLayout>
@@ -38,14 +37,6 @@ namespace {
 constexpr int thumbSize = 40;
 
 QColor theme(QRgb rgb) { return QColor::fromRgba(rgb); }
-
-QLabel *iconLabel(const QString &name, QRgb color, int size, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setPixmap(Icons::pixmap(name, theme(color), size));
-    l->setFixedSize(size, size);
-    return l;
-}
 
 QScrollArea *plainScroll(QWidget *parent)
 {
@@ -118,7 +109,7 @@ QWidget *PharmacyOrdersScreen::buildQueueCard()
     queueBox->setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(iconLabel(u"local_pharmacy"_s, AppTheme::primary, 20, queueBox));
+    head->addWidget(new Kit::Glyph(u"local_pharmacy"_s, theme(AppTheme::primary), 20, queueBox));
     head->addWidget(new Kit::Text(u"LIVE QUEUE"_s, AppTheme::labelStrong, queueBox));
     head->addStretch(1);
     pending = new Kit::Pill({}, queueBox);
@@ -350,7 +341,7 @@ QCoro::Task<> PharmacyOrdersScreen::openAttachSheet()
     gallery->setLook(Kit::Card::Look::Clear);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(iconLabel(u"photo_library"_s, AppTheme::secondary, 22, gallery));
+    row->addWidget(new Kit::Glyph(u"photo_library"_s, theme(AppTheme::secondary), 22, gallery));
     row->addWidget(new Kit::Text(u"Choose from Gallery"_s, AppTheme::body, gallery));
     row->addStretch(1);
     gallery->column()->addLayout(row);
@@ -364,7 +355,7 @@ QCoro::Task<> PharmacyOrdersScreen::openAttachSheet()
     PluginRegistry *plugins = context() ? context()->plugins() : nullptr;
     auto *picker = plugins ? plugins->get<FilePicker>(PluginNames::filePicker) : nullptr;
     if (!picker) {
-        snack(u"Choosing a photo is not available here."_s, false);
+        notify(u"Choosing a photo is not available here."_s, Kit::Tone::Error);
         co_return;
     }
     picker->pickFiles(window(), u"Attach Prescription Image"_s, u"Images (*.png *.jpg *.jpeg *.bmp *.gif *.webp)"_s, false,
@@ -375,7 +366,7 @@ QCoro::Task<> PharmacyOrdersScreen::openAttachSheet()
                               auto attaching = desk->attachImage(path);
                               const bool attached = co_await std::move(attaching);
                               if (desk && !attached)
-                                  desk->snack(u"That file could not be read as an image."_s, false);
+                                  desk->notify(u"That file could not be read as an image."_s, Kit::Tone::Error);
                           }(self, paths.first());
                       });
 }
@@ -403,26 +394,12 @@ QCoro::Task<> PharmacyOrdersScreen::dispense()
             chosenId.clear();
         rebuild();
         if (isVisible())
-            snack(named + result.messageOr(dispensedText), true);
+            notify(named + result.messageOr(dispensedText), Kit::Tone::Success);
     } else {
         rebuild();
         if (isVisible())
-            snack(named + result.messageOr(dispenseFailedText), false);
+            notify(named + result.messageOr(dispenseFailedText), Kit::Tone::Error);
     }
-}
-
-void PharmacyOrdersScreen::snack(const QString &text, bool success)
-{
-    SnackBarHost *host = context() ? context()->snackBars() : nullptr;
-    if (!host)
-        return;
-    SnackBar bar;
-    bar.text = text;
-    bar.background = theme(success ? AppTheme::primary : AppTheme::danger);
-    bar.textColor = Qt::white;
-    bar.floating = true;
-    bar.radius = 10;
-    host->showSnackBar(bar);
 }
 
 void PharmacyOrdersScreen::rebuild()

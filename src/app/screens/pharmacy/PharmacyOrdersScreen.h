@@ -85,7 +85,6 @@ private:
     void syncSelection();
     void styleChips();
     void showAttachment();
-    void snack(const QString &text, bool success);
     QWidget *buildQueueCard();
     QWidget *buildDetailCard();
 

@@ -21,25 +21,13 @@ using namespace DocumentTheme;
 
 namespace {
 
-QColor c(QRgb rgb) { return QColor::fromRgba(rgb); }
-
-Kit::Text *text(const QString &t, const AppTheme::TextStyle &style, QRgb color, QWidget *parent, int weight = 0)
-{
-    auto *l = new Kit::Text(t, style, Kit::Tone::Normal, parent);
-    l->setColor(c(color));
-    if (weight)
-        l->setWeight(weight);
-    l->setWordWrap(true);
-    return l;
-}
-
 QWidget *block(const QString &title, QWidget *content, QWidget *parent)
 {
     auto *w = new QWidget(parent);
     auto *v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
-    v->addWidget(text(title, AppTheme::smallLabel, muted, w, 800));
+    v->addWidget(Kit::Text::wrapped(title, AppTheme::smallLabel.weighted(800).colored(muted), w));
     content->setParent(w);
     v->addWidget(content);
     return w;
@@ -48,25 +36,29 @@ QWidget *block(const QString &title, QWidget *content, QWidget *parent)
 Kit::Card *box(QWidget *parent, QRgb background, QRgb border)
 {
     auto *b = new Kit::Card(parent, 12);
-    b->setColors(c(background), border ? c(border) : QColor());
+    b->setColors(AppTheme::color(background), border ? AppTheme::color(border) : QColor());
     b->setSpacing(4);
     return b;
 }
 
 QWidget *medicineTable(const QList<VisitHistory::Details::Line> &medicines, QWidget *parent)
 {
-    auto *table = box(parent, 0xFFFFFFFF, hairline);
+    auto *table = box(parent, paper, hairline);
     table->setObjectName(QStringLiteral("detailMedicines"));
     table->setPadding(0);
     table->setSpacing(0);
     auto row = [&](const QStringList &cells, QRgb ground, bool head) {
         auto *r = new Kit::Card(table, 0);
         r->setPadding(12, 8);
-        r->setColors(c(ground), QColor());
+        r->setColors(AppTheme::color(ground), QColor());
         auto *h = new QHBoxLayout;
         const int stretch[] = {3, 2, 2, 2};
         for (int i = 0; i < 4; ++i)
-            h->addWidget(text(cells[i], head ? AppTheme::smallLabel : AppTheme::smallBody, head ? muted : ink, r, head ? 800 : (i == 0 ? 600 : 0)),
+            h->addWidget(Kit::Text::wrapped(cells[i],
+                                            head
+                                                ? AppTheme::smallLabel.weighted(800).colored(muted)
+                                                : (i == 0 ? AppTheme::smallBody.weighted(600) : AppTheme::smallBody).colored(ink),
+                                            r),
                          stretch[i]);
         r->column()->addLayout(h);
         table->column()->addWidget(r);
@@ -74,7 +66,7 @@ QWidget *medicineTable(const QList<VisitHistory::Details::Line> &medicines, QWid
     row({QStringLiteral("MEDICINE"), QStringLiteral("POTENCY"), QStringLiteral("DOSE"), QStringLiteral("DAYS")}, panel, true);
     for (int i = 0; i < medicines.size(); ++i) {
         const VisitHistory::Details::Line &m = medicines[i];
-        row({m.name, m.potency, m.dose, m.days + QLatin1Char('d')}, i % 2 ? 0xFFFAFAFA : 0xFFFFFFFF, false);
+        row({m.name, m.potency, m.dose, m.days + QLatin1Char('d')}, i % 2 ? rowStripe : paper, false);
     }
     return table;
 }
@@ -96,21 +88,22 @@ ConsultationDetailDialog::ConsultationDetailDialog(const HistoryVisit &visit, QW
     // Header.
     auto *head = new Kit::Card(this, 0);
     head->setPadding(20, 16);
-    head->setColors(c(greenSoft), QColor());
+    head->setColors(AppTheme::color(greenSoft), QColor());
     auto *hh = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(text(QStringLiteral("Consultation & OPD Case Record"), AppTheme::title, ink, head, 800));
+    titles->addWidget(
+        Kit::Text::wrapped(QStringLiteral("Consultation & OPD Case Record"), AppTheme::title.weighted(800).colored(ink), head));
     QString sub = d.dateText;
     if (!d.number.isEmpty())
         sub += QStringLiteral("  •  Rx: ") + d.number;
-    auto *subtitle = text(sub, AppTheme::smallBody, muted, head);
+    auto *subtitle = Kit::Text::wrapped(sub, AppTheme::smallBody.colored(muted), head);
     subtitle->setObjectName(QStringLiteral("detailSubtitle"));
     titles->addWidget(subtitle);
     hh->addLayout(titles, 1);
     auto *close = new QToolButton(head);
     close->setObjectName(QStringLiteral("detailClose"));
-    close->setIcon(Icons::icon(QStringLiteral("close"), c(muted), 22));
+    close->setIcon(Icons::icon(QStringLiteral("close"), AppTheme::color(muted), 22));
     close->setToolTip(QStringLiteral("Close"));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
@@ -130,8 +123,9 @@ ConsultationDetailDialog::ConsultationDetailDialog(const HistoryVisit &visit, QW
 
     auto *doctor = box(body, panel, hairline);
     doctor->setObjectName(QStringLiteral("detailDoctor"));
-    doctor->column()->addWidget(text(QStringLiteral("Consulted by ") + d.doctor, AppTheme::body, ink, doctor, 700));
-    doctor->column()->addWidget(text(d.clinic, AppTheme::smallBody, muted, doctor));
+    doctor->column()->addWidget(
+        Kit::Text::wrapped(QStringLiteral("Consulted by ") + d.doctor, AppTheme::body.weighted(700).colored(ink), doctor));
+    doctor->column()->addWidget(Kit::Text::wrapped(d.clinic, AppTheme::smallBody.colored(muted), doctor));
     v->addWidget(doctor);
 
     const QString diagnosis = record.top(QStringLiteral("diagnosis"));
@@ -140,9 +134,10 @@ ConsultationDetailDialog::ConsultationDetailDialog(const HistoryVisit &visit, QW
         auto *b = box(body, greenSoft, greenBorder);
         b->setObjectName(QStringLiteral("detailDiagnosis"));
         if (!diagnosis.isEmpty())
-            b->column()->addWidget(text(QStringLiteral("✓ DIAGNOSIS: ") + diagnosis, AppTheme::body, headerStart, b, 800));
+            b->column()->addWidget(Kit::Text::wrapped(QStringLiteral("✓ DIAGNOSIS: ") + diagnosis,
+                                                      AppTheme::body.weighted(800).colored(headerStart), b));
         if (!assessment.isEmpty())
-            b->column()->addWidget(text(assessment, AppTheme::smallBody, ink, b));
+            b->column()->addWidget(Kit::Text::wrapped(assessment, AppTheme::smallBody.colored(ink), b));
         v->addWidget(b);
     }
 
@@ -178,7 +173,7 @@ ConsultationDetailDialog::ConsultationDetailDialog(const HistoryVisit &visit, QW
     }
 
     if (medicines.isEmpty()) {
-        auto *none = text(QStringLiteral("No medicines prescribed"), AppTheme::smallBody, muted, nullptr);
+        auto *none = Kit::Text::wrapped(QStringLiteral("No medicines prescribed"), AppTheme::smallBody.colored(muted), nullptr);
         QFont f = none->font();
         f.setItalic(true);
         none->setFont(f);
@@ -189,11 +184,12 @@ ConsultationDetailDialog::ConsultationDetailDialog(const HistoryVisit &visit, QW
 
     const QString dash = QStringLiteral("—");
     if (!d.notes.isEmpty() && d.notes != dash)
-        v->addWidget(block(QStringLiteral("CONSULTATION NOTES"), text(d.notes, AppTheme::smallBody, ink, nullptr), body));
+        v->addWidget(block(QStringLiteral("CONSULTATION NOTES"),
+                           Kit::Text::wrapped(d.notes, AppTheme::smallBody.colored(ink), nullptr), body));
     if (!d.advice.isEmpty() && d.advice != dash) {
         auto *a = box(nullptr, amberSoft, amberBorder);
         a->setObjectName(QStringLiteral("detailAdvice"));
-        a->column()->addWidget(text(d.advice, AppTheme::smallBody, ink, a));
+        a->column()->addWidget(Kit::Text::wrapped(d.advice, AppTheme::smallBody.colored(ink), a));
         v->addWidget(block(QStringLiteral("DOCTOR ADVICE"), a, body));
     }
     v->addStretch();

@@ -1,13 +1,13 @@
 #include "screens/prescriptions/PrescriptionCards.h"
 
 #include "kit/Card.h"
+#include "kit/Controls.h"
 #include "kit/Text.h"
 #include "models/CaseRecord.h"
 #include "models/Format.h"
 #include "theme/AppTheme.h"
 #include "theme/DocumentTheme.h"
 #include "toolkit/FlowLayout.h"
-#include "toolkit/Icons.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,41 +23,13 @@ namespace PrescriptionCards {
 namespace {
 
 const QString dash = QStringLiteral("—");
-QColor c(QRgb rgb) { return QColor::fromRgba(rgb); }
 QString orDash(const QString &v) { return v.isEmpty() ? dash : v; }
 QString trimmedOrDash(const QString &v) { return orDash(v.trimmed()); }
-
-Kit::Text *text(const QString &t, const AppTheme::TextStyle &style, QRgb color, QWidget *parent, int weight = 0, bool wrap = true)
-{
-    auto *l = new Kit::Text(t, style, Kit::Tone::Normal, parent);
-    l->setColor(c(color));
-    if (weight)
-        l->setWeight(weight);
-    l->setWordWrap(wrap);
-    return l;
-}
-
-Kit::ElidedLabel *oneLine(const QString &t, const AppTheme::TextStyle &style, QRgb color, QWidget *parent, int weight = 0)
-{
-    auto *l = new Kit::ElidedLabel(t, style, Kit::Tone::Normal, parent);
-    l->setColor(c(color));
-    if (weight)
-        l->setWeight(weight);
-    return l;
-}
-
-QLabel *icon(const QString &name, QRgb color, int size, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setPixmap(Icons::pixmap(name, c(color), size));
-    l->setFixedSize(size, size);
-    return l;
-}
 
 Kit::Card *box(QWidget *parent, QRgb background, QRgb border, int padding = 12, int spacing = 6)
 {
     auto *card = new Kit::Card(parent, padding);
-    card->setColors(c(background), border ? c(border) : QColor());
+    card->setColors(AppTheme::color(background), border ? AppTheme::color(border) : QColor());
     card->setSpacing(spacing);
     return card;
 }
@@ -66,7 +38,7 @@ Kit::Card *box(QWidget *parent, QRgb background, QRgb border, int padding = 12, 
 class Hairline : public QWidget
 {
 public:
-    explicit Hairline(QWidget *parent, QRgb color = hairline) : QWidget(parent), color(c(color)) { setFixedHeight(1); }
+    explicit Hairline(QWidget *parent, QRgb color = hairline) : QWidget(parent), color(AppTheme::color(color)) { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), color); }
@@ -136,8 +108,8 @@ protected:
     {
         QPainter p(this);
         QLinearGradient g(rect().topLeft(), rect().topRight());
-        g.setColorAt(0, c(headerStart));
-        g.setColorAt(1, c(headerEnd));
+        g.setColorAt(0, AppTheme::color(headerStart));
+        g.setColorAt(1, AppTheme::color(headerEnd));
         p.fillRect(rect(), g);
     }
 };
@@ -152,17 +124,18 @@ QWidget *header(const Prescription &p, const DocumentValues &v, const QString &i
     auto *top = new QHBoxLayout;
     top->setContentsMargins(20, 18, 20, 18);
     top->setSpacing(12);
-    top->addWidget(icon(iconName, onHeader, 34, band), 0, Qt::AlignTop);
+    top->addWidget(new Kit::Glyph(iconName, AppTheme::color(onHeader), 34, band), 0, Qt::AlignTop);
     auto *left = new QVBoxLayout;
     left->setSpacing(2);
-    left->addWidget(text(v.clinicName.toUpper(), AppTheme::smallHeading, onHeader, band, 800));
-    left->addWidget(text(v.clinicAddress, AppTheme::smallBody, onHeaderSoft, band));
+    left->addWidget(Kit::Text::wrapped(v.clinicName.toUpper(), AppTheme::smallHeading.weighted(800).colored(onHeader), band));
+    left->addWidget(Kit::Text::wrapped(v.clinicAddress, AppTheme::smallBody.colored(onHeaderSoft), band));
     top->addLayout(left, 3);
     auto *right = new QVBoxLayout;
     right->setSpacing(2);
-    for (auto [t, style, weight] : {std::tuple{p.doctorName, AppTheme::title, 700}, std::tuple{v.degreeLine, AppTheme::smallBody, 0},
-                                    std::tuple{v.registrationLine, AppTheme::smallBody, 0}}) {
-        auto *l = text(t, style, weight ? onHeader : onHeaderSoft, band, weight);
+    for (auto [t, style] : {std::pair{p.doctorName, AppTheme::title.weighted(700).colored(onHeader)},
+                            std::pair{v.degreeLine, AppTheme::smallBody.colored(onHeaderSoft)},
+                            std::pair{v.registrationLine, AppTheme::smallBody.colored(onHeaderSoft)}}) {
+        auto *l = Kit::Text::wrapped(t, style, band);
         l->setAlignment(Qt::AlignRight);
         right->addWidget(l);
     }
@@ -172,13 +145,14 @@ QWidget *header(const Prescription &p, const DocumentValues &v, const QString &i
         auto *strip = new QWidget(band);
         strip->setAutoFillBackground(true);
         QPalette pal = strip->palette();
-        pal.setColor(QPalette::Window, c(headerStrip));
+        pal.setColor(QPalette::Window, AppTheme::color(headerStrip));
         strip->setPalette(pal);
         auto *s = new QHBoxLayout(strip);
         s->setContentsMargins(12, 8, 12, 8);
         s->addStretch();
-        s->addWidget(icon(QStringLiteral("checklist"), onHeader, 18, strip));
-        s->addWidget(oneLine(QStringLiteral("HOMOEOPATHIC OPD CASE RECORD PROFORMA"), AppTheme::smallBody, onHeader, strip, 700));
+        s->addWidget(new Kit::Glyph(QStringLiteral("checklist"), AppTheme::color(onHeader), 18, strip));
+        s->addWidget(new Kit::ElidedLabel(QStringLiteral("HOMOEOPATHIC OPD CASE RECORD PROFORMA"),
+                                          AppTheme::smallBody.weighted(700).colored(onHeader), Kit::Tone::Normal, strip));
         s->addStretch();
         outer->addWidget(strip);
     }
@@ -191,11 +165,11 @@ QWidget *metaChip(QRgb color, const QString &iconName, const QString &label, con
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    h->addWidget(icon(iconName, color, 20, w));
+    h->addWidget(new Kit::Glyph(iconName, AppTheme::color(color), 20, w));
     auto *col = new QVBoxLayout;
     col->setSpacing(0);
-    col->addWidget(text(label, AppTheme::smallLabel, muted, w, 0, false));
-    col->addWidget(text(value, AppTheme::smallBody, ink, w, 700, false));
+    col->addWidget(new Kit::Text(label, AppTheme::smallLabel.colored(muted), w));
+    col->addWidget(new Kit::Text(value, AppTheme::smallBody.weighted(700).colored(ink), w));
     h->addLayout(col);
     w->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     return w;
@@ -209,10 +183,10 @@ QWidget *sectionHeader(QRgb color, const QString &iconName, const QString &title
     h->setSpacing(10);
     auto *chip = new Kit::Card(w, 6);
     chip->setColors(AppTheme::withAlpha(color, 28), QColor());
-    chip->column()->addWidget(icon(iconName, color, 18, chip));
+    chip->column()->addWidget(new Kit::Glyph(iconName, AppTheme::color(color), 18, chip));
     h->addWidget(chip);
     // Cut only when the window leaves no room (the whole title in the tooltip).
-    h->addWidget(oneLine(title, AppTheme::smallBody, ink, w, 800), 0);
+    h->addWidget(new Kit::ElidedLabel(title, AppTheme::smallBody.weighted(800).colored(ink), Kit::Tone::Normal, w), 0);
     h->addWidget(new Hairline(w), 1, Qt::AlignVCenter);
     return w;
 }
@@ -223,8 +197,8 @@ QWidget *field(const QString &label, const QString &value, bool wide, QWidget *p
     auto *v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
-    v->addWidget(text(label.toUpper(), AppTheme::smallLabel, muted, w, 700));
-    v->addWidget(text(value.isEmpty() ? dash : value, AppTheme::smallBody, ink, w, 600));
+    v->addWidget(Kit::Text::wrapped(label.toUpper(), AppTheme::smallLabel.weighted(700).colored(muted), w));
+    v->addWidget(Kit::Text::wrapped(value.isEmpty() ? dash : value, AppTheme::smallBody.weighted(600).colored(ink), w));
     if (!wide)
         w->setFixedWidth(150);
     return w;
@@ -234,20 +208,20 @@ QWidget *pill(const QString &t, QRgb textColor, QRgb background, QWidget *parent
 {
     auto *card = new Kit::Card(parent, 0);
     card->setPadding(10, 3);
-    card->setColors(c(background), QColor());
-    card->column()->addWidget(text(t, AppTheme::smallBody, textColor, card, 700, false));
+    card->setColors(AppTheme::color(background), QColor());
+    card->column()->addWidget(new Kit::Text(t, AppTheme::smallBody.weighted(700).colored(textColor), card));
     card->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     return card;
 }
 
 QWidget *medicinesTable(const QList<PrescribedMedicine> &medicines, QWidget *parent)
 {
-    auto *table = box(parent, 0xFFFFFFFF, hairline, 0, 0);
+    auto *table = box(parent, paper, hairline, 0, 0);
     table->setObjectName(QStringLiteral("medicinesTable"));
     auto addRow = [&](QList<QWidget *> cells, QRgb ground) {
         auto *row = new Kit::Card(table, 0);
         row->setPadding(12, 8);
-        row->setColors(c(ground), QColor());
+        row->setColors(AppTheme::color(ground), QColor());
         auto *h = new QHBoxLayout;
         h->setSpacing(8);
         const int stretch[] = {1, 5, 2, 2, 2};
@@ -257,7 +231,7 @@ QWidget *medicinesTable(const QList<PrescribedMedicine> &medicines, QWidget *par
         table->column()->addWidget(row);
     };
     auto th = [&](const QString &t, Qt::Alignment align) {
-        auto *l = text(t, AppTheme::smallLabel, muted, table, 800, false);
+        auto *l = new Kit::Text(t, AppTheme::smallLabel.weighted(800).colored(muted), table);
         l->setAlignment(align | Qt::AlignVCenter);
         return static_cast<QWidget *>(l);
     };
@@ -280,13 +254,13 @@ QWidget *medicinesTable(const QList<PrescribedMedicine> &medicines, QWidget *par
             return holder;
         };
         auto *number = pill(QString::number(i + 1), green, greenSoft, table);
-        auto *name = oneLine(m.name, AppTheme::body, ink, table, 700);
-        auto *dose = text(m.dose, AppTheme::smallBody, ink, table);
+        auto *name = new Kit::ElidedLabel(m.name, AppTheme::body.weighted(700).colored(ink), Kit::Tone::Normal, table);
+        auto *dose = Kit::Text::wrapped(m.dose, AppTheme::smallBody.colored(ink), table);
         dose->setAlignment(Qt::AlignCenter);
-        auto *days = text(QString::number(m.days) + QLatin1Char('d'), AppTheme::smallBody, ink, table, 700, false);
+        auto *days = new Kit::Text(QString::number(m.days) + QLatin1Char('d'), AppTheme::smallBody.weighted(700).colored(ink),
+                                   table);
         days->setAlignment(Qt::AlignCenter);
-        addRow({centred(number), name, centred(pill(m.potency, violet, violetSoft, table)), dose, days},
-               i % 2 ? rowAlt : 0xFFFFFFFF);
+        addRow({centred(number), name, centred(pill(m.potency, violet, violetSoft, table)), dose, days}, i % 2 ? rowAlt : paper);
     }
     return table;
 }
@@ -307,16 +281,18 @@ QWidget *signature(const Prescription &p, const DocumentValues &v, const QString
     if (name->text() != p.doctorName)
         name->setToolTip(p.doctorName);
     QPalette pal = name->palette();
-    pal.setColor(QPalette::WindowText, c(blue));
+    pal.setColor(QPalette::WindowText, AppTheme::color(blue));
     name->setPalette(pal);
     name->setAlignment(Qt::AlignCenter);
     name->setMaximumWidth(nameWidth);
     col->addWidget(name, 0, Qt::AlignHCenter);
-    auto *line = new Hairline(w, 0xFF94A3B8);
+    auto *line = new Hairline(w, signatureLine);
     line->setFixedWidth(150);
     col->addWidget(line, 0, Qt::AlignHCenter);
-    for (auto [t, weight] : {std::pair{caption, 700}, std::pair{p.doctorName, 600}, std::pair{v.degreeLine, 0}}) {
-        auto *l = text(t, AppTheme::smallLabel, weight == 700 ? muted : ink, w, weight);
+    for (auto [t, style] : {std::pair{caption, AppTheme::smallLabel.weighted(700).colored(muted)},
+                            std::pair{p.doctorName, AppTheme::smallLabel.weighted(600).colored(ink)},
+                            std::pair{v.degreeLine, AppTheme::smallLabel.colored(ink)}}) {
+        auto *l = Kit::Text::wrapped(t, style, w);
         l->setAlignment(Qt::AlignHCenter);
         col->addWidget(l);
     }
@@ -330,8 +306,10 @@ QWidget *footer(const Prescription &p, const DocumentValues &v, const QString &c
     h->setContentsMargins(0, 8, 0, 0);
     auto *total = box(w, greenSoft, greenBorder, 12, 2);
     total->setObjectName(QStringLiteral("totalBox"));
-    total->column()->addWidget(text(QStringLiteral("TOTAL AMOUNT"), AppTheme::smallLabel, muted, total, 800, false));
-    total->column()->addWidget(text(Format::rupees(p.totalAmount, QStringLiteral("₹ ")), AppTheme::mediumHeading, green, total, 800, false));
+    total->column()->addWidget(
+        new Kit::Text(QStringLiteral("TOTAL AMOUNT"), AppTheme::smallLabel.weighted(800).colored(muted), total));
+    total->column()->addWidget(new Kit::Text(Format::rupees(p.totalAmount, QStringLiteral("₹ ")),
+                                             AppTheme::mediumHeading.weighted(800).colored(green), total));
     total->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     h->addWidget(total, 0, Qt::AlignBottom);
     h->addStretch();
@@ -345,8 +323,8 @@ QWidget *legal(const QString &t, QWidget *parent)
     auto *h = new QHBoxLayout;
     h->setSpacing(8);
     h->addStretch();
-    h->addWidget(icon(QStringLiteral("verified"), green, 14, strip));
-    auto *l = text(t, AppTheme::smallLabel, muted, strip);
+    h->addWidget(new Kit::Glyph(QStringLiteral("verified"), AppTheme::color(green), 14, strip));
+    auto *l = Kit::Text::wrapped(t, AppTheme::smallLabel.colored(muted), strip);
     QFont f = l->font();
     f.setItalic(true);
     l->setFont(f);
@@ -359,7 +337,7 @@ QWidget *legal(const QString &t, QWidget *parent)
 QWidget *symptoms(const QStringList &list, const QString &none, QWidget *parent)
 {
     if (list.isEmpty())
-        return text(none, AppTheme::smallBody, muted, parent);
+        return Kit::Text::wrapped(none, AppTheme::smallBody.colored(muted), parent);
     auto *w = new QWidget(parent);
     auto *flow = new FlowLayout(w, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -413,14 +391,14 @@ QWidget *symptomChip(const QString &symptom, QWidget *parent)
 {
     auto *chip = new Kit::Card(parent, 0);
     chip->setPadding(10, 5);
-    chip->setColors(c(greenSoft), c(greenBorder));
+    chip->setColors(AppTheme::color(greenSoft), AppTheme::color(greenBorder));
     auto *h = new QHBoxLayout;
     h->setSpacing(6);
     auto *dot = new Kit::Card(chip, 0);
-    dot->setColors(c(green), QColor());
+    dot->setColors(AppTheme::color(green), QColor());
     dot->setFixedSize(6, 6);
     h->addWidget(dot, 0, Qt::AlignVCenter);
-    h->addWidget(text(symptom, AppTheme::smallBody, headerStart, chip, 600, false));
+    h->addWidget(new Kit::Text(symptom, AppTheme::smallBody.weighted(600).colored(headerStart), chip));
     chip->column()->addLayout(h);
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     return chip;
@@ -448,14 +426,18 @@ QWidget *vitalsRow(const QStringList &vitals, QWidget *parent)
         card->setFixedWidth(110);
         auto *top = new QHBoxLayout;
         top->setSpacing(4);
-        top->addWidget(icon(QString::fromLatin1(v.icon), v.accent, 14, card));
-        top->addWidget(oneLine(QString::fromLatin1(v.label), AppTheme::smallLabel, v.accent, card, 700), 1);
+        top->addWidget(new Kit::Glyph(QString::fromLatin1(v.icon), AppTheme::color(v.accent), 14, card));
+        top->addWidget(new Kit::ElidedLabel(QString::fromLatin1(v.label), AppTheme::smallLabel.weighted(700).colored(v.accent),
+                                            Kit::Tone::Normal, card),
+                       1);
         card->column()->addLayout(top);
         auto *line = new QHBoxLayout;
         line->setSpacing(3);
-        line->addWidget(oneLine(value, AppTheme::body, ink, card, 800), 0, Qt::AlignBaseline);
+        line->addWidget(new Kit::ElidedLabel(value, AppTheme::body.weighted(800).colored(ink), Kit::Tone::Normal, card), 0,
+                        Qt::AlignBaseline);
         if (value != dash && *v.unit)
-            line->addWidget(text(QString::fromUtf8(v.unit), AppTheme::smallLabel, muted, card, 0, false), 0, Qt::AlignBaseline);
+            line->addWidget(new Kit::Text(QString::fromUtf8(v.unit), AppTheme::smallLabel.colored(muted), card), 0,
+                            Qt::AlignBaseline);
         line->addStretch();
         card->column()->addLayout(line);
         w->add(card);
@@ -471,15 +453,15 @@ QWidget *historyNarrative(const QString &presenting, const QString &past, const 
     auto *col = new QVBoxLayout(outer);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
-    auto *card = box(outer, 0xFFFFFFFF, hairline, 14, 12);
+    auto *card = box(outer, paper, hairline, 14, 12);
     auto addField = [](Kit::Card *into, const QString &iconName, QRgb color, const QString &label, const QString &value) {
         auto *h = new QHBoxLayout;
         h->setSpacing(10);
-        h->addWidget(icon(iconName, color, 18, into), 0, Qt::AlignTop);
+        h->addWidget(new Kit::Glyph(iconName, AppTheme::color(color), 18, into), 0, Qt::AlignTop);
         auto *v = new QVBoxLayout;
         v->setSpacing(2);
-        v->addWidget(text(label, AppTheme::smallBody, ink, into, 700));
-        v->addWidget(text(value, AppTheme::smallBody, 0xFF334155, into));
+        v->addWidget(Kit::Text::wrapped(label, AppTheme::smallBody.weighted(700).colored(ink), into));
+        v->addWidget(Kit::Text::wrapped(value, AppTheme::smallBody.colored(bodyInk), into));
         h->addLayout(v, 1);
         into->column()->addLayout(h);
     };
@@ -489,7 +471,7 @@ QWidget *historyNarrative(const QString &presenting, const QString &past, const 
     addField(card, QStringLiteral("person_search"), amber, QStringLiteral("Personal & Social History:"), trimmedOrDash(personal));
     col->addWidget(card);
     if (!mental.isEmpty()) {
-        auto *mind = box(outer, violetSoft, 0xFFDDD6FE, 14, 8);
+        auto *mind = box(outer, violetSoft, violetBorder, 14, 8);
         mind->setObjectName(QStringLiteral("mentalSymptoms"));
         addField(mind, QStringLiteral("psychology"), violet, QStringLiteral("Mental Symptoms / Mind & Disposition:"), mental);
         col->addWidget(mind);
@@ -511,10 +493,13 @@ QWidget *physicalGenerals(const QStringList &generals, QWidget *parent)
         tile->setFixedWidth(175);
         auto *h = new QHBoxLayout;
         h->setSpacing(6);
-        h->addWidget(icon(QString::fromLatin1(face[i].second), amber, 14, tile));
-        h->addWidget(oneLine(QString::fromLatin1(face[i].first).toUpper(), AppTheme::smallLabel, amberInk, tile, 700), 1);
+        h->addWidget(new Kit::Glyph(QString::fromLatin1(face[i].second), AppTheme::color(amber), 14, tile));
+        h->addWidget(new Kit::ElidedLabel(QString::fromLatin1(face[i].first).toUpper(),
+                                          AppTheme::smallLabel.weighted(700).colored(amberInk), Kit::Tone::Normal, tile),
+                     1);
         tile->column()->addLayout(h);
-        tile->column()->addWidget(text(trimmedOrDash(generals.value(i)), AppTheme::smallBody, ink, tile, 600));
+        tile->column()->addWidget(
+            Kit::Text::wrapped(trimmedOrDash(generals.value(i)), AppTheme::smallBody.weighted(600).colored(ink), tile));
         w->add(tile);
     }
     return w;
@@ -526,7 +511,7 @@ QWidget *sectionDivider(const QString &label, QWidget *parent)
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(0, 4, 0, 0);
     h->setSpacing(10);
-    h->addWidget(oneLine(label, AppTheme::smallLabel, muted, w, 800));
+    h->addWidget(new Kit::ElidedLabel(label, AppTheme::smallLabel.weighted(800).colored(muted), Kit::Tone::Normal, w));
     h->addWidget(new Hairline(w), 1, Qt::AlignVCenter);
     return w;
 }
@@ -562,11 +547,13 @@ QWidget *opdCaseRecord(const Prescription &p, const DocumentValues &v, QWidget *
     {
         auto *b = box(bodyWidget, panel, hairline, 16, 10);
         b->setObjectName(QStringLiteral("demographics"));
-        b->column()->addWidget(text(patient.name, AppTheme::smallHeading, ink, b, 800));
+        b->column()->addWidget(Kit::Text::wrapped(patient.name, AppTheme::smallHeading.weighted(800).colored(ink), b));
         auto *line = new QHBoxLayout;
         line->setSpacing(10);
         line->addWidget(pill(QString::number(patient.age) + QStringLiteral(" Yrs / ") + patient.gender, blue, blueSoft, b));
-        line->addWidget(text(QStringLiteral("•  Mobile: ") + patient.mobile, AppTheme::smallBody, ink, b, 600), 1);
+        line->addWidget(
+            Kit::Text::wrapped(QStringLiteral("•  Mobile: ") + patient.mobile, AppTheme::smallBody.weighted(600).colored(ink), b),
+            1);
         b->column()->addLayout(line);
         b->column()->addWidget(new Hairline(b));
         auto *fields = new TileGrid(b, 150, 14);
@@ -601,14 +588,17 @@ QWidget *opdCaseRecord(const Prescription &p, const DocumentValues &v, QWidget *
         b->setObjectName(QStringLiteral("diagnosisBox"));
         auto *line = new QHBoxLayout;
         line->setSpacing(12);
-        line->addWidget(pill(QStringLiteral("DIAGNOSIS"), 0xFFFFFFFF, green, b), 0, Qt::AlignVCenter);
-        line->addWidget(text(trimmedOrDash(record.top(QStringLiteral("diagnosis"))), AppTheme::smallHeading, headerStart, b, 800), 1);
+        line->addWidget(pill(QStringLiteral("DIAGNOSIS"), onAccent, green, b), 0, Qt::AlignVCenter);
+        line->addWidget(Kit::Text::wrapped(trimmedOrDash(record.top(QStringLiteral("diagnosis"))),
+                                           AppTheme::smallHeading.weighted(800).colored(headerStart), b),
+                        1);
         b->column()->addLayout(line);
         const QString assessment = record.top(QStringLiteral("assessment"));
         if (!assessment.isEmpty()) {
             b->column()->addWidget(new Hairline(b, greenBorder));
-            b->column()->addWidget(text(QStringLiteral("CLINICAL ASSESSMENT:"), AppTheme::smallLabel, headerStrip, b, 800));
-            b->column()->addWidget(text(assessment, AppTheme::smallBody, ink, b));
+            b->column()->addWidget(Kit::Text::wrapped(QStringLiteral("CLINICAL ASSESSMENT:"),
+                                                      AppTheme::smallLabel.weighted(800).colored(headerStrip), b));
+            b->column()->addWidget(Kit::Text::wrapped(assessment, AppTheme::smallBody.colored(ink), b));
         }
         body->addWidget(b);
     }
@@ -644,10 +634,11 @@ QWidget *opdCaseRecord(const Prescription &p, const DocumentValues &v, QWidget *
             auto *a = box(bodyWidget, amberSoft, amberBorder, 14, 4);
             a->setObjectName(QStringLiteral("adviceBox"));
             auto *h = new QHBoxLayout;
-            h->addWidget(icon(QStringLiteral("restaurant"), amber, 18, a), 0, Qt::AlignTop);
+            h->addWidget(new Kit::Glyph(QStringLiteral("restaurant"), AppTheme::color(amber), 18, a), 0, Qt::AlignTop);
             auto *col = new QVBoxLayout;
-            col->addWidget(text(QStringLiteral("Dietary Advice & Restrictions:"), AppTheme::smallBody, amberInk, a, 700));
-            col->addWidget(text(p.advice, AppTheme::smallBody, ink, a));
+            col->addWidget(Kit::Text::wrapped(QStringLiteral("Dietary Advice & Restrictions:"),
+                                              AppTheme::smallBody.weighted(700).colored(amberInk), a));
+            col->addWidget(Kit::Text::wrapped(p.advice, AppTheme::smallBody.colored(ink), a));
             h->addLayout(col, 1);
             a->column()->addLayout(h);
             body->addWidget(a);
@@ -656,10 +647,11 @@ QWidget *opdCaseRecord(const Prescription &p, const DocumentValues &v, QWidget *
             auto *n = box(bodyWidget, panel, hairline, 14, 4);
             n->setObjectName(QStringLiteral("notesBox"));
             auto *h = new QHBoxLayout;
-            h->addWidget(icon(QStringLiteral("sticky_note_2"), muted, 18, n), 0, Qt::AlignTop);
+            h->addWidget(new Kit::Glyph(QStringLiteral("sticky_note_2"), AppTheme::color(muted), 18, n), 0, Qt::AlignTop);
             auto *col = new QVBoxLayout;
-            col->addWidget(text(QStringLiteral("Follow-up & Clinical Notes:"), AppTheme::smallBody, ink, n, 700));
-            col->addWidget(text(p.notes, AppTheme::smallBody, ink, n));
+            col->addWidget(Kit::Text::wrapped(QStringLiteral("Follow-up & Clinical Notes:"),
+                                              AppTheme::smallBody.weighted(700).colored(ink), n));
+            col->addWidget(Kit::Text::wrapped(p.notes, AppTheme::smallBody.colored(ink), n));
             h->addLayout(col, 1);
             n->column()->addLayout(h);
             body->addWidget(n);
@@ -683,20 +675,20 @@ public:
     PatientBox(const Prescription &p, QWidget *parent) : Kit::Card(parent, 14)
     {
         setObjectName(QStringLiteral("patientBox"));
-        setColors(c(panel), c(hairline));
+        setColors(AppTheme::color(panel), AppTheme::color(hairline));
         const Patient none;
         const Patient &patient = p.patient ? *p.patient : none;
         info = new QWidget(this);
         auto *iv = new QVBoxLayout(info);
         iv->setContentsMargins(0, 0, 0, 0);
         iv->setSpacing(4);
-        iv->addWidget(oneLine(patient.name, AppTheme::title, ink, info, 800));
+        iv->addWidget(new Kit::ElidedLabel(patient.name, AppTheme::title.weighted(800).colored(ink), Kit::Tone::Normal, info));
         for (auto [ic, t] : {std::pair{QStringLiteral("badge"), QStringLiteral("UHID: ") + patient.uhid},
                              std::pair{QStringLiteral("phone"), patient.mobile}}) {
             auto *h = new QHBoxLayout;
             h->setSpacing(6);
-            h->addWidget(icon(ic, muted, 14, info));
-            h->addWidget(oneLine(t, AppTheme::smallBody, 0xFF334155, info), 1);
+            h->addWidget(new Kit::Glyph(ic, AppTheme::color(muted), 14, info));
+            h->addWidget(new Kit::ElidedLabel(t, AppTheme::smallBody.colored(bodyInk), Kit::Tone::Normal, info), 1);
             iv->addLayout(h);
         }
         badges = new QWidget(this);
@@ -710,8 +702,8 @@ public:
             auto *h = new QHBoxLayout;
             h->setSpacing(4);
             h->addStretch();
-            h->addWidget(icon(QStringLiteral("location_on"), red, 14, badges));
-            address = text(*p.shippingAddress, AppTheme::smallBody, 0xFF334155, badges);
+            h->addWidget(new Kit::Glyph(QStringLiteral("location_on"), AppTheme::color(red), 14, badges));
+            address = Kit::Text::wrapped(*p.shippingAddress, AppTheme::smallBody.colored(bodyInk), badges);
             address->setAlignment(Qt::AlignRight);
             h->addWidget(address);
             bv->addLayout(h);
@@ -780,7 +772,7 @@ QWidget *letterhead(const Prescription &p, const DocumentValues &v, QWidget *par
     rx->setObjectName(QStringLiteral("rxMark"));
     rx->setFont(rxFont());
     QPalette pal = rx->palette();
-    pal.setColor(QPalette::WindowText, c(green));
+    pal.setColor(QPalette::WindowText, AppTheme::color(green));
     rx->setPalette(pal);
     rxLine->addWidget(rx, 0, Qt::AlignTop);
     rxLine->addWidget(new PatientBox(p, bodyWidget), 1);
@@ -795,8 +787,8 @@ QWidget *letterhead(const Prescription &p, const DocumentValues &v, QWidget *par
         auto *a = box(bodyWidget, amberSoft, amberBorder, 14, 4);
         a->setObjectName(QStringLiteral("adviceBox"));
         auto *ah = new QHBoxLayout;
-        ah->addWidget(icon(QStringLiteral("tips_and_updates"), amber, 18, a), 0, Qt::AlignTop);
-        ah->addWidget(text(p.advice, AppTheme::smallBody, ink, a), 1);
+        ah->addWidget(new Kit::Glyph(QStringLiteral("tips_and_updates"), AppTheme::color(amber), 18, a), 0, Qt::AlignTop);
+        ah->addWidget(Kit::Text::wrapped(p.advice, AppTheme::smallBody.colored(ink), a), 1);
         a->column()->addLayout(ah);
         body->addWidget(a);
     }

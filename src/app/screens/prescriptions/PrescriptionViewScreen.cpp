@@ -23,8 +23,6 @@
 #include "screens/prescriptions/PrescriptionCards.h"
 #include "theme/DocumentTheme.h"
 #include "toolkit/Icons.h"
-#include "toolkit/SnackBarHost.h"
-#include "toolkit/Spinner.h"
 
 #include <QCoroFuture>
 #include <QEvent>
@@ -41,8 +39,6 @@ Q_LOGGING_CATEGORY(lcPrescriptionView, "halvenor.screens.prescriptionview")
 using namespace DocumentTheme;
 
 namespace {
-
-QColor c(QRgb rgb) { return QColor::fromRgba(rgb); }
 
 Kit::TapArea *tabHalf(const QString &iconName, const QString &label, QWidget *parent)
 {
@@ -65,7 +61,7 @@ Kit::TapArea *tabHalf(const QString &iconName, const QString &label, QWidget *pa
 void styleTab(Kit::TapArea *half, bool selected)
 {
     half->setLook(selected ? Kit::Card::Look::Plain : Kit::Card::Look::Clear);
-    const QColor ink = c(selected ? green : muted);
+    const QColor ink = AppTheme::color(selected ? green : muted);
     if (auto *ic = half->findChild<QLabel *>(QStringLiteral("tabIcon")))
         ic->setPixmap(Icons::pixmap(ic->property("iconName").toString(), ink, 18));
     if (auto *text = half->findChild<Kit::ElidedLabel *>(QStringLiteral("tabLabel"))) {
@@ -242,45 +238,16 @@ void PrescriptionViewScreen::openEntry(const HistoryVisit &visit)
     ConsultationDetailDialog::show(context(), visit);
 }
 
-void PrescriptionViewScreen::notify(const QString &text, QRgb background, const QString &icon)
-{
-    SnackBarHost *bars = context() ? context()->snackBars() : nullptr;
-    if (!bars)
-        return;
-    SnackBar bar;
-    bar.text = text;
-    bar.background = c(background);
-    bar.textColor = Qt::white;
-    if (!icon.isEmpty()) {
-        bar.content = [text, icon](QWidget *parent) {
-            auto *w = new QWidget(parent);
-            auto *h = new QHBoxLayout(w);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->setSpacing(10);
-            auto *ic = new QLabel(w);
-            ic->setPixmap(Icons::pixmap(icon, Qt::white, 20));
-            h->addWidget(ic);
-            auto *t = new Kit::Text(text, AppTheme::body, Kit::Tone::Normal, w);
-            t->setColor(Qt::white);
-            t->setWeight(700);
-            t->setWordWrap(true);
-            h->addWidget(t, 1);
-            return w;
-        };
-    }
-    bars->showSnackBar(bar);
-}
-
 void PrescriptionViewScreen::shareViaWhatsApp()
 {
     const auto link = WhatsAppSummary::link(*shown, values.caseRecord, values.clinicName);
     if (!link) {
-        notify(QStringLiteral("This patient has no mobile number to send the prescription to."), red);
+        notify(QStringLiteral("This patient has no mobile number to send the prescription to."), Kit::Tone::Error);
         return;
     }
     auto *launcher = context() && context()->plugins() ? context()->plugins()->get<UrlLauncher>(PluginNames::urlLauncher) : nullptr;
     if (!launcher || !launcher->launch(QUrl::fromEncoded(link->toUtf8())))
-        notify(QStringLiteral("WhatsApp could not be opened on this computer."), red);
+        notify(QStringLiteral("WhatsApp could not be opened on this computer."), Kit::Tone::Error);
 }
 
 void PrescriptionViewScreen::printPdf()
@@ -290,7 +257,7 @@ void PrescriptionViewScreen::printPdf()
     auto fail = [self](const QString &error) {
         qCWarning(lcPrescriptionView).noquote() << "Print error:" << error;
         if (self)
-            self->notify(QStringLiteral("Print failed: ") + error, red);
+            self->notify(QStringLiteral("Print failed: ") + error, Kit::Tone::Error);
     };
     auto doc = std::make_shared<PageFlow::Document>(PrescriptionPdf::document(*shown, values, PrescriptionPdf::Contact::fromSettings()));
     auto layout = std::make_shared<PageFlow::Layout>(PageFlow::paginate(*doc));
@@ -320,23 +287,7 @@ void PrescriptionViewScreen::printPdf()
 QCoro::Task<> PrescriptionViewScreen::downloadPdf()
 {
     QPointer<PrescriptionViewScreen> self(this);
-    if (SnackBarHost *bars = context() ? context()->snackBars() : nullptr) {
-        SnackBar progress;
-        progress.text = QStringLiteral("Generating Prescription PDF...");
-        progress.durationMs = 1000;
-        progress.content = [](QWidget *parent) {
-            auto *w = new QWidget(parent);
-            auto *h = new QHBoxLayout(w);
-            h->setContentsMargins(0, 0, 0, 0);
-            h->setSpacing(12);
-            h->addWidget(new Spinner(Qt::white, 16, 2, w));
-            auto *t = new Kit::Text(QStringLiteral("Generating Prescription PDF..."), AppTheme::body, Kit::Tone::Normal, w);
-            t->setColor(Qt::white);
-            h->addWidget(t, 1);
-            return w;
-        };
-        bars->showSnackBar(progress);
-    }
+    notify(Kit::Notice{.text = QStringLiteral("Generating Prescription PDF..."), .durationMs = 1000, .busy = true});
     const QString fileName = PrescriptionPdf::fileName(shown->prescriptionNumber);
     auto building = PrescriptionPdf::buildAsync(*shown, values);
     const PrescriptionPdf::Result built = co_await std::move(building);
@@ -344,7 +295,7 @@ QCoro::Task<> PrescriptionViewScreen::downloadPdf()
         co_return;
     if (!built.bytes) {
         qCWarning(lcPrescriptionView).noquote() << "Download error:" << built.error;
-        notify(QStringLiteral("Failed to download PDF: ") + built.error, red);
+        notify(QStringLiteral("Failed to download PDF: ") + built.error, Kit::Tone::Error);
         co_return;
     }
     PluginRegistry *plugins = context() ? context()->plugins() : nullptr;
@@ -352,10 +303,10 @@ QCoro::Task<> PrescriptionViewScreen::downloadPdf()
         DocumentSaving::toDownloads(*built.bytes, plugins ? plugins->get<DirectoryService>(PluginNames::directoryService) : nullptr,
                                     fileName);
     if (!saved.path) {
-        notify(QStringLiteral("The prescription PDF was not saved. ") + saved.error, red);
+        notify(QStringLiteral("The prescription PDF was not saved. ") + saved.error, Kit::Tone::Error);
         co_return;
     }
     if (auto *share = plugins ? plugins->get<ShareSheet>(PluginNames::shareSheet) : nullptr)
         share->shareFiles({*saved.path}, fileName);
-    notify(QStringLiteral("Prescription saved to: ") + *saved.path, green, QStringLiteral("check_circle"));
+    notify(QStringLiteral("Prescription saved to: ") + *saved.path, Kit::Tone::Success);
 }

@@ -52,7 +52,6 @@ private:
     void arrange();
     void showHistory();
     void openEntry(const HistoryVisit &visit);
-    void notify(const QString &text, QRgb background, const QString &icon = {});
 
     PrescriptionPtr shown;
     int tab = 0;

@@ -6,13 +6,10 @@
 #include "providers/ClinicProvider.h"
 #include "screens/reception/FrontDeskLogic.h"
 #include "services/WriteResult.h"
-#include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
-#include "toolkit/SnackBarHost.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QToolButton>
 
 CollectDuesSheet::CollectDuesSheet(AppContext *context, PatientPtr shownPatient, OnCollected done, QWidget *parent)
     : Kit::Card(parent, 24), ctx(context), patient(std::move(shownPatient)), onCollected(std::move(done))
@@ -22,21 +19,7 @@ CollectDuesSheet::CollectDuesSheet(AppContext *context, PatientPtr shownPatient,
         patient = std::make_shared<Patient>();
     setSpacing(14);
 
-    auto *head = new QHBoxLayout;
-    auto *title = new Kit::ElidedLabel(QStringLiteral("Collect Dues - ") + patient->name, AppTheme::cardTitle,
-                                       Kit::Tone::Normal, this);
-    title->setObjectName(QStringLiteral("sheetTitle"));
-    head->addWidget(title, 1);
-    auto *close = new QToolButton(this);
-    close->setObjectName(QStringLiteral("closeIcon"));
-    close->setIcon(Icons::icon(QStringLiteral("close"), QColor::fromRgba(AppTheme::textMuted), 22));
-    close->setIconSize(QSize(22, 22));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAutoRaise(true);
-    close->setCursor(Qt::PointingHandCursor);
-    head->addWidget(close);
-    column()->addLayout(head);
-    connect(close, &QToolButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
+    column()->addWidget(new Kit::SheetHeader(QStringLiteral("Collect Dues - ") + patient->name, this));
 
     auto *owed = new Kit::Card(this, 14);
     owed->setObjectName(QStringLiteral("outstandingBox"));
@@ -127,8 +110,8 @@ QCoro::Task<> CollectDuesSheet::recordPayment()
     if (self) {
         failure->setText(result.message);
         failure->show();
-    } else if (context && context->snackBars()) {
+    } else if (context) {
         // Closed meanwhile: the refusal is still said.
-        context->snackBars()->showMessage(result.message, Kit::toneColor(Kit::Tone::Error));
+        Kit::notify(context->snackBars(), result.message, Kit::Tone::Error);
     }
 }

@@ -7,13 +7,10 @@
 #include "screens/reception/FrontDeskLogic.h"
 #include "services/WriteResult.h"
 #include "shell/Shell.h"
-#include "toolkit/Icons.h"
-#include "toolkit/SnackBarHost.h"
 #include "widgets/ContactLinks.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 
 #include <algorithm>
@@ -25,13 +22,6 @@ const QString callKey = QStringLiteral("call");
 const QString breakdownKey = QStringLiteral("breakdown");
 const QString collectKey = QStringLiteral("collect");
 
-QLabel *iconLabel(const QString &name, Kit::Tone tone, QWidget *parent)
-{
-    auto *l = new QLabel(parent);
-    l->setPixmap(Icons::pixmap(name, Kit::toneColor(tone), 24));
-    return l;
-}
-
 } // namespace
 
 OutstandingDuesScreen::OutstandingDuesScreen(AppContext *ctx, QWidget *parent)
@@ -42,7 +32,22 @@ OutstandingDuesScreen::OutstandingDuesScreen(AppContext *ctx, QWidget *parent)
     setContentMargins(16);
     setContentSpacing(16);
 
-    // Summary.
+    contentLayout()->addWidget(buildSummary());
+    contentLayout()->addWidget(buildDuesList());
+    contentLayout()->addWidget(buildCollections());
+    contentLayout()->addStretch(1);
+
+    // The card's room inside its padding, from the page's width.
+    connect(this, &Kit::Page::widthChanged, this, [this](int w) { placeSearch(std::min(w - 32, maxWidth) - 36); });
+    if (ctx)
+        connect(ctx->clinic(), &ClinicProvider::changed, this, &OutstandingDuesScreen::rebuild);
+    placeSearch(std::min(width() - 32, maxWidth) - 36);
+    rebuild();
+}
+
+// The title and the total owed (under the title when narrow).
+QWidget *OutstandingDuesScreen::buildSummary()
+{
     auto *summary = new Kit::Card(content(), 18);
     summary->setObjectName(QStringLiteral("duesSummary"));
     summaryRow = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -50,7 +55,8 @@ OutstandingDuesScreen::OutstandingDuesScreen(AppContext *ctx, QWidget *parent)
     sumRow->setSpacing(12);
     auto *titleSide = new QHBoxLayout;
     titleSide->setSpacing(12);
-    titleSide->addWidget(iconLabel(QStringLiteral("folder_shared"), Kit::Tone::Primary, summary), 0, Qt::AlignTop);
+    titleSide->addWidget(new Kit::Glyph(QStringLiteral("folder_shared"), Kit::toneColor(Kit::Tone::Primary), 24, summary), 0,
+                         Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(new Kit::ElidedLabel(QStringLiteral("Patient Outstanding Dues"), AppTheme::cardTitle,
@@ -72,9 +78,12 @@ OutstandingDuesScreen::OutstandingDuesScreen(AppContext *ctx, QWidget *parent)
     totalBox->column()->addWidget(totalValue);
     sumRow->addWidget(totalBox);
     summary->column()->addLayout(sumRow);
-    contentLayout()->addWidget(summary);
+    return summary;
+}
 
-    // The dues list.
+// "Pending Dues List": the search and one row per patient who owes, with its actions.
+QWidget *OutstandingDuesScreen::buildDuesList()
+{
     auto *card = new Kit::Card(content(), 18);
     card->setObjectName(QStringLiteral("duesCard"));
     card->setSpacing(14);
@@ -83,7 +92,7 @@ OutstandingDuesScreen::OutstandingDuesScreen(AppContext *ctx, QWidget *parent)
     duesHead->setSpacing(10);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
-    titleRow->addWidget(iconLabel(QStringLiteral("people"), Kit::Tone::Info, card));
+    titleRow->addWidget(new Kit::Glyph(QStringLiteral("people"), Kit::toneColor(Kit::Tone::Info), 24, card));
     titleRow->addWidget(new Kit::ElidedLabel(QStringLiteral("Pending Dues List"), AppTheme::cardTitle, Kit::Tone::Normal, card), 1);
     duesHead->addLayout(titleRow, 1);
     field = new Kit::SearchField(QStringLiteral("Search by name, UHID, phone..."), card);
@@ -131,15 +140,34 @@ OutstandingDuesScreen::OutstandingDuesScreen(AppContext *ctx, QWidget *parent)
     });
     list->setModel(model);
     card->column()->addWidget(list);
-    contentLayout()->addWidget(card);
+    connect(field, &QLineEdit::textChanged, this, &OutstandingDuesScreen::setSearch);
+    connect(list, &Kit::RowList::selectionChanged, this, [this](const QString &key) {
+        if (!key.isEmpty())
+            selectedId = key;
+    });
+    connect(list, &Kit::RowList::activated, this, &OutstandingDuesScreen::breakdown);
+    connect(list, &Kit::RowList::actionClicked, this, [this](int row, const QString &key) {
+        if (key == remindKey)
+            remind(row);
+        else if (key == callKey)
+            call(row);
+        else if (key == breakdownKey)
+            breakdown(row);
+        else if (key == collectKey)
+            collect(row);
+    });
+    return card;
+}
 
-    // Recent collections: no source fills it yet.
+// "My Branch Recent Due Collections": no source fills it yet.
+QWidget *OutstandingDuesScreen::buildCollections()
+{
     auto *recent = new Kit::Card(content(), 18);
     recent->setObjectName(QStringLiteral("recentCollections"));
     recent->setSpacing(12);
     auto *recentHead = new QHBoxLayout;
     recentHead->setSpacing(8);
-    recentHead->addWidget(iconLabel(QStringLiteral("history"), Kit::Tone::Info, recent));
+    recentHead->addWidget(new Kit::Glyph(QStringLiteral("history"), Kit::toneColor(Kit::Tone::Info), 24, recent));
     recentHead->addWidget(new Kit::ElidedLabel(QStringLiteral("My Branch Recent Due Collections"), AppTheme::cardTitle,
                                                Kit::Tone::Normal, recent), 1);
     recent->column()->addLayout(recentHead);
@@ -158,31 +186,7 @@ OutstandingDuesScreen::OutstandingDuesScreen(AppContext *ctx, QWidget *parent)
                       {QStringLiteral("AMOUNT COLLECTED"), 116, 2, blank}});
     collections->setModel(none);
     recent->column()->addWidget(collections);
-    contentLayout()->addWidget(recent);
-    contentLayout()->addStretch(1);
-
-    connect(field, &QLineEdit::textChanged, this, &OutstandingDuesScreen::setSearch);
-    connect(list, &Kit::RowList::selectionChanged, this, [this](const QString &key) {
-        if (!key.isEmpty())
-            selectedId = key;
-    });
-    connect(list, &Kit::RowList::activated, this, &OutstandingDuesScreen::breakdown);
-    connect(list, &Kit::RowList::actionClicked, this, [this](int row, const QString &key) {
-        if (key == remindKey)
-            remind(row);
-        else if (key == callKey)
-            call(row);
-        else if (key == breakdownKey)
-            breakdown(row);
-        else if (key == collectKey)
-            collect(row);
-    });
-    // The card's room inside its padding, from the page's width.
-    connect(this, &Kit::Page::widthChanged, this, [this](int w) { placeSearch(std::min(w - 32, maxWidth) - 36); });
-    if (ctx)
-        connect(ctx->clinic(), &ClinicProvider::changed, this, &OutstandingDuesScreen::rebuild);
-    placeSearch(std::min(width() - 32, maxWidth) - 36);
-    rebuild();
+    return recent;
 }
 
 void OutstandingDuesScreen::placeSearch(int cardWidth)
@@ -272,6 +276,5 @@ void OutstandingDuesScreen::collected(const QString &message)
     // The first listed patient is chosen again.
     selectedId.clear();
     rebuild();
-    if (context() && context()->snackBars())
-        context()->snackBars()->showMessage(message, Kit::toneColor(Kit::Tone::Primary));
+    notify(message, Kit::Tone::Success);
 }

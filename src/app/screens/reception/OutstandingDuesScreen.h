@@ -47,6 +47,10 @@ public:
     CollectDuesSheet *collect(int row);
 
 private:
+    // The page's sections, top to bottom.
+    QWidget *buildSummary();
+    QWidget *buildDuesList();
+    QWidget *buildCollections();
     void rebuild();
     void placeSearch(int cardWidth);
     void collected(const QString &message);

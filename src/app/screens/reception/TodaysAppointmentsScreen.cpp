@@ -6,12 +6,9 @@
 #include "providers/ClinicProvider.h"
 #include "screens/reception/FrontDeskLogic.h"
 #include "shell/Shell.h"
-#include "toolkit/Icons.h"
-#include "toolkit/SnackBarHost.h"
 #include "widgets/ContactLinks.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 
 namespace {
 
@@ -38,8 +35,7 @@ TodaysAppointmentsScreen::TodaysAppointmentsScreen(AppContext *ctx, QWidget *par
     header->setSpacing(10);
     auto *top = new QHBoxLayout;
     top->setSpacing(10);
-    auto *icon = new QLabel(header);
-    icon->setPixmap(Icons::pixmap(QStringLiteral("calendar_month"), QColor::fromRgba(AppTheme::primary), 24));
+    auto *icon = new Kit::Glyph(QStringLiteral("calendar_month"), QColor::fromRgba(AppTheme::primary), 24, header);
     top->addWidget(icon);
     top->addWidget(new Kit::ElidedLabel(QStringLiteral("Branch Appointments Directory"), AppTheme::cardTitle,
                                         Kit::Tone::Normal, header), 1);
@@ -192,8 +188,7 @@ void TodaysAppointmentsScreen::remind(int row)
         return;
     if (!ContactLinks::openChat(context(), a->patient->mobile, FrontDesk::appointmentReminder(*a)))
         return;
-    if (SnackBarHost *snacks = context()->snackBars())
-        snacks->showMessage(QStringLiteral("Opening WhatsApp to remind ") + a->patient->name + QStringLiteral(" (")
-                                + a->patient->mobile + QStringLiteral(")"),
-                            Kit::toneColor(Kit::Tone::Primary), remindSnackMs);
+    notify(QStringLiteral("Opening WhatsApp to remind ") + a->patient->name + QStringLiteral(" (") + a->patient->mobile
+               + QStringLiteral(")"),
+           Kit::Tone::Success, remindSnackMs);
 }

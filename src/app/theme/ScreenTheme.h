@@ -1,0 +1,75 @@
+#pragma once
+// The colours the screens name, each after what it marks. A screen uses these (or the
+// theme's tones), never a shade of the palette (AppTheme::Hue) by its own name, so a shade
+// can change in one place and a role can move to another shade.
+
+#include "theme/AppTheme.h"
+
+namespace ScreenTheme {
+
+namespace H = AppTheme::Hue;
+
+// The reception dashboard: its counters, the search, the booking card and today's queue.
+namespace Reception {
+inline constexpr QRgb newPatientsTint = H::azure50, newPatientsInk = H::blue700;
+inline constexpr QRgb visitsTint = H::leaf50, visitsInk = H::leaf800;
+inline constexpr QRgb consultedTint = H::cyan50, consultedInk = H::cyan800;
+inline constexpr QRgb waitingInk = H::slate700;
+inline constexpr QRgb notFoundTint = H::honey50, notFoundBorder = H::honey200, notFoundIcon = H::honey700,
+                      notFoundText = H::honeyText;
+inline constexpr QRgb selectedTint = H::green50, selectedBorder = H::green200, selectedTitle = H::emerald700;
+inline constexpr QRgb addressPin = H::rose600;
+inline constexpr QRgb tokenTint = H::amber100, tokenBorder = H::amber300;
+inline constexpr QRgb dialogAction = H::blue600;
+inline constexpr QRgb emergencyTint = H::rose50, emergencyBorder = H::rose100, emergencyInk = H::rose700;
+inline constexpr QRgb queueTotalTint = H::blue50, queueTotalInk = H::blue600;
+// A queue row's status pill: text on its tint.
+inline constexpr QRgb emergencyPill = H::rose800, emergencyPillTint = H::rose50;
+inline constexpr QRgb donePill = H::leaf800, donePillTint = H::leaf50;
+inline constexpr QRgb waitingPill = H::yellow900, waitingPillTint = H::honey50;
+inline constexpr QRgb otherPill = H::grey700, otherPillTint = H::grey100;
+} // namespace Reception
+
+// The admin dashboard: its figures, the branch summary and the collection chart.
+namespace Admin {
+inline constexpr QRgb ink = H::slate800;
+inline constexpr QRgb link = H::blue600;
+inline constexpr QRgb branches = H::blue600, doctors = H::teal500, patients = H::purple500, visits = H::orange500,
+                      collection = H::rose500;
+inline constexpr QRgb branchCollection = H::leaf800;
+inline constexpr QRgb activePill = H::leaf800, activePillTint = H::leaf50;
+inline constexpr QRgb cash = H::blue600, online = H::leaf600, chartTrack = H::grey100;
+} // namespace Admin
+
+// The generic dashboard's activity and quick registration.
+namespace Dashboard {
+inline constexpr QRgb waiting = H::amber500;
+inline constexpr QRgb emergency = H::rose700;
+inline constexpr QRgb income = H::green600;
+inline constexpr QRgb alarm = H::red600;
+} // namespace Dashboard
+
+// The notifications list: its kinds, and the empty bell.
+namespace Notifications {
+inline constexpr QRgb emergency = H::rose700, emergencyDeep = H::rose900, emergencyTint = H::red50;
+inline constexpr QRgb order = H::sky600, orderTint = H::sky50;
+inline constexpr QRgb prescription = H::green600, prescriptionTint = H::green50;
+inline constexpr QRgb emptyIcon = H::slate400;
+} // namespace Notifications
+
+// The patients-list dialog of the dashboards.
+namespace PatientsList {
+inline constexpr QRgb waiting = H::amber500;
+inline constexpr QRgb emergency = H::red600;
+inline constexpr QRgb emptyIcon = H::slate400;
+} // namespace PatientsList
+
+// The daily closing and its verification.
+namespace Closing {
+inline constexpr QRgb approveBand = AppTheme::Hue::approveBand;
+inline constexpr QRgb cash = H::blue600;
+inline constexpr QRgb dues = H::rose700, duesDeep = H::closingBrown;
+inline constexpr QRgb recovered = H::closingTaupe, recoveredTint = H::closingTaupeSoft;
+} // namespace Closing
+
+} // namespace ScreenTheme
