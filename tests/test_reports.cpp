@@ -27,6 +27,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QToolButton>
 #include <QJsonDocument>
 
 using namespace Harness;
@@ -332,7 +333,16 @@ private slots:
         app.serveRefresh({asha, obrien, oBrien}, {}, list);
         app.refresh();
         archive->goToPage(3);
+        // The clear icon stands only while there is a query.
+        const auto shownIcons = [&] {
+            int n = 0;
+            for (const QToolButton *b : archive->searchBox()->findChildren<QToolButton *>())
+                n += b->isVisibleTo(archive->searchBox()) ? 1 : 0;
+            return n;
+        };
+        QCOMPARE(shownIcons(), 2); // the magnifier and the microphone
         type(archive->searchBox(), "o'b");
+        QCOMPARE(shownIcons(), 3);
         QCOMPARE(archive->page(), 1);
         QCOMPARE(archive->pageRows().size(), 1);
         const auto cell = [&](int column) {
@@ -406,6 +416,7 @@ private slots:
         for (auto *l : page->prescriptionsArea()->findChildren<Kit::ElidedLabel *>("rxNumber"))
             numbers << l->text();
         QCOMPARE(numbers, QStringList({"RX-9", "RX-XXXX"}));
+        app.shots("reports_analytics_prescriptions");
         // The refresh button reads the same month again.
         const int before = app.server.count("GET", "/reports/doctor");
         click(page->refreshButton());

@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -28,7 +29,7 @@ namespace {
 QColor advancedColor(QRgb rgb) { return QColor::fromRgba(rgb); }
 
 // A figure card: icon and label, the value in large heavy type, the caption.
-Kit::Text *metricCard(QWidget *parent, QGridLayout *grid, int row, int column, const QString &label, const QString &icon,
+Kit::Text *metricCard(QWidget *parent, QGridLayout *grid, QList<QWidget *> *cards, const QString &label, const QString &icon,
                       QRgb color, const QString &caption)
 {
     auto *card = new Kit::Card(parent, 16);
@@ -43,12 +44,13 @@ Kit::Text *metricCard(QWidget *parent, QGridLayout *grid, int row, int column, c
     value->setColor(advancedColor(color));
     card->column()->addWidget(value);
     card->column()->addWidget(new Kit::ElidedLabel(caption, AppTheme::captionBody, Kit::Tone::Muted, card));
-    grid->addWidget(card, row, column);
+    grid->addWidget(card, int(cards->size()) / 2, int(cards->size()) % 2);
+    cards->append(card);
     return value;
 }
 
 // A payment card: its label over the value.
-Kit::Text *paymentCard(QWidget *parent, QGridLayout *grid, int row, int column, const QString &label, QRgb color)
+Kit::Text *paymentCard(QWidget *parent, QGridLayout *grid, QList<QWidget *> *cards, const QString &label, QRgb color)
 {
     auto *card = new Kit::Card(parent, 14);
     card->setObjectName(u"paymentCard"_s);
@@ -57,8 +59,19 @@ Kit::Text *paymentCard(QWidget *parent, QGridLayout *grid, int row, int column, 
     auto *value = new Kit::ElidedLabel({}, AppTheme::amount, Kit::Tone::Normal, card);
     value->setColor(advancedColor(color));
     card->column()->addWidget(value);
-    grid->addWidget(card, row, column);
+    grid->addWidget(card, int(cards->size()) / 2, int(cards->size()) % 2);
+    cards->append(card);
     return value;
+}
+
+// The cards two to a row, or one under another.
+void placeCards(QGridLayout *grid, const QList<QWidget *> &cards, int columns)
+{
+    for (QWidget *card : cards)
+        grid->removeWidget(card);
+    for (int i = 0; i < cards.size(); ++i)
+        grid->addWidget(cards.at(i), i / columns, i % columns);
+    grid->setColumnStretch(1, columns > 1 ? 1 : 0);
 }
 
 Kit::DateRange currentMonth()
@@ -80,7 +93,19 @@ AdvancedReportsScreen::AdvancedReportsScreen(AppContext *ctx, QWidget *parent)
     contentLayout()->addWidget(buildArea(), 1);
     if (ClinicProvider *clinic = ctx ? ctx->clinic() : nullptr)
         connect(clinic, &ClinicProvider::activeBranchChanged, this, &AdvancedReportsScreen::followActiveBranch);
+    connect(this, &Kit::Page::widthChanged, this, [this] {
+        // After the pass that resized the page: a grid changed inside it may be left unlaid-out.
+        QTimer::singleShot(0, this, [this] { arrange(); });
+    });
     rebuild();
+}
+
+// Two figure cards a row where their amounts fit, one under another on a narrow window.
+void AdvancedReportsScreen::arrange()
+{
+    const int w = content()->width();
+    placeCards(metricGrid, metricCards, w >= 640 ? 2 : 1);
+    placeCards(paymentGrid, paymentCards, w >= 480 ? 2 : 1);
 }
 
 // The range and the branch, in two equal halves.
@@ -121,14 +146,15 @@ QWidget *AdvancedReportsScreen::buildArea()
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(16);
     auto *grid = new QGridLayout;
+    metricGrid = grid;
     grid->setSpacing(16);
-    values << metricCard(figuresPage, grid, 0, 0, u"ACTUAL REVENUE COLLECTED"_s, u"account_balance_wallet"_s, ReportHue::revenue,
+    values << metricCard(figuresPage, grid, &metricCards, u"ACTUAL REVENUE COLLECTED"_s, u"account_balance_wallet"_s, ReportHue::revenue,
                          u"Dispensed Paid + Dues Recovered"_s)
-           << metricCard(figuresPage, grid, 0, 1, u"TOTAL DUES GENERATED"_s, u"money_off"_s, ReportHue::duesGenerated,
+           << metricCard(figuresPage, grid, &metricCards, u"TOTAL DUES GENERATED"_s, u"money_off"_s, ReportHue::duesGenerated,
                          u"Unpaid credit during this period"_s)
-           << metricCard(figuresPage, grid, 1, 0, u"PREVIOUS DUES RECOVERED"_s, u"savings"_s, ReportHue::duesRecovered,
+           << metricCard(figuresPage, grid, &metricCards, u"PREVIOUS DUES RECOVERED"_s, u"savings"_s, ReportHue::duesRecovered,
                          u"Debt recovered in this timeframe"_s)
-           << metricCard(figuresPage, grid, 1, 1, u"TOTAL CONSULTATIONS"_s, u"medical_services"_s, ReportHue::consultations,
+           << metricCard(figuresPage, grid, &metricCards, u"TOTAL CONSULTATIONS"_s, u"medical_services"_s, ReportHue::consultations,
                          u"Consulted / Assigned tokens"_s);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
@@ -139,10 +165,11 @@ QWidget *AdvancedReportsScreen::buildArea()
     panel->setSpacing(14);
     panel->column()->addWidget(new Kit::Text(u"Revenue Breakdown by Payment Method"_s, AppTheme::cardTitle, panel));
     auto *methods = new QGridLayout;
+    paymentGrid = methods;
     methods->setSpacing(14);
-    values << paymentCard(panel, methods, 0, 0, u"CASH COLLECTIONS"_s, ReportHue::cash)
-           << paymentCard(panel, methods, 0, 1, u"UPI COLLECTIONS"_s, ReportHue::upi)
-           << paymentCard(panel, methods, 1, 0, u"CARD & ONLINE"_s, ReportHue::card);
+    values << paymentCard(panel, methods, &paymentCards, u"CASH COLLECTIONS"_s, ReportHue::cash)
+           << paymentCard(panel, methods, &paymentCards, u"UPI COLLECTIONS"_s, ReportHue::upi)
+           << paymentCard(panel, methods, &paymentCards, u"CARD & ONLINE"_s, ReportHue::card);
     methods->setColumnStretch(0, 1);
     methods->setColumnStretch(1, 1);
     panel->column()->addLayout(methods);

@@ -11,6 +11,7 @@
 
 class AdminReportStore;
 class QComboBox;
+class QGridLayout;
 class QStackedWidget;
 namespace Kit {
 class EmptyState;
@@ -57,6 +58,7 @@ private:
     void fillChoices();
     void followActiveBranch();
     void rebuild();
+    void arrange();
 
     Kit::DateRange days;
     QString chosenBranch = allBranches;
@@ -70,4 +72,8 @@ private:
     Kit::EmptyState *failedBox = nullptr;
     QWidget *figuresPage = nullptr;
     QList<Kit::Text *> values;
+    QGridLayout *metricGrid = nullptr;
+    QGridLayout *paymentGrid = nullptr;
+    QList<QWidget *> metricCards;
+    QList<QWidget *> paymentCards;
 };

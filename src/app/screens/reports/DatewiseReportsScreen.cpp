@@ -99,7 +99,7 @@ QWidget *DatewiseReportsScreen::buildPanel()
     refresh->setToolTip(u"Back to this month"_s);
     rangeRow->addWidget(refresh);
     panelRow->addLayout(rangeRow, 1);
-    auto *tiles = new QHBoxLayout;
+    tiles = new QBoxLayout(QBoxLayout::LeftToRight);
     tiles->setSpacing(12);
     assigned = new Kit::StatTile(u"TOTAL ASSIGNED"_s, u"0"_s, Kit::StatTile::Arrangement::Row, panel);
     assigned->setObjectName(u"totalAssigned"_s);
@@ -202,6 +202,8 @@ void DatewiseReportsScreen::arrange()
 {
     const int w = content()->width();
     panelRow->setDirection(w >= 700 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    // Side by side the counters' titles would be cut on a phone-wide window.
+    tiles->setDirection(w >= 480 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
     const int wanted = w >= 800 ? 2 : 1;
     if (wanted != columns)
         rebuild();

@@ -66,6 +66,7 @@ private:
     Kit::DateRange days;
     DoctorReportStore *reportStore = nullptr;
     QBoxLayout *panelRow = nullptr;
+    QBoxLayout *tiles = nullptr;
     Kit::DateRangeField *rangeField = nullptr;
     Kit::Button *refresh = nullptr;
     Kit::StatTile *assigned = nullptr;
