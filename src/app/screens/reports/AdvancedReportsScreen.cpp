@@ -26,8 +26,6 @@ namespace ReportHue = ScreenTheme::Reports;
 
 namespace {
 
-QColor advancedColor(QRgb rgb) { return QColor::fromRgba(rgb); }
-
 // A figure card: icon and label, the value in large heavy type, the caption.
 Kit::Text *metricCard(QWidget *parent, QGridLayout *grid, QList<QWidget *> *cards, const QString &label, const QString &icon,
                       QRgb color, const QString &caption)
@@ -37,11 +35,11 @@ Kit::Text *metricCard(QWidget *parent, QGridLayout *grid, QList<QWidget *> *card
     card->setSpacing(6);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
-    head->addWidget(new Kit::Glyph(icon, advancedColor(color), 18, card));
+    head->addWidget(new Kit::Glyph(icon, AppTheme::color(color), 18, card));
     head->addWidget(new Kit::ElidedLabel(label, AppTheme::caption, Kit::Tone::Muted, card), 1);
     card->column()->addLayout(head);
     auto *value = new Kit::ElidedLabel({}, AppTheme::figure, Kit::Tone::Normal, card);
-    value->setColor(advancedColor(color));
+    value->setColor(AppTheme::color(color));
     card->column()->addWidget(value);
     card->column()->addWidget(new Kit::ElidedLabel(caption, AppTheme::captionBody, Kit::Tone::Muted, card));
     grid->addWidget(card, int(cards->size()) / 2, int(cards->size()) % 2);
@@ -57,7 +55,7 @@ Kit::Text *paymentCard(QWidget *parent, QGridLayout *grid, QList<QWidget *> *car
     card->setSpacing(4);
     card->column()->addWidget(new Kit::ElidedLabel(label, AppTheme::caption, Kit::Tone::Muted, card));
     auto *value = new Kit::ElidedLabel({}, AppTheme::amount, Kit::Tone::Normal, card);
-    value->setColor(advancedColor(color));
+    value->setColor(AppTheme::color(color));
     card->column()->addWidget(value);
     grid->addWidget(card, int(cards->size()) / 2, int(cards->size()) % 2);
     cards->append(card);
@@ -131,13 +129,13 @@ QWidget *AdvancedReportsScreen::buildArea()
     spinnerPage = new QWidget(area);
     auto *sv = new QVBoxLayout(spinnerPage);
     sv->addStretch(1);
-    sv->addWidget(new Spinner(advancedColor(AppTheme::primary), 36, 3.5, spinnerPage), 0, Qt::AlignHCenter);
+    sv->addWidget(new Spinner(AppTheme::color(AppTheme::primary), 36, 3.5, spinnerPage), 0, Qt::AlignHCenter);
     sv->addStretch(1);
     spinnerPage->setMinimumHeight(200);
     area->addWidget(spinnerPage);
     failedBox = new Kit::EmptyState(u"cloud_off"_s, u"The report could not be loaded."_s, {}, area);
     failedBox->setObjectName(u"advancedFailed"_s);
-    failedBox->setIcon(u"cloud_off"_s, advancedColor(AppTheme::danger));
+    failedBox->setIcon(u"cloud_off"_s, AppTheme::color(AppTheme::danger));
     failedBox->setAction(u"Retry"_s, [this] { (void)fetchData(); });
     area->addWidget(failedBox);
 
@@ -190,7 +188,7 @@ void AdvancedReportsScreen::fillChoices()
                 choices << b->name;
     const QSignalBlocker quiet(branchCombo);
     branchCombo->clear();
-    const QIcon pin = Icons::icon(u"location_on"_s, advancedColor(AppTheme::textMuted), 16);
+    const QIcon pin = Icons::icon(u"location_on"_s, AppTheme::color(AppTheme::textMuted), 16);
     for (const QString &name : std::as_const(choices))
         branchCombo->addItem(pin, name);
     if (!choices.contains(chosenBranch))

@@ -33,8 +33,6 @@ const QString prescriptionsTab = QStringLiteral("Prescriptions");
 constexpr int consultationHeight = 145;
 constexpr int prescriptionHeight = 120;
 
-QColor datewiseColor(QRgb rgb) { return QColor::fromRgba(rgb); }
-
 Kit::DateRange thisMonth()
 {
     const QDate today = QDate::currentDate();
@@ -45,10 +43,10 @@ Kit::PillFace consultationFace(const QString &status)
 {
     const QString s = status.toLower();
     if (s == "approved"_L1)
-        return {status, datewiseColor(AppTheme::textPrimary), datewiseColor(ReportHue::approvedPill)};
+        return {status, AppTheme::color(AppTheme::textPrimary), AppTheme::color(ReportHue::approvedPill)};
     if (s == "consulted"_L1)
-        return {status, Qt::white, datewiseColor(ReportHue::consultedPill)};
-    return {status, datewiseColor(AppTheme::primary), datewiseColor(ReportHue::otherPill)};
+        return {status, Qt::white, AppTheme::color(ReportHue::consultedPill)};
+    return {status, AppTheme::color(AppTheme::primary), AppTheme::color(ReportHue::otherPill)};
 }
 
 // A grid's cards go in reading order; the grid scrolls with the page.
@@ -103,11 +101,11 @@ QWidget *DatewiseReportsScreen::buildPanel()
     tiles->setSpacing(12);
     assigned = new Kit::StatTile(u"TOTAL ASSIGNED"_s, u"0"_s, Kit::StatTile::Arrangement::Row, panel);
     assigned->setObjectName(u"totalAssigned"_s);
-    assigned->setAccent(datewiseColor(ReportHue::assigned));
+    assigned->setAccent(AppTheme::color(ReportHue::assigned));
     assigned->setIcon(u"people"_s);
     consulted = new Kit::StatTile(u"CONSULTED & RX"_s, u"0"_s, Kit::StatTile::Arrangement::Row, panel);
     consulted->setObjectName(u"consultedCount"_s);
-    consulted->setAccent(datewiseColor(ReportHue::consulted));
+    consulted->setAccent(AppTheme::color(ReportHue::consulted));
     consulted->setIcon(u"check_circle"_s);
     for (Kit::StatTile *tile : {assigned, consulted}) {
         tile->setAccentBar(true);
@@ -136,13 +134,13 @@ QWidget *DatewiseReportsScreen::buildTabs()
     spinnerPage = new QWidget(area);
     auto *sv = new QVBoxLayout(spinnerPage);
     sv->addStretch(1);
-    sv->addWidget(new Spinner(datewiseColor(AppTheme::primary), 36, 3.5, spinnerPage), 0, Qt::AlignHCenter);
+    sv->addWidget(new Spinner(AppTheme::color(AppTheme::primary), 36, 3.5, spinnerPage), 0, Qt::AlignHCenter);
     sv->addStretch(1);
     spinnerPage->setMinimumHeight(200);
     area->addWidget(spinnerPage);
     failedBox = new Kit::EmptyState(u"cloud_off"_s, u"The report could not be loaded."_s, {}, area);
     failedBox->setObjectName(u"analyticsFailed"_s);
-    failedBox->setIcon(u"cloud_off"_s, datewiseColor(AppTheme::danger));
+    failedBox->setIcon(u"cloud_off"_s, AppTheme::color(AppTheme::danger));
     failedBox->setAction(u"Retry"_s, [this] { (void)fetchReport(); });
     area->addWidget(failedBox);
     for (auto [page, grid] : {std::pair{&consultationsPage, &consultationsGrid}, std::pair{&prescriptionsPage, &prescriptionsGrid}}) {
@@ -277,7 +275,7 @@ QWidget *DatewiseReportsScreen::consultationCard(const DoctorConsultation &visit
     h->setSpacing(14);
     auto *badge = new Kit::Avatar(48, card);
     badge->setIcon(u"event_note"_s);
-    badge->setColors(datewiseColor(AppTheme::info), datewiseColor(AppTheme::infoSoft));
+    badge->setColors(AppTheme::color(AppTheme::info), AppTheme::color(AppTheme::infoSoft));
     h->addWidget(badge, 0, Qt::AlignVCenter);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(4);
@@ -316,7 +314,7 @@ QWidget *DatewiseReportsScreen::prescriptionCard(const DoctorPrescription &rx, Q
     h->setSpacing(14);
     auto *badge = new Kit::Avatar(48, card);
     badge->setIcon(u"receipt_long"_s);
-    badge->setColors(datewiseColor(AppTheme::primaryDark), datewiseColor(AppTheme::primarySoft));
+    badge->setColors(AppTheme::color(AppTheme::primaryDark), AppTheme::color(AppTheme::primarySoft));
     h->addWidget(badge, 0, Qt::AlignVCenter);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(4);
@@ -340,7 +338,7 @@ QWidget *DatewiseReportsScreen::prescriptionCard(const DoctorPrescription &rx, Q
     auto *pill = new Kit::Card(card, 0);
     pill->setObjectName(u"rxStatus"_s);
     pill->setPadding(10, 4);
-    pill->setColors(datewiseColor(dispensing ? ReportHue::dispensingPill : AppTheme::primary), QColor());
+    pill->setColors(AppTheme::color(dispensing ? ReportHue::dispensingPill : AppTheme::primary), QColor());
     auto *pillRow = new QHBoxLayout;
     pillRow->setSpacing(4);
     pillRow->addWidget(new Kit::Glyph(s == "dispensed"_L1 ? u"check_circle"_s : u"pending_actions"_s, Qt::white, 14, pill));

@@ -35,18 +35,16 @@ constexpr int archiveRowHeight = 58;
 // Relative widths 2, 4, 2, 2, 3, 3 of a table at least 780 px wide.
 constexpr int archiveUnit = 780 / 16;
 
-QColor archiveColor(QRgb rgb) { return QColor::fromRgba(rgb); }
-
 Kit::PillFace statusFace(const QString &status)
 {
     const QString label = ArchiveRules::statusLabel(status);
     switch (ArchiveRules::statusKind(status)) {
-    case ArchiveRules::StatusKind::Pending: return {label, archiveColor(ReportHue::pendingInk), archiveColor(ReportHue::pendingTint)};
-    case ArchiveRules::StatusKind::Dispensed: return {label, archiveColor(ReportHue::dispensedInk), archiveColor(ReportHue::dispensedTint)};
-    case ArchiveRules::StatusKind::Delivered: return {label, archiveColor(ReportHue::deliveredInk), archiveColor(ReportHue::deliveredTint)};
+    case ArchiveRules::StatusKind::Pending: return {label, AppTheme::color(ReportHue::pendingInk), AppTheme::color(ReportHue::pendingTint)};
+    case ArchiveRules::StatusKind::Dispensed: return {label, AppTheme::color(ReportHue::dispensedInk), AppTheme::color(ReportHue::dispensedTint)};
+    case ArchiveRules::StatusKind::Delivered: return {label, AppTheme::color(ReportHue::deliveredInk), AppTheme::color(ReportHue::deliveredTint)};
     case ArchiveRules::StatusKind::Other: break;
     }
-    return {label, archiveColor(ReportHue::otherInk), archiveColor(ReportHue::otherTint)};
+    return {label, AppTheme::color(ReportHue::otherInk), AppTheme::color(ReportHue::otherTint)};
 }
 
 } // namespace
@@ -99,7 +97,7 @@ QWidget *MyPrescriptionsScreen::buildTable()
         {u"RX NUMBER"_s, 2 * archiveUnit, 2,
          [](const PrescriptionPtr &rx) {
              Kit::Cell c = Kit::Cell::plain(rx->prescriptionNumber, AppTheme::labelStrong);
-             c.color = archiveColor(ReportHue::rxNumber);
+             c.color = AppTheme::color(ReportHue::rxNumber);
              return c;
          }},
         {u"PATIENT NAME & MOBILE"_s, 4 * archiveUnit, 4,
