@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes, as a server reply, to every record reader and formats what
 // they read. Readers must answer a value (a list or nullopt) and never crash or throw.
+#include "models/AdminReport.h"
 #include "models/CuredCase.h"
+#include "models/DoctorReport.h"
 #include "models/DocumentValues.h"
 #include "models/Format.h"
 #include "models/JsonRead.h"
@@ -93,6 +95,11 @@ void readObject(const QJsonObject &o)
             (void)Format::dateDdMmmYyyy(d.when());
             (void)Format::rupees(d.charged - d.paid);
         }
+    if (auto doctor = DoctorReport::fromJson(o))
+        for (const DoctorConsultation &c : doctor->consultations)
+            (void)Format::dateTime12h(c.appointmentTime());
+    if (auto admin = AdminReport::fromJson(o))
+        (void)Format::rupeesGrouped(admin->actualRevenue());
     if (auto details = PrescriptionDetails::fromJson(o))
         for (const DetailPrescription &rx : details->history)
             (void)rx.medicines.size();

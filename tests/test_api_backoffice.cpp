@@ -3,6 +3,8 @@
 #include "ApiOperationsFixture.h"
 
 #include "models/Courier.h"
+#include "models/AdminReport.h"
+#include "models/DoctorReport.h"
 #include "models/PharmacyReport.h"
 #include "models/ShippingSlip.h"
 #include "models/Symptom.h"
@@ -227,6 +229,12 @@ void ApiBackOfficeTest::answers_data()
     answerRow("doctor report success", doctorReport, "GET", "/reports/doctor", 200, R"({"total_patients":3})",
               R"({"total_patients":3})");
     answerRow("doctor report error envelope", doctorReport, "GET", "/reports/doctor", 200, errorEnvelope, "null");
+    answerRow("doctor report list a map", doctorReport, "GET", "/reports/doctor", 200, R"({"appointments":{"a":1}})", "null");
+    answerRow("admin report success", adminReport, "GET", "/reports/admin", 200,
+              R"({"status":"success","financials":{"dispensed_paid":5}})", R"({"financials":{"dispensed_paid":5},"status":"success"})");
+    answerRow("admin report without success", adminReport, "GET", "/reports/admin", 200, R"({"financials":{}})", "null");
+    answerRow("admin report amount a word", adminReport, "GET", "/reports/admin", 200,
+              R"({"status":"success","financials":{"due_generated":"many"}})", "null");
     answerRow("admin report 500", adminReport, "GET", "/reports/admin", 500, success, "null");
     answerRow("admin report json null", adminReport, "GET", "/reports/admin", 200, "null", "null");
     answerRow("pharmacy report success", pharmacyReport, "GET", "/reports/pharmacy", 200, R"({"status":"success","rows":[]})",

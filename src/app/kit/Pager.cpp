@@ -125,7 +125,7 @@ void Pager::rebuildNumbers()
     QWidget *box = numbersBox;
     auto *flow = static_cast<FlowLayout *>(box->layout());
     QList<int> wanted;
-    if (opts.numbers == Numbers::All) {
+    if (opts.numbers == Numbers::All || count <= opts.allUpTo) {
         for (int i = 1; i <= count; ++i)
             wanted << i;
     } else {

@@ -35,6 +35,7 @@ public:
         QString previousLabel; // empty: the arrow alone
         QString nextLabel;
         Numbers numbers = Numbers::None;
+        int allUpTo = 0; // Near: every number while there are at most this many pages
     };
     static constexpr int defaultNarrowBelow = 640;
 

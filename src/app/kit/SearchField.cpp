@@ -43,6 +43,9 @@ void SearchField::setVoiceEnabled(bool enabled)
         removeAction(clearAct);
         addAction(voiceAct, QLineEdit::TrailingPosition);
         addAction(clearAct, QLineEdit::TrailingPosition);
+        // A hidden action added again gets a shown button until the action changes.
+        clearAct->setVisible(true);
+        syncClear();
     } else {
         removeAction(voiceAct);
     }

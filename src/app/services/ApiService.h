@@ -28,9 +28,11 @@
 
 // The records the operations answer (models/).
 struct Appointment;
+struct AdminReport;
 struct Branch;
 struct CourierDashboardResponse;
 struct CuredPatient;
+struct DoctorReport;
 struct HistoryVisit;
 struct Patient;
 struct PatientAttachment;
@@ -406,12 +408,13 @@ public:
                                                  const QString &adminNotes);
     static QCoro::Task<WriteResult> resetDailyClosing(const QString &closingId);
 
-    // Reports: the whole reply; a failure also when its "status" is "error".
-    static QCoro::Task<ReadResult<QJsonObject>> getDoctorReport(const QString &doctorId, const QString &branchId,
-                                                                   const QString &fromDate, const QString &toDate);
+    // Reports. The doctor's is a failure when its "status" is "error"; the admin's unless its
+    // "status" is "success". A reply that does not read whole is a failure.
+    static QCoro::Task<ReadResult<DoctorReport>> getDoctorReport(const QString &doctorId, const QString &branchId,
+                                                                 const QString &fromDate, const QString &toDate);
     // branchId nullopt, "All" or "All Branches": every branch.
-    static QCoro::Task<ReadResult<QJsonObject>> getAdminReport(const std::optional<QString> &branchId,
-                                                                  const QString &fromDate, const QString &toDate);
+    static QCoro::Task<ReadResult<AdminReport>> getAdminReport(const std::optional<QString> &branchId,
+                                                               const QString &fromDate, const QString &toDate);
     static QCoro::Task<ReadResult<PharmacyReport>> getPharmacyReport(const QString &branchId,
                                                                      const QString &fromDate, const QString &toDate);
 

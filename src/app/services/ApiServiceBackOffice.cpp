@@ -3,7 +3,9 @@
 #include "services/ApiService.h"
 #include "services/ApiServiceOperations.h"
 
+#include "models/AdminReport.h"
 #include "models/Courier.h"
+#include "models/DoctorReport.h"
 #include "models/Format.h"
 #include "models/PharmacyReport.h"
 #include "models/ShippingSlip.h"
@@ -119,22 +121,27 @@ QCoro::Task<WriteResult> ApiService::resetDailyClosing(const QString &closingId)
 
 // ---- reports ----
 
-QCoro::Task<ReadResult<QJsonObject>> ApiService::getDoctorReport(const QString &doctorId, const QString &branchId,
-                                                                 const QString &fromDate, const QString &toDate)
+QCoro::Task<ReadResult<DoctorReport>> ApiService::getDoctorReport(const QString &doctorId, const QString &branchId,
+                                                                  const QString &fromDate, const QString &toDate)
 {
-    const QString path = QStringLiteral("/reports/doctor?doctor_id=") + uri(doctorId) + QStringLiteral("&branch_id=")
+    ReadRequest request;
+    request.operation = QStringLiteral("getDoctorReport");
+    request.path = QStringLiteral("/reports/doctor?doctor_id=") + uri(doctorId) + QStringLiteral("&branch_id=")
         + uri(branchId) + QStringLiteral("&from_date=") + uri(fromDate) + QStringLiteral("&to_date=") + uri(toDate);
-    auto reading = wholeReply(QStringLiteral("getDoctorReport"), 4s, path, false);
+    request.needsSuccess = false;
+    auto reading = read<DoctorReport>(std::move(request), decodeWith(&DoctorReport::fromJson));
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<ReadResult<QJsonObject>> ApiService::getAdminReport(const std::optional<QString> &branchId,
+QCoro::Task<ReadResult<AdminReport>> ApiService::getAdminReport(const std::optional<QString> &branchId,
                                                                 const QString &fromDate, const QString &toDate)
 {
-    QString path = QStringLiteral("/reports/admin?from_date=") + uri(fromDate) + QStringLiteral("&to_date=") + uri(toDate);
+    ReadRequest request;
+    request.operation = QStringLiteral("getAdminReport");
+    request.path = QStringLiteral("/reports/admin?from_date=") + uri(fromDate) + QStringLiteral("&to_date=") + uri(toDate);
     if (!isAllBranches(branchId))
-        path += QStringLiteral("&branch_id=") + uri(*branchId);
-    auto reading = wholeReply(QStringLiteral("getAdminReport"), 4s, path, false);
+        request.path += QStringLiteral("&branch_id=") + uri(*branchId);
+    auto reading = read<AdminReport>(std::move(request), decodeWith(&AdminReport::fromJson));
     co_return co_await std::move(reading);
 }
 

@@ -93,6 +93,12 @@ inline constexpr QRgb teal500 = 0xFF009688;
 inline constexpr QRgb purple500 = 0xFF673AB7;
 inline constexpr QRgb grey100 = 0xFFF5F5F5;
 inline constexpr QRgb grey700 = 0xFF616161;
+inline constexpr QRgb blue500 = 0xFF3B82F6;
+inline constexpr QRgb blue800 = 0xFF1565C0;
+inline constexpr QRgb orange50 = 0xFFFFF3E0;
+inline constexpr QRgb orange900 = 0xFFE65100;
+inline constexpr QRgb amber400 = 0xFFFBBF24;
+inline constexpr QRgb rxGreen = 0xFF0F9D58;
 } // namespace Hue
 
 // The shell's bars, panels, pop-up and status pills, in the colours their design names.

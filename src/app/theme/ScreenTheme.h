@@ -72,4 +72,19 @@ inline constexpr QRgb dues = H::rose700, duesDeep = H::closingBrown;
 inline constexpr QRgb recovered = H::closingTaupe, recoveredTint = H::closingTaupeSoft;
 } // namespace Closing
 
+// The doctor's analytics and archive, the admin's advanced reports.
+namespace Reports {
+inline constexpr QRgb assigned = H::blue500, consulted = AppTheme::primary;
+inline constexpr QRgb approvedPill = H::amber400, consultedPill = AppTheme::primary, otherPill = AppTheme::infoSoft;
+inline constexpr QRgb rxNumber = H::rxGreen;
+inline constexpr QRgb pendingInk = H::yellow900, pendingTint = H::honey50;
+inline constexpr QRgb dispensedInk = H::leaf800, dispensedTint = H::leaf50;
+inline constexpr QRgb deliveredInk = H::blue800, deliveredTint = H::blue50;
+inline constexpr QRgb otherInk = H::orange900, otherTint = H::orange50;
+inline constexpr QRgb dispensingPill = H::orange500;
+inline constexpr QRgb revenue = AppTheme::textPrimary, duesGenerated = H::orange500, duesRecovered = H::blue600;
+inline constexpr QRgb consultations = H::blue800;
+inline constexpr QRgb cash = AppTheme::success, upi = H::blue600, card = H::sky600;
+} // namespace Reports
+
 } // namespace ScreenTheme

@@ -149,7 +149,7 @@ QString initialValue(const CaseField &field, const Patient &patient, const QDate
     case Initial::Uhid: return patient.uhid;
     case Initial::OpenedOn: return Format::dateSlashed(openedOn);
     case Initial::PatientName: return patient.name;
-    case Initial::PatientAge: return QString::number(patient.age);
+    case Initial::PatientAge: return patient.age > 0 ? QString::number(patient.age) : QString();
     case Initial::PatientGender: return patient.gender;
     case Initial::PatientAddress: return patient.address;
     case Initial::PatientMobile: return patient.mobile;

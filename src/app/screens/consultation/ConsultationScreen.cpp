@@ -81,7 +81,9 @@ PatientBanner::PatientBanner(const Patient &patient, const QString &token, QWidg
     nameRow->addWidget(tag, 0, Qt::AlignVCenter);
     nameRow->addStretch(1);
     leftColumn->addLayout(nameRow);
-    auto *ageSex = new Kit::Text(QString::number(patient.age) + QStringLiteral(" Y / ") + patient.gender,
+    // A patient known only from a report has no age or gender: nothing stands in for them.
+    const QString age = patient.age > 0 ? QString::number(patient.age) + QStringLiteral(" Y") : QStringLiteral("—");
+    auto *ageSex = new Kit::Text(age + QStringLiteral(" / ") + (patient.gender.isEmpty() ? QStringLiteral("—") : patient.gender),
                                  AppTheme::smallBody, left);
     ageSex->setObjectName(QStringLiteral("bannerAgeSex"));
     leftColumn->addWidget(ageSex);
@@ -167,6 +169,11 @@ ConsultationScreen::ConsultationScreen(AppContext *ctx, AppointmentPtr appointme
 
     workspaceCard->setSubmitAction([this]() { return submit(); });
     connect(attachmentsCard, &AttachmentsSection::uploadRequested, this, [this] { upload(); });
+    // Files belong to a registered patient: one without an id has nowhere to keep them.
+    if (patient->id.isEmpty()) {
+        attachmentsCard->uploadButton()->setEnabled(false);
+        attachmentsCard->uploadButton()->setToolTip(QStringLiteral("Register the patient to upload reports."));
+    }
     connect(attachmentsCard, &AttachmentsSection::retryRequested, this, [this] { loadAttachments(); });
     connect(attachmentsCard, &AttachmentsSection::pictureOpened, this, &ConsultationScreen::openPicture);
     connect(visitsCard, &PastVisitsSection::retryRequested, this, [this] { loadHistory(); });
@@ -299,7 +306,7 @@ QCoro::Task<> ConsultationScreen::upload()
     QPointer<ConsultationScreen> self(this);
     AppContext *ctx = context();
     FilePicker *picker = ctx && ctx->plugins() ? ctx->plugins()->get<FilePicker>(PluginNames::filePicker) : nullptr;
-    if (!picker)
+    if (!picker || patient->id.isEmpty())
         co_return;
     // Shown from the moment a photo is chosen: recoding a large one takes a while before the upload.
     QPointer<UploadProgress> progress;
