@@ -489,6 +489,25 @@ private slots:
         QVERIFY(!t.contains(QStringLiteral("₹")));
     }
 
+    // Emoji in a name or a symptom print from the embedded emoji face, not as a gap.
+    void pdfPrintsEmoji()
+    {
+        auto p = makePrescription();
+        p->patient->name = QStringLiteral("Asha 😊 Kulkarni");
+        p->symptoms = {QStringLiteral("Headache"), QStringLiteral("Acidity 🔥")};
+        const QString path = writePdf(*p, values(QJsonObject()), QStringLiteral("emoji.pdf"));
+        QVERIFY(!path.isEmpty());
+        QProcess fonts;
+        fonts.start(QStringLiteral("pdffonts"), {path});
+        fonts.waitForFinished(30000);
+        const QString listed = QString::fromUtf8(fonts.readAllStandardOutput());
+        QVERIFY2(listed.contains(QStringLiteral("NotoEmoji")), qPrintable(listed));
+        const QString t = squeezed(pdfText(path));
+        QVERIFY2(t.contains(QStringLiteral("😊")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("🔥")), qPrintable(t));
+        QVERIFY2(t.contains(QStringLiteral("Acidity")), qPrintable(t));
+    }
+
     void pdfEmptyRecord()
     {
         auto p = makePrescription();

@@ -35,6 +35,12 @@ struct WriteResult {
     bool whatsAppSent() const { return reply.value(QStringLiteral("whatsapp_sent")) == QJsonValue(true); }
     // For a screen whose text is fixed: the server's own words when it sent some, else `fixed`.
     QString messageOr(const QString &fixed) const { return serverMessage.isEmpty() ? fixed : serverMessage; }
+    // Whether the reply's "message", when it has one, is text (not a number, list or object).
+    bool messageIsText() const
+    {
+        const QJsonValue m = reply.value(QStringLiteral("message"));
+        return m.isUndefined() || m.isNull() || m.isString();
+    }
 
     static WriteResult failed(const QString &message, int status = 0)
     {

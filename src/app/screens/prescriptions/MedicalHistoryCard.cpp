@@ -173,8 +173,9 @@ QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
     if (const QString number = e.visit.prescriptionNumber.value_or(QString()); !number.isEmpty())
         second += QStringLiteral("  • ") + number;
     v->addWidget(label<Kit::ElidedLabel>(second, AppTheme::smallLabel, muted, row));
-    auto *medicines = label<Kit::ElidedLabel>(VisitHistory::medicinesLine(e.visit), AppTheme::smallBody, 0xFF334155, row);
+    auto *medicines = label<Kit::Text>(VisitHistory::medicinesLine(e.visit), AppTheme::smallBody, 0xFF334155, row);
     medicines->setObjectName(QStringLiteral("historyMedicines"));
+    medicines->setMaximumLines(2);
     v->addWidget(medicines);
     h->addLayout(v, 1);
     h->addWidget(icon(QStringLiteral("chevron_right"), muted, 20, row), 0, Qt::AlignVCenter);

@@ -449,7 +449,8 @@ QWidget *vitalsRow(const QStringList &vitals, QWidget *parent)
         auto *top = new QHBoxLayout;
         top->setSpacing(4);
         top->addWidget(icon(QString::fromLatin1(v.icon), v.accent, 14, card));
-        top->addWidget(oneLine(QString::fromLatin1(v.label), AppTheme::smallLabel, v.accent, card, 700), 1);
+        // A long label ("BLOOD PRESSURE") takes two lines rather than being cut.
+        top->addWidget(text(QString::fromLatin1(v.label), AppTheme::smallLabel, v.accent, card, 700), 1);
         card->column()->addLayout(top);
         auto *line = new QHBoxLayout;
         line->setSpacing(3);

@@ -223,9 +223,15 @@ void PrescriptionViewScreen::arrange()
         columnsLayout->addWidget(documentColumn, 0, Qt::AlignTop);
         columnsLayout->addWidget(history, 1, Qt::AlignTop);
     } else {
+        // Centred: each grows up to its maximum (expanding) and sits in the middle of the page.
         columnsLayout->setDirection(QBoxLayout::TopToBottom);
-        columnsLayout->addWidget(documentColumn);
-        columnsLayout->addWidget(history);
+        for (QWidget *w : {static_cast<QWidget *>(documentColumn), static_cast<QWidget *>(history)}) {
+            QSizePolicy policy = w->sizePolicy();
+            policy.setHorizontalPolicy(QSizePolicy::Expanding);
+            w->setSizePolicy(policy);
+        }
+        columnsLayout->addWidget(documentColumn, 0, Qt::AlignHCenter);
+        columnsLayout->addWidget(history, 0, Qt::AlignHCenter);
     }
 }
 
