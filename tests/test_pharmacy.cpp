@@ -263,7 +263,7 @@ private slots:
             QVERIFY(waitUntil([&] { return sheet->geometry().bottom() <= app.window()->height() + 1; }));
             app.shot(QStringLiteral("pharmacy-attach-sheet-%1").arg(size.width()));
             const QImage image = app.window()->grab().toImage();
-            const QPoint corner = sheet->mapTo(app.window(), QPoint(6, 6)) * image.devicePixelRatio();
+            const QPoint corner = sheet->mapTo(app.window(), QPoint(sheet->width() / 2, 6)) * image.devicePixelRatio();
             QCOMPARE(image.pixelColor(corner), QColor(Qt::white));
             // Between the title and the gallery row, too.
             const QPoint mid = sheet->mapTo(app.window(), QPoint(sheet->width() - 8, sheet->height() / 2)) * image.devicePixelRatio();

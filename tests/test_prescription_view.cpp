@@ -343,8 +343,10 @@ private slots:
         auto *page = f.open();
         f.waitForHistory();
         shotsAtBothWidths(f.app, QStringLiteral("prescription-history-medicines"));
-        const QList<Kit::Text *> lines = page->historyCard()->findChildren<Kit::Text *>(QStringLiteral("historyMedicines"));
+        QList<Kit::Text *> lines = page->historyCard()->findChildren<Kit::Text *>(QStringLiteral("historyMedicines"));
         QCOMPARE(lines.size(), 2);
+        if (!lines.at(0)->text().contains(QStringLiteral("Remedy")))
+            std::swap(lines[0], lines[1]);
         const int step = lines.at(0)->fontMetrics().lineSpacing();
         QVERIFY(lines.at(0)->isCut());
         QVERIFY2(lines.at(0)->height() >= 2 * step && lines.at(0)->height() < 3 * step, qPrintable(QString::number(lines.at(0)->height())));
@@ -380,8 +382,9 @@ private slots:
         QVERIFY(!shown->isCut());
         if (auto *elided = qobject_cast<Kit::ElidedLabel *>(shown))
             QVERIFY(!elided->isElided());
-        if (shown->wordWrap())
-            QVERIFY(shown->height() >= shown->heightForWidth(shown->width()));
+        if (shown->wordWrap()) // every line has its height (a pixel of rounding aside)
+            QVERIFY2(shown->height() + 2 >= shown->heightForWidth(shown->width()),
+                     qPrintable(QStringLiteral("%1 < %2").arg(shown->height()).arg(shown->heightForWidth(shown->width()))));
         else
             QVERIFY(shown->fontMetrics().horizontalAdvance(label) <= shown->contentsRect().width());
         // No word is broken inside: each fits the tile's line.

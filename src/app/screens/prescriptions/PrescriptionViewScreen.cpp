@@ -223,15 +223,17 @@ void PrescriptionViewScreen::arrange()
         columnsLayout->addWidget(documentColumn, 0, Qt::AlignTop);
         columnsLayout->addWidget(history, 1, Qt::AlignTop);
     } else {
-        // Centred: each grows up to its maximum (expanding) and sits in the middle of the page.
+        // Centred: each grows up to its maximum and equal stretches take the rest on both sides.
         columnsLayout->setDirection(QBoxLayout::TopToBottom);
         for (QWidget *w : {static_cast<QWidget *>(documentColumn), static_cast<QWidget *>(history)}) {
-            QSizePolicy policy = w->sizePolicy();
-            policy.setHorizontalPolicy(QSizePolicy::Expanding);
-            w->setSizePolicy(policy);
+            auto *row = new QHBoxLayout;
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(0);
+            row->addStretch(1);
+            row->addWidget(w, 1000);
+            row->addStretch(1);
+            columnsLayout->addLayout(row);
         }
-        columnsLayout->addWidget(documentColumn, 0, Qt::AlignHCenter);
-        columnsLayout->addWidget(history, 0, Qt::AlignHCenter);
     }
 }
 
