@@ -323,6 +323,23 @@ private slots:
         QCOMPARE(d->errorText(), QString("Password is required for new users!"));
         QCOMPARE(desk.server.count("POST", "/admin/users"), 0);
         setText(field<QLineEdit>(d, "staffPassword"), " pw 1234 ");
+        // Mobile and e-mail are checked as the patient forms check them.
+        const struct { const char *email, *mobile, *shown; } refused[] = {
+            {"asha.menon@sorvane", "9876500100", "Please enter a valid email address."},
+            {"asha menon@sorvane.test", "9876500100", "Please enter a valid email address."},
+            {"new@clinic.test", "987650010", "Please enter a 10-digit mobile number."},
+            {"new@clinic.test", "98765 00100", "Please enter a 10-digit mobile number."},
+        };
+        for (const auto &r : refused) {
+            setText(field<QLineEdit>(d, "staffEmail"), r.email);
+            setText(field<QLineEdit>(d, "staffMobile"), r.mobile);
+            submit(desk);
+            QCOMPARE(d->errorText(), QString(r.shown));
+        }
+        QCOMPARE(desk.server.count("POST", "/admin/users"), 0);
+        setText(field<QLineEdit>(d, "staffEmail"), "new@clinic.test");
+        setText(field<QLineEdit>(d, "staffMobile"), "9876500100");
+        QCOMPARE(field<QLineEdit>(d, "staffName")->maxLength(), 100);
         choose(field<QComboBox>(d, "staffStatus"), "Inactive");
         desk.shots("admin-staff-form");
         // Enter in a field saves, as the button does.

@@ -5,6 +5,8 @@
 #include "DevServerProcess.h"
 #include "ScreenHarness.h"
 
+#include "toolkit/AlertDialog.h"
+
 #include "kit/Button.h"
 #include "kit/Controls.h"
 #include "kit/DateTimeFields.h"
@@ -426,6 +428,9 @@ private slots:
         QCOMPARE(named(0), pendingCell);
         QCOMPARE(named(1), approvedCell);
         QCOMPARE(named(2), QString());
+        // The approved row says so in green, for the admin too (beside the reset).
+        QCOMPARE(cellAt(rows, 1, 7).text, QStringLiteral("Closed & Approved"));
+        QCOMPARE(cellAt(rows, 1, 7).tone, Kit::Tone::Success);
         if (role == "admin")
             app.shots("closing_reports");
     }
@@ -578,6 +583,9 @@ private slots:
 
         // Refused: the reason, the list as it was.
         list->reportList()->pressAction(0, "reset");
+        auto *asking = qobject_cast<AlertDialog *>(app.overlays()->topContent());
+        QVERIFY(asking);
+        QCOMPARE(asking->titleLabel()->palette().color(QPalette::WindowText), QColor::fromRgba(AppTheme::alert)); // red
         click(dialogButton(app, "resetConfirm"));
         QVERIFY(waitUntil([&] { return lastSnack(app).startsWith("Failed to reset report."); }));
         QCOMPARE(lastSnack(app), QStringLiteral("Failed to reset report. Locked"));

@@ -234,6 +234,10 @@ private slots:
                                                << "Error\nAlready in the cabin.";
         QTest::newRow("refused without one") << 500 << QByteArray(R"({"status":"error"})") << "Error\nCould not approve appointment.";
         QTest::newRow("a page instead of a reply") << 200 << QByteArray("<html>proxy</html>") << "Error\nCould not approve appointment.";
+        QTest::newRow("accepted, message a number") << 200 << QByteArray(R"({"status":"success","message":61})")
+                                                    << "Error\nCould not approve appointment.";
+        QTest::newRow("accepted, message an object") << 200 << QByteArray(R"({"status":"success","message":{"text":"hi"}})")
+                                                     << "Error\nCould not approve appointment.";
     }
     void approveSaysWhatTheServerSaid()
     {
@@ -281,6 +285,21 @@ private slots:
         QTRY_VERIFY(!list->isRowBusy(QStringLiteral("11")) && !list->isRowBusy(QStringLiteral("12")));
         QCOMPARE(app->server.count("POST", "/queue/approve"), 2);
         QCOMPARE(app->top()->objectName(), QStringLiteral("DashboardScreen"));
+    }
+
+    // The quick-access titles show whole at both widths (two lines where needed).
+    void tileTitlesShowWhole()
+    {
+        DoctorDashboardView *view = openDashboard({});
+        QVERIFY(view);
+        for (const QSize size : {QSize(1280, 800), QSize(420, 800)}) {
+            app->window()->resize(size);
+            app->shot(QStringLiteral("doctor-tiles-%1").arg(size.width()));
+            const QList<QAbstractButton *> tiles = view->findChildren<QAbstractButton *>(QStringLiteral("quickAccessTile"));
+            QVERIFY(!tiles.isEmpty());
+            for (QAbstractButton *t : tiles)
+                QVERIFY2(t->toolTip().isEmpty(), qPrintable(t->text() + QStringLiteral(" cut at ") + QString::number(size.width())));
+        }
     }
 
     void consultOpensTheVisit()

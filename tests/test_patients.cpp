@@ -38,6 +38,8 @@
 #include <QScrollArea>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QtTest>
 
 using namespace Harness;
@@ -353,6 +355,28 @@ private slots:
         QTRY_COMPARE(sheet->history()->rows().size(), 3);
         QCOMPARE(f.app.server.count("POST", "/patient/history"), asked + 1);
         f.app.shot(QStringLiteral("history-sheet-420x800"));
+
+        // Its handle drags it between half and 95 % of the window's height; it starts at 75 %.
+        QWidget *window = f.app.window();
+        auto sheetTop = [&] { return sheet->mapTo(window, QPoint(0, 0)).y() - OverlayHost::sheetHandleHeight; };
+        QTRY_COMPARE(sheetTop(), window->height() - int(window->height() * 0.75));
+        QWidget *layer = sheet->parentWidget();
+        const auto drag = [&](int toY) {
+            const QPoint handle(layer->width() / 2, sheetTop() + OverlayHost::sheetHandleHeight / 2);
+            QTest::mousePress(layer, Qt::LeftButton, {}, handle);
+            QMouseEvent move(QEvent::MouseMove, QPointF(handle.x(), toY), layer->mapToGlobal(QPointF(handle.x(), toY)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(layer, &move);
+            QTest::mouseRelease(layer, Qt::LeftButton, {}, QPoint(handle.x(), toY));
+        };
+        drag(0);
+        QCOMPARE(sheetTop(), window->height() - int(window->height() * 0.95));
+        f.app.shot(QStringLiteral("history-sheet-dragged-420x800"));
+        drag(window->height() - 10);
+        QCOMPARE(sheetTop(), window->height() - int(window->height() * 0.5));
+        drag(window->height() * 0.3 + OverlayHost::sheetHandleHeight / 2);
+        QVERIFY(qAbs(sheetTop() - int(window->height() * 0.3)) <= 2);
+        QCOMPARE(f.app.overlays()->count(), 1); // a drag is no click on the barrier
     }
 
     void failedHistoryIsAFailureWithRetry()

@@ -257,6 +257,30 @@ private slots:
         app.shots(QStringLiteral("pharmacy_desk_order"));
     }
 
+    // The sheet sits on its own white card, not on the dimmed page.
+    void attachSheetHasItsCard()
+    {
+        ScreenHarness app;
+        QVERIFY(seed(app, {order(51, "RX51", asha)}));
+        auto *desk = qobject_cast<PharmacyOrdersScreen *>(app.open(Route::PharmacyOrders));
+        for (const QSize size : {QSize(1280, 800), QSize(420, 800)}) {
+            app.window()->resize(size);
+            click(desk->attachRow());
+            QWidget *sheet = app.overlays()->topContent();
+            QVERIFY(sheet && sheet->objectName() == "attachSheet");
+            QVERIFY(waitUntil([&] { return sheet->geometry().bottom() <= app.window()->height() + 1; }));
+            app.shot(QStringLiteral("pharmacy-attach-sheet-%1").arg(size.width()));
+            const QImage image = app.window()->grab().toImage();
+            const QPoint corner = sheet->mapTo(app.window(), QPoint(sheet->width() / 2, 6)) * image.devicePixelRatio();
+            QCOMPARE(image.pixelColor(corner), QColor(Qt::white));
+            // Between the title and the gallery row, too.
+            const QPoint mid = sheet->mapTo(app.window(), QPoint(sheet->width() - 8, sheet->height() / 2)) * image.devicePixelRatio();
+            QCOMPARE(image.pixelColor(mid), QColor(Qt::white));
+            QTest::keyClick(sheet, Qt::Key_Escape);
+            QVERIFY(waitUntil([&] { return app.overlays()->count() == 0; }));
+        }
+    }
+
     void attachPhoto()
     {
         ScreenHarness app;

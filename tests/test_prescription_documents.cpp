@@ -512,6 +512,26 @@ private slots:
         QVERIFY(!t.contains(QStringLiteral("₹")));
     }
 
+    // Emoji in a name or a symptom print from the embedded emoji face, not as a gap.
+    void pdfPrintsEmoji()
+    {
+        auto p = makePrescription();
+        p->patient->name = QStringLiteral("Asha 😊 Kulkarni");
+        p->symptoms = {QStringLiteral("Headache"), QStringLiteral("Acidity 🔥")};
+        const QString path = writePdf(*p, values(QJsonObject()), QStringLiteral("emoji.pdf"));
+        QVERIFY(!path.isEmpty());
+        QProcess fonts;
+        fonts.start(QStringLiteral("pdffonts"), {path});
+        fonts.waitForFinished(30000);
+        const QString listed = QString::fromUtf8(fonts.readAllStandardOutput());
+        // Qt embeds a face only with the glyphs drawn from it. (pdftotext cannot read the
+        // emoji back, so the face is what is checked.)
+        QVERIFY2(listed.contains(QStringLiteral("NotoEmoji")), qPrintable(listed));
+        const QString t = squeezed(pdfText(path));
+        for (const char *word : {"Asha", "Kulkarni", "Acidity"})
+            QVERIFY2(t.contains(QString::fromLatin1(word)), word);
+    }
+
     void pdfEmptyRecord()
     {
         auto p = makePrescription();

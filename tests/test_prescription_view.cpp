@@ -7,6 +7,7 @@
 #include "documents/PrescriptionPdf.h"
 #include "kit/Card.h"
 #include "kit/Page.h"
+#include "kit/Text.h"
 #include <QScrollArea>
 #include "platform/PlatformPlugins.h"
 #include "platform/PrintingService.h"
@@ -20,7 +21,10 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
+#include <QTemporaryFile>
 #include <QtTest>
+
+#include <unistd.h>
 
 using namespace Harness;
 
@@ -165,6 +169,52 @@ class PrescriptionViewTest : public QObject
     };
 
 private slots:
+    // The chat link holds the whole message; the system's opener gets it and the console
+    // never shows it, whether the opener is missing or fails loudly.
+    void chatLinkNeverReachesTheConsole()
+    {
+        const QUrl link(QStringLiteral("https://wa.me/919876543210?text=Ravi%20Kumar%20Acidity"));
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\necho \"$1\" > \"$0.seen\"\nexit 3\n");
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QTemporaryDir empty;
+
+        static QStringList messages;
+        messages.clear();
+        const QByteArray path = qgetenv("PATH");
+        QTemporaryFile err;
+        QVERIFY(err.open());
+        fflush(stderr);
+        const int savedErr = dup(2);
+        dup2(err.handle(), 2);
+        const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) { messages << m; });
+        qputenv("PATH", bin.path().toUtf8() + ":" + path);
+        LinuxUrlLauncher launcher;
+        launcher.launch(link);
+        const bool seen = waitUntil([&] { return QFile::exists(opener.fileName() + ".seen"); }, 20000);
+        waitUntil([] { return false; }, 300); // the opener's complaint, if it were shown, is written by now
+        qputenv("PATH", empty.path().toUtf8());
+        const bool launchedWithoutOpener = launcher.launch(link);
+        qputenv("PATH", path);
+        qInstallMessageHandler(before);
+        fflush(stderr);
+        dup2(savedErr, 2);
+        ::close(savedErr);
+
+        QVERIFY(seen);
+        QFile got(opener.fileName() + ".seen");
+        QVERIFY(got.open(QIODevice::ReadOnly));
+        QVERIFY(got.readAll().contains("Ravi"));
+        QVERIFY(!launchedWithoutOpener);
+        QVERIFY(!err.readAll().contains("Ravi"));
+        for (const QString &m : messages)
+            QVERIFY2(!m.contains("Ravi") && !m.contains("9876543210"), qPrintable(m));
+    }
+
     void opensOnTheCaseRecordThenTakesTheHistorysRecord()
     {
         Fixture f(QJsonArray{historyEntry("rx-2024-0901", "2025-03-07 15:05:00",
@@ -208,8 +258,16 @@ private slots:
             }
             return page->contentWidth();
         };
-        QCOMPARE(bodyAt(1050), 1050);
-        QVERIFY(!page->isSideBySide());
+        // Stacked, both columns sit in the middle of the body, as wide as they may be.
+        for (const int width : {900, 1050}) {
+            QCOMPARE(bodyAt(width), width);
+            QVERIFY(!page->isSideBySide());
+            for (QWidget *column : {page->findChild<QWidget *>("documentColumn"), static_cast<QWidget *>(page->historyCard())}) {
+                const QRect r(column->mapTo(page->content(), QPoint(0, 0)), column->size());
+                QVERIFY2(qAbs(r.center().x() - page->content()->width() / 2) <= 2, qPrintable(QString::number(r.center().x())));
+            }
+            QCOMPARE(page->findChild<QWidget *>("documentColumn")->width(), PrescriptionViewScreen::documentMaxWidth);
+        }
         QCOMPARE(bodyAt(1051), 1051);
         QVERIFY(page->isSideBySide());
         QCOMPARE(page->findChild<QWidget *>("documentColumn")->width(), PrescriptionViewScreen::documentMaxWidth);
@@ -257,6 +315,81 @@ private slots:
         shotsAtBothWidths(f.app, QStringLiteral("prescription-history-detail"));
         click(find<QWidget>(dialog, QStringLiteral("detailCloseButton")));
         QTRY_COMPARE(f.app.overlays()->count(), 0);
+
+        // By keyboard: Enter on the focused close icon closes it, and so does Escape.
+        press(page, card->row(2));
+        QTRY_VERIFY(f.app.overlays()->count() == 1);
+        dialog = qobject_cast<ConsultationDetailDialog *>(f.app.overlays()->topContent());
+        auto *closeIcon = find<QWidget>(dialog, QStringLiteral("detailClose"));
+        closeIcon->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(closeIcon, Qt::Key_Return);
+        QTRY_COMPARE(f.app.overlays()->count(), 0);
+        press(page, card->row(2));
+        QTRY_VERIFY(f.app.overlays()->count() == 1);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.app.overlays()->topContent(), Qt::Key_Escape);
+        QTRY_COMPARE(f.app.overlays()->count(), 0);
+    }
+
+    // A long medicine list takes two lines of the history row, then ends with "…"; a short
+    // one takes one.
+    void historyMedicinesTakeUpToTwoLines()
+    {
+        QJsonObject many = historyEntry("RX-MANY", "2024-01-02");
+        QJsonArray medicines;
+        for (int i = 1; i <= 40; ++i)
+            medicines.append(QJsonObject{{"name", QStringLiteral("Remedy %1").arg(i)}});
+        many["medicines_list"] = medicines;
+        Fixture f(QJsonArray{many, historyEntry("RX-ONE", "2024-01-03")});
+        auto *page = f.open();
+        f.waitForHistory();
+        shotsAtBothWidths(f.app, QStringLiteral("prescription-history-medicines"));
+        QList<Kit::Text *> lines = page->historyCard()->findChildren<Kit::Text *>(QStringLiteral("historyMedicines"));
+        QCOMPARE(lines.size(), 2);
+        if (!lines.at(0)->text().contains(QStringLiteral("Remedy")))
+            std::swap(lines[0], lines[1]);
+        const int step = lines.at(0)->fontMetrics().lineSpacing();
+        QVERIFY(lines.at(0)->isCut());
+        QVERIFY2(lines.at(0)->height() >= 2 * step && lines.at(0)->height() < 3 * step, qPrintable(QString::number(lines.at(0)->height())));
+        QVERIFY(!lines.at(1)->isCut());
+        QVERIFY(lines.at(1)->height() < 2 * step);
+    }
+
+    // Labels with room show their whole text: the vitals' names wrap in their tiles.
+    void vitalsLabelsShowWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("label");
+        for (const QSize size : {QSize(1280, 800), QSize(420, 800)}) {
+            for (const char *label : {"BLOOD PRESSURE", "TEMPERATURE", "PULSE", "WEIGHT"})
+                QTest::addRow("%s at %d", label, size.width()) << size << QString::fromLatin1(label);
+        }
+    }
+    void vitalsLabelsShowWhole()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, label);
+        Fixture f(QJsonArray{historyEntry("RX-V", "2025-03-07 15:05:00", QJsonObject{{"vitals", QJsonObject{{"bp", "120/80"}}}})});
+        f.app.window()->resize(size);
+        auto *page = f.open();
+        f.waitForHistory();
+        QTRY_VERIFY(find<QWidget>(page, QStringLiteral("vitalsRow")));
+        f.app.shot(QStringLiteral("prescription-vitals-%1").arg(size.width()));
+        Kit::Text *shown = nullptr;
+        for (Kit::Text *t : find<QWidget>(page, QStringLiteral("vitalsRow"))->findChildren<Kit::Text *>())
+            shown = t->text() == label ? t : shown;
+        QVERIFY(shown);
+        QVERIFY(shown->isVisible());
+        QVERIFY(!shown->isCut());
+        if (auto *elided = qobject_cast<Kit::ElidedLabel *>(shown))
+            QVERIFY(!elided->isElided());
+        if (shown->wordWrap()) // every line has its height (a pixel of rounding aside)
+            QVERIFY2(shown->height() + 2 >= shown->heightForWidth(shown->width()),
+                     qPrintable(QStringLiteral("%1 < %2").arg(shown->height()).arg(shown->heightForWidth(shown->width()))));
+        else
+            QVERIFY(shown->fontMetrics().horizontalAdvance(label) <= shown->contentsRect().width());
+        // No word is broken inside: each fits the tile's line.
+        for (const QString &word : label.split(' '))
+            QVERIFY(shown->fontMetrics().horizontalAdvance(word) <= shown->contentsRect().width());
     }
 
     void historyFailureSaysSoAndRetries()

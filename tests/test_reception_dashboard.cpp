@@ -13,6 +13,7 @@
 #include "toolkit/OverlayHost.h"
 #include "toolkit/SnackBarHost.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLabel>
@@ -645,6 +646,31 @@ private slots:
         QCOMPARE(desk.view->selectedPatientId(), QString("501"));
     }
 
+    // The keyboard alone gets through the dialog: Tab reaches OK, Enter presses it.
+    void registrationDialogByKeyboard()
+    {
+        Desk desk;
+        desk.open();
+        desk.search("9123456780");
+        QVERIFY(waitUntil([&] { return desk.searchDone(); }));
+        desk.field("nameField")->setText("Meera");
+        desk.field("ageField")->setText("30");
+        QTest::mouseClick(desk.button("registerButton"), Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return desk.overlays()->count() == 1; }));
+        QWidget *dialog = desk.overlays()->topContent();
+        QPushButton *ok = nullptr;
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            ok = b->text() == QLatin1String("OK") ? b : ok;
+        QVERIFY(ok);
+        desk.window()->activateWindow();
+        for (int i = 0; i < 3 && QApplication::focusWidget() != ok; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), ok);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return desk.overlays()->count() == 0; }));
+        QCOMPARE(desk.view->selectedPatientId(), QString("501"));
+    }
+
     void refusedRegistrationKeepsTheForm()
     {
         Desk desk;
@@ -829,6 +855,51 @@ private slots:
         QVERIFY(waitUntil([&] { return view.isNull(); }));
         waitUntil([] { return false; }, 200);
         QVERIFY(desk.toasts.isEmpty());
+    }
+
+    // A name of any length elides or wraps inside its card: the page keeps its width and
+    // every card stays on screen, after a search, a select and a refresh.
+    void longNameKeepsThePageLaidOut_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("one word") << QString(5000, QChar('A'));
+        QTest::newRow("words") << QString("Ravi Kumar ").repeated(455).trimmed();
+    }
+    void longNameKeepsThePageLaidOut()
+    {
+        QFETCH(QString, name);
+        for (const QSize size : {QSize(1280, 800), QSize(420, 800)}) {
+            Desk desk(size);
+            desk.data->patients = {Json::patient("21", name, "9876543210")};
+            desk.data->queue = {Json::appointment("31", "#104", desk.data->patients.first().toObject(), "pending")};
+            desk.open();
+            auto onScreen = [&](const QString &objectName) {
+                QWidget *w = desk.child(objectName);
+                if (!w || !w->isVisible())
+                    return false;
+                const QRect r(w->mapTo(desk.window(), QPoint(0, 0)), w->size());
+                return r.width() > 0 && r.left() >= 0 && r.right() <= desk.window()->width();
+            };
+            auto *scroll = desk.view->findChild<QScrollArea *>("receptionScroll");
+            QVERIFY(scroll);
+            desk.search("9876543210");
+            QVERIFY(waitUntil([&] { return desk.searchDone(); }));
+            desk.shot(QStringLiteral("reception_longname_results_%1").arg(size.width()));
+            QVERIFY(onScreen("searchField"));
+            QVERIFY(onScreen("resultsPanel"));
+            QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+            QTest::mouseClick(desk.view->findChildren<QPushButton *>("selectButton").first(), Qt::LeftButton);
+            QCoro::waitFor(desk.clinic()->refreshActiveData());
+            desk.shot(QStringLiteral("reception_longname_selected_%1").arg(size.width()));
+            for (const QString &part : {"searchField", "selectedPanel", "selectedLine", "patientBoxText", "bookButton"})
+                QVERIFY2(onScreen(part), qPrintable(part));
+            QVERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+            // Each label is at most as wide as the page.
+            for (QLabel *l : desk.view->findChildren<QLabel *>()) {
+                if (l->isVisible())
+                    QVERIFY2(l->width() <= desk.window()->width(), qPrintable(l->objectName()));
+            }
+        }
     }
 
     // ---- Pictures ----

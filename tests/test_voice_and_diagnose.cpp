@@ -14,6 +14,7 @@
 #include "providers/DiagnoseStore.h"
 #include "screens/consultation/DiagnoseScreen.h"
 #include "services/MicrophonePermissionService.h"
+#include "kit/SearchField.h"
 #include "widgets/VoiceSearchDialog.h"
 
 #include <QComboBox>
@@ -185,6 +186,36 @@ private slots:
         QTRY_VERIFY(!dialogOpen());
         QVERIFY(speech->stopCalls >= 1);
         QTRY_VERIFY(asked.contains("stopDictation"));
+    }
+
+    // Both patient searches have the microphone; what is said becomes the query.
+    void bothPatientSearchesTakeSpeech_data()
+    {
+        QTest::addColumn<int>("route");
+        QTest::addColumn<QString>("fieldName");
+        QTest::newRow("directory") << int(Route::PatientsList) << QStringLiteral("directorySearch");
+        QTest::newRow("history search") << int(Route::PatientHistory) << QStringLiteral("historySearchField");
+    }
+    void bothPatientSearchesTakeSpeech()
+    {
+        QFETCH(int, route);
+        QFETCH(QString, fieldName);
+        QVERIFY(app->signIn(QStringLiteral("doctor")));
+        app->server.on("GET", "/patients", TestServer::json(QJsonObject{{"status", "success"}, {"patients", QJsonArray()}}));
+        QWidget *page = app->open(Route(route));
+        QVERIFY(page);
+        auto *field = Harness::find<Kit::SearchField>(page, fieldName);
+        QVERIFY(field);
+        QVERIFY(field->isVoiceEnabled());
+        QTRY_VERIFY(Harness::shown(field->voiceButton()));
+        Harness::click(field->voiceButton());
+        QTRY_VERIFY(dialogOpen());
+        auto *dialog = qobject_cast<VoiceSearchDialog *>(app->overlays()->topContent());
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isListening());
+        speech->say(QStringLiteral(" meera  iyer "), true);
+        QTRY_VERIFY(!dialogOpen());
+        QCOMPARE(field->text(), QStringLiteral("meera iyer"));
     }
 
     void aPartialSubmitsAfterThePause()
@@ -595,7 +626,7 @@ private slots:
         Harness::click(headers.at(0));
         QTRY_COMPARE(page->findChildren<QWidget *>("visitBox").size(), 3);
         QCOMPARE(Harness::texts(page, "visitDate"), (QStringList{"01 May 2024, 10:30 AM", "next tuesday", ""}));
-        QCOMPARE(Harness::texts(page, "visitDoctor"), (QStringList{"Dr. Asha Verma | Fernwick", "Dr. Rao | Main Branch", "Dr.  | Main Branch"}));
+        QCOMPARE(Harness::texts(page, "visitDoctor"), (QStringList{"Dr. Asha Verma | Fernwick", "Dr. Rao | Main Branch", "Main Branch"})); // no doctor: no "Dr. "
         QCOMPARE(Harness::texts(page, "sectionCaption"),
                  (QStringList{"DIAGNOSIS", "VISIT NOTES", "ADVICE", "SYMPTOMS", "PRESCRIBED MEDICINES", "REMEDIES / REMARKS"}));
         QStringList chips;

@@ -18,6 +18,7 @@ bool ensureLoaded()
             QStringLiteral(":/fonts/caveat-latin-400-normal.woff"),
             QStringLiteral(":/fonts/caveat-latin-700-normal.woff"),
             QStringLiteral(":/fonts/playfair-display-latin-700-italic.woff"),
+            QStringLiteral(":/fonts/NotoEmoji-Regular.ttf"),
         };
         for (const QString &f : files) {
             if (QFontDatabase::addApplicationFont(f) < 0) {

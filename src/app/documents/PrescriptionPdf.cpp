@@ -15,8 +15,16 @@ namespace {
 
 const QString dash = QStringLiteral("—");
 
-Style regular(qreal size, QRgb color = 0xFF000000) { return {font(DocumentFonts::pdf, size), QColor::fromRgba(color)}; }
-Style bold(qreal size, QRgb color = 0xFF000000) { return {font(DocumentFonts::pdf, size, true), QColor::fromRgba(color)}; }
+// The document face, with the emoji face for what it lacks (a name or symptom with emoji).
+QFont documentFont(qreal size, bool heavy = false)
+{
+    QFont f = font(DocumentFonts::pdf, size, heavy);
+    f.setFamilies({DocumentFonts::pdf, DocumentFonts::emoji});
+    return f;
+}
+
+Style regular(qreal size, QRgb color = 0xFF000000) { return {documentFont(size), QColor::fromRgba(color)}; }
+Style bold(qreal size, QRgb color = 0xFF000000) { return {documentFont(size, true), QColor::fromRgba(color)}; }
 
 QString orDash(const QString &v) { return v.isEmpty() ? dash : v; }
 QString trimmedOrDash(const QString &v) { return orDash(v.trimmed()); }

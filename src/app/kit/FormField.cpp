@@ -8,6 +8,7 @@
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -48,6 +49,28 @@ void FormField::build(const QString &label)
     errorWidget->hide();
     column->addWidget(errorWidget);
     watchEditor();
+}
+
+void limitLength(QWidget *editor, int length)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+        line->setMaxLength(length);
+        return;
+    }
+    auto *plain = qobject_cast<QPlainTextEdit *>(editor);
+    if (!plain)
+        return;
+    QObject::connect(plain, &QPlainTextEdit::textChanged, plain, [plain, length] {
+        const QString text = plain->toPlainText();
+        if (text.size() <= length)
+            return;
+        QTextCursor cursor = plain->textCursor();
+        const int at = qMin(cursor.position(), length);
+        cursor.select(QTextCursor::Document);
+        cursor.insertText(text.left(length));
+        cursor.setPosition(at);
+        plain->setTextCursor(cursor);
+    });
 }
 
 void FormField::watchEditor()

@@ -8,6 +8,16 @@ namespace Kit {
 
 class Text;
 
+// The longest text a form takes where the server sets no bound (said in the README).
+namespace Limits {
+constexpr int name = 100;
+constexpr int address = 300;
+constexpr int notes = 2000;
+} // namespace Limits
+
+// Holds a line edit or a plain text edit to at most length characters, also for pasted text.
+void limitLength(QWidget *editor, int length);
+
 // A labelled form field: a small bold grey label, the editor (a dense line edit, or one
 // given: drop-down, text edit, date field...) and an inline error under it. The error
 // goes as soon as the user types or changes the value.

@@ -9,6 +9,9 @@ namespace Kit {
 
 // A label in one of the theme's text styles and a tone. Plain text unless told otherwise,
 // so names and messages from the server are never read as markup.
+// Text of any length stays inside its card: one line is cut with "…" when it has no room
+// (the whole text in the tooltip), a wrapped one breaks a word longer than its room, and
+// neither asks for more than longTextLeast pixels as its least width.
 class Text : public QLabel
 {
     Q_OBJECT
@@ -43,13 +46,30 @@ public:
     // word-wrapped label otherwise settles for a narrow block with free space beside it).
     // At its narrowest it is as wide as its longest word. For headings.
     void setWrapsOnlyWhenNarrow(bool on = true);
+    // Wraps to at most lines lines, the last cut with "…" (0: as many as it needs).
+    void setMaximumLines(int lines);
+    int maximumLines() const { return maxLines; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+    // The least width a long text may ask for; shorter texts ask for their whole width.
+    static constexpr int longTextLeast = 240;
+    // Whether the text is cut now (one line, short of room).
+    bool isCut() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
+    // Plain text this label lays out itself (not a picture, not rich or selectable text).
+    bool ownsLayout() const;
+    int wrappedHeight(int width) const;
     void applyColor();
     bool wrapsWhenNarrow = false;
+    int maxLines = 0;
 
     AppTheme::TextStyle style;
     Tone toneValue = Tone::Normal;

@@ -3,6 +3,7 @@
 #include "models/JsonRead.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -155,6 +156,18 @@ QString cleanSearchQuery(const QString &query)
             out += c;
     }
     return out.trimmed();
+}
+
+bool isMobileNumber(const QString &text)
+{
+    static const QRegularExpression tenDigits(QStringLiteral("^[0-9]{10}$"));
+    return tenDigits.match(text).hasMatch();
+}
+
+bool isEmailAddress(const QString &text)
+{
+    static const QRegularExpression address(QStringLiteral("^[^@\\s]+@[^@\\s.]+(\\.[^@\\s.]+)+$"));
+    return address.match(text).hasMatch();
 }
 
 } // namespace Format

@@ -67,6 +67,10 @@ QString displayMobile(const QString &mobile);
 QString mobileDigits(const QString &mobile);
 // The WhatsApp click-to-chat number: "91" and the digits.
 QString whatsAppNumber(const QString &mobile);
+// Exactly ten digits, as every form takes a mobile number.
+bool isMobileNumber(const QString &text);
+// name@domain.tld: one "@", no spaces, a dot inside the domain with a part on each side.
+bool isEmailAddress(const QString &text);
 
 // ---- Search text ----
 // A patient search typed or spoken by a user as sent to the server: every character that

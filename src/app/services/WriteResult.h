@@ -69,6 +69,12 @@ struct WriteResult {
             return message;
         return serverMessage.isEmpty() ? fixed : serverMessage;
     }
+    // Whether the reply's "message", when it has one, is text (not a number, list or object).
+    bool messageIsText() const
+    {
+        const QJsonValue m = reply.value(QStringLiteral("message"));
+        return m.isUndefined() || m.isNull() || m.isString();
+    }
 
     // An unconfirmed write after the clinic records were read back: `saved` is what they show,
     // nullopt when they could not be read. Saved reads as accepted, so the screen moves on.

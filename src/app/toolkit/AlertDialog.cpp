@@ -53,6 +53,11 @@ void AlertDialog::setContent(QWidget *content)
         column->insertWidget(column->indexOf(textL) + 1, content, 1);
 }
 
+void AlertDialog::setTitleColor(const QColor &color)
+{
+    titleL->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(color.rgba())));
+}
+
 QPushButton *AlertDialog::addAction(QPushButton *button)
 {
     button->setParent(this);
@@ -63,6 +68,10 @@ QPushButton *AlertDialog::addAction(QPushButton *button)
 QPushButton *AlertDialog::addAction(QPushButton *button, std::any result)
 {
     addAction(button);
+    // The last closing button (the confirmation, after Cancel) is what Enter presses.
+    for (QPushButton *other : findChildren<QPushButton *>())
+        other->setDefault(false);
+    button->setDefault(true);
     connect(button, &QPushButton::clicked, this, [this, result] { OverlayHost::closeDialog(this, result); });
     return button;
 }

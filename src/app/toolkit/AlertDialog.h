@@ -21,6 +21,8 @@ public:
     QLabel *textLabel() const { return textL; }
     // Puts a widget where the text stands (the text label goes).
     void setContent(QWidget *content);
+    // The title in a colour of its own (a destructive question is red).
+    void setTitleColor(const QColor &color);
 
     // Adds a button to the row. With a result, a click closes the dialog with it.
     QPushButton *addAction(QPushButton *button);

@@ -4,8 +4,15 @@
 #include "CardFrame.h"
 #include "Navigator.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -35,6 +42,7 @@ public:
         : QWidget(host), host(host), content(content), options(options), owner(ownerPage), hasOwner(ownerPage)
     {
         setFocusPolicy(Qt::StrongFocus);
+        setMouseTracking(draggable()); // the handle's cursor
         setGeometry(host->rect());
         content->setParent(this);
         content->installEventFilter(this);
@@ -66,6 +74,14 @@ public:
     QPointer<QVariantAnimation> transition;
     qreal progress = 0; // 0 hidden .. 1 in place
     bool closing = false;
+    qreal sheetFactor = options.heightFactor; // a draggable sheet's share of the height now
+    std::optional<int> dragFrom;              // the pointer's offset from the sheet's top while dragging
+
+    bool draggable() const
+    {
+        return options.kind == OverlayHost::Kind::BottomSheet && options.minHeightFactor > 0 && options.heightFactor > 0;
+    }
+    int handleHeight() const { return draggable() ? OverlayHost::sheetHandleHeight : 0; }
 
     int transitionMs() const
     {
@@ -148,12 +164,14 @@ public:
             return QRect(-out.left(), top, w, qMax(0, h));
         }
         case OverlayHost::Kind::BottomSheet: {
+            // The content sits under the handle strip (if any); both share the sheet's height.
             const QMargins out = outsets(content);
             const int w = qMin(qMin(area.width(), options.maxWidth) + out.left() + out.right(), content->maximumWidth());
-            int h = options.heightFactor > 0 ? int(area.height() * options.heightFactor) + out.top() + out.bottom()
-                                             : heightFor(content, w);
-            const qreal cap = qMax(options.maxHeightFactor, options.heightFactor);
-            h = qMin(qMin(h, int(area.height() * cap) + out.top() + out.bottom()), content->maximumHeight());
+            const int handle = handleHeight();
+            int h = sheetFactor > 0 ? int(area.height() * sheetFactor) - handle + out.top() + out.bottom()
+                                    : heightFor(content, w);
+            const qreal cap = qMax(options.maxHeightFactor, sheetFactor);
+            h = qMin(qMin(h, int(area.height() * cap) - handle + out.top() + out.bottom()), content->maximumHeight());
             return QRect((area.width() - w) / 2, area.height() - h + out.bottom(), w, h);
         }
         }
@@ -169,8 +187,10 @@ public:
         if (options.kind == OverlayHost::Kind::SidePanel)
             r.translate(-qRound(r.width() * hidden), 0);
         else if (options.kind == OverlayHost::Kind::BottomSheet)
-            r.translate(0, qRound(r.height() * hidden));
+            r.translate(0, qRound((r.height() + handleHeight()) * hidden));
         content->setGeometry(r);
+        if (options.kind == OverlayHost::Kind::BottomSheet)
+            update();
     }
 
     void dismiss()
@@ -219,6 +239,21 @@ protected:
         return QWidget::eventFilter(watched, event);
     }
 
+public:
+    // The sheet's card: the content's place, the handle strip above it, without shadows.
+    QRect sheetRect() const
+    {
+        if (!content || options.kind != OverlayHost::Kind::BottomSheet)
+            return {};
+        return content->geometry().marginsRemoved(outsets(content)).adjusted(0, -handleHeight(), 0, 0);
+    }
+    QRect handleRect() const
+    {
+        const QRect sheet = sheetRect();
+        return draggable() ? QRect(sheet.left(), sheet.top(), sheet.width(), handleHeight()) : QRect();
+    }
+
+protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -227,27 +262,61 @@ protected:
         if (options.kind != OverlayHost::Kind::Dialog)
             c.setAlphaF(c.alphaF() * progress);
         p.fillRect(rect(), c);
+        if (options.kind != OverlayHost::Kind::BottomSheet || !content)
+            return;
+        // A sheet always has its card, whatever its content paints; the bottom corners
+        // lie below the window.
+        const QRect sheet = sheetRect();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        const int r = OverlayHost::sheetRadius;
+        p.drawRoundedRect(QRectF(sheet.adjusted(0, 0, 0, r)), r, r);
+        if (draggable()) {
+            const QRect handle = handleRect();
+            p.setBrush(QColor(0xCB, 0xD5, 0xE1));
+            p.drawRoundedRect(QRectF(handle.center().x() - 20, handle.top() + 9, 40, 4), 2, 2);
+        }
     }
 
     void resizeEvent(QResizeEvent *) override { placeContent(); }
 
-    bool onBarrier(const QPoint &pos) const { return !content || !content->geometry().contains(pos); }
+    bool onBarrier(const QPoint &pos) const
+    {
+        return !content || !(content->geometry().contains(pos) || sheetRect().contains(pos));
+    }
 
     void mousePressEvent(QMouseEvent *e) override
     {
-        pressedOnBarrier = e->button() == Qt::LeftButton && onBarrier(e->position().toPoint());
+        const QPoint pos = e->position().toPoint();
+        pressedOnBarrier = e->button() == Qt::LeftButton && onBarrier(pos);
+        if (e->button() == Qt::LeftButton && handleRect().contains(pos))
+            dragFrom = pos.y() - sheetRect().top();
         e->accept();
     }
     void mouseReleaseEvent(QMouseEvent *e) override
     {
         const bool click = pressedOnBarrier && e->button() == Qt::LeftButton && onBarrier(e->position().toPoint());
         pressedOnBarrier = false;
+        dragFrom.reset();
         e->accept();
         if (click)
             dismiss();
     }
     void mouseDoubleClickEvent(QMouseEvent *e) override { e->accept(); }
-    void mouseMoveEvent(QMouseEvent *e) override { e->accept(); }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        e->accept();
+        const QPoint pos = e->position().toPoint();
+        if (draggable())
+            setCursor(dragFrom || handleRect().contains(pos) ? Qt::SizeVerCursor : Qt::ArrowCursor);
+        if (!dragFrom || height() <= 0)
+            return;
+        const qreal top = pos.y() - *dragFrom;
+        sheetFactor = qBound(options.minHeightFactor, (height() - top) / qreal(height()), options.maxHeightFactor);
+        placeContent();
+        update();
+    }
     void wheelEvent(QWheelEvent *e) override { e->accept(); }
     void keyPressEvent(QKeyEvent *e) override
     {
@@ -256,7 +325,43 @@ protected:
             e->accept();
             return;
         }
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (enter && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+            pressDefault();
         e->accept(); // keys never reach the page below
+    }
+
+    // Enter presses the focused button; away from a text field it presses the overlay's
+    // default button (the one marked default, else its only button). A text field keeps
+    // its own Enter: its form submits itself.
+    void pressDefault()
+    {
+        if (!content)
+            return;
+        QWidget *focus = QApplication::focusWidget();
+        if (auto *b = qobject_cast<QAbstractButton *>(focus); b && content->isAncestorOf(b)) {
+            if (b->isEnabled())
+                b->click();
+            return;
+        }
+        if (focus && focus != this && focus != content
+            && (qobject_cast<QLineEdit *>(focus) || qobject_cast<QAbstractSpinBox *>(focus) || qobject_cast<QComboBox *>(focus)
+                || qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus)))
+            return;
+        QPushButton *only = nullptr;
+        int shown = 0;
+        for (QPushButton *b : content->findChildren<QPushButton *>()) {
+            if (!b->isVisible() || !b->isEnabled())
+                continue;
+            if (b->isDefault()) {
+                b->click();
+                return;
+            }
+            only = b;
+            ++shown;
+        }
+        if (shown == 1)
+            only->click();
     }
 
 private:
@@ -284,6 +389,14 @@ OverlayHost::Options OverlayHost::bottomSheetOptions(qreal heightFactor)
     Options o;
     o.kind = Kind::BottomSheet;
     o.heightFactor = heightFactor;
+    return o;
+}
+
+OverlayHost::Options OverlayHost::draggableSheetOptions(qreal start, qreal least, qreal most)
+{
+    Options o = bottomSheetOptions(start);
+    o.minHeightFactor = least;
+    o.maxHeightFactor = most;
     return o;
 }
 

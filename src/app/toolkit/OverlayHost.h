@@ -69,10 +69,18 @@ public:
         int maxWidth = 640;
         qreal heightFactor = 0;
         qreal maxHeightFactor = 9.0 / 16.0;
+        // Above 0 (with a heightFactor): a drag handle on top, and the sheet can be dragged
+        // between this share of the window's height and maxHeightFactor.
+        qreal minHeightFactor = 0;
     };
+    // The white card a bottom sheet sits on (its top corners rounded) and its handle strip.
+    static constexpr int sheetRadius = 24;
+    static constexpr int sheetHandleHeight = 22;
     static Options dialogOptions(bool barrierDismissible = true);
     static Options sidePanelOptions(int top = 60);
     static Options bottomSheetOptions(qreal heightFactor = 0);
+    // A sheet that starts at start of the window's height and is dragged between least and most.
+    static Options draggableSheetOptions(qreal start, qreal least, qreal most);
 
     // Covers window; navigator (optional) ties overlays to the page they were opened on.
     explicit OverlayHost(QWidget *window, Navigator *navigator = nullptr);

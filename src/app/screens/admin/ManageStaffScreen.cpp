@@ -4,6 +4,7 @@
 #include "kit/RowList.h"
 #include "kit/StatTile.h"
 #include "models/Branch.h"
+#include "models/Format.h"
 #include "models/JsonRead.h"
 #include "providers/ClinicProvider.h"
 #include "providers/MastersStore.h"
@@ -217,6 +218,7 @@ void ManageStaffScreen::openForm(int row)
     auto *form = new MasterDialog(MasterDialog::Kind::Form, editing ? QStringLiteral("Edit User Settings") : QStringLiteral("Add New User"),
                                   editing ? QStringLiteral("Update Settings") : QStringLiteral("Save User"));
     auto *name = new Kit::FormField(QStringLiteral("Name"), QStringLiteral("Enter full name"));
+    Kit::limitLength(name->lineEdit(), Kit::Limits::name);
     name->setObjectName(QStringLiteral("staffName"));
     name->setText(user.name);
     auto *email = new Kit::FormField(QStringLiteral("Email"), QStringLiteral("Enter email address"));
@@ -288,6 +290,10 @@ void ManageStaffScreen::openForm(int row)
     auto check = [name, email, mobile, password, editing] {
         if (name->text().trimmed().isEmpty() || email->text().trimmed().isEmpty() || mobile->text().trimmed().isEmpty())
             return QStringLiteral("Please fill in all details!");
+        if (!Format::isEmailAddress(email->text().trimmed()))
+            return QStringLiteral("Please enter a valid email address.");
+        if (!Format::isMobileNumber(mobile->text().trimmed()))
+            return QStringLiteral("Please enter a 10-digit mobile number.");
         if (!editing && password->text().trimmed().isEmpty())
             return QStringLiteral("Password is required for new users!");
         return QString();

@@ -97,6 +97,7 @@ ApproveClosingDialog::ApproveClosingDialog(const ClosingReport &report, QWidget 
     notes->setObjectName(u"approveNotes"_s);
     notes->setPlaceholderText(u"e.g. Cash verified in locker, accounts reconciled."_s);
     notes->setTabChangesFocus(true);
+    Kit::limitLength(notes, Kit::Limits::notes);
     notes->setFixedHeight(3 * notes->fontMetrics().lineSpacing() + 26);
     col->addWidget(notes);
     failureLine = new Kit::Text(QString(), AppTheme::smallBody, body);
@@ -241,7 +242,7 @@ Kit::Cell DailyClosingReportsScreen::actionCell(const ClosingReport &r) const
         if (!admin)
             return Kit::Cell::plain(u"Closed & Approved"_s, AppTheme::labelStrong, Kit::Tone::Success);
         // A painted row button has no tooltip: it carries the words itself.
-        Kit::Cell c;
+        Kit::Cell c = Kit::Cell::plain(u"Closed & Approved"_s, AppTheme::labelStrong, Kit::Tone::Success);
         c.actions = {{u"reset"_s, u"Reset Report"_s, Kit::Button::Variant::Text, Kit::Button::ButtonTone::Danger, u"refresh"_s}};
         return c;
     }
@@ -431,6 +432,7 @@ QCoro::Task<> DailyClosingReportsScreen::confirmReset(int row)
     auto *dialog = new AlertDialog(u"Reset Daily Report?"_s,
                                    u"This will delete the submission so the staff can correct numbers and re-submit. Proceed?"_s);
     dialog->setObjectName(u"resetClosingDialog"_s);
+    dialog->setTitleColor(theme(AppTheme::alert));
     dialog->addAction(AlertDialog::textButton(u"Cancel"_s, theme(AppTheme::textMuted)), false)->setObjectName(u"resetCancel"_s);
     dialog->addAction(AlertDialog::filledButton(u"Confirm Reset"_s, theme(AppTheme::alert)), true)
         ->setObjectName(u"resetConfirm"_s);

@@ -102,8 +102,13 @@ QWidget *visitBox(const CuredVisit &visit, QWidget *parent)
     date->setObjectName(QStringLiteral("visitDate"));
     head->addWidget(date);
     head->addStretch(1);
-    auto *who = new Kit::ElidedLabel(QStringLiteral("Dr. ") + visit.doctorName + QStringLiteral(" | ") + visit.branchName,
-                                     AppTheme::smallBody, Kit::Tone::Muted, box);
+    // A part the visit lacks is left out, with its separator.
+    QStringList whoParts;
+    if (!visit.doctorName.trimmed().isEmpty())
+        whoParts << QStringLiteral("Dr. ") + visit.doctorName.trimmed();
+    if (!visit.branchName.trimmed().isEmpty())
+        whoParts << visit.branchName.trimmed();
+    auto *who = new Kit::ElidedLabel(whoParts.join(QStringLiteral(" | ")), AppTheme::smallBody, Kit::Tone::Muted, box);
     who->setObjectName(QStringLiteral("visitDoctor"));
     who->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     head->addWidget(who, 1);

@@ -64,7 +64,7 @@ public:
         setAccessibleName(title);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        setMinimumSize(120, 188);
+        setMinimumSize(120, tileHeight);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         image = Pictures::pixmap(QStringLiteral(":/") + picture, QSize(48, 48));
         missing = image.isNull();
@@ -74,7 +74,9 @@ public:
 
     bool pictureMissing() const { return missing; }
     bool isHovered() const { return hovered; }
-    QSize sizeHint() const override { return {170, 188}; }
+    // Room for a title of two lines ("Direct Prescription" in a narrow tile).
+    static constexpr int tileHeight = 208;
+    QSize sizeHint() const override { return {170, tileHeight}; }
 
 protected:
     void enterEvent(QEnterEvent *event) override
@@ -146,12 +148,15 @@ protected:
         const QRectF textBox(card.left() + 12, y, card.width() - 24, 0);
         const QFont titleFont = AppTheme::strong.font();
         const QFontMetricsF titleMetrics(titleFont);
-        const QString shownTitle = titleMetrics.elidedText(text(), Qt::ElideRight, textBox.width());
+        const QStringList titleLines = twoLines(text(), titleFont, textBox.width());
         p.setFont(titleFont);
         p.setPen(AppTheme::color(AppTheme::textPrimary));
-        p.drawText(QRectF(textBox.left(), y, textBox.width(), titleMetrics.height()), Qt::AlignHCenter | Qt::AlignVCenter, shownTitle);
-        setToolTip(shownTitle == text() ? QString() : text());
-        y += titleMetrics.height() + 2;
+        for (const QString &line : titleLines) {
+            p.drawText(QRectF(textBox.left(), y, textBox.width(), titleMetrics.height()), Qt::AlignHCenter | Qt::AlignVCenter, line);
+            y += titleMetrics.height();
+        }
+        setToolTip(titleLines.join(QLatin1Char(' ')) == text() ? QString() : text());
+        y += 2;
 
         const QFont subFont = AppTheme::smallBody.font();
         const QFontMetricsF subMetrics(subFont);
@@ -170,7 +175,7 @@ protected:
     }
 
 private:
-    // The subtitle in at most two lines, the second cut with "…" when it runs over.
+    // A text in at most two lines, the second cut with "…" when it runs over.
     static QStringList twoLines(const QString &text, const QFont &font, qreal width)
     {
         QTextLayout layout(text, font);
@@ -488,8 +493,11 @@ QCoro::Task<> DoctorDashboardView::approve(QString appointmentId)
     const WriteResult result = co_await std::move(call);
     if (!self)
         co_return;
-    if (result.accepted)
+    // An answer whose "message" is no text is one the dashboard cannot read out.
+    if (result.accepted && result.messageIsText())
         showToast(approvedTitle, result.messageOr(approvedFallback), true);
+    else if (result.accepted)
+        showToast(QStringLiteral("Error"), approveFailed, false);
     else
         showToast(QStringLiteral("Error"), result.messageOr(approveFailed), false);
 }

@@ -202,6 +202,8 @@ void ReceptionDashboardView::buildRegisterForm(QVBoxLayout *form)
 
     addressField = formField(form, registerForm, QStringLiteral("Home / Shipping Address (City, Landmark)"),
                              QStringLiteral("Address Details"), QStringLiteral("addressField"));
+    Kit::limitLength(nameField, Kit::Limits::name);
+    Kit::limitLength(addressField, Kit::Limits::address);
 
     // The custom UHID: an amber scanner tile beside its field.
     auto *uhidLabel = new Kit::Text(QStringLiteral("CUSTOM UHID (OPTIONAL — LEAVE BLANK TO AUTO-GENERATE)"), AppTheme::caption,

@@ -82,6 +82,8 @@ PatientEditDialog::PatientEditDialog(PatientPtr edited, QWidget *parent) : Kit::
     address->setTabChangesFocus(true);
     address->setFixedHeight(QFontMetrics(address->font()).lineSpacing() * 2 + 24);
     v->addWidget(new Kit::FormField(QStringLiteral("Address"), address, fields));
+    Kit::limitLength(name->lineEdit(), Kit::Limits::name);
+    Kit::limitLength(address, Kit::Limits::address);
     column()->addWidget(fields);
 
     auto *buttons = new QHBoxLayout;

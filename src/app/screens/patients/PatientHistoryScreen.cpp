@@ -44,6 +44,7 @@ PatientHistoryScreen::PatientHistoryScreen(AppContext *ctx, QWidget *parent)
     field = new Kit::SearchField(QStringLiteral("Search by Patient Name"), card);
     field->setObjectName(QStringLiteral("historySearchField"));
     field->setClearable(false);
+    field->setVoiceEnabled(true);
     row->addWidget(field, 1);
     button = new Kit::Button(QStringLiteral("Search"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Info, card);
     button->setObjectName(QStringLiteral("historySearchButton"));

@@ -88,8 +88,7 @@ ReportsSheet *ReportsSheet::open(AppContext *ctx, PatientPtr patient)
     if (!ctx || !ctx->overlays())
         return nullptr;
     auto *sheet = new ReportsSheet(ctx, std::move(patient));
-    OverlayHost::Options options = OverlayHost::bottomSheetOptions(0.75);
-    options.maxHeightFactor = 0.95;
+    const OverlayHost::Options options = OverlayHost::draggableSheetOptions(0.75, 0.5, 0.95);
     (void)ctx->overlays()->show<bool>(sheet, options);
     sheet->fetchAttachments();
     return sheet;

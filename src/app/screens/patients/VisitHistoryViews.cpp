@@ -190,8 +190,7 @@ MedicalHistorySheet *MedicalHistorySheet::open(AppContext *ctx, PatientPtr patie
     if (!ctx || !ctx->overlays())
         return nullptr;
     auto *sheet = new MedicalHistorySheet(ctx, std::move(patient));
-    OverlayHost::Options options = OverlayHost::bottomSheetOptions(0.75);
-    options.maxHeightFactor = 0.95;
+    const OverlayHost::Options options = OverlayHost::draggableSheetOptions(0.75, 0.5, 0.95);
     (void)ctx->overlays()->show<bool>(sheet, options);
     sheet->history()->load();
     return sheet;

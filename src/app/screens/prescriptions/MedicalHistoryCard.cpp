@@ -157,9 +157,10 @@ QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
     if (const QString number = e.visit.prescriptionNumber.value_or(QString()); !number.isEmpty())
         second += QStringLiteral("  • ") + number;
     v->addWidget(new Kit::ElidedLabel(second, AppTheme::smallLabel.colored(muted), Kit::Tone::Normal, row));
-    auto *medicines = new Kit::ElidedLabel(VisitHistory::medicinesLine(e.visit), AppTheme::smallBody.colored(bodyInk),
-                                           Kit::Tone::Normal, row);
+    auto *medicines = new Kit::Text(VisitHistory::medicinesLine(e.visit), AppTheme::smallBody.colored(bodyInk),
+                                    Kit::Tone::Normal, row);
     medicines->setObjectName(QStringLiteral("historyMedicines"));
+    medicines->setMaximumLines(2);
     v->addWidget(medicines);
     h->addLayout(v, 1);
     h->addWidget(new Kit::Glyph(QStringLiteral("chevron_right"), AppTheme::color(muted), 20, row), 0, Qt::AlignVCenter);

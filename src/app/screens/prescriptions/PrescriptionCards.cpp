@@ -58,7 +58,10 @@ public:
         grid->setContentsMargins(0, 0, 0, 0);
         grid->setSpacing(spacing);
         grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // As tall as its tiles at its width: a tile whose label wraps grows.
+        QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
         setMinimumWidth(tileWidth);
     }
     void add(QWidget *tile)
@@ -68,7 +71,12 @@ public:
         tiles.append(tile);
         place(columns > 0 ? columns : 1);
     }
-    QSize sizeHint() const override { return QSize(tileWidth, grid->sizeHint().height()); }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int w) const override
+    {
+        return grid->hasHeightForWidth() ? grid->totalHeightForWidth(w) : grid->sizeHint().height();
+    }
+    QSize sizeHint() const override { return QSize(tileWidth, heightForWidth(std::max(width(), tileWidth))); }
 
 protected:
     void resizeEvent(QResizeEvent *e) override
@@ -417,19 +425,25 @@ QWidget *vitalsRow(const QStringList &vitals, QWidget *parent)
                              {"SPO2", "%", "water_drop", blue, blueSoft},
                              {"WEIGHT", "kg", "scale", teal, tealSoft},
                              {"HEIGHT", "cm", "height", violet, violetSoft}};
-    auto *w = new TileGrid(parent, 110, 10);
+    // Wide enough for "TEMPERATURE" on one line beside its icon.
+    constexpr int tileWidth = 124;
+    auto *w = new TileGrid(parent, tileWidth, 10);
     w->setObjectName(QStringLiteral("vitalsRow"));
     for (int i = 0; i < 6; ++i) {
         const V &v = face[i];
         const QString value = trimmedOrDash(vitals.value(i));
         auto *card = box(w, v.tint, 0, 10, 4);
-        card->setFixedWidth(110);
+        card->setFixedWidth(tileWidth);
         auto *top = new QHBoxLayout;
         top->setSpacing(4);
         top->addWidget(new Kit::Glyph(QString::fromLatin1(v.icon), AppTheme::color(v.accent), 14, card));
-        top->addWidget(new Kit::ElidedLabel(QString::fromLatin1(v.label), AppTheme::smallLabel.weighted(700).colored(v.accent),
-                                            Kit::Tone::Normal, card),
-                       1);
+        // A long label ("BLOOD PRESSURE") takes two lines rather than being cut; every tile
+        // keeps room for two, so the tiles of a row stay one height.
+        auto *name = new Kit::Text(QString::fromLatin1(v.label), AppTheme::smallLabel.weighted(700).colored(v.accent),
+                                   Kit::Tone::Normal, card);
+        name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        name->setMinimumHeight(2 * name->fontMetrics().lineSpacing());
+        top->addWidget(name, 1);
         card->column()->addLayout(top);
         auto *line = new QHBoxLayout;
         line->setSpacing(3);

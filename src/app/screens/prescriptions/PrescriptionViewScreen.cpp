@@ -219,9 +219,17 @@ void PrescriptionViewScreen::arrange()
         columnsLayout->addWidget(documentColumn, 0, Qt::AlignTop);
         columnsLayout->addWidget(history, 1, Qt::AlignTop);
     } else {
+        // Centred: each grows up to its maximum and equal stretches take the rest on both sides.
         columnsLayout->setDirection(QBoxLayout::TopToBottom);
-        columnsLayout->addWidget(documentColumn);
-        columnsLayout->addWidget(history);
+        for (QWidget *w : {static_cast<QWidget *>(documentColumn), static_cast<QWidget *>(history)}) {
+            auto *row = new QHBoxLayout;
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(0);
+            row->addStretch(1);
+            row->addWidget(w, 1000);
+            row->addStretch(1);
+            columnsLayout->addLayout(row);
+        }
     }
 }
 
