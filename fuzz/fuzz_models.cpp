@@ -1,10 +1,14 @@
 // Feeds arbitrary bytes, as a server reply, to every record reader and formats what
 // they read. Readers must answer a value (a list or nullopt) and never crash or throw.
+#include "models/CuredCase.h"
+#include "models/DocumentValues.h"
 #include "models/Format.h"
 #include "models/JsonRead.h"
 #include "models/Models.h"
 #include "models/PatientIndex.h"
+#include "models/PharmacyRules.h"
 #include "models/ReplyReaders.h"
+#include "models/VisitHistory.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -56,6 +60,22 @@ void readLists(const QJsonValue &v)
     if (auto attachments = PatientAttachment::listFromJson(v))
         for (const PatientAttachmentPtr &a : *attachments)
             (void)a->fileUrl.size();
+    // A patient's history, merged with a held prescription and shown as the views show it.
+    if (auto history = HistoryVisit::listFromJson(v)) {
+        Prescription held;
+        held.patient = std::make_shared<Patient>();
+        for (const VisitHistory::Entry &e : VisitHistory::merged(*history, {std::make_shared<Prescription>(held)}, {})) {
+            (void)VisitHistory::day(e);
+            (void)VisitHistory::doctorLine(e);
+            (void)VisitHistory::medicinesLine(e.visit);
+            (void)VisitHistory::details(e.visit).caseRecord.grouped(CaseRecord::vitals, QStringLiteral("bp"));
+        }
+        (void)DocumentRules::resolve(held, *history, {}, {});
+    }
+    if (auto cured = CuredPatient::listFromJson(v))
+        for (const CuredPatient &p : *cured)
+            for (const CuredVisit &visit : p.visits)
+                (void)JsonRead::parseIsoDateTime(visit.date.value_or(QString()));
 }
 
 void readObject(const QJsonObject &o)
@@ -66,11 +86,21 @@ void readObject(const QJsonObject &o)
             (void)Format::rupeesGrouped(c->totalAmount, QStringLiteral("₹ "));
     }
     (void)ShippingSlip::fromJson(o);
+    if (auto day = DailyClosing::fromJson(o))
+        (void)Format::twoDecimals(day->totalOverall);
+    if (auto report = PharmacyReport::fromJson(o))
+        for (const PharmacyDispensing &d : PharmacyRules::filtered(*report, QStringLiteral("Dues"))) {
+            (void)Format::dateDdMmmYyyy(d.when());
+            (void)Format::rupees(d.charged - d.paid);
+        }
+    if (auto details = PrescriptionDetails::fromJson(o))
+        for (const DetailPrescription &rx : details->history)
+            (void)rx.medicines.size();
     (void)Branch::fromPreferenceJson(o);
     (void)Patient::fromJson(o, Patient::Context::QueueEntry);
     (void)Prescription::fromJson(o);
     // The lists as the API replies carry them.
-    for (const char *key : {"patients", "appointments", "orders", "branches", "attachments"})
+    for (const char *key : {"patients", "appointments", "orders", "branches", "attachments", "history"})
         readLists(o.value(QLatin1String(key)));
 }
 

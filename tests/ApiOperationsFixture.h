@@ -64,6 +64,29 @@ QString describe(const std::optional<QList<T>> &value)
     return QString::number(value->size()) + QStringLiteral(" items");
 }
 
+// A record that keeps the server's map: that map.
+template <class T>
+    requires requires(const T &t) { QJsonValue(t.raw); }
+QString describe(const std::optional<T> &value)
+{
+    if (!value)
+        return QStringLiteral("null");
+    return QString::fromUtf8(QJsonDocument(value->raw).toJson(QJsonDocument::Compact));
+}
+
+// A list of such records: their maps.
+template <class T>
+    requires requires(const T &t) { QJsonValue(t.raw); }
+QString describe(const std::optional<QList<T>> &value)
+{
+    if (!value)
+        return QStringLiteral("null");
+    QJsonArray array;
+    for (const T &record : *value)
+        array.append(record.raw);
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
 inline QString describe(const std::optional<QList<QJsonObject>> &value)
 {
     if (!value)
@@ -201,7 +224,7 @@ inline void answerRow(const char *name, const OpCall &op, const QString &method,
     QTest::newRow(name) << op << method << route << status << body << contentType << delayMs << expected;
 }
 
-// Past every scaled limit (15 s at a fiftieth is 300 ms, the upload's 30 s is 600 ms).
-constexpr int lateMs = 1500;
+// No answer at all: the scaled limit (a fiftieth) is the only way such a wait can end.
+constexpr int lateMs = TestServer::never;
 
 } // namespace OpTest

@@ -44,7 +44,7 @@ QJsonObject staff(int id, const QJsonValue &role, const QJsonValue &status = "ac
 
 struct Desk : ScreenHarness
 {
-    explicit Desk(QSize size = QSize(1280, 800), double timeScale = 0.5)
+    explicit Desk(QSize size = QSize(1280, 800), double timeScale = 1.0)
         : ScreenHarness({.size = size, .timeScale = timeScale, .snackTimeScale = 0.001})
     {
         serveBranches(twoBranches());
@@ -347,7 +347,7 @@ private slots:
                                          << 0 << "The e-mail s1@clinic.test belongs to another account.";
         QTest::newRow("error envelope at 200") << 200 << QByteArray(R"({"status":"error"})") << 0 << "Failed to save symptom.";
         QTest::newRow("gateway page") << 200 << QByteArray("<html>Portal</html>") << 0 << "Failed to save symptom.";
-        QTest::newRow("no reply") << 200 << QByteArray(R"({"status":"success"})") << 1500
+        QTest::newRow("no reply") << 200 << QByteArray(R"({"status":"success"})") << TestServer::never
                                   << "Cannot reach the server. Check the connection and try again.";
     }
     void saveRefusals()
@@ -356,7 +356,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, delayMs);
         QFETCH(QString, shown);
-        Desk desk(QSize(1280, 800), 0.1); // 4 s writes wait 0.4 s
+        Desk desk;
         desk.server.on("GET", "/admin/symptoms", Json::ok("symptoms", QJsonArray{QJsonObject{{"id", 3}, {"name", "Fever"}}}));
         TestServer::Reply reply{status, body, body.startsWith('<') ? "text/html" : "application/json"};
         reply.delayMs = delayMs;
@@ -369,10 +369,14 @@ private slots:
         MasterDialog *d = desk.dialog();
         QVERIFY(d);
         setText(field<QLineEdit>(d, "symptomName"), "High Fever ");
+        if (delayMs == TestServer::never)
+            ApiService::setTimeScale(0.01); // 4 s writes wait 40 ms for a reply that never comes
         submit(desk);
         QVERIFY(desk.dialog() == d);
         QCOMPARE(d->errorText(), shown);
         QCOMPARE(field<QLineEdit>(d, "symptomName")->text(), QString("High Fever "));
+        // A time-out may end the wait before the server has read the request.
+        QVERIFY(waitUntil([&] { return desk.server.count("PUT", "/admin/symptoms/3") == 1; }));
         QCOMPARE(desk.server.last("PUT", "/admin/symptoms/3")->form.value("name"), QString("High Fever"));
         QCOMPARE(desk.server.count("GET", "/admin/symptoms"), reads);
         QVERIFY(!desk.snackTexts.contains("Symptom updated!"));

@@ -3,9 +3,13 @@
 #include "ApiOperationsFixture.h"
 
 #include "models/Courier.h"
+#include "models/PharmacyReport.h"
 #include "models/ShippingSlip.h"
+#include "models/Symptom.h"
 
 using namespace OpTest;
+
+Q_DECLARE_METATYPE(TestServer::Reply)
 
 namespace {
 
@@ -47,6 +51,8 @@ private slots:
     void answers();
     void errorLines_data();
     void errorLines();
+    void serverMessage_data();
+    void serverMessage();
 };
 
 void ApiBackOfficeTest::requests_data()
@@ -225,6 +231,8 @@ void ApiBackOfficeTest::answers_data()
     answerRow("admin report json null", adminReport, "GET", "/reports/admin", 200, "null", "null");
     answerRow("pharmacy report success", pharmacyReport, "GET", "/reports/pharmacy", 200, R"({"status":"success","rows":[]})",
               R"({"rows":[],"status":"success"})");
+    answerRow("pharmacy report log a map", pharmacyReport, "GET", "/reports/pharmacy", 200,
+              R"({"status":"success","dispensings":{"RX1":{}}})", "null");
     answerRow("pharmacy report not json", pharmacyReport, "GET", "/reports/pharmacy", 200, html, "null", "text/html");
     answerRow("pharmacy report time-out", pharmacyReport, "GET", "/reports/pharmacy", 200, success, "null",
               "application/json", lateMs);
@@ -250,6 +258,8 @@ void ApiBackOfficeTest::answers_data()
     answerRow("details success", details, "GET", "/courier/prescription-details", 200,
               R"({"status":"success","current_prescription":{"prescription_number":"RX12"}})",
               R"({"current_prescription":{"prescription_number":"RX12"},"status":"success"})");
+    answerRow("details history a map", details, "GET", "/courier/prescription-details", 200,
+              R"({"status":"success","patient_history":{"prescription_number":"RX9"}})", "null");
     answerRow("details error envelope", details, "GET", "/courier/prescription-details", 200, errorEnvelope, "null");
 
     answerRow("dispatch 201", dispatch, "POST", "/courier/status-update", 201, R"({"status":"success","message":"Updated"})",
@@ -335,6 +345,44 @@ void ApiBackOfficeTest::errorLines()
         QVERIFY(log.matching("Error in ").isEmpty());
     else
         QVERIFY2(log.contains(line), qPrintable(log.lines().join('\n')));
+}
+
+// What a write says in the server's own words, apart from the plain texts it stands in with.
+void ApiBackOfficeTest::serverMessage_data()
+{
+    QTest::addColumn<TestServer::Reply>("reply");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("serverMessage");
+    const auto json = [](int status, const QByteArray &body) { return TestServer::Reply{status, body, "application/json"}; };
+    QTest::newRow("accepted, in words") << json(200, R"({"status":"success","message":" Saved "})") << true << "Saved" << "Saved";
+    QTest::newRow("accepted, silent") << json(201, success) << true << "" << "";
+    QTest::newRow("refused, in words") << json(422, R"({"status":"error","message":"Name taken"})") << false << "Name taken"
+                                       << "Name taken";
+    QTest::newRow("refused, silent") << json(200, R"({"status":"error"})") << false << ApiText::refused << "";
+    QTest::newRow("a message that is no text") << json(409, R"({"message":{"name":"taken"}})") << false << ApiText::refused
+                                               << "";
+    QTest::newRow("a gateway page") << TestServer::Reply{502, html, "text/html"} << false << ApiText::refused << "";
+    QTest::newRow("no answer in time") << TestServer::Reply{200, success, "application/json", {}, lateMs} << false
+                                       << ApiText::cannotReach << "";
+}
+
+void ApiBackOfficeTest::serverMessage()
+{
+    QFETCH(TestServer::Reply, reply);
+    QFETCH(bool, accepted);
+    QFETCH(QString, message);
+    QFETCH(QString, serverMessage);
+    TestServer &server = sharedServer();
+    server.clear();
+    // Real limits, but for the row of a reply that comes too late (4 s -> 200 ms).
+    ApiTestScope scope(server, reply.delayMs ? 0.05 : 1.0);
+    server.on("POST", "/admin/symptoms", reply);
+    const WriteResult result = QCoro::waitFor(ApiService::storeSymptom("Cough"));
+    QCOMPARE(result.accepted, accepted);
+    QCOMPARE(result.message, message);
+    QCOMPARE(result.serverMessage, serverMessage);
+    QCOMPARE(result.messageOr("fixed"), serverMessage.isEmpty() ? QStringLiteral("fixed") : serverMessage);
 }
 
 QTEST_GUILESS_MAIN(ApiBackOfficeTest)

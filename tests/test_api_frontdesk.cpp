@@ -470,10 +470,12 @@ void ApiFrontDeskTest::lateReplyLeavesPatientsAlone()
     ApiTestScope scope(server, 0.02);
     const QList<PatientPtr> before{heldPatient("5", "Asha", 500, 4)};
     QList<PatientPtr> shared = before;
-    server.on("GET", "/queue",
-              reply(200, listReply("appointments", {queueEntry(QJsonObject{{"id", 7}}, "1")}), "application/json", 300));
+    TestServer::Reply late = reply(200, listReply("appointments", {queueEntry(QJsonObject{{"id", 7}}, "1")}));
+    late.gate = "late"; // held until the read has given up
+    server.on("GET", "/queue", late);
     QVERIFY(!QCoro::waitFor(ApiService::getQueue("2", shared)));
     QVERIFY(waitUntil([&] { return server.count("GET", "/queue") == 1; }));
+    server.openGate("late");
     QTest::qWait(500);
     QCOMPARE(shared, before);
 }

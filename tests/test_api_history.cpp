@@ -2,7 +2,10 @@
 // against the local test server.
 #include "ApiOperationsFixture.h"
 
+#include "models/CuredCase.h"
 #include "models/PatientAttachment.h"
+#include "models/Symptom.h"
+#include "models/VisitHistory.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,10 +37,14 @@ QString writeFile(const QString &name, const QByteArray &data)
     return path;
 }
 
-QString describeAttachment(const std::optional<PatientAttachmentPtr> &a)
+// An accepted upload as the attachment it stored, else what a screen would read.
+QString describeAttachment(const WriteResult &upload)
 {
+    if (!upload.accepted)
+        return QStringLiteral("failed: ") + upload.message;
+    const auto a = PatientAttachment::fromJson(upload.reply.value("attachment"));
     if (!a)
-        return QStringLiteral("null");
+        return QStringLiteral("accepted without an attachment");
     return (*a)->fileUrl + ((*a)->isImage ? QStringLiteral(" image") : QStringLiteral(" file"));
 }
 
@@ -140,21 +147,28 @@ void ApiHistoryTest::answers_data()
     answerRow("cured success", cured, "GET", "/doctor/cured-patients", 200,
               R"({"status":"success","patients":[{"name":"Asha","visits":[]}]})", R"([{"name":"Asha","visits":[]}])");
     answerRow("cured list absent", cured, "GET", "/doctor/cured-patients", 200, success, "null");
+    answerRow("cured visits a text", cured, "GET", "/doctor/cured-patients", 200,
+              R"({"status":"success","patients":[{"name":"Asha","visits":"two"}]})", "null");
     answerRow("cured error envelope", cured, "GET", "/doctor/cured-patients", 200, errorEnvelope, "null");
 
     answerRow("upload 200", upload(file), "POST", "/patient/upload-attachment", 200, attachmentReply,
               "https://files.example/x.PNG image");
     answerRow("upload 201", upload(file), "POST", "/patient/upload-attachment", 201, attachmentReply,
               "https://files.example/x.PNG image");
-    answerRow("upload error envelope", upload(file), "POST", "/patient/upload-attachment", 200, errorEnvelope, "null");
+    // A refused upload carries the server's words, else a plain reason of its own.
+    answerRow("upload error envelope", upload(file), "POST", "/patient/upload-attachment", 200, errorEnvelope,
+              refusedWrite);
+    answerRow("upload without success", upload(file), "POST", "/patient/upload-attachment", 200,
+              R"({"attachment":{"file_url":"x.png"}})", refusedPlain);
     answerRow("upload attachment a text", upload(file), "POST", "/patient/upload-attachment", 200,
-              R"({"status":"success","attachment":"x.png"})", "null");
-    answerRow("upload 500", upload(file), "POST", "/patient/upload-attachment", 500, attachmentReply, "null");
-    answerRow("upload not json", upload(file), "POST", "/patient/upload-attachment", 200, html, "null", "text/html");
+              R"({"status":"success","attachment":"x.png"})", notUnderstood);
+    answerRow("upload 500", upload(file), "POST", "/patient/upload-attachment", 500, attachmentReply, refusedPlain);
+    answerRow("upload not json", upload(file), "POST", "/patient/upload-attachment", 200, html, notUnderstood,
+              "text/html");
     answerRow("upload missing file", upload(QDir(scratchDir().path()).filePath("gone.png")), "POST",
-              "/patient/upload-attachment", 200, attachmentReply, "null");
+              "/patient/upload-attachment", 200, attachmentReply, QStringLiteral("failed: ") + ApiText::fileUnreadable);
     answerRow("upload no headers in time", upload(file), "POST", "/patient/upload-attachment", 200, attachmentReply,
-              "null", "application/json", lateMs);
+              unreachable, "application/json", lateMs);
 }
 
 void ApiHistoryTest::answers()
@@ -182,13 +196,13 @@ void ApiHistoryTest::historyFallback_data()
                                        << QString();
     QTest::newRow("post error envelope") << 200 << errorEnvelope << 0 << 200 << two << "2" << true << QString();
     QTest::newRow("post entry a text") << 200 << historyReply(QJsonArray{"visit"}) << 0 << 200 << two << "2" << true
-                                       << "ApiService.getPatientHistory POST error: history[0]: expected an object";
+                                       << "ApiService.getPatientHistory POST error: \"history[0]\": expected an object, got a string";
     QTest::newRow("post time-out") << 200 << one << 2500 << 200 << two << "2" << true
                                    << "ApiService.getPatientHistory POST error: The server did not answer within 8 seconds.";
     QTest::newRow("both fail") << 500 << one << 0 << 200 << errorEnvelope << "null" << true << QString();
     QTest::newRow("get not json") << 404 << one << 0 << 200 << html << "null" << true << QString();
     QTest::newRow("get entry a number") << 404 << one << 0 << 200 << historyReply(QJsonArray{1}) << "null" << true
-                                        << "ApiService.getPatientHistory GET error: history[0]: expected an object";
+                                        << "ApiService.getPatientHistory GET error: \"history[0]\": expected an object, got a number";
 }
 
 void ApiHistoryTest::historyFallback()
@@ -214,7 +228,7 @@ void ApiHistoryTest::historyFallback()
     const auto history = QCoro::waitFor(ApiService::getPatientHistory("p_17"));
     QCOMPARE(history ? QString::number(history->size()) : QString("null"), expected);
     if (history)
-        QCOMPARE(history->constFirst().value("notes").toString(), QString("Rest"));
+        QCOMPARE(history->constFirst().notes, std::optional<QString>("Rest"));
     QCOMPARE(server.count("GET", "/patient-history"), getAsked ? 1 : 0);
     if (getAsked)
         QCOMPARE(server.last("GET", "/patient-history")->target, QString("/api/app/patient-history?patient_id=p_17"));
@@ -327,13 +341,15 @@ void ApiHistoryTest::lateUploadReplyStillSetsCookie()
     TestServer &server = sharedServer();
     server.clear();
     ApiTestScope scope(server, 0.02);
-    TestServer::Reply late = reply(200, attachmentReply, "application/json", lateMs);
+    TestServer::Reply late = reply(200, attachmentReply, "application/json");
+    late.gate = "late"; // held until the upload has given up
     late.headers.append(std::pair<QByteArray, QByteArray>("Set-Cookie", "sid=late; Path=/; HttpOnly"));
     server.on("POST", "/patient/upload-attachment", late);
     const QString path = writeFile("late.png", "x");
 
     QVERIFY(!QCoro::waitFor(ApiService::uploadPatientAttachment("15", path, "T")));
     QCOMPARE(ApiService::cookie(), std::nullopt);
+    server.openGate("late");
     QVERIFY(waitUntil([] { return ApiService::cookie() == std::optional<QString>("sid=late"); }, 5000));
 }
 

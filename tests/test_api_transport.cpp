@@ -378,15 +378,15 @@ void ApiTransportTest::lastArrivingCookieWins()
     TestServer server;
     ApiTestScope scope(server);
     auto slow = withCookies(ok(), {"sid=slow"});
-    slow.delayMs = 400;
+    slow.gate = "slow"; // answers only after the second request's reply has landed
     auto fast = withCookies(ok(), {"sid=fast"});
-    fast.delayMs = 20;
     server.on("GET", "/slow", slow);
     server.on("GET", "/fast", fast);
     auto first = guardedStep([] { return ApiService::get("/slow"); });
     auto second = guardedStep([] { return ApiService::get("/fast"); });
     QCOMPARE(QCoro::waitFor(second).status, 200);
     QCOMPARE(ApiService::cookie(), std::optional<QString>("sid=fast"));
+    server.openGate("slow");
     QCOMPARE(QCoro::waitFor(first).status, 200);
     QCOMPARE(ApiService::cookie(), std::optional<QString>("sid=slow"));
     QCOMPARE(scope.store()->entries().value(ApiService::cookieKey), QString("sid=slow"));
@@ -397,12 +397,10 @@ void ApiTransportTest::timeoutAnswersAtOnceAndReplyStillApplies()
     TestServer server;
     ApiTestScope scope(server, 0.05); // 4 s -> 200 ms
     auto late = withCookies(ok(), {"sid=late; Path=/"});
-    late.delayMs = 900;
+    late.gate = "late"; // held until the time-out has answered
     server.on("GET", "/stats", late);
     LogCapture log;
 
-    QElapsedTimer clock;
-    clock.start();
     QString error;
     const bool answer = QCoro::waitFor(ApiService::guardedWith<bool>(
         "getStats", 4s, [&](const QString &e) { error = e; return false; },
@@ -410,12 +408,12 @@ void ApiTransportTest::timeoutAnswersAtOnceAndReplyStillApplies()
             const ApiReply reply = co_await ApiService::get("/stats?branch_id=1");
             co_return reply.status == 200;
         }));
-    QCOMPARE(answer, false);
-    QVERIFY2(clock.elapsed() < 700, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(answer, false); // answered while the reply is still held: by the time-out
     QVERIFY(error.contains("4 seconds"));
     QVERIFY(!ApiService::cookie());
 
     // The request was not cancelled: its reply lands, is logged and sets the cookie.
+    server.openGate("late");
     QVERIFY(waitUntil([] { return ApiService::cookie().has_value(); }, 5000));
     QCOMPARE(*ApiService::cookie(), QString("sid=late"));
     QVERIFY(log.contains("ApiService GET Response [/stats?branch_id=1] | status: 200"));
@@ -485,15 +483,17 @@ void ApiTransportTest::noReplyIsSaidInPlainWords()
 void ApiTransportTest::replyAfterLogoutSetsNoCookie()
 {
     TestServer server;
-    ApiTestScope scope(server, 0.05);
+    ApiTestScope scope(server);
     auto late = withCookies(ok(), {"sid=before-logout"});
-    late.delayMs = 400;
+    late.gate = "after-logout";
     server.on("GET", "/queue", late);
     ApiService::setCookie(QString("sid=signed-in"));
     ApiService::setToken(QString("tok"));
 
-    auto pending = guardedStep([] { return ApiService::get("/queue?branch_id=1"); }, 60s); // 3 s: the reply must land before the limit, also on a loaded machine
+    auto pending = guardedStep([] { return ApiService::get("/queue?branch_id=1"); }, 60s);
+    QVERIFY(waitUntil([&] { return server.count("GET", "/queue") == 1; }));
     ApiService::clearSession();
+    server.openGate("after-logout");
     QCOMPARE(QCoro::waitFor(pending).status, 200); // the reply arrived ...
     QVERIFY(!ApiService::cookie());                // ... and brought nothing back
     QVERIFY(!ApiService::token());
@@ -584,7 +584,7 @@ void ApiTransportTest::guardedBodyOutlivesTimeout()
     TestServer server;
     ApiTestScope scope(server, 0.02);
     auto late = ok();
-    late.delayMs = 300;
+    late.gate = "late"; // held until the guard has answered by its time-out
     server.on("GET", "/patients", late);
     auto seen = std::make_shared<QStringList>();
     bool answeredSeenByBody = false;
@@ -600,6 +600,7 @@ void ApiTransportTest::guardedBodyOutlivesTimeout()
             }));
         QCOMPARE(answer, false);
     }
+    server.openGate("late");
     QVERIFY(waitUntil([&] { return !seen->isEmpty(); }));
     QCOMPARE(seen->value(0), QString("captured-42:200"));
     QVERIFY(answeredSeenByBody);

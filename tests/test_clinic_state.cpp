@@ -230,7 +230,7 @@ private slots:
         QTest::newRow("server error") << TestServer::Reply{500, R"({"status":"error"})"};
         QTest::newRow("error envelope") << TestServer::json(QJsonObject{{"status", "error"}, {"message", "no"}});
         QTest::newRow("not json") << TestServer::Reply{200, "<html>oops</html>", "text/html"};
-        QTest::newRow("time-out") << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 1000};
+        QTest::newRow("time-out") << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, TestServer::never};
     }
 
     void failedReadsKeepWhatWasHeld()

@@ -372,6 +372,26 @@ private slots:
         QCOMPARE(app.server.last("GET", "/closing/daily/list")->query.toString(), query);
     }
 
+    // The admin's filter moves to the branch switched to in the top bar and is applied again;
+    // a switch back to the same branch asks nothing more.
+    void listFollowsTheActiveBranch()
+    {
+        ScreenHarness app;
+        app.server.on("GET", "/closing/daily/list", Json::ok("reports", QJsonArray{closingRow(5, "pending_approval")}));
+        QVERIFY(signInWithBranches(app, "admin"));
+        auto *list = qobject_cast<DailyClosingReportsScreen *>(app.open(Route::DailyClosingReports));
+        QVERIFY(settled(list, [&] { return list->isFiltered(); }));
+        const int before = app.server.count("GET", "/closing/daily/list");
+        app.clinic()->switchBranch(app.clinic()->branches().at(1));
+        QVERIFY(settled(list, [&] { return app.server.count("GET", "/closing/daily/list") == before + 1; }));
+        QCOMPARE(list->chosenBranch(), QStringLiteral("Harrowgate Wellness Centre"));
+        QCOMPARE(app.server.last("GET", "/closing/daily/list")->query.queryItemValue("branch_id"), QStringLiteral("2"));
+        app.clinic()->switchBranch(std::make_shared<Branch>(*app.clinic()->branches().at(1)));
+        QVERIFY(waitUntil([&] { return app.server.count("GET", "/queue") >= 3; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(app.server.count("GET", "/closing/daily/list"), before + 1);
+    }
+
     void actionsByRoleAndStatus_data()
     {
         QTest::addColumn<QString>("role");

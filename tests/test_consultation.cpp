@@ -247,7 +247,7 @@ private slots:
     void caseRecordKeysInWireOrder()
     {
         const Patient p = samplePatient();
-        const ApiBody map = caseRecordMap(initialValues(p, QDate(2026, 3, 5)), {});
+        const ApiBody map = ConsultationSave::caseRecord(initialValues(p, QDate(2026, 3, 5)), {});
         QStringList keys;
         for (const auto &[key, value] : map)
             keys.append(key);
@@ -311,7 +311,7 @@ private slots:
         values["patient_name"] = "Someone Else";
         values.remove("assessment"); // never typed into
         const QList<Remedy> remedies{{"Sulphur 200", "As directed"}, {"Nux Vomica 30", "At night"}};
-        const ApiBody map = caseRecordMap(values, remedies);
+        const ApiBody map = ConsultationSave::caseRecord(values, remedies);
         QJsonObject o;
         for (const auto &[key, value] : map)
             o.insert(key, value);
@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(map.last().first, QString("remedies"));
         QCOMPARE(o.value("remedies"), QJsonValue(QJsonArray{QJsonObject{{"name", "Sulphur 200"}, {"remarks", "As directed"}},
                                                           QJsonObject{{"name", "Nux Vomica 30"}, {"remarks", "At night"}}}));
-        QCOMPARE(caseRecordMap(values, {}).size(), 44);
+        QCOMPARE(ConsultationSave::caseRecord(values, {}).size(), 44);
     }
 
     void dropDownShowsOnlyItsOptions()
@@ -482,16 +482,16 @@ private slots:
         const QList<PrescriptionPtr> held{heldPrescription("7", "Dr. Other", when),
                                           heldPrescription("42", "Dr. Vaid", when), nullptr,
                                           heldPrescription("42", "Meera", when.addDays(-1))};
-        const QList<QJsonObject> server{QJsonObject{{"date", "2026-03-05"}, {"doctor", "Vaid"}}};
-        const QList<QJsonObject> visits = pastVisits(held, "42", server);
+        const QList<HistoryVisit> server{Json::visit(QJsonObject{{"date", "2026-03-05"}, {"doctor", "Vaid"}})};
+        const QList<HistoryVisit> visits = pastVisits(held, "42", server);
         QCOMPARE(visits.size(), 3);
         QCOMPARE(visitHeading(visits[0]), QString("05 Mar 2026 | Main Branch"));
         QCOMPARE(visitDoctor(visits[0]), QString("Dr. Vaid"));
         QCOMPARE(visitDoctor(visits[1]), QString("Dr. Meera"));
-        QCOMPARE(visits[2], server[0]); // the same visit from the server is listed too
-        QCOMPARE(visits[0].value("medicines_list"),
-                 QJsonValue(QJsonArray{QJsonObject{{"name", "Bryonia 200 CH"}, {"potency", "200 CH"},
-                                                   {"dose", "4 Drops TDS"}, {"days", 5}}}));
+        QVERIFY(visits[2] == server[0]); // the same visit from the server is listed too
+        QVERIFY(visits[0].isLocal && !visits[2].isLocal);
+        QCOMPARE(visits[0].medicines.size(), 1);
+        QVERIFY(visits[0].medicines[0] == (HistoryMedicine{"Bryonia 200 CH", "200 CH", "4 Drops TDS", "5"}));
         QCOMPARE(visitSymptoms(visits[0]), QStringList{"fever"});
         QVERIFY(pastVisits(held, "99", {}).isEmpty());
     }
@@ -517,7 +517,7 @@ private slots:
         QJsonObject entry;
         if (!doctor.isUndefined())
             entry.insert("doctor", doctor);
-        QTEST(visitDoctor(entry), "shown");
+        QTEST(visitDoctor(Json::visit(entry)), "shown");
     }
 
     void serverEntryFallbacks()
@@ -525,16 +525,16 @@ private slots:
         const QJsonObject bare{{"date", "12 Jan 2026"}, {"symptoms", QJsonArray()},
                                {"medicines_list", QJsonArray{QJsonObject{{"dose", "4 Drops"}}, "junk",
                                                              QJsonObject{{"name", "Sulphur"}, {"days", 7}}}}};
-        QCOMPARE(visitHeading(bare), QString("12 Jan 2026 | Main Branch"));
-        QVERIFY(visitSymptoms(bare).isEmpty());
-        const QList<VisitMedicine> lines = visitMedicines(bare);
+        QCOMPARE(visitHeading(Json::visit(bare)), QString("12 Jan 2026 | Main Branch"));
+        QVERIFY(visitSymptoms(Json::visit(bare)).isEmpty());
+        const QList<VisitMedicine> lines = visitMedicines(Json::visit(bare));
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0].name, QString());
         QCOMPARE(lines[0].dose, QString("4 Drops"));
         QCOMPARE(lines[0].days, QString("—"));
         QCOMPARE(lines[1].days, QString("7d"));
-        QCOMPARE(visitHeading(QJsonObject{{"branch", "Ashdown"}}), QString("— | Ashdown"));
-        QVERIFY(visitMedicines(QJsonObject{{"medicines_list", "3 pills"}}).isEmpty());
+        QCOMPARE(visitHeading(Json::visit(QJsonObject{{"branch", "Ashdown"}})), QString("— | Ashdown"));
+        QVERIFY(visitMedicines(Json::visit(QJsonObject{{"medicines_list", "3 pills"}})).isEmpty());
     }
 
     // ---- The screen ----
@@ -984,7 +984,7 @@ private slots:
         // Both answers have landed, the late one last.
         QVERIFY(waitUntil([&] { return log.matching("Response [/patient/history]").size() >= 2; }));
         QCoreApplication::processEvents();
-        const QList<QJsonObject> shown = page->pastVisits()->visits();
+        const QList<HistoryVisit> shown = page->pastVisits()->visits();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(visitHeading(shown[0]), QString("05 Mar 2026 | Main Branch"));
         QCOMPARE(visitHeading(shown[1]), QString("new answer | Ashdown"));

@@ -159,7 +159,7 @@ private slots:
         const auto history = QCoro::waitFor(ApiService::getPatientHistory(patient->id));
         QVERIFY(history);
         QCOMPARE(history->size(), 1);
-        QCOMPARE(history->first().value("notes").toString(), QStringLiteral("Rest"));
+        QCOMPARE(history->first().notes, std::optional<QString>("Rest"));
         const auto closing = QCoro::waitFor(ApiService::getDailyClosing("1", QDate::currentDate().toString("yyyy-MM-dd")));
         QVERIFY(closing);
         bool listed = false;

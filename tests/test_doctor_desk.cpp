@@ -478,22 +478,34 @@ private slots:
     void aDirectPrescriptionBooksCallsAndOpensTheNewVisit_data()
     {
         QTest::addColumn<QJsonObject>("bookReply");
+        QTest::addColumn<bool>("waitingBefore"); // the patient already had visit 55 waiting
+        QTest::addColumn<int>("called");
         QTest::newRow("the reply names the visit")
-            << QJsonObject{{"status", "success"}, {"appointment", QJsonObject{{"id", 61}}}};
-        QTest::newRow("the entry that is new") << QJsonObject{{"success", true}};
+            << QJsonObject{{"status", "success"}, {"appointment", QJsonObject{{"id", 61}}}} << false << 61;
+        QTest::newRow("the entry that is new") << QJsonObject{{"success", true}} << false << 61;
+        // The reply's own id decides over the new entry, also when it is a JSON number.
+        QTest::newRow("the reply names a visit that was waiting")
+            << QJsonObject{{"status", "success"}, {"appointment_id", 55}} << true << 55;
     }
     void aDirectPrescriptionBooksCallsAndOpensTheNewVisit()
     {
         QFETCH(QJsonObject, bookReply);
+        QFETCH(bool, waitingBefore);
+        QFETCH(int, called);
         const QJsonObject asha = pat("5", "Asha Rao");
         // An older, consulted visit of the same patient stands ahead of the new one.
         const QJsonObject older = appointment("50", "#3", asha, "consulted");
+        QJsonArray before{older};
+        if (waitingBefore)
+            before.append(appointment("55", "#7", asha, "pending"));
         {
             QMutexLocker l(&data->lock);
-            data->afterBooking = QJsonArray{older, appointment("61", "#9", asha, "pending")};
+            QJsonArray after = before;
+            after.append(appointment("61", "#9", asha, "pending"));
+            data->afterBooking = after;
             data->bookReply = TestServer::json(bookReply);
         }
-        DoctorDashboardView *view = openDashboard(QJsonArray{older}, QJsonArray{asha});
+        DoctorDashboardView *view = openDashboard(before, QJsonArray{asha});
         QVERIFY(view);
         view->openDirectPrescription();
         auto *dialog = app->window()->findChild<DirectPrescriptionDialog *>();
@@ -510,9 +522,50 @@ private slots:
         QCOMPARE(booking.value("branch_id"), QJsonValue(1));
         QCOMPARE(booking.value("doctor_id"), QJsonValue(7));
         QCOMPARE(booking.value("is_emergency"), QJsonValue(0));
-        QCOMPARE(app->server.last("POST", "/queue/approve")->json.toObject().value("appointment_id"), QJsonValue(61));
+        QCOMPARE(app->server.last("POST", "/queue/approve")->json.toObject().value("appointment_id"), QJsonValue(called));
         // The booking went to the server alone: no made-up entry and no notification.
         QVERIFY(!app->snackTexts.join('|').contains(QStringLiteral("booked for")));
+    }
+
+    // What the booking's reply comes to: a refusal always carries words, and the visit it names
+    // is read as its id text.
+    void theBookingsVerdictAndItsVisit_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("visit"); // "-": none named
+        QTest::newRow("a number") << 200 << QByteArray(R"({"status":"success","appointment_id":61})") << true << "" << "61";
+        QTest::newRow("a text") << 200 << QByteArray(R"({"success":true,"appointmentId":" 62 "})") << true << "" << "62";
+        QTest::newRow("nested") << 201 << QByteArray(R"({"status":"success","appointment":{"id":63.0}})") << true << "" << "63";
+        QTest::newRow("a real stays a real") << 200 << QByteArray(R"({"status":"success","appointment_id":6.5})") << true << ""
+                                             << "6.5";
+        QTest::newRow("none named") << 200 << QByteArray(R"({"status":"success","appointment_id":null})") << true << "" << "-";
+        QTest::newRow("accepted without success, silent")
+            << 200 << QByteArray(R"({"status":"queued"})") << false << ApiText::refused << "-";
+        QTest::newRow("accepted without success, in words")
+            << 200 << QByteArray(R"({"message":"Queued for later"})") << false << "Queued for later" << "-";
+        QTest::newRow("an empty body") << 200 << QByteArray() << true << "" << "-";
+        QTest::newRow("refused") << 409 << QByteArray("{\"status\":\"error\",\"message\":\"Already holds token #105 today\"}")
+                                 << false << "Already holds token #105 today" << "-";
+    }
+    void theBookingsVerdictAndItsVisit()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, accepted);
+        QFETCH(QString, message);
+        QFETCH(QString, visit);
+        app->serveBranches(QJsonArray{Json::branch(1, "Fernwick Clinic")});
+        QVERIFY(app->signIn("doctor"));
+        app->server.on("POST", "/appointments/book", TestServer::Reply{status, reply, "application/json"});
+        DoctorDeskStore desk(app->clinic());
+        const WriteResult booked = QCoro::waitFor(desk.bookDirect("5"));
+        QCOMPARE(booked.accepted, accepted);
+        QCOMPARE(booked.message, message);
+        QVERIFY(accepted || !booked.message.isEmpty());
+        QCOMPARE(DoctorDeskStore::bookedAppointmentId(booked).value_or("-"), visit);
     }
 
     void aRefusedBookingSaysFailed_data()

@@ -43,7 +43,7 @@ void failureRows()
     QTest::addColumn<TestServer::Reply>("reply");
     QTest::newRow("error envelope") << TestServer::json(QJsonObject{{"status", "error"}, {"message", "Duplicate"}});
     QTest::newRow("server error") << TestServer::Reply{500, R"({"status":"error"})"};
-    QTest::newRow("no reply in time") << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 2000};
+    QTest::newRow("no reply in time") << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, TestServer::never};
     QTest::newRow("html page") << htmlPage();
 }
 
@@ -523,7 +523,7 @@ private slots:
         QTest::addColumn<TestServer::Reply>("reply");
         QTest::newRow("refused") << TestServer::json(QJsonObject{{"status", "error"}, {"message", "Invalid"}}, 422);
         QTest::newRow("server error") << TestServer::Reply{500, R"({"status":"error"})"};
-        QTest::newRow("no reply in time") << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 1500};
+        QTest::newRow("no reply in time") << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, TestServer::never};
         QTest::newRow("html page") << htmlPage();
     }
 
@@ -571,7 +571,7 @@ private slots:
         QTest::newRow("html page under json")
             << three << "UPI / QR" << TestServer::Reply{200, "\n  <html><body>502</body></html>"} << 10 << "";
         QTest::newRow("no reply in time")
-            << three << "Cash" << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 2000} << 10 << "";
+            << three << "Cash" << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, TestServer::never} << 10 << "";
     }
 
     void dispense()

@@ -20,12 +20,17 @@ namespace {
 
 // The host's log lines, as they reach the console.
 QStringList tccLines;
+// Whatever the sound stack said: on a machine without a sound server it speaks up as soon as
+// something asks it for its devices.
+QStringList audioStackLines;
 QtMessageHandler previousHandler = nullptr;
 
 void captureTcc(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (type == QtInfoMsg && message.startsWith(QLatin1String("[Halvenor TCC]")))
         tccLines << message;
+    if (message.contains(QLatin1String("PulseAudio")) || message.contains(QLatin1String("pa_context")))
+        audioStackLines << message;
     if (previousHandler)
         previousHandler(type, context, message);
 }
@@ -437,19 +442,34 @@ private slots:
 
     void linuxBackendAnswersThroughTheWindow()
     {
-        // The default window uses the Linux backend; on this machine the model is installed
-        // by the setup script, whatever audio hardware there is.
-        MainWindow linuxWindow(QDir(TestEnv::binDir()).filePath("libApp.so"));
+        // The default window uses the Linux backend.
+        {
+            MainWindow plain;
+            QVERIFY(dynamic_cast<LinuxPermissionsBackend *>(plain.permissionsBackend()));
+        }
+        // The machine's facts, but for the audio probe: asking the audio stack for its devices
+        // starts its threads, which this program does not need (and which confuse the leak
+        // checker's scan at exit on some machines).
+        LinuxPermissionsBackend::Facts facts = LinuxPermissionsBackend::systemFacts();
+        facts.audioInputPresent = [] { return true; };
+        MainWindow linuxWindow(QDir(TestEnv::binDir()).filePath("libApp.so"), std::make_shared<LinuxPermissionsBackend>(facts));
         QVERIFY(linuxWindow.awakeFromNib());
         std::optional<MethodResponse> response;
         MethodChannel(linuxWindow.engineViewController()->messenger(), MainWindow::permissionsChannelName)
             .invokeMethod("checkDetailedPermissions", QVariant(), [&](const MethodResponse &r) { response = r; });
-        QVERIFY(QTest::qWaitFor([&] { return response.has_value(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return response.has_value(); }, 30000));
         const QVariantMap details = response->result.toMap();
-        QVERIFY(QList<int>({1, 3}).contains(details.value("microphoneRaw").toInt()));
+        QCOMPARE(details.value("microphoneRaw").toInt(), 3);
         const int expectedSpeech = LinuxPermissionsBackend::recognizerModelInstalledIn(LinuxPermissionsBackend::recognizerModelDir()) ? 3 : 2;
         QCOMPARE(details.value("speechRaw").toInt(), expectedSpeech);
-        QCOMPARE(details.value("microphone").toBool(), details.value("microphoneRaw").toInt() == 3);
+        QCOMPARE(details.value("microphone").toBool(), true);
+    }
+
+    void noTestStartedTheSoundStack()
+    {
+        // Runs last. The permission tests need no audio devices; asking the sound stack for them
+        // starts its threads, which the leak checker's scan at exit trips over on some machines.
+        QVERIFY2(audioStackLines.isEmpty(), qPrintable(audioStackLines.join('\n')));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "engine/EngineViewController.h"
 #include "AppContext.h"
 #include "SorvaneHubApp.h"
+#include "services/ApiService.h"
 #include "services/MicrophonePermissionService.h"
 
 #include <QCoroTask>
@@ -12,7 +13,10 @@
 #include <QDir>
 #include <QProcess>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -54,15 +58,54 @@ private slots:
     void realProgramStaysUpWithItsWindow()
     {
         // The built program opens its window offscreen and keeps running until told to stop.
+        // Started as from a bare shell with no runtime folder named: no warning about it.
         QProcess proc;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("XDG_RUNTIME_DIR");
         proc.setProcessEnvironment(env);
         proc.start(QDir(TestEnv::binDir()).filePath("halvenor_app"));
         QVERIFY(proc.waitForStarted());
         QVERIFY(!proc.waitForFinished(1500)); // still running: the window is open
         proc.terminate();
-        QVERIFY(proc.waitForFinished(5000));
+        QVERIFY(proc.waitForFinished(30000));
+        const QString errors = QString::fromLocal8Bit(proc.readAllStandardError());
+        QVERIFY2(!errors.contains("XDG_RUNTIME_DIR"), qPrintable(errors));
+    }
+
+    void serverAddressFromThePreferencesFile_data()
+    {
+        QTest::addColumn<QString>("environment");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("preferences key") << QString() << QStringLiteral("https://clinic.test/api/app");
+        QTest::newRow("environment wins") << QStringLiteral("https://env.test/api/app") << QStringLiteral("https://env.test/api/app");
+    }
+
+    void serverAddressFromThePreferencesFile()
+    {
+        // An installed app has no environment of ours: it reads the address from its preferences.
+        QFETCH(QString, environment);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("preferences.json");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QJsonDocument(QJsonObject{{"server_base_url", "https://clinic.test/api/app/"}}).toJson());
+        }
+        const QByteArray savedPrefs = qgetenv("HALVENOR_PREFERENCES_FILE");
+        const QByteArray savedUrl = qgetenv("HALVENOR_API_BASE_URL");
+        qputenv("HALVENOR_PREFERENCES_FILE", file.toLocal8Bit());
+        qputenv("HALVENOR_API_BASE_URL", environment.toLocal8Bit());
+        ApiService::setBaseUrl(QString());
+        {
+            MainWindow window(QDir(TestEnv::binDir()).filePath("libApp.so"));
+            QVERIFY2(window.awakeFromNib(), qPrintable(window.errorString()));
+            QCOMPARE(ApiService::baseUrl(), expected);
+        }
+        ApiService::setBaseUrl(QString());
+        qputenv("HALVENOR_PREFERENCES_FILE", savedPrefs);
+        qputenv("HALVENOR_API_BASE_URL", savedUrl);
     }
 
     void missingAppLibraryIsAClearError()

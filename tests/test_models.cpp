@@ -1,5 +1,9 @@
+#include "models/ConsultationSave.h"
+#include "models/CuredCase.h"
 #include "models/JsonRead.h"
 #include "models/Models.h"
+#include "models/PharmacyRules.h"
+#include "models/VisitHistory.h"
 #include "models/OrderedJson.h"
 #include "models/PatientIndex.h"
 #include "models/ReplyReaders.h"
@@ -915,15 +919,15 @@ private slots:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("word"); // "<none>": no status word
         QTest::addColumn<bool>("canSubmit");
-        QTest::newRow("no report") << QByteArray(R"({"status": "success"})") << "Pending Submission" << true;
-        QTest::newRow("null report") << QByteArray(R"({"closing_report": null})") << "Pending Submission" << true;
-        QTest::newRow("pending approval") << QByteArray(R"({"closing_report": {"status": "pending_approval"}})")
+        QTest::newRow("no report") << QByteArray(R"({"status": "success", "summary": {}})") << "Pending Submission" << true;
+        QTest::newRow("null report") << QByteArray(R"({"summary": {}, "closing_report": null})") << "Pending Submission" << true;
+        QTest::newRow("pending approval") << QByteArray(R"({"summary": {}, "closing_report": {"status": "pending_approval"}})")
                                           << "pending_approval" << false;
-        QTest::newRow("report without status") << QByteArray(R"({"closing_report": {}})") << "<none>" << false;
+        QTest::newRow("report without status") << QByteArray(R"({"summary": {}, "closing_report": {}})") << "<none>" << false;
         // A report of an unexpected kind still counts as submitted: the day is not offered twice.
-        QTest::newRow("report a text") << QByteArray(R"({"closing_report": "sent"})") << "<none>" << false;
-        QTest::newRow("summary and lists of the wrong kind")
-            << QByteArray(R"({"summary": [1], "dispensings": {}, "due_logs": "none"})") << "Pending Submission" << true;
+        QTest::newRow("report a text") << QByteArray(R"({"summary": {}, "closing_report": "sent"})") << "<none>" << false;
+        QTest::newRow("lists of the wrong kind")
+            << QByteArray(R"({"summary": {}, "dispensings": {}, "due_logs": "none"})") << "Pending Submission" << true;
     }
     void dailyClosingStates()
     {
@@ -937,6 +941,17 @@ private slots:
         QCOMPARE(day->totalCash, 0.0);
         QVERIFY(day->dispensings.isEmpty() && day->dueLogs.isEmpty());
         QVERIFY(!DailyClosing::fromJson(js("[]")));
+    }
+
+    // A day whose figures are missing or of the wrong kind is unreadable, never a day of zeros.
+    void dailyClosingWithoutFigures()
+    {
+        for (const char *reply : {R"({"status": "success"})", R"({"summary": null})", R"({"summary": [1]})",
+                                  R"({"summary": "1500"})", R"({"summary": 0, "closing_report": {"status": "approved"}})"}) {
+            QString error;
+            QVERIFY2(!DailyClosing::fromJson(obj(reply), &error), reply);
+            QVERIFY2(error.contains("summary"), qPrintable(error));
+        }
     }
 
     void closingReports()
@@ -954,6 +969,139 @@ private slots:
         QCOMPARE(ClosingReport::listFromReply(obj("{}"))->size(), 0);
         QVERIFY(!ClosingReport::listFromReply(obj(JSON_TEXT({"reports": {}}))));
         QVERIFY(!ClosingReport::listFromReply(obj(JSON_TEXT({"reports": [1]}))));
+    }
+
+    // ---- the readers of what screens show ----
+
+    void historyVisitRead()
+    {
+        const auto list = HistoryVisit::listFromJson(js(JSON_TEXT([{"id": 77, "prescription_number": 1007,
+            "date": "2025-03-07 15:05:00", "doctor": "Dr. Sen", "clinic_name": null, "clinicName": "Baner",
+            "notes": "Rest", "symptoms": ["Fever", 7, null], "medicines": "Nux",
+            "medicines_list": [{"name": "Nux", "potency": "30", "dose": "4 drops", "days": 5}, "junk", {"days": null}],
+            "proforma": {"vitals": {"bp": "120/80"}}, "_local": false},
+            {"medicines_list": "3 pills", "symptoms": "Fever", "proforma": "text"}])));
+        QVERIFY(list);
+        QCOMPARE(list->size(), 2);
+        const HistoryVisit &v = list->at(0);
+        QCOMPARE(v.id, std::optional<QString>("77"));
+        QCOMPARE(v.prescriptionNumber, std::optional<QString>("1007")); // a number as its integer text
+        QCOMPARE(v.clinicName, std::optional<QString>("Baner"));        // null: the other key
+        QCOMPARE(v.symptoms, (QStringList{"Fever", "7"}));              // null entries left out
+        QCOMPARE(v.medicines.size(), 2);                                // a line that is no object too
+        QVERIFY(v.medicines[0] == (HistoryMedicine{"Nux", "30", "4 drops", "5"}));
+        QVERIFY(!v.medicines[1].days);
+        QCOMPARE(v.caseRecord.inGroup(CaseRecord::vitals, "bp"), QString("120/80"));
+        QVERIFY(!v.isLocal && !v.advice && !v.formattedDate);
+        // Inside a visit, lists of another kind read as none and a case record that is no map is passed over.
+        QVERIFY(list->at(1).medicines.isEmpty() && list->at(1).symptoms.isEmpty() && list->at(1).caseRecord.isEmpty());
+
+        for (const char *wrong : {"{}", "[1]", R"([{"notes":"a"}, "b"])", "null"}) {
+            QString error;
+            QVERIFY2(!HistoryVisit::listFromJson(js(wrong), &error), wrong);
+            QVERIFY(!error.isEmpty());
+        }
+    }
+
+    void curedPatientsRead()
+    {
+        const auto list = CuredPatient::listFromJson(js(JSON_TEXT([{"name": "Ramesh", "uhid": 1001, "mobile": 9876543210,
+            "age": 42.0, "gender": null, "visits": [{"date": "2024-05-01T10:30:00", "doctorName": 7, "diagnosis": "Acidity",
+            "symptoms": ["Cough", 3, null, {"a": 1}], "medicines": [{"name": "Nux", "days": 7}, "junk"],
+            "remedies": [{"name": "Steam", "remarks": null}, {"name": "Walk", "remarks": ""}]},
+            {"medicines": "none", "remedies": {}, "branchName": null}]}, {}])));
+        QVERIFY(list);
+        const CuredPatient &p = list->at(0);
+        QCOMPARE(p.uhid, QString("1001"));
+        QCOMPARE(p.mobile, QString("9876543210"));
+        QCOMPARE(p.age, QString("42"));
+        QCOMPARE(p.gender, QString("Female"));
+        QCOMPARE(p.visits.size(), 2);
+        const CuredVisit &v = p.visits.at(0);
+        QCOMPARE(v.doctorName, QString("7"));
+        QCOMPARE(v.branchName, QString("Main Branch"));
+        QCOMPARE(v.symptoms, (QStringList{"Cough", "3", "null", R"({"a":1})"})); // shown in their text form
+        QCOMPARE(v.medicines.size(), 1);
+        QVERIFY(v.medicines[0] == (CuredMedicine{"Nux", "-", "-", "7"}));
+        QVERIFY(!v.remedies[0].remarks && v.remedies[1].remarks == QString());
+        QVERIFY(p.visits.at(1).medicines.isEmpty() && p.visits.at(1).remedies.isEmpty() && !p.visits.at(1).date);
+        QCOMPARE(list->at(1).age, QString("30"));
+        QVERIFY(list->at(1).visits.isEmpty());
+
+        // The visits whose count a card shows must be a list of objects.
+        for (const char *wrong : {R"([{"visits": "three"}])", R"([{"visits": [1]}])", R"([1])", R"({"patients": []})"})
+            QVERIFY2(!CuredPatient::listFromJson(js(wrong)), wrong);
+    }
+
+    void pharmacyReportRead()
+    {
+        const auto report = PharmacyReport::fromJson(js(JSON_TEXT({"status": "error", "charges_total": "150.5",
+            "charged_total": null, "total_collected": 90, "previous_dues_recovered": "abc",
+            "dispensings": [{"rx_number": 10043, "payment_mode": "Due", "charged": "100", "due": 40, "date": "2024-05-01T10:30:00Z"},
+                            {"patient_name": "Asha", "paid": 20}]})));
+        QVERIFY(report);
+        QCOMPARE(report->billed, 150.5); // the first key with a value
+        QCOMPARE(report->collected, 90.0);
+        QCOMPARE(report->duesGenerated, 0.0);
+        QCOMPARE(report->duesRecovered, 0.0); // no number reads as 0
+        QCOMPARE(report->dispensings.size(), 2);
+        const PharmacyDispensing &first = report->dispensings.at(0);
+        QCOMPARE(first.rxNumber, QString("10043"));
+        QCOMPARE(first.patientShown(), QString("Unknown"));
+        QCOMPARE(first.charged, 100.0);
+        QCOMPARE(first.when(), QDateTime(QDate(2024, 5, 1), QTime(10, 30), Qt::UTC).toLocalTime());
+        QCOMPARE(report->dispensings.at(1).modeShown(), QString("Cash"));
+        QCOMPARE(PharmacyRules::filtered(*report, "Dues").size(), 1);
+        QCOMPARE(PharmacyRules::filtered(*report, "Cash").size(), 0); // a missing mode is no mode
+        QVERIFY(PharmacyReport::fromJson(js("{}"))->dispensings.isEmpty());
+
+        // The log that is no list, or a row that is no object: not a report of no sales.
+        for (const char *wrong : {R"({"dispensings": {}})", R"({"dispensings": "none"})", R"({"dispensings": [1]})", "[]"})
+            QVERIFY2(!PharmacyReport::fromJson(js(wrong)), wrong);
+    }
+
+    void prescriptionDetailsRead()
+    {
+        const auto details = PrescriptionDetails::fromJson(js(JSON_TEXT({"current_prescription": {"prescription_number": 12,
+            "medicines": [{"medicine_name": "Arnica", "potency": "30 CH", "dosage": "4 drops", "days": 7.5}, "x"]},
+            "patient_history": [{"prescription_number": "RX9", "date_formatted": "01 May 2024"}, {"medicines": null}]})));
+        QVERIFY(details);
+        QCOMPARE(details->current.prescriptionNumber, QString("12"));
+        QCOMPARE(details->current.medicines.size(), 1);
+        QVERIFY(details->current.medicines[0] == (DetailMedicine{"Arnica", "30 CH", "4 drops", "7.5"}));
+        QCOMPARE(details->history.size(), 2);
+        QCOMPARE(details->history[0].dateFormatted, QString("01 May 2024"));
+        QVERIFY(details->history[1].medicines.isEmpty());
+        const auto bare = PrescriptionDetails::fromJson(js("{}"));
+        QVERIFY(bare && bare->current.medicines.isEmpty() && bare->history.isEmpty());
+        for (const char *wrong : {R"({"current_prescription": "RX1"})", R"({"patient_history": {}})", R"({"patient_history": [1]})"})
+            QVERIFY2(!PrescriptionDetails::fromJson(js(wrong)), wrong);
+    }
+
+    // The save body: the fixed keys, then the case record, whose repeated key takes its value in place.
+    void consultationSaveBody()
+    {
+        QHash<QString, QString> values;
+        values.insert("diagnosis", " Flu ");
+        ConsultationSave::Members record = ConsultationSave::caseRecord(values, {{"Sulphur", "At night"}});
+        QCOMPARE(record.size(), ConsultationSave::caseRecordKeys().size() + 1);
+        QCOMPARE(record.last().first, QString("remedies"));
+        record = ConsultationSave::withSymptoms(record, {"Fever"});
+        QCOMPARE(record.last(), (std::pair<QString, QJsonValue>{"symptoms", QJsonArray{"Fever"}}));
+        record = ConsultationSave::withSymptoms(record, {"Cough"});
+        QCOMPARE(record.last(), (std::pair<QString, QJsonValue>{"symptoms", QJsonArray{"Cough"}})); // in place, once
+        record.append({QStringLiteral("notes"), QJsonValue("from the record")});
+        PrescribedMedicine line;
+        line.name = "Nux 30";
+        line.days = 7;
+        const ConsultationSave::Members body = ConsultationSave::body("31", "typed", "", {line}, record, 140);
+        QStringList keys;
+        for (const auto &[key, value] : body)
+            keys << key;
+        QCOMPARE(keys.mid(0, 6), (QStringList{"appointment_id", "notes", "advice", "total_amount", "medicines", "guardian_name"}));
+        QCOMPARE(keys.count("notes"), 1);
+        QCOMPARE(body.at(1).second, QJsonValue("from the record"));
+        QCOMPARE(ConsultationSave::asMap(record).value("diagnosis"), QJsonValue("Flu"));
     }
 
     // The refresh reads whole replies from their bytes: the envelope in any key order, and a

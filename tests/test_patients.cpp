@@ -232,8 +232,9 @@ private slots:
         if (!serverNotes.isUndefined())
             server.insert("notes", serverNotes);
         const auto local = VisitHistory::localEntry(*held(QStringLiteral("41"), heldDate, heldNotes));
-        QCOMPARE(VisitHistory::visitHistoryMatches(server, local), sameVisit);
-        const auto merged = VisitHistory::mergedAsListed({server}, {held(QStringLiteral("41"), heldDate, heldNotes)}, QStringLiteral("41"));
+        QCOMPARE(VisitHistory::visitHistoryMatches(Json::visit(server), local), sameVisit);
+        const auto merged =
+            VisitHistory::mergedAsListed({Json::visit(server)}, {held(QStringLiteral("41"), heldDate, heldNotes)}, QStringLiteral("41"));
         QCOMPARE(merged.size(), sameVisit ? 1 : 2);
     }
 
@@ -241,17 +242,17 @@ private slots:
     {
         const QList<PrescriptionPtr> list{held("41", at(2025, 1, 2, 9, 0), "later held"), held("7", at(2025, 1, 3, 9, 0), "other patient"),
                                           held("41", at(2025, 3, 1, 9, 0), "earlier held")};
-        const QList<QJsonObject> server{serverVisit("2024-01-01 10:00:00", "old"), serverVisit("2025-06-01 10:00:00", "new")};
+        const QList<HistoryVisit> server = Json::visits({serverVisit("2024-01-01 10:00:00", "old"), serverVisit("2025-06-01 10:00:00", "new")});
         const auto merged = VisitHistory::mergedAsListed(server, list, QStringLiteral("41"));
         QStringList notes;
         for (const auto &e : merged)
-            notes << VisitHistory::text(e.map, QStringLiteral("notes"));
+            notes << e.visit.notes.value_or(QString());
         QCOMPARE(notes, QStringList({"later held", "earlier held", "old", "new"}));
-        QVERIFY(merged.first().map.value("_local").toBool());
-        QCOMPARE(VisitHistory::text(merged.first().map, "day"), QStringLiteral("02"));
-        QCOMPARE(VisitHistory::text(merged.first().map, "month"), QStringLiteral("Jan"));
-        QCOMPARE(VisitHistory::text(merged.first().map, "time"), QStringLiteral("09:00 AM"));
-        QCOMPARE(VisitHistory::branch(merged.first().map), QStringLiteral("Main Branch"));
+        QVERIFY(merged.first().visit.isLocal);
+        QCOMPARE(merged.first().visit.day, std::optional<QString>("02"));
+        QCOMPARE(merged.first().visit.month, std::optional<QString>("Jan"));
+        QCOMPARE(merged.first().visit.time, std::optional<QString>("09:00 AM"));
+        QCOMPARE(VisitHistory::branch(merged.first().visit), QStringLiteral("Main Branch"));
         QVERIFY(VisitHistory::mergedAsListed({}, {}, "41").isEmpty());
     }
 
@@ -275,7 +276,7 @@ private slots:
         QJsonObject map;
         if (!doctor.isUndefined())
             map.insert("doctor", doctor);
-        QCOMPARE(VisitHistory::doctorLine({map, std::nullopt}), line);
+        QCOMPARE(VisitHistory::doctorLine({Json::visit(map), std::nullopt}), line);
     }
 
     void historyCardSheetAndDetails()
@@ -299,10 +300,10 @@ private slots:
         QTRY_VERIFY(!card->history()->isLoading());
         const auto rows = card->history()->rows();
         QCOMPARE(rows.size(), 3);
-        QCOMPARE(VisitHistory::text(rows[0].entry.map, "notes"), QStringLiteral("new one"));
-        QCOMPARE(VisitHistory::text(rows[1].entry.map, "notes"), QStringLiteral("listed"));
-        QVERIFY(!rows[1].entry.map.contains("_local"));
-        QCOMPARE(VisitHistory::medicinesLine(rows[2].entry.map, VisitHistoryList::noMedicinesText(VisitHistoryList::Form::Card)),
+        QCOMPARE(rows[0].entry.visit.notes, std::optional<QString>("new one"));
+        QCOMPARE(rows[1].entry.visit.notes, std::optional<QString>("listed"));
+        QVERIFY(!rows[1].entry.visit.isLocal);
+        QCOMPARE(VisitHistory::medicinesLine(rows[2].entry.visit, VisitHistoryList::noMedicinesText(VisitHistoryList::Form::Card)),
                  QStringLiteral("Sulphur"));
         QCOMPARE(f.app.server.last("POST", "/patient/history")->json.toObject().value("patient_id"), QJsonValue(41));
         QVERIFY(textShown(card, "Complete medical timeline for Meera Iyer (UHID: U-41)"));

@@ -373,7 +373,7 @@ private slots:
         QTest::newRow("gateway page") << 502 << QByteArray("<html>Bad gateway</html>") << QByteArray("text/html") << 0
                                       << QString(PharmacyOrdersScreen::dispenseFailedText);
         QTest::newRow("no reply in time") << 200 << QByteArray(R"({"status":"success"})") << QByteArray("application/json")
-                                          << 3000 << QString(PharmacyOrdersScreen::dispenseFailedText);
+                                          << TestServer::never << QString(PharmacyOrdersScreen::dispenseFailedText);
     }
 
     void dispenseNotAccepted()
@@ -383,7 +383,7 @@ private slots:
         QFETCH(QByteArray, type);
         QFETCH(int, delayMs);
         QFETCH(QString, snack);
-        ScreenHarness app({.timeScale = 0.05});
+        ScreenHarness app;
         QVERIFY(seed(app, {order(81, "RX81", asha, "pending", {}, 150), order(82, "RX82", rohan)}));
         TestServer::Reply reply;
         reply.status = status;
@@ -393,6 +393,8 @@ private slots:
         app.server.on("POST", "/orders/dispense", reply);
         auto *desk = qobject_cast<PharmacyOrdersScreen *>(app.open(Route::PharmacyOrders));
         const double cash = app.clinic()->cashCollection();
+        if (delayMs == TestServer::never)
+            ApiService::setTimeScale(0.01); // the write's wait ends in its time-out, in a fraction of a second
         click(desk->dispenseButton());
         QVERIFY(waitIdle(desk->dispenseButton()));
         QCOMPARE(lastSnack(app), snack);
@@ -650,8 +652,8 @@ private slots:
         QVERIFY(waitUntil([&] { return report->store()->report().isOk(); }));
         const auto shownRx = [&] {
             QStringList out;
-            for (const QJsonObject &d : report->shownRows())
-                out << d.value("rx_number").toString();
+            for (const PharmacyDispensing &d : report->shownRows())
+                out << d.rxNumber;
             return out;
         };
         QCOMPARE(shownRx(), QStringList({"RX1", "RX2", "RX3", "RX4", "RX5"}));
@@ -766,13 +768,13 @@ private slots:
         auto *report = qobject_cast<PharmacyDatewiseReportsScreen *>(app.open(Route::PharmacyDatewiseReports));
         QVERIFY(waitUntil([&] { return report->store()->report().isOk(); }, 10000));
         QStringList reported;
-        for (const QJsonObject &d : report->shownRows())
-            reported << d.value("rx_number").toString() + "/" + d.value("payment_mode").toString();
+        for (const PharmacyDispensing &d : report->shownRows())
+            reported << d.rxNumber + "/" + d.modeShown();
         for (const QString &row : {"RX10043/Cash", "RX10044/UPI", "RX10072/Card"})
             QVERIFY2(reported.contains(row), qPrintable(reported.join(',')));
         report->modeBox()->setCurrentText("UPI");
         QVERIFY(std::all_of(report->shownRows().begin(), report->shownRows().end(),
-                            [](const QJsonObject &d) { return d.value("payment_mode").toString().toLower() == "upi"; }));
+                            [](const PharmacyDispensing &d) { return d.modeShown().toLower() == "upi"; }));
         app.nav()->pop();
         ApiService::network()->clearConnectionCache();
     }

@@ -2,6 +2,7 @@
 // shapes, the WhatsApp message and link, the PDF (read back with poppler's tools), the
 // page-flow engine's page breaks and saving to the user's folders.
 
+#include "ClinicTestFixture.h"
 #include "documents/DocumentFonts.h"
 #include "documents/DocumentSaving.h"
 #include "documents/PrescriptionPdf.h"
@@ -175,9 +176,9 @@ private slots:
         auto p = makePrescription();
         if (own.isValid())
             p->clinicName = own.toString();
-        QList<QJsonObject> entries;
+        QList<HistoryVisit> entries;
         for (const QJsonValue &v : QJsonDocument::fromJson(history.toUtf8()).array())
-            entries << v.toObject();
+            entries << Json::visit(v.toObject());
         QCOMPARE(DocumentRules::clinicName(*p, entries, branch), expected);
     }
 
@@ -200,12 +201,12 @@ private slots:
     {
         auto p = makePrescription();
         p->proforma = json(R"({"diagnosis":"own"})");
-        const QList<QJsonObject> history{
+        const QList<HistoryVisit> history = Json::visits({
             json(R"({"prescription_number":"RX-9","proforma":{"diagnosis":"other visit"}})"),
             json(R"({"prescription_number":" rx-1007 ","proforma":{}})"),  // matches, but empty: passed over
             json(R"({"prescription_number":"RX-1007","proforma":"text"})"), // not a map
             json(R"({"prescription_number":"","id":" 77 ","proforma":{"vitals":{"bp":"120/80"}}})"),
-        };
+        });
         QCOMPARE(DocumentRules::caseRecord(*p, history), json(R"({"vitals":{"bp":"120/80"}})"));
         QCOMPARE(DocumentRules::caseRecord(*p, history.mid(0, 3)), json(R"({"diagnosis":"own"})"));
         p->proforma = QJsonObject{};
@@ -243,12 +244,12 @@ private slots:
             QJsonObject o{{QStringLiteral("prescription_number"), number}, {QStringLiteral("date"), date}};
             if (notes)
                 o.insert(QStringLiteral("notes"), QString::fromUtf8(notes));
-            return o;
+            return Json::visit(o);
         };
         auto numbers = [](const QList<VisitHistory::Entry> &list) {
             QStringList out;
             for (const auto &e : list)
-                out << VisitHistory::text(e.map, QStringLiteral("prescription_number"));
+                out << e.visit.prescriptionNumber.value_or(QString());
             return out;
         };
         const QDateTime now = written.addDays(30);
@@ -268,11 +269,11 @@ private slots:
         QCOMPARE(numbers(list), (QStringList{"BAD", "NEW", "L1", "OLD"}));
         QCOMPARE(VisitHistory::day(list[0], now), Format::enUs(now, QStringLiteral("dd")));
         QCOMPARE(VisitHistory::month(list[3], now), QStringLiteral("Jan"));
-        QCOMPARE(list[2].map.value(QStringLiteral("date")).toString(), QStringLiteral("07 Mar 2025"));
-        QCOMPARE(list[2].map.value(QStringLiteral("time")).toString(), QStringLiteral("03:05 PM"));
-        QCOMPARE(VisitHistory::clinic(list[2].map), QStringLiteral("Main Branch"));
+        QCOMPARE(list[2].visit.date, std::optional<QString>("07 Mar 2025"));
+        QCOMPARE(list[2].visit.time, std::optional<QString>("03:05 PM"));
+        QCOMPARE(VisitHistory::clinic(list[2].visit), QStringLiteral("Main Branch"));
         QVERIFY(VisitHistory::isCurrent({server(" rx-1007 ", "")}, QStringLiteral("RX-1007")));
-        QVERIFY(!VisitHistory::isCurrent({QJsonObject{}}, QString()));
+        QVERIFY(!VisitHistory::isCurrent({HistoryVisit{}}, QString()));
     }
 
     void historyRowTexts_data()
@@ -299,15 +300,15 @@ private slots:
         QFETCH(QString, doctor);
         QFETCH(QString, clinic);
         QFETCH(QString, medicines);
-        const QJsonObject map = json(entry.toUtf8().constData());
-        QCOMPARE(VisitHistory::doctorLine({map}), doctor);
-        QCOMPARE(VisitHistory::clinic(map), clinic);
-        QCOMPARE(VisitHistory::medicinesLine(map), medicines);
+        const HistoryVisit visit = Json::visit(json(entry.toUtf8().constData()));
+        QCOMPARE(VisitHistory::doctorLine({visit}), doctor);
+        QCOMPARE(VisitHistory::clinic(visit), clinic);
+        QCOMPARE(VisitHistory::medicinesLine(visit), medicines);
     }
 
     void detailValues()
     {
-        auto d = VisitHistory::details(json(R"({"date":"2025-03-07","doctor":"Mira Sen","proforma":"flat text","symptoms":["a",7]})"));
+        auto d = VisitHistory::details(Json::visit(json(R"({"date":"2025-03-07","doctor":"Mira Sen","proforma":"flat text","symptoms":["a",7]})")));
         QCOMPARE(d.dateText, QStringLiteral("2025-03-07"));
         QCOMPARE(d.doctor, QStringLiteral("Mira Sen"));
         QCOMPARE(d.notes, QStringLiteral("—"));
@@ -315,7 +316,7 @@ private slots:
         QCOMPARE(d.clinic, QStringLiteral("Main Branch"));
         QCOMPARE(d.symptoms, (QStringList{"a", "7"}));
         QVERIFY(d.caseRecord.isEmpty());
-        d = VisitHistory::details(json(R"({"formatted_date":"07 Mar 2025, 03:05 PM","date":"x","prescription_number":12})"));
+        d = VisitHistory::details(Json::visit(json(R"({"formatted_date":"07 Mar 2025, 03:05 PM","date":"x","prescription_number":12})")));
         QCOMPARE(d.dateText, QStringLiteral("07 Mar 2025, 03:05 PM"));
         QCOMPARE(d.doctor, QStringLiteral("Dr. Unknown"));
         QCOMPARE(d.number, QStringLiteral("12"));

@@ -60,7 +60,7 @@ struct Desk : ScreenHarness
 {
     explicit Desk(QSize size = QSize(1280, 800))
         // Generous time-outs: nothing here waits for one, and sanitizer builds are slow.
-        : ScreenHarness({.size = size, .timeScale = 0.5, .snackTimeScale = 0.001})
+        : ScreenHarness({.size = size, .snackTimeScale = 0.001})
     {
         data = std::make_shared<ServerData>();
         installRoutes();

@@ -153,7 +153,7 @@ private slots:
         QTest::newRow("html error page") << "a@b.c" << "secret" << TestServer::Reply{500, "<html>down</html>", "text/html"}
                                          << "";
         QTest::newRow("no reply in time")
-            << "a@b.c" << "secret" << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, 1500} << "";
+            << "a@b.c" << "secret" << TestServer::Reply{200, R"({"status":"success"})", "application/json", {}, TestServer::never} << "";
     }
 
     void signInFailures()
@@ -303,13 +303,16 @@ private slots:
         const QJsonObject user = Json::user(7, "reception", 2);
         f.saveSession(setup == "no user" ? QJsonObject{} : user, setup != "no credentials", setup != "first launch");
         f.serveRefresh({Json::patient("1", "One", "9000000001")});
+        const QString server = QStringLiteral("https://clinic.test/api/app");
+        if (setup == "first launch") // configuration, not session: the first launch keeps it
+            f.prefs->setValue(ApiService::baseUrlPreferenceKey, server);
         const QJsonObject branches{{"status", "success"}, {"branches", twoBranches}};
         if (setup == "401" || setup == "403")
             f.server.on("GET", "/init", TestServer::json(QJsonObject{{"status", "error"}}, setup.toInt()));
         else if (setup == "status error")
             f.server.on("GET", "/init", TestServer::json(QJsonObject{{"status", "error"}, {"message", "expired"}}));
         else if (setup == "time-out") {
-            f.server.on("GET", "/init", TestServer::Reply{200, QJsonDocument(branches).toJson(), "application/json", {}, 1200});
+            f.server.on("GET", "/init", TestServer::Reply{200, QJsonDocument(branches).toJson(), "application/json", {}, TestServer::never});
             f.shortTimeouts(); // 6 s -> 300 ms
         } else if (setup == "gateway page")
             f.server.on("GET", "/init", TestServer::Reply{502, "<html>Bad Gateway</html>", "text/html"});
@@ -340,6 +343,7 @@ private slots:
         if (setup == "first launch") {
             QCOMPARE(f.server.count("GET", "/init"), 0);
             QCOMPARE(f.prefs->contains(ClinicProvider::currentRoleKey), false);
+            QCOMPARE(f.prefs->string(ApiService::baseUrlPreferenceKey), server);
         }
         if (setup == "401" || setup == "status error") {
             QVERIFY(!ApiService::cookie());
@@ -441,8 +445,17 @@ private slots:
         QVERIFY(f.signIn(Json::user(4, "admin"), "admin"));
         QCOMPARE(f.stored(ApiService::tokenKey), std::optional<QString>("tok-1"));
         f.resetNotifies();
-        QCoro::waitFor(f.clinic->logout());
-        QCOMPARE(f.notifies(), 1);
+        // Signed out is said once, at once, when the user is already gone.
+        QSignalSpy signedOut(f.clinic.get(), &ClinicProvider::signedOut);
+        bool userGone = false;
+        connect(f.clinic.get(), &ClinicProvider::signedOut, this, [&] { userGone = !f.clinic->currentUser(); });
+        auto leaving = f.clinic->logout();
+        QCOMPARE(signedOut.count(), 1);
+        QVERIFY(userGone);
+        QCoro::waitFor(std::move(leaving));
+        QCoro::waitFor(f.clinic->logout()); // nobody signed in: nothing to say
+        QCOMPARE(signedOut.count(), 1);
+        QCOMPARE(f.notifies(), 2);
         QVERIFY(!f.clinic->currentUser());
         QCOMPARE(f.clinic->currentRole(), QString("doctor"));
         QVERIFY(!ApiService::cookie());
@@ -474,8 +487,12 @@ private slots:
         QCOMPARE(f.clinic->appointments().size(), 1);
 
         f.resetNotifies();
+        // Said once the provider holds the new branch, and only when its id changes.
+        QSignalSpy switched(f.clinic.get(), &ClinicProvider::activeBranchChanged);
+        QStringList seen;
+        connect(f.clinic.get(), &ClinicProvider::activeBranchChanged, this, [&] { seen << f.clinic->activeBranch()->id; });
         f.clinic->switchBranch(f.clinic->branches().at(1));
-        QCOMPARE(f.notifies(), 1);
+        QCOMPARE(seen, QStringList{"2"});
         QVERIFY(f.clinic->appointments().isEmpty());
         QCOMPARE(f.prefs->string(ClinicProvider::activeBranchKey), QString(R"({"id":"2","name":"East","address":"East Road"})"));
         QVERIFY(waitUntil([&] { return f.notifies() == 2; }));
@@ -483,6 +500,8 @@ private slots:
         QCOMPARE(f.server.last("GET", "/queue")->query.queryItemValue("branch_id"), QString("2"));
         QCOMPARE(f.clinic->appointments().size(), 1);
         QCOMPARE(f.audio->plays(), 0); // the new branch's waiting patients raise no alarm
+        f.clinic->switchBranch(std::make_shared<Branch>(*f.clinic->branches().at(1)));
+        QCOMPARE(switched.count(), 1);
     }
 };
 

@@ -5,7 +5,10 @@
 #include "ClinicTestFixture.h"
 #include "providers/ClosingStore.h"
 #include "providers/CourierStore.h"
+#include "providers/DoctorDeskStore.h"
 #include "providers/MastersStore.h"
+#include "providers/PatientHistoryStore.h"
+#include "providers/PharmacyReportStore.h"
 
 #include <QtTest>
 
@@ -238,7 +241,9 @@ private slots:
         QVERIFY(slip);
         QCOMPARE(slip->prescriptionNumber, QString("RX42"));
         const auto details = QCoro::waitFor(desk->fetchPrescriptionDetails("42"));
-        QVERIFY(details && details->contains("current_prescription"));
+        QVERIFY(details);
+        QCOMPARE(details->current.prescriptionNumber, QString());
+        QVERIFY(details->history.isEmpty());
         QCOMPARE(f.server.last("GET", "/courier/prescription-details")->query.queryItemValue("prescription_id"), QString("42"));
 
         // A refusal comes back with the server's reason.
@@ -336,7 +341,8 @@ private slots:
         ClinicFixture f;
         signIn(f, Json::user(3, "admin", 2));
         StoreOf<ClosingStore> closing(f);
-        f.server.on("GET", "/closing/daily", Json::ok("closing_report", QJsonObject{{"id", 8}}));
+        f.server.on("GET", "/closing/daily", TestServer::json(QJsonObject{{"status", "success"}, {"summary", QJsonObject{}},
+                                                                          {"closing_report", QJsonObject{{"id", 8}}}}));
         f.server.on("POST", "/closing/daily/submit", TestServer::json(QJsonObject{{"status", "success"}}));
         f.server.on("POST", "/closing/daily/approve/8", TestServer::json(QJsonObject{{"status", "success"}}));
         f.server.on("DELETE", "/closing/daily/reset/8", TestServer::json(QJsonObject{{"status", "success"}}));
@@ -477,6 +483,123 @@ private slots:
         QVERIFY(QCoro::waitFor(masters->updateSymptom("4", "High fever")));
         QVERIFY(!QCoro::waitFor(masters->deleteSymptom("4")));
         QCOMPARE(f.server.count("GET", "/admin/symptoms"), 2);
+    }
+
+    // ---- sign-out and branch switches ----
+
+    // What a user read goes at sign-out, in every store, with one notify each; a read still
+    // on its way when the user signs out does not bring it back.
+    void storesDropWhatTheyHoldAtSignOut()
+    {
+        ClinicFixture f;
+        signIn(f, Json::user(3, "admin", 1));
+        StoreOf<CourierStore> courier(f);
+        StoreOf<ClosingStore> closing(f);
+        StoreOf<MastersStore> masters(f);
+        StoreOf<PharmacyReportStore> report(f);
+        StoreOf<PatientHistoryStore> history(f);
+        StoreOf<DoctorDeskStore> desk(f);
+        f.server.on("GET", "/courier/dashboard", TestServer::json(courierPage("1", 1)));
+        f.server.on("GET", "/closing/daily", TestServer::json(QJsonObject{{"status", "success"}, {"summary", QJsonObject{}}}));
+        f.server.on("GET", "/closing/daily/list", Json::ok("reports", QJsonArray{QJsonObject{{"id", 8}}}));
+        f.server.on("GET", "/admin/branches", Json::ok("branches", QJsonArray{QJsonObject{{"id", 2}, {"name", "East"}}}));
+        f.server.on("GET", "/reports/pharmacy", TestServer::json(QJsonObject{{"charged_total", 100}}));
+        f.server.on("POST", "/patient/history", Json::ok("history", QJsonArray{QJsonObject{{"notes", "Rest"}}}));
+        f.serveRefresh({Json::patient("5", "Asha", "9000000005")});
+        QCoro::waitFor(courier->fetchFirstPage());
+        QCoro::waitFor(closing->fetchDay("2024-05-01"));
+        QCoro::waitFor(closing->fetchReports(std::nullopt, QString("2024-05-01")));
+        QCoro::waitFor(masters->fetchBranches());
+        QCoro::waitFor(report->load("1", "2024-05-01", "2024-05-31"));
+        QCoro::waitFor(history->load("5"));
+        QVERIFY(QCoro::waitFor(desk->searchPatients("Asha")));
+        QVERIFY(courier->page().hasValue() && closing->day().hasValue() && closing->reports().hasValue()
+                && masters->branches().hasValue() && report->report().hasValue() && history->history().hasValue()
+                && desk->patients().hasValue());
+
+        // A page asked for just before the sign-out answers after it.
+        TestServer::Reply late = TestServer::json(courierPage("2", 1));
+        late.delayMs = 150;
+        f.server.on("GET", "/courier/dashboard", late);
+        auto inFlight = courier->fetchFirstPage();
+        const QList<int> before{courier.notifies(), closing.notifies(), masters.notifies(), report.notifies(),
+                                history.notifies(), desk.notifies()};
+        QCoro::waitFor(f.clinic->logout());
+        QVERIFY(courier->page().isIdle() && !courier->page().hasValue());
+        QVERIFY(closing->day().isIdle() && !closing->day().hasValue());
+        QVERIFY(closing->reports().isIdle() && !closing->reports().hasValue());
+        QVERIFY(!masters->branches().hasValue() && !masters->staff().hasValue());
+        QVERIFY(!report->report().hasValue() && !history->history().hasValue() && !desk->patients().hasValue());
+        const QList<int> after{courier.notifies(), closing.notifies(), masters.notifies(), report.notifies(),
+                               history.notifies(), desk.notifies()};
+        for (int i = 0; i < before.size(); ++i)
+            QCOMPARE(after[i], before[i] + 1);
+        QVERIFY(waitUntil([&] { return inFlight.isReady(); }));
+        QVERIFY(courier->page().isIdle() && !courier->page().hasValue());
+        QCOMPARE(courier.notifies(), after[0]);
+
+        // A store that held nothing stays quiet; reading again after a new sign-in works as before.
+        StoreOf<CourierStore> unused(f);
+        QCoro::waitFor(f.clinic->logout());
+        QCOMPARE(unused.notifies(), 0);
+        signIn(f, Json::user(3, "admin", 1));
+        f.server.on("GET", "/courier/dashboard", TestServer::json(courierPage("3", 1)));
+        QCoro::waitFor(courier->fetchFirstPage());
+        QCOMPARE(firstOrderId(courier.store), QString("3"));
+    }
+
+    // A day asked for the active branch is read again, for the same date, when the clinic state
+    // switches branch; a day asked for a named branch, or none asked for yet, is left alone.
+    void closingDayFollowsTheActiveBranch()
+    {
+        ClinicFixture f;
+        signIn(f, Json::user(3, "pharmacy", 1));
+        StoreOf<ClosingStore> closing(f);
+        const QJsonObject day{{"status", "success"}, {"summary", QJsonObject{{"total_cash", 10}}}};
+        f.server.on("GET", "/closing/daily", TestServer::json(day));
+        f.clinic->switchBranch(f.clinic->branches().at(1));
+        QVERIFY(waitUntil([&] { return f.server.count("GET", "/queue") >= 2; }));
+        QCOMPARE(f.server.count("GET", "/closing/daily"), 0);
+
+        QCoro::waitFor(closing->fetchDay("2024-05-01"));
+        QCOMPARE(f.server.last("GET", "/closing/daily")->query.queryItemValue("branch_id"), QString("2"));
+        f.clinic->switchBranch(f.clinic->branches().at(0));
+        QVERIFY(closing->day().isLoading()); // the held figures are another branch's
+        QVERIFY(!closing->day().hasValue());
+        QVERIFY(waitUntil([&] { return closing->day().isOk(); }));
+        auto asked = f.server.last("GET", "/closing/daily");
+        QCOMPARE(asked->query.queryItemValue("branch_id"), QString("1"));
+        QCOMPARE(asked->query.queryItemValue("date"), QString("2024-05-01"));
+        QCOMPARE(f.server.count("GET", "/closing/daily"), 2);
+
+        // The same branch again is no switch.
+        f.clinic->switchBranch(std::make_shared<Branch>(*f.clinic->branches().at(0)));
+        QCOMPARE(f.server.count("GET", "/closing/daily"), 2);
+
+        QCoro::waitFor(closing->fetchDay("2024-05-02", QString("2")));
+        f.clinic->switchBranch(f.clinic->branches().at(1));
+        QVERIFY(waitUntil([&] { return f.server.count("GET", "/queue") >= 5; }));
+        QCOMPARE(f.server.count("GET", "/closing/daily"), 3);
+        QCOMPARE(closing->day().value().totalCash, 10.0);
+    }
+
+    // Figures of the wrong kind are no day of zeros: the held day stays and the failure says so.
+    void closingDayOfTheWrongShapeKeepsTheHeldOne()
+    {
+        ClinicFixture f;
+        signIn(f, Json::user(3, "pharmacy", 1));
+        StoreOf<ClosingStore> closing(f);
+        f.server.on("GET", "/closing/daily",
+                    TestServer::json(QJsonObject{{"status", "success"}, {"summary", QJsonObject{{"total_cash", 1500}}}}));
+        QCoro::waitFor(closing->fetchDay("2024-05-01"));
+        QCOMPARE(closing->day().value().totalCash, 1500.0);
+        for (const QJsonValue &summary : {QJsonValue(QJsonArray{1}), QJsonValue("1500"), QJsonValue(QJsonValue::Null)}) {
+            f.server.on("GET", "/closing/daily", TestServer::json(QJsonObject{{"status", "success"}, {"summary", summary}}));
+            QCoro::waitFor(closing->fetchDay("2024-05-01"));
+            QVERIFY(closing->day().isFailed());
+            QCOMPARE(closing->day().error(), ApiText::notUnderstood);
+            QCOMPARE(closing->day().value().totalCash, 1500.0);
+        }
     }
 };
 

@@ -534,18 +534,44 @@ private slots:
             }
             return TestServer::json(curedReply({QJsonObject{{"name", "New Answer"}}}));
         });
-        DiagnoseStore store;
+        DiagnoseStore store(nullptr);
         QSignalSpy changes(&store, &DiagnoseStore::changed);
         auto older = store.search(QStringLiteral("slow"), std::nullopt);
         auto newer = store.search(QStringLiteral("fast"), std::nullopt);
         QCoro::waitFor(std::move(newer));
         QVERIFY(store.results().isOk());
-        QCOMPARE(store.results().value().first().value("name").toString(), QStringLiteral("New Answer"));
+        QCOMPARE(store.results().value().first().name, QStringLiteral("New Answer"));
         const int seen = int(changes.size());
         release = true;
         QCoro::waitFor(std::move(older));
-        QCOMPARE(store.results().value().first().value("name").toString(), QStringLiteral("New Answer"));
+        QCOMPARE(store.results().value().first().name, QStringLiteral("New Answer"));
         QCOMPARE(int(changes.size()), seen); // the late reply changed nothing
+    }
+
+    // Two readings of the dictionary overlap: the one asked for last decides.
+    void theNewestSymptomListWins()
+    {
+        std::atomic<int> asked{0};
+        std::atomic<bool> release{false};
+        app->server.on("GET", "/admin/symptoms", [&](const TestServer::Request &) {
+            if (++asked == 1) {
+                for (int i = 0; i < 500 && !release; ++i)
+                    QThread::msleep(10);
+                return Json::ok("symptoms", QJsonArray{QJsonObject{{"id", 1}, {"name", "Old"}}});
+            }
+            return Json::ok("symptoms", QJsonArray{QJsonObject{{"id", 2}, {"name", "New"}}});
+        });
+        DiagnoseStore store(nullptr);
+        auto older = store.loadSymptoms();
+        QVERIFY(waitUntil([&] { return asked == 1; }));
+        QCoro::waitFor(store.loadSymptoms());
+        QCOMPARE(store.symptoms().value().first().name, QStringLiteral("New"));
+        release = true;
+        QCoro::waitFor(std::move(older));
+        QVERIFY(store.symptoms().isOk());
+        QCOMPARE(store.symptoms().value().size(), 1);
+        QCOMPARE(store.symptoms().value().first().name, QStringLiteral("New"));
+        QCOMPARE(DiagnoseStore::symptomIdOf(store.symptoms().value().first()), std::optional<QString>("2"));
     }
 
     void cardsShowThePatientAndTheirVisits()
@@ -600,6 +626,42 @@ private slots:
         // A second tap folds the card again.
         Harness::click(headers.at(0));
         QTRY_VERIFY(!Harness::shown(page->findChildren<QWidget *>("visitBox").first()));
+    }
+
+    // Numbers where texts belong read as the server wrote them: a whole number has no ".0".
+    void numbersOnTheCardsReadAsWritten()
+    {
+        DiagnoseScreen *page = openDiagnose();
+        QTRY_VERIFY(Harness::shown(page->symptomPicker()));
+        const QJsonObject visit{{"doctorName", 7}, {"branchName", 12}, {"medicines", QJsonArray{QJsonObject{{"name", 5}, {"days", 10}}}}};
+        app->server.on("GET", "/doctor/cured-patients",
+                       TestServer::json(curedReply({QJsonObject{{"name", "Nila"}, {"uhid", 1001}, {"mobile", 9876543210.0},
+                                                                {"age", 42}, {"visits", QJsonArray{visit}}}})));
+        Harness::click(page->filterButton());
+        QTRY_COMPARE(page->resultState(), DiagnoseScreen::ResultState::Results);
+        QCOMPARE(Harness::texts(page, "patientSubtitle"),
+                 QStringList{"UHID: 1001 \u2022 +91 9876543210\nAge: 42 \u2022 Female \u2022 1 Case Visits"});
+        const QList<QWidget *> headers = page->findChildren<QWidget *>("curedPatientHeader");
+        QTRY_VERIFY(Harness::shown(headers.at(0)));
+        Harness::click(headers.at(0));
+        QTRY_COMPARE(page->findChildren<QWidget *>("visitBox").size(), 1);
+        QCOMPARE(Harness::texts(page, "visitDoctor"), QStringList{"Dr. 7 | 12"});
+        auto *table = page->findChild<Kit::RowList *>("medicineTable");
+        QVERIFY(table);
+        QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("5"));
+        QCOMPARE(table->model()->index(0, 3).data().toString(), QStringLiteral("10d"));
+    }
+
+    // A list of visits that is no list is a reply that did not read: a failure, not "0 Case Visits".
+    void curedPatientsOfTheWrongShapeFail()
+    {
+        DiagnoseScreen *page = openDiagnose();
+        QTRY_VERIFY(Harness::shown(page->symptomPicker()));
+        app->server.on("GET", "/doctor/cured-patients",
+                       TestServer::json(curedReply({QJsonObject{{"name", "Nila"}, {"visits", "three"}}})));
+        Harness::click(page->filterButton());
+        QTRY_COMPARE(page->resultState(), DiagnoseScreen::ResultState::Failed);
+        QCOMPARE(page->placeholder()->text(), DiagnoseStore::searchFailed);
     }
 
     void longAnswersBuildTheirCardsAsTheyScroll()

@@ -48,7 +48,7 @@ QJsonObject qrAccount(const QString &qr) { return QJsonObject{{"status", "qr_rea
 
 struct Clinic : ScreenHarness
 {
-    explicit Clinic(double timeScale = 0.5) : ScreenHarness({.timeScale = timeScale, .snackTimeScale = 0.001})
+    explicit Clinic(double timeScale = 1.0) : ScreenHarness({.timeScale = timeScale, .snackTimeScale = 0.001})
     {
         serveBranches(twoBranches());
         serveStatus({});
@@ -276,14 +276,14 @@ private slots:
                                       << 0 << "The evening account is not connected.";
         QTest::newRow("send, error envelope at 200") << "send" << 200 << QByteArray(R"({"status":"error"})") << 0
                                                      << "Failed to send the message";
-        QTest::newRow("send, no reply") << "send" << 200 << plainSuccess << 2500 << "Failed to reach the server";
+        QTest::newRow("send, no reply") << "send" << 200 << plainSuccess << TestServer::never << "Failed to reach the server";
         QTest::newRow("restart") << "restart" << 200 << plainSuccess << 0 << "Restart signal sent";
         QTest::newRow("restart refused") << "restart" << 500 << QByteArray("<html>Bad gateway</html>") << 0
                                          << "Failed to restart the session";
         QTest::newRow("logout") << "logout" << 200 << QByteArray(R"({"status":"success","message":"Evening account logged out."})")
                                 << 0 << "Evening account logged out.";
         QTest::newRow("logout, plain") << "logout" << 200 << plainSuccess << 0 << "Logged out successfully";
-        QTest::newRow("logout, no reply") << "logout" << 200 << plainSuccess << 2500 << "Failed to reach the server";
+        QTest::newRow("logout, no reply") << "logout" << 200 << plainSuccess << TestServer::never << "Failed to reach the server";
     }
     void outcomes()
     {
@@ -292,7 +292,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(int, delayMs);
         QFETCH(QString, snack);
-        Clinic clinic(0.1); // 10 s writes wait 1 s
+        Clinic clinic;
         TestServer::Reply reply{status, body, body.startsWith('<') ? "text/html" : "application/json"};
         reply.delayMs = delayMs;
         const QString path = "/admin/whatsapp/" + action;
@@ -300,6 +300,8 @@ private slots:
         QVERIFY(clinic.signIn("doctor"));
         auto *page = clinic.page();
         const int reads = clinic.server.count("GET", "/admin/whatsapp/status");
+        if (delayMs == TestServer::never)
+            ApiService::setTimeScale(0.01); // 10 s writes wait 100 ms for a reply that never comes
         if (action == "send") {
             page->phoneField()->setText("9876543210");
             press(page, page->findChild<QWidget *>("sendTest"));
@@ -313,9 +315,10 @@ private slots:
             if (other != snack)
                 QVERIFY(!clinic.snackTexts.contains(other));
         if (action != "send") {
+            QVERIFY(waitUntil([&] { return clinic.server.count("POST", path) == 1; }));
             QCOMPARE(clinic.server.last("POST", path)->json.toObject(), QJsonObject({{"client", "evening"}}));
             // The accounts are read again after each restart and log out, whatever came of it.
-            QCOMPARE(clinic.server.count("GET", "/admin/whatsapp/status"), reads + 1);
+            QVERIFY(waitUntil([&] { return clinic.server.count("GET", "/admin/whatsapp/status") == reads + 1; }));
         }
     }
 

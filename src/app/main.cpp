@@ -5,6 +5,8 @@
 #include "engine/EngineViewController.h"
 #include "models/LocalTime.h"
 #include "platform/PlatformPlugins.h"
+#include "platform/PreferencesStore.h"
+#include "services/ApiService.h"
 #include "platform/WindowManager.h"
 #include "services/Logging.h"
 
@@ -29,6 +31,13 @@ extern "C" Q_DECL_EXPORT int halvenor_app_main(EngineViewController *engine)
         icon.addFile(QStringLiteral(":/assets/images/app+icon@2x.png"));
     }
     QApplication::setWindowIcon(icon);
+
+    // An installed app is pointed at its server once, in the preferences file; the
+    // environment still wins.
+    if (qEnvironmentVariable("HALVENOR_API_BASE_URL").trimmed().isEmpty())
+        if (auto *prefs = engine->pluginRegistry()->get<PreferencesStore>(PluginNames::preferences))
+            if (const QString server = prefs->string(ApiService::baseUrlPreferenceKey).trimmed(); !server.isEmpty())
+                ApiService::setBaseUrl(server);
 
     auto *root = new SorvaneHubApp(engine->pluginRegistry());
     root->context()->setMessenger(engine->messenger());

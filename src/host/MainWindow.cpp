@@ -61,6 +61,9 @@ MainWindow::~MainWindow()
 {
     // The messenger (in the controller) outlives this object's members: take the handler back.
     permissionsChannel.setMethodCallHandler({});
+    // A window that was never set up has not taken the controller as its child yet.
+    if (controller && !controller->parent())
+        delete controller;
 }
 
 bool MainWindow::awakeFromNib()

@@ -29,6 +29,7 @@ public:
     bool awakeFromNib();
     QString errorString() const;
     EngineViewController *engineViewController() const { return controller; }
+    PermissionsBackend *permissionsBackend() const { return permissions.get(); }
 
     // Answers one call on the permissions channel.
     void handlePermissionsCall(const MethodCall &call, const MethodResult &result);

@@ -7,6 +7,7 @@
 #include "PluginClinicHost.h"
 #include "TestServer.h"
 #include "engine/PluginRegistry.h"
+#include "models/VisitHistory.h"
 #include "platform/AudioPlayer.h"
 #include "platform/DirectoryService.h"
 #include "platform/PlatformPlugins.h"
@@ -98,6 +99,20 @@ inline QJsonObject branch(int id, const QString &name)
 inline TestServer::Reply ok(const QString &key, const QJsonValue &value)
 {
     return TestServer::json(QJsonObject{{"status", "success"}, {key, value}});
+}
+
+// A history entry as the reader makes it of the server's map (an empty visit when it does not read).
+inline HistoryVisit visit(const QJsonObject &map)
+{
+    return HistoryVisit::fromJson(map).value_or(HistoryVisit{});
+}
+
+inline QList<HistoryVisit> visits(const QList<QJsonObject> &maps)
+{
+    QList<HistoryVisit> out;
+    for (const QJsonObject &map : maps)
+        out.append(visit(map));
+    return out;
 }
 
 } // namespace Json

@@ -70,11 +70,10 @@ struct Options
     std::optional<QJsonObject> savedUser; // a saved session, as an earlier run leaves it
 };
 
-// As the program starts: the sign-in screen, which first tries the saved session (if any),
-// with the time-outs at 0.3 of their length (short, yet with room for a sanitizer run).
+// As the program starts: the sign-in screen, which first tries the saved session (if any).
 inline Options asStarted(bool launchedBefore = true, std::optional<QJsonObject> savedUser = std::nullopt)
 {
-    return {.start = Start::SignIn, .timeScale = 0.3, .launchedBefore = launchedBefore, .savedUser = std::move(savedUser)};
+    return {.start = Start::SignIn, .launchedBefore = launchedBefore, .savedUser = std::move(savedUser)};
 }
 
 // Clicks at a point of the window, so the click lands on whatever lies there (a toast, a

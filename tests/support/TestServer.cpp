@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -126,6 +127,7 @@ struct TestServer::Impl {
     mutable std::mutex mutex;
     std::condition_variable wake;
     bool stopping = false;
+    QSet<QString> openGates;
     QList<Route> routes;
     QList<Request> records;
 
@@ -218,6 +220,10 @@ void TestServer::Impl::handle(const httplib::Request &in, httplib::Response &out
     if (reply.delayMs > 0) {
         std::unique_lock lock(mutex);
         wake.wait_for(lock, std::chrono::milliseconds(reply.delayMs), [this] { return stopping; });
+    }
+    if (!reply.gate.isEmpty()) {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [&] { return stopping || openGates.contains(reply.gate); });
     }
 
     out.status = reply.status;
@@ -352,4 +358,14 @@ void TestServer::clear()
     std::lock_guard lock(d->mutex);
     d->routes.clear();
     d->records.clear();
+    d->openGates.clear();
+}
+
+void TestServer::openGate(const QString &gate)
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->openGates.insert(gate);
+    }
+    d->wake.notify_all();
 }

@@ -9,6 +9,7 @@
 #include <QUrlQuery>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -39,8 +40,12 @@ public:
         QByteArray body;
         QByteArray contentType = "application/json"; // empty: no Content-Type header
         QList<std::pair<QByteArray, QByteArray>> headers; // repeated names are sent repeatedly
-        int delayMs = 0;
+        int delayMs = 0; // TestServer::never: no answer until the server stops
+        QString gate;    // when set, held until openGate(gate) (or the server stops)
     };
+    // A reply held until the server stops: what a test of a client time-out serves, so the
+    // time-out is the only way the wait can end, however slow the machine is.
+    static constexpr int never = std::numeric_limits<int>::max();
     using Handler = std::function<Reply(const Request &)>; // runs on the server's thread
 
     explicit TestServer(bool tls = false);
@@ -58,7 +63,10 @@ public:
     QList<Request> requests() const;
     std::optional<Request> last(const QString &method = {}, const QString &path = {}) const;
     int count(const QString &method, const QString &path) const;
-    void clear(); // routes and records
+    void clear(); // routes, records and opened gates
+    // Lets the replies held at `gate` go, now and from now on: a test holds a reply until the
+    // client has done what it must do first (a time-out, a log-out), whatever the machine's speed.
+    void openGate(const QString &gate);
 
 private:
     struct Impl;

@@ -21,6 +21,7 @@ public:
 
     const QJsonObject &map() const { return m; }
     bool isEmpty() const { return m.isEmpty(); }
+    bool operator==(const CaseRecord &) const = default;
 
     // A key of a group: read in the group when the group is a map holding a value that is
     // not null, else at the top level. Text form; missing reads as empty.
@@ -33,6 +34,8 @@ public:
     std::optional<QString> inGroupOrNull(const QString &group, const QString &key) const;
     // The group when it is a map, else an empty one.
     QJsonObject group(const QString &group) const;
+    // The group is a map with at least one key.
+    bool hasGroup(const QString &name) const { return !group(name).isEmpty(); }
 
     // The value's text form: a text as it is, 72 as "72", 98.6 as "98.6"; null and
     // missing give nullopt.

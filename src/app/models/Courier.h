@@ -81,3 +81,41 @@ struct CourierDashboardResponse
 
     static std::optional<CourierDashboardResponse> fromJson(const QJsonValue &reply, QString *error = nullptr);
 };
+
+// One medicine line of the prescription details: each value as the server sends it, in its
+// text form (a number in its plain decimal form), empty when missing.
+struct DetailMedicine
+{
+    QString medicineName; // "medicine_name"
+    QString potency;
+    QString dosage;
+    QString days;
+
+    bool operator==(const DetailMedicine &) const = default;
+};
+
+// One prescription of the details: the order's own ("current_prescription") or an earlier one
+// of the patient ("patient_history").
+struct DetailPrescription
+{
+    QString prescriptionNumber; // "prescription_number"
+    QString dateFormatted;      // "date_formatted" (history entries)
+    QList<DetailMedicine> medicines;
+
+    bool operator==(const DetailPrescription &) const = default;
+};
+
+// The /courier/prescription-details reply: "current_prescription" (a map, empty when absent)
+// and "patient_history" (a list, empty when absent). A part that is present with another
+// shape, or a history entry that is no object: the reply does not read. A "medicines" that is
+// no list reads as none, and a line that is no object is left out.
+struct PrescriptionDetails
+{
+    DetailPrescription current;
+    QList<DetailPrescription> history;
+    QJsonObject raw;
+
+    bool operator==(const PrescriptionDetails &) const = default;
+
+    static std::optional<PrescriptionDetails> fromJson(const QJsonValue &reply, QString *error = nullptr);
+};

@@ -6,11 +6,6 @@
 
 namespace {
 
-QString text(const QJsonObject &o, const QString &key, const QString &def = {})
-{
-    return JsonRead::textFormOrNull(o, key).value_or(def);
-}
-
 double amount(const QJsonObject &o, const QString &key)
 {
     return JsonRead::decimalFromAny(o, key, 0);
@@ -31,16 +26,16 @@ QList<QJsonObject> objectsOf(const QJsonValue &value)
 ClosingReport readReport(const QJsonObject &o)
 {
     ClosingReport r;
-    r.id = text(o, QStringLiteral("id"));
-    r.formattedReportDate = text(o, QStringLiteral("formatted_report_date"));
-    r.branchName = text(o, QStringLiteral("branch_name"));
-    r.closedByName = text(o, QStringLiteral("closed_by_name"), QStringLiteral("Staff"));
+    r.id = JsonRead::textFormOr(o, QStringLiteral("id"));
+    r.formattedReportDate = JsonRead::textFormOr(o, QStringLiteral("formatted_report_date"));
+    r.branchName = JsonRead::textFormOr(o, QStringLiteral("branch_name"));
+    r.closedByName = JsonRead::textFormOr(o, QStringLiteral("closed_by_name"), QStringLiteral("Staff"));
     r.cashCollection = amount(o, QStringLiteral("cash_collection"));
     r.onlineCollection = amount(o, QStringLiteral("online_collection"));
     r.dueGenerated = amount(o, QStringLiteral("due_generated"));
     r.dueCollected = amount(o, QStringLiteral("due_collected"));
     r.totalAmount = amount(o, QStringLiteral("total_amount"));
-    r.status = text(o, QStringLiteral("status"));
+    r.status = JsonRead::textFormOr(o, QStringLiteral("status"));
     r.raw = o;
     return r;
 }
@@ -59,8 +54,8 @@ std::optional<DailyClosing> DailyClosing::fromJson(const QJsonValue &reply, QStr
     return JsonRead::guarded([&] {
         const QJsonObject o = JsonRead::asObject(reply, QStringLiteral("closing"));
         DailyClosing d;
-        const QJsonValue summaryValue = o.value(QStringLiteral("summary"));
-        const QJsonObject summary = summaryValue.toObject(); // not an object: every figure 0
+        // The figures are the server's: a day without them is no day at all, never one of zeros.
+        const QJsonObject summary = JsonRead::requiredObject(o, QStringLiteral("summary"));
         d.totalCash = amount(summary, QStringLiteral("total_cash"));
         d.totalOnline = amount(summary, QStringLiteral("total_online"));
         d.totalOverall = amount(summary, QStringLiteral("total_overall"));
@@ -79,11 +74,11 @@ std::optional<DailyClosing> DailyClosing::fromJson(const QJsonValue &reply, QStr
 
         for (const QJsonObject &e : objectsOf(o.value(QStringLiteral("dispensings")))) {
             ClosingDispensing x;
-            x.rxNumber = text(e, QStringLiteral("rx_number"));
-            x.patientName = text(e, QStringLiteral("patient_name"));
-            x.patientMobile = text(e, QStringLiteral("patient_mobile"));
-            x.time = text(e, QStringLiteral("time"));
-            x.paymentMode = text(e, QStringLiteral("payment_mode"));
+            x.rxNumber = JsonRead::textFormOr(e, QStringLiteral("rx_number"));
+            x.patientName = JsonRead::textFormOr(e, QStringLiteral("patient_name"));
+            x.patientMobile = JsonRead::textFormOr(e, QStringLiteral("patient_mobile"));
+            x.time = JsonRead::textFormOr(e, QStringLiteral("time"));
+            x.paymentMode = JsonRead::textFormOr(e, QStringLiteral("payment_mode"));
             x.billAmount = amount(e, QStringLiteral("bill_amount"));
             x.amountPaid = amount(e, QStringLiteral("amount_paid"));
             x.dueAdded = amount(e, QStringLiteral("due_added"));
@@ -91,12 +86,12 @@ std::optional<DailyClosing> DailyClosing::fromJson(const QJsonValue &reply, QStr
         }
         for (const QJsonObject &e : objectsOf(o.value(QStringLiteral("due_logs")))) {
             ClosingDueLog x;
-            x.time = text(e, QStringLiteral("time"));
-            x.patientName = text(e, QStringLiteral("patient_name"));
-            x.patientMobile = text(e, QStringLiteral("patient_mobile"));
-            x.collectedBy = text(e, QStringLiteral("collected_by"));
-            x.paymentMode = text(e, QStringLiteral("payment_mode"));
-            x.notes = text(e, QStringLiteral("notes"), QStringLiteral("-"));
+            x.time = JsonRead::textFormOr(e, QStringLiteral("time"));
+            x.patientName = JsonRead::textFormOr(e, QStringLiteral("patient_name"));
+            x.patientMobile = JsonRead::textFormOr(e, QStringLiteral("patient_mobile"));
+            x.collectedBy = JsonRead::textFormOr(e, QStringLiteral("collected_by"));
+            x.paymentMode = JsonRead::textFormOr(e, QStringLiteral("payment_mode"));
+            x.notes = JsonRead::textFormOr(e, QStringLiteral("notes"), QStringLiteral("-"));
             x.amountCollected = amount(e, QStringLiteral("amount_collected"));
             d.dueLogs.append(x);
         }

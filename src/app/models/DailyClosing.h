@@ -1,8 +1,9 @@
 #pragma once
 // One branch's closing for one day (/closing/daily) and an entry of the admin's closing list
 // (/closing/daily/list "reports"). All figures are the server's; the client only shows them.
-// Reading is lenient: a missing or unreadable amount is 0, a text that is missing takes its
-// default, a list that is no list is empty and an entry that is no object is skipped.
+// Reading is lenient inside the reply: a missing or unreadable amount is 0, a text that is
+// missing takes its default, a list that is no list is empty and an entry that is no object is
+// skipped. A day's "summary" that is missing or no object makes the reply unreadable.
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -61,7 +62,7 @@ struct DailyClosing
     // Only a day without a report may be submitted.
     bool canSubmit() const { return !hasReport; }
 
-    // The whole reply must be a JSON object; nullopt otherwise.
+    // The whole reply must be a JSON object with a "summary" object; nullopt otherwise.
     static std::optional<DailyClosing> fromJson(const QJsonValue &reply, QString *error = nullptr);
 };
 

@@ -6,52 +6,45 @@ namespace DocumentRules {
 
 namespace {
 
-QString key(const QJsonValue &v) { return CaseRecord::textOf(v).value_or(QString()).trimmed().toLower(); }
+QString key(const std::optional<QString> &v) { return v.value_or(QString()).trimmed().toLower(); }
 
 bool isMainBranch(const QString &name) { return name.toLower() == QLatin1String("main branch"); }
 
 // "clinic_name", else "clinicName" when that is missing or null; trimmed.
-QString entryClinicName(const QJsonObject &entry)
-{
-    auto name = CaseRecord::textOf(entry.value(QStringLiteral("clinic_name")));
-    if (!name)
-        name = CaseRecord::textOf(entry.value(QStringLiteral("clinicName")));
-    return name.value_or(QString()).trimmed();
-}
+QString entryClinicName(const HistoryVisit &entry) { return entry.clinicName.value_or(QString()).trimmed(); }
 
 bool usable(const QString &name) { return !name.isEmpty() && !isMainBranch(name); }
 
 } // namespace
 
-bool entryMatches(const QJsonObject &entry, const Prescription &p)
+bool entryMatches(const HistoryVisit &entry, const Prescription &p)
 {
-    const QString number = key(entry.value(QStringLiteral("prescription_number")));
+    const QString number = key(entry.prescriptionNumber);
     if (!number.isEmpty() && number == p.prescriptionNumber.trimmed().toLower())
         return true;
-    const QString id = key(entry.value(QStringLiteral("id")));
+    const QString id = key(entry.id);
     return !id.isEmpty() && id == p.id.trimmed().toLower();
 }
 
-QJsonObject caseRecord(const Prescription &p, const QList<QJsonObject> &history)
+QJsonObject caseRecord(const Prescription &p, const QList<HistoryVisit> &history)
 {
-    for (const QJsonObject &entry : history) {
+    for (const HistoryVisit &entry : history) {
         if (!entryMatches(entry, p))
             continue;
-        const QJsonValue proforma = entry.value(QStringLiteral("proforma"));
-        if (proforma.isObject() && !proforma.toObject().isEmpty())
-            return proforma.toObject();
+        if (!entry.caseRecord.isEmpty())
+            return entry.caseRecord.map();
     }
     if (p.proforma && !p.proforma->isEmpty())
         return *p.proforma;
     return {};
 }
 
-QString clinicName(const Prescription &p, const QList<QJsonObject> &history, const QString &activeBranchName)
+QString clinicName(const Prescription &p, const QList<HistoryVisit> &history, const QString &activeBranchName)
 {
     const QString own = p.clinicName.value_or(QString()).trimmed();
     if (usable(own))
         return own;
-    for (const QJsonObject &entry : history) {
+    for (const HistoryVisit &entry : history) {
         if (!entryMatches(entry, p))
             continue;
         const QString name = entryClinicName(entry);
@@ -60,7 +53,7 @@ QString clinicName(const Prescription &p, const QList<QJsonObject> &history, con
     }
     if (!own.isEmpty())
         return own;
-    for (const QJsonObject &entry : history) {
+    for (const HistoryVisit &entry : history) {
         const QString name = entryClinicName(entry);
         if (usable(name))
             return name;
@@ -79,7 +72,7 @@ QString degreeLine(const Prescription &p) { return p.doctorDegree.value_or(defau
 
 QString registrationLine(const Prescription &p) { return p.doctorRegNo.value_or(registrationPlaceholder); }
 
-DocumentValues resolve(const Prescription &p, const QList<QJsonObject> &history, const QString &activeBranchName,
+DocumentValues resolve(const Prescription &p, const QList<HistoryVisit> &history, const QString &activeBranchName,
                        const QString &activeBranchAddress)
 {
     return {caseRecord(p, history), clinicName(p, history, activeBranchName), clinicAddress(activeBranchAddress),

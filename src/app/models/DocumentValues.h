@@ -4,6 +4,7 @@
 // three agree.
 
 #include "models/Prescription.h"
+#include "models/VisitHistory.h"
 
 #include <QJsonObject>
 #include <QList>
@@ -29,23 +30,23 @@ inline const QString defaultClinicAddress = QStringLiteral("Pune, Maharashtra");
 // A history entry belongs to the prescription when its "prescription_number" (not
 // empty) equals the number, else when its "id" (not empty) equals the id; both compared
 // by text form, trimmed and lower-cased.
-bool entryMatches(const QJsonObject &entry, const Prescription &p);
+bool entryMatches(const HistoryVisit &entry, const Prescription &p);
 
 // The first matching entry's non-empty "proforma" map, else the prescription's own when
 // it has keys, else an empty map.
-QJsonObject caseRecord(const Prescription &p, const QList<QJsonObject> &history);
+QJsonObject caseRecord(const Prescription &p, const QList<HistoryVisit> &history);
 
 // The prescription's own name unless it is empty or "main branch"; a matching entry's
 // name; the prescription's own name even when "main branch"; any entry's name; the active
 // branch's; the fallback.
-QString clinicName(const Prescription &p, const QList<QJsonObject> &history, const QString &activeBranchName);
+QString clinicName(const Prescription &p, const QList<HistoryVisit> &history, const QString &activeBranchName);
 
 // The active branch's address as it is unless empty; else the default.
 QString clinicAddress(const QString &activeBranchAddress);
 QString degreeLine(const Prescription &p);
 QString registrationLine(const Prescription &p);
 
-DocumentValues resolve(const Prescription &p, const QList<QJsonObject> &history, const QString &activeBranchName,
+DocumentValues resolve(const Prescription &p, const QList<HistoryVisit> &history, const QString &activeBranchName,
                        const QString &activeBranchAddress);
 
 } // namespace DocumentRules

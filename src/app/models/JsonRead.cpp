@@ -82,6 +82,11 @@ QString idText(const QJsonObject &o, const QString &key)
     return textForm(o.value(key));
 }
 
+QString textFormOr(const QJsonObject &o, const QString &key, const QString &def)
+{
+    return textFormOrNull(o, key).value_or(def);
+}
+
 QString text(const QJsonObject &o, const QString &key, const QString &def)
 {
     const QJsonValue v = o.value(key);

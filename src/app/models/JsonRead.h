@@ -56,6 +56,8 @@ std::optional<QString> textOrNull(const QJsonObject &o, const QString &key);
 // "text form or null": any value in its text form; nullopt when missing.
 std::optional<QString> textFormOrNull(const QJsonObject &o, const QString &key);
 std::optional<QString> textFormOrNull(const QJsonValue &v);
+// The text form of `key`, or `def` when it is missing or null.
+QString textFormOr(const QJsonObject &o, const QString &key, const QString &def = {});
 // "integer": a JSON integer within int; missing gives the default; a string, a
 // fractional number or anything else throws.
 int integer(const QJsonObject &o, const QString &key, int def);

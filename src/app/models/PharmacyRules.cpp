@@ -1,9 +1,5 @@
 #include "models/PharmacyRules.h"
 
-#include "models/JsonRead.h"
-
-#include <QJsonArray>
-
 #include <algorithm>
 #include <cmath>
 
@@ -63,50 +59,23 @@ double totalCharged(const QList<PrescriptionPtr> &log)
 
 bool isOnlineMode(const QString &mode) { return mode == "UPI"_L1 || mode == "Online"_L1; }
 
-double number(const QJsonValue &value) { return JsonRead::decimalFromAny(value, 0); }
-
-double firstNumber(const QJsonObject &reply, const QStringList &keys)
-{
-    for (const QString &key : keys) {
-        const QJsonValue v = reply.value(key);
-        if (!v.isUndefined() && !v.isNull())
-            return number(v);
-    }
-    return 0;
-}
-
-double billedTotal(const QJsonObject &reply)
-{
-    return firstNumber(reply, {u"charged_total"_s, u"charges_total"_s, u"total_billed"_s});
-}
-double collectedTotal(const QJsonObject &reply) { return firstNumber(reply, {u"collected_total"_s, u"total_collected"_s}); }
-double duesGeneratedTotal(const QJsonObject &reply)
-{
-    return firstNumber(reply, {u"due_generated_total"_s, u"dues_generated_total"_s});
-}
-double duesRecoveredTotal(const QJsonObject &reply)
-{
-    return firstNumber(reply, {u"due_recovered_total"_s, u"dues_recovered_total"_s, u"previous_dues_recovered"_s});
-}
-
-QList<QJsonObject> dispensings(const QJsonObject &reply)
-{
-    QList<QJsonObject> out;
-    for (const QJsonValue &v : reply.value(u"dispensings"_s).toArray())
-        if (v.isObject())
-            out << v.toObject();
-    return out;
-}
-
-bool passesModeFilter(const QJsonObject &dispensing, const QString &filter)
+bool passesModeFilter(const PharmacyDispensing &dispensing, const QString &filter)
 {
     if (filter == "All Modes"_L1)
         return true;
-    const QJsonValue modeValue = dispensing.value(u"payment_mode"_s);
-    const QString mode = modeValue.isString() ? modeValue.toString().toLower() : QString();
+    const QString mode = dispensing.paymentMode.value_or(QString()).toLower();
     if (filter == "Dues"_L1)
-        return mode == "due"_L1 || number(dispensing.value(u"due"_s)) > 0;
+        return mode == "due"_L1 || dispensing.due > 0;
     return !mode.isEmpty() && mode == filter.toLower();
+}
+
+QList<PharmacyDispensing> filtered(const PharmacyReport &report, const QString &filter)
+{
+    QList<PharmacyDispensing> out;
+    for (const PharmacyDispensing &d : report.dispensings)
+        if (passesModeFilter(d, filter))
+            out << d;
+    return out;
 }
 
 } // namespace PharmacyRules

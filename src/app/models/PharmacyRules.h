@@ -3,10 +3,10 @@
 // pharmacy report: the queue, the directory's search and pages, the day's log, the
 // report's totals and its payment-mode filter. Pure: no widgets.
 
+#include "models/PharmacyReport.h"
 #include "models/Prescription.h"
 
 #include <QDate>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -33,18 +33,10 @@ double totalCharged(const QList<PrescriptionPtr> &log);
 bool isOnlineMode(const QString &mode);
 
 // ---- The pharmacy report ----
-// A value read through its text as a decimal number; anything else is 0.
-double number(const QJsonValue &value);
-// The first of keys present with a value (not null), read as number(); 0 when none is.
-double firstNumber(const QJsonObject &reply, const QStringList &keys);
-double billedTotal(const QJsonObject &reply);
-double collectedTotal(const QJsonObject &reply);
-double duesGeneratedTotal(const QJsonObject &reply);
-double duesRecoveredTotal(const QJsonObject &reply);
-// The reply's "dispensings" objects (none when missing or no list).
-QList<QJsonObject> dispensings(const QJsonObject &reply);
 inline const QStringList modeFilters{QStringLiteral("All Modes"), QStringLiteral("Cash"), QStringLiteral("UPI"),
                                      QStringLiteral("Dues")};
-bool passesModeFilter(const QJsonObject &dispensing, const QString &filter);
+// "All Modes": every one; "Dues": a mode of "due" or a due above 0; else the mode in any case.
+bool passesModeFilter(const PharmacyDispensing &dispensing, const QString &filter);
+QList<PharmacyDispensing> filtered(const PharmacyReport &report, const QString &filter);
 
 } // namespace PharmacyRules

@@ -6,11 +6,6 @@
 
 namespace {
 
-QString textOf(const QJsonObject &o, const QString &key)
-{
-    return JsonRead::textFormOrNull(o, key).value_or(QString());
-}
-
 QList<AssignedBranch> branchesOf(const QJsonValue &value)
 {
     QList<AssignedBranch> out;
@@ -19,7 +14,7 @@ QList<AssignedBranch> branchesOf(const QJsonValue &value)
     for (const QJsonValue &element : value.toArray()) {
         if (element.isObject()) {
             const QJsonObject o = element.toObject();
-            out.append({textOf(o, QStringLiteral("id")), textOf(o, QStringLiteral("name"))});
+            out.append({JsonRead::textFormOr(o, QStringLiteral("id")), JsonRead::textFormOr(o, QStringLiteral("name"))});
         } else if (element.isDouble() || element.isString()) {
             out.append({JsonRead::textForm(element), QString()});
         }
@@ -30,12 +25,12 @@ QList<AssignedBranch> branchesOf(const QJsonValue &value)
 StaffUser readStaffUser(const QJsonObject &o)
 {
     StaffUser u;
-    u.id = textOf(o, QStringLiteral("id"));
-    u.name = textOf(o, QStringLiteral("name"));
-    u.email = textOf(o, QStringLiteral("email"));
-    u.mobile = textOf(o, QStringLiteral("mobile"));
-    u.role = textOf(o, QStringLiteral("role"));
-    u.status = textOf(o, QStringLiteral("status"));
+    u.id = JsonRead::textFormOr(o, QStringLiteral("id"));
+    u.name = JsonRead::textFormOr(o, QStringLiteral("name"));
+    u.email = JsonRead::textFormOr(o, QStringLiteral("email"));
+    u.mobile = JsonRead::textFormOr(o, QStringLiteral("mobile"));
+    u.role = JsonRead::textFormOr(o, QStringLiteral("role"));
+    u.status = JsonRead::textFormOr(o, QStringLiteral("status"));
     u.branches = branchesOf(o.value(QStringLiteral("branches")));
     u.raw = o;
     return u;

@@ -1,74 +1,126 @@
 #include "models/VisitHistory.h"
 
-#include "models/CaseRecord.h"
 #include "models/Format.h"
 #include "models/JsonRead.h"
 
+#include <QJsonArray>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+
+std::optional<QString> visitText(const QJsonObject &o, const QString &key) { return CaseRecord::textOf(o.value(key)); }
+
+// A list inside a visit: anything but an array reads as none, as the views always read it.
+QJsonArray visitList(const QJsonObject &o, const QString &key)
+{
+    const QJsonValue v = o.value(key);
+    return v.isArray() ? v.toArray() : QJsonArray();
+}
+
+HistoryMedicine readHistoryMedicine(const QJsonObject &m)
+{
+    return {visitText(m, QStringLiteral("name")), visitText(m, QStringLiteral("potency")), visitText(m, QStringLiteral("dose")),
+            visitText(m, QStringLiteral("days"))};
+}
+
+HistoryVisit readHistoryVisit(const QJsonObject &o)
+{
+    HistoryVisit v;
+    v.id = visitText(o, QStringLiteral("id"));
+    v.prescriptionNumber = visitText(o, QStringLiteral("prescription_number"));
+    v.date = visitText(o, QStringLiteral("date"));
+    v.formattedDate = visitText(o, QStringLiteral("formatted_date"));
+    v.day = visitText(o, QStringLiteral("day"));
+    v.month = visitText(o, QStringLiteral("month"));
+    v.time = visitText(o, QStringLiteral("time"));
+    v.doctor = visitText(o, QStringLiteral("doctor"));
+    v.clinicName = visitText(o, QStringLiteral("clinic_name"));
+    if (!v.clinicName)
+        v.clinicName = visitText(o, QStringLiteral("clinicName"));
+    v.branch = visitText(o, QStringLiteral("branch"));
+    v.notes = visitText(o, QStringLiteral("notes"));
+    v.advice = visitText(o, QStringLiteral("advice"));
+    for (const QJsonValue &s : visitList(o, QStringLiteral("symptoms")))
+        if (auto text = CaseRecord::textOf(s))
+            v.symptoms << *text;
+    for (const QJsonValue &m : visitList(o, QStringLiteral("medicines_list")))
+        if (m.isObject())
+            v.medicines << readHistoryMedicine(m.toObject());
+    v.medicinesText = visitText(o, QStringLiteral("medicines"));
+    const QJsonValue proforma = o.value(QStringLiteral("proforma"));
+    if (proforma.isObject())
+        v.caseRecord = CaseRecord(proforma.toObject());
+    v.isLocal = o.value(QStringLiteral("_local")) == QJsonValue(true);
+    v.raw = o;
+    return v;
+}
+
+} // namespace
+
+std::optional<HistoryVisit> HistoryVisit::fromJson(const QJsonValue &entry, QString *error)
+{
+    return JsonRead::guarded([&] { return readHistoryVisit(JsonRead::asObject(entry, QStringLiteral("history entry"))); }, error);
+}
+
+std::optional<QList<HistoryVisit>> HistoryVisit::listFromJson(const QJsonValue &array, QString *error)
+{
+    return JsonRead::guarded([&] { return JsonRead::listOf<HistoryVisit>(array, QStringLiteral("history"), readHistoryVisit); },
+                             error);
+}
+
 namespace VisitHistory {
 
 namespace {
 
-std::optional<QDateTime> isoDate(const QJsonObject &map)
+std::optional<QDateTime> isoDate(const HistoryVisit &v)
 {
-    return JsonRead::parseIsoDateTime(text(map, QStringLiteral("date")));
+    return JsonRead::parseIsoDateTime(v.date.value_or(QString()));
 }
 
 QDateTime timeOf(const Entry &e, const QDateTime &now)
 {
     if (e.original && e.original->isValid())
         return *e.original;
-    return isoDate(e.map).value_or(now);
+    return isoDate(e.visit).value_or(now);
 }
 
 } // namespace
 
-QString text(const QJsonObject &map, const QString &key) { return CaseRecord::textOf(map.value(key)).value_or(QString()); }
-
-QJsonObject medicineAsMap(const PrescribedMedicine &m)
+HistoryMedicine medicineOf(const PrescribedMedicine &m)
 {
-    return QJsonObject{{QStringLiteral("name"), m.name},
-                       {QStringLiteral("potency"), m.potency},
-                       {QStringLiteral("dose"), m.dose},
-                       {QStringLiteral("days"), m.days}};
+    return {m.name, m.potency, m.dose, QString::number(m.days)};
 }
-
-QString nameOrEmpty(const QJsonObject &medicine) { return text(medicine, QStringLiteral("name")); }
 
 bool isSamePatient(const Prescription &p, const Patient &patient) { return p.patient && p.patient->id == patient.id; }
 
 Entry localEntry(const Prescription &p)
 {
-    QJsonArray medicines;
+    HistoryVisit v;
     QStringList names;
     for (const PrescribedMedicine &m : p.medicines) {
-        medicines.append(medicineAsMap(m));
+        v.medicines << medicineOf(m);
         names << m.name;
     }
-    QJsonObject map{
-        {QStringLiteral("prescription_number"), p.prescriptionNumber},
-        {QStringLiteral("date"), Format::dateDdMmmYyyy(p.date)},
-        {QStringLiteral("day"), Format::enUs(p.date, QStringLiteral("dd"))},
-        {QStringLiteral("month"), Format::enUs(p.date, QStringLiteral("MMM"))},
-        {QStringLiteral("time"), Format::time12h(p.date)},
-        {QStringLiteral("doctor"), p.doctorName},
-        {QStringLiteral("medicines_list"), medicines},
-        {QStringLiteral("medicines"), names.join(QStringLiteral(", "))},
-        {QStringLiteral("notes"), p.notes},
-        {QStringLiteral("advice"), p.advice},
-        {QStringLiteral("symptoms"), QJsonArray::fromStringList(p.symptoms)},
-        {QStringLiteral("_local"), true},
-    };
+    v.prescriptionNumber = p.prescriptionNumber;
+    v.date = Format::dateDdMmmYyyy(p.date);
+    v.day = Format::enUs(p.date, QStringLiteral("dd"));
+    v.month = Format::enUs(p.date, QStringLiteral("MMM"));
+    v.time = Format::time12h(p.date);
+    v.doctor = p.doctorName;
+    v.medicinesText = names.join(QStringLiteral(", "));
+    v.notes = p.notes;
+    v.advice = p.advice;
+    v.symptoms = p.symptoms;
     if (p.proforma)
-        map.insert(QStringLiteral("proforma"), *p.proforma);
-    return {map, p.date};
+        v.caseRecord = CaseRecord(*p.proforma);
+    v.isLocal = true;
+    return {v, p.date};
 }
 
-bool sameVisit(const QJsonObject &server, const QString &localNotes, const QDateTime &localDate)
+bool sameVisit(const HistoryVisit &server, const QString &localNotes, const QDateTime &localDate)
 {
     const auto date = isoDate(server);
     if (!date)
@@ -78,34 +130,34 @@ bool sameVisit(const QJsonObject &server, const QString &localNotes, const QDate
         return true;
     if (date->date() != localDate.date())
         return false;
-    const auto notes = CaseRecord::textOf(server.value(QStringLiteral("notes")));
-    return notes && notes->trimmed() == localNotes.trimmed();
+    return server.notes && server.notes->trimmed() == localNotes.trimmed();
 }
 
-bool visitHistoryMatches(const QJsonObject &server, const Entry &local)
+bool visitHistoryMatches(const HistoryVisit &server, const Entry &local)
 {
     if (!local.original)
         return false;
-    return sameVisit(server, text(local.map, QStringLiteral("notes")), *local.original);
+    return sameVisit(server, local.visit.notes.value_or(QString()), *local.original);
 }
 
-QList<Entry> mergedAsListed(const QList<QJsonObject> &server, const QList<PrescriptionPtr> &held, const QString &patientId)
+QList<Entry> mergedAsListed(const QList<HistoryVisit> &server, const QList<PrescriptionPtr> &held,
+                            const QString &patientId)
 {
     QList<Entry> out;
     for (const PrescriptionPtr &p : held) {
         if (!p || !p->patient || p->patient->id != patientId)
             continue;
         const bool listed = std::any_of(server.begin(), server.end(),
-                                        [&](const QJsonObject &s) { return sameVisit(s, p->notes, p->date); });
+                                        [&](const HistoryVisit &s) { return sameVisit(s, p->notes, p->date); });
         if (!listed)
             out.append(localEntry(*p));
     }
-    for (const QJsonObject &s : server)
+    for (const HistoryVisit &s : server)
         out.append({s, std::nullopt});
     return out;
 }
 
-QList<Entry> merged(const QList<QJsonObject> &server, const QList<PrescriptionPtr> &held, const QString &patientId,
+QList<Entry> merged(const QList<HistoryVisit> &server, const QList<PrescriptionPtr> &held, const QString &patientId,
                     const QDateTime &now)
 {
     QList<Entry> out = mergedAsListed(server, held, patientId);
@@ -115,92 +167,74 @@ QList<Entry> merged(const QList<QJsonObject> &server, const QList<PrescriptionPt
 
 bool isCurrent(const Entry &e, const QString &prescriptionNumber)
 {
-    const QString number = text(e.map, QStringLiteral("prescription_number")).trimmed().toLower();
+    const QString number = e.visit.prescriptionNumber.value_or(QString()).trimmed().toLower();
     return !number.isEmpty() && number == prescriptionNumber.trimmed().toLower();
 }
 
 QString day(const Entry &e, const QDateTime &now)
 {
-    if (auto d = CaseRecord::textOf(e.map.value(QStringLiteral("day"))))
-        return *d;
-    return Format::enUs(isoDate(e.map).value_or(now), QStringLiteral("dd"));
+    if (e.visit.day)
+        return *e.visit.day;
+    return Format::enUs(isoDate(e.visit).value_or(now), QStringLiteral("dd"));
 }
 
 QString month(const Entry &e, const QDateTime &now)
 {
-    if (auto m = CaseRecord::textOf(e.map.value(QStringLiteral("month"))))
-        return *m;
-    return Format::enUs(isoDate(e.map).value_or(now), QStringLiteral("MMM"));
+    if (e.visit.month)
+        return *e.visit.month;
+    return Format::enUs(isoDate(e.visit).value_or(now), QStringLiteral("MMM"));
 }
 
 QString doctorLine(const Entry &e)
 {
-    const auto doctor = CaseRecord::textOf(e.map.value(QStringLiteral("doctor")));
-    if (!doctor)
+    if (!e.visit.doctor)
         return QStringLiteral("Consulted by Dr. Unknown");
     // "Dr" as a word: a name that merely begins with the letters (Drishti) keeps them.
     static const QRegularExpression title(QStringLiteral("^Dr\\b\\.?\\s*"));
-    QString name = *doctor;
+    QString name = *e.visit.doctor;
     name.remove(title);
     return QStringLiteral("Consulted by Dr. ") + name;
 }
 
-QString clinic(const QJsonObject &map)
+QString clinic(const HistoryVisit &v)
 {
-    auto name = CaseRecord::textOf(map.value(QStringLiteral("clinic_name")));
-    if (!name)
-        name = CaseRecord::textOf(map.value(QStringLiteral("clinicName")));
-    if (name && !name->trimmed().isEmpty())
-        return name->trimmed();
-    if (auto branch = CaseRecord::textOf(map.value(QStringLiteral("branch"))))
-        return *branch;
+    if (v.clinicName && !v.clinicName->trimmed().isEmpty())
+        return v.clinicName->trimmed();
+    if (v.branch)
+        return *v.branch;
     return QStringLiteral("Main Branch");
 }
 
-QString branch(const QJsonObject &map)
-{
-    return CaseRecord::textOf(map.value(QStringLiteral("branch"))).value_or(QStringLiteral("Main Branch"));
-}
+QString branch(const HistoryVisit &v) { return v.branch.value_or(QStringLiteral("Main Branch")); }
 
-QList<QJsonObject> medicineList(const QJsonObject &map)
+QString medicinesLine(const HistoryVisit &v, const QString &none)
 {
-    QList<QJsonObject> out;
-    for (const QJsonValue &v : map.value(QStringLiteral("medicines_list")).toArray())
-        if (v.isObject())
-            out.append(v.toObject());
-    return out;
-}
-
-QString medicinesLine(const QJsonObject &map, const QString &none)
-{
-    const QList<QJsonObject> list = medicineList(map);
-    if (!list.isEmpty()) {
+    if (!v.medicines.isEmpty()) {
         QStringList names;
-        for (const QJsonObject &m : list)
-            if (const QString n = nameOrEmpty(m); !n.isEmpty())
+        for (const HistoryMedicine &m : v.medicines)
+            if (const QString n = m.name.value_or(QString()); !n.isEmpty())
                 names << n;
         return names.join(QStringLiteral(", "));
     }
-    if (auto medicines = CaseRecord::textOf(map.value(QStringLiteral("medicines"))))
-        return *medicines;
+    if (v.medicinesText)
+        return *v.medicinesText;
     return none;
 }
 
-Details details(const QJsonObject &map)
+Details details(const HistoryVisit &v)
 {
+    const QString dash = QStringLiteral("—");
     Details d;
-    d.dateText = CaseRecord::textOf(map.value(QStringLiteral("formatted_date")))
-                     .value_or(CaseRecord::textOf(map.value(QStringLiteral("date"))).value_or(QString()));
-    d.clinic = clinic(map);
-    d.doctor = CaseRecord::textOf(map.value(QStringLiteral("doctor"))).value_or(QStringLiteral("Dr. Unknown"));
-    d.notes = CaseRecord::textOf(map.value(QStringLiteral("notes"))).value_or(QStringLiteral("—"));
-    d.advice = CaseRecord::textOf(map.value(QStringLiteral("advice"))).value_or(QStringLiteral("—"));
-    d.number = text(map, QStringLiteral("prescription_number"));
-    for (const QJsonValue &s : map.value(QStringLiteral("symptoms")).toArray())
-        d.symptoms << CaseRecord::textOf(s).value_or(QString());
-    const QJsonValue proforma = map.value(QStringLiteral("proforma"));
-    if (proforma.isObject())
-        d.caseRecord = proforma.toObject();
+    d.dateText = v.formattedDate.value_or(v.date.value_or(QString()));
+    d.clinic = clinic(v);
+    d.doctor = v.doctor.value_or(QStringLiteral("Dr. Unknown"));
+    d.notes = v.notes.value_or(dash);
+    d.advice = v.advice.value_or(dash);
+    d.number = v.prescriptionNumber.value_or(QString());
+    d.symptoms = v.symptoms;
+    d.caseRecord = v.caseRecord;
+    for (const HistoryMedicine &m : v.medicines)
+        d.medicines.append({m.name.value_or(dash), m.potency.value_or(dash), m.dose.value_or(dash), m.days.value_or(dash)});
     return d;
 }
 

@@ -2,15 +2,6 @@
 
 #include "models/JsonRead.h"
 
-namespace {
-
-QString textOf(const QJsonObject &o, const QString &key, const QString &def = {})
-{
-    return JsonRead::textFormOrNull(o, key).value_or(def);
-}
-
-} // namespace
-
 QString SenderAccount::label() const
 {
     if (state.isEmpty() || state == QLatin1String("Unknown"))
@@ -71,15 +62,15 @@ SenderAccount WhatsAppStatus::accountFromJson(const QJsonValue &value)
     if (!value.isObject())
         return a;
     const QJsonObject o = value.toObject();
-    a.state = textOf(o, QStringLiteral("status"));
-    a.qr = textOf(o, QStringLiteral("qr"));
+    a.state = JsonRead::textFormOr(o, QStringLiteral("status"));
+    a.qr = JsonRead::textFormOr(o, QStringLiteral("qr"));
     const QJsonValue info = o.value(QStringLiteral("info"));
     if (info.isObject()) {
         const QJsonObject i = info.toObject();
         a.hasInfo = true;
-        a.name = textOf(i, QStringLiteral("name"));
-        a.phone = textOf(i, QStringLiteral("phone"));
-        a.platform = textOf(i, QStringLiteral("platform"), a.platform);
+        a.name = JsonRead::textFormOr(i, QStringLiteral("name"));
+        a.phone = JsonRead::textFormOr(i, QStringLiteral("phone"));
+        a.platform = JsonRead::textFormOr(i, QStringLiteral("platform"), a.platform);
     }
     return a;
 }

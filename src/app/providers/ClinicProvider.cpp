@@ -77,8 +77,6 @@ QCoro::Task<std::optional<QString>> readSavedCredential(CredentialStore *store, 
     co_return result.value;
 }
 
-const QString pending = QStringLiteral("pending");
-const QString approved = QStringLiteral("approved");
 const QString titleEmergencyWaiting = QStringLiteral("🚨 Emergency Patient Waiting");
 
 const QString loginFallbackText = QStringLiteral("Invalid credentials. Server login failed.");
@@ -161,18 +159,20 @@ void ClinicProvider::adoptStaff(QList<StaffUser> staff)
     notify();
 }
 
-void ClinicProvider::setActiveBranch(const BranchPtr &branch)
+bool ClinicProvider::setActiveBranch(const BranchPtr &branch)
 {
     if (!branch)
-        return;
+        return false;
+    const bool another = !s.activeBranch || s.activeBranch->id != branch->id;
     // The held queue belongs to the branch it was read for.
-    if (s.activeBranch && s.activeBranch->id != branch->id)
+    if (another)
         s.appointments = {};
     s.activeBranch = branch;
     ++branchEpoch;
+    return another;
 }
 
-QCoro::Task<std::optional<QList<PatientPtr>>> ClinicProvider::searchPatients(QString text)
+QCoro::Task<ReadResult<QList<PatientPtr>>> ClinicProvider::searchPatients(QString text)
 {
     auto reading = ApiService::getPatients(text);
     co_return co_await std::move(reading);
@@ -468,7 +468,8 @@ QCoro::Task<bool> ClinicProvider::login(QString email, QString password, QString
                         if (branches && !branches->isEmpty())
                             s.branches = *branches;
                     }
-                    setActiveBranch(branchForUser(user));
+                    if (setActiveBranch(branchForUser(user)))
+                        emit activeBranchChanged();
                     auto refresh = refreshActiveData();
                     co_await std::move(refresh);
                     if (!self)
@@ -552,8 +553,13 @@ QCoro::Task<bool> ClinicProvider::tryAutoLogin()
         const QVariant launched = prefs->value(hasLaunchedBeforeKey);
         if (!(launched.typeId() == QMetaType::Bool && launched.toBool())) {
             log(QStringLiteral("ClinicProvider.tryAutoLogin: First launch detected. Clearing stale data."));
+            // The server address is configuration, not session: it outlives the clear.
+            const QVariant server = prefs->value(ApiService::baseUrlPreferenceKey);
             if (!prefs->clear())
                 throw StoreError(QStringLiteral("could not clear the preferences"));
+            if (server.typeId() == QMetaType::QString && !server.toString().trimmed().isEmpty()
+                && !prefs->setValue(ApiService::baseUrlPreferenceKey, server))
+                throw StoreError(QStringLiteral("could not write the preferences"));
             auto removal = removeSavedCredentials(store);
             co_await std::move(removal);
             if (!self)
@@ -637,8 +643,8 @@ QCoro::Task<bool> ClinicProvider::tryAutoLogin()
         if (savedBranch.typeId() == QMetaType::QString) {
             const QJsonDocument doc = QJsonDocument::fromJson(savedBranch.toString().toUtf8());
             if (doc.isObject()) {
-                if (auto branch = Branch::fromPreferenceJson(doc.object()))
-                    setActiveBranch(*branch);
+                if (auto branch = Branch::fromPreferenceJson(doc.object()); branch && setActiveBranch(*branch))
+                    emit activeBranchChanged();
             }
         }
 
@@ -656,8 +662,8 @@ QCoro::Task<bool> ClinicProvider::tryAutoLogin()
             const bool known = std::any_of(s.branches.cbegin(), s.branches.cend(), [this](const BranchPtr &b) {
                 return b && b->id == s.activeBranch->id;
             });
-            if (!known)
-                setActiveBranch(branchForUser(user));
+            if (!known && setActiveBranch(branchForUser(user)))
+                emit activeBranchChanged();
         }
 
         auto refresh = refreshActiveData();
@@ -678,11 +684,16 @@ QCoro::Task<> ClinicProvider::logout()
 {
     QPointer<ClinicProvider> self(this);
     log(QStringLiteral("ClinicProvider.logout: Logging out and clearing saved session."));
+    const bool wasSignedIn = s.currentUser.has_value();
     s.currentUser.reset();
     s.currentRole = QStringLiteral("doctor");
     signInRefreshUnclaimed = false;
     ++branchEpoch; // replies of reads started before are dropped
     ApiService::clearSession();
+    if (wasSignedIn)
+        emit signedOut();
+    if (!self)
+        co_return;
     try {
         PreferencesAccess *prefs = preferences();
         if (!prefs)
@@ -706,12 +717,14 @@ void ClinicProvider::switchBranch(const BranchPtr &branch)
 {
     if (!branch)
         return;
-    setActiveBranch(branch);
+    const bool another = setActiveBranch(branch);
     signInRefreshUnclaimed = false;
     s.appointments = {};
     startSaveSessionToPrefs();
     refreshActiveData();
     notify();
+    if (another)
+        emit activeBranchChanged();
 }
 
 void ClinicProvider::startSaveSessionToPrefs() { saveSessionToPrefs(); }

@@ -89,8 +89,8 @@ public:
     QList<StaffUser> activeDoctors() const { return StaffUser::activeDoctors(s.staff); }
 
     // The server's patients whose name, mobile or UHID matches `text` (the empty text: all);
-    // changes nothing held. nullopt when the read failed.
-    QCoro::Task<std::optional<QList<PatientPtr>>> searchPatients(QString text);
+    // changes nothing held. A failure says why.
+    QCoro::Task<ReadResult<QList<PatientPtr>>> searchPatients(QString text);
 
     // A patient picked from a server search goes to the head of the patient list (unless one
     // with its id is held) so a booking that follows finds it; no notify.
@@ -159,6 +159,12 @@ signals:
     void changed();
     // The staff list was replaced (a refresh or MastersStore); a notify follows or has come.
     void staffChanged();
+    // The active branch is another one (its id changed): a switch, or the branch a sign-in or
+    // a restored session settles on. Emitted once the provider holds the new branch.
+    void activeBranchChanged();
+    // The signed-in user signed out: emitted at once, before the saved session is cleared, so
+    // what was read for that user can be dropped before anything else runs.
+    void signedOut();
 
 private:
     struct State {
@@ -186,7 +192,8 @@ private:
     void startRefreshTimer();
     QCoro::Task<> saveSessionToPrefs();
     void startSaveSessionToPrefs();
-    void setActiveBranch(const BranchPtr &branch);
+    // Answers whether the branch's id differs from the one held before.
+    bool setActiveBranch(const BranchPtr &branch);
     void addNotification(const QString &type, const QString &title, const QString &message);
     void raiseArrivalAlert(const AppointmentPtr &entry);
     void playAlertSound();

@@ -16,6 +16,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcClinic)
 
 namespace ClinicDetail {
 
+// Queue statuses the provider sets and compares.
+inline const QString pending = QStringLiteral("pending");
+inline const QString approved = QStringLiteral("approved");
+
 inline void log(const QString &line) { qCDebug(lcClinic).noquote() << line; }
 
 inline QString errorText(const std::exception &e)

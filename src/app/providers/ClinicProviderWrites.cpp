@@ -5,6 +5,7 @@
 #include "ClinicProviderPrivate.h"
 
 #include "models/ClinicDefaults.h"
+#include "models/ConsultationSave.h"
 #include "models/Format.h"
 
 #include <QDate>
@@ -17,8 +18,6 @@ using namespace ClinicDetail;
 
 namespace {
 
-const QString pending = QStringLiteral("pending");
-const QString approved = QStringLiteral("approved");
 const QString consulted = QStringLiteral("consulted");
 const QString dispensed = QStringLiteral("dispensed");
 
@@ -34,7 +33,6 @@ const QString titleDues = QStringLiteral("💵 Dues Collected");
 
 QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
-const QString noUserIdText = QStringLiteral("Your account has no user id on record; sign in again to do this.");
 
 } // namespace
 
@@ -254,7 +252,7 @@ QCoro::Task<WriteResult> ClinicProvider::approveAppointment(QString appointmentI
     const std::optional<QString> doctorId = doctorIdForCabinCall();
     if (!doctorId) {
         log(QStringLiteral("ClinicProvider.approveAppointment: The signed-in doctor has no id; nothing sent."));
-        co_return WriteResult::failed(noUserIdText);
+        co_return WriteResult::failed(ApiText::noUserId);
     }
 
     AppointmentPtr entry;
@@ -306,16 +304,8 @@ QCoro::Task<WriteResult> ClinicProvider::addNewPrescription(QString advice, Appo
     }
 
     // The symptoms travel in the case record, which is also the prescription's own copy.
-    const QJsonValue symptomList = QJsonArray::fromStringList(symptoms);
-    const auto held = std::find_if(caseRecord.begin(), caseRecord.end(),
-                                   [](const auto &member) { return member.first == QLatin1String("symptoms"); });
-    if (held != caseRecord.end())
-        held->second = symptomList;
-    else
-        caseRecord.append({QStringLiteral("symptoms"), symptomList});
-    QJsonObject proforma;
-    for (const auto &[key, value] : std::as_const(caseRecord))
-        proforma.insert(key, value);
+    caseRecord = ConsultationSave::withSymptoms(std::move(caseRecord), symptoms);
+    const QJsonObject proforma = ConsultationSave::asMap(caseRecord);
 
     const qint64 idTime = QDateTime::currentMSecsSinceEpoch();
     auto rx = std::make_shared<Prescription>();

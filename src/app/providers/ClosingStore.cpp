@@ -27,11 +27,28 @@ QCoro::Task<ReadResult<QList<ClosingReport>>> reportsOf(QCoro::Task<ReadResult<Q
     co_return ReadResult<QList<ClosingReport>>::ok(std::move(*list), reply.status);
 }
 
-const QString noUserIdText = QStringLiteral("Your account has no user id on record; sign in again to do this.");
 
 } // namespace
 
-ClosingStore::ClosingStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent) {}
+ClosingStore::ClosingStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent)
+{
+    dropsAtSignOut(dayRead, dayTicket);
+    dropsAtSignOut(reportsRead, reportsTicket);
+}
+
+void ClosingStore::onSignedOut()
+{
+    dayKey.reset();
+    dayFollowsBranch = false;
+    reportsKey.reset();
+}
+
+void ClosingStore::onActiveBranchChanged()
+{
+    if (!dayKey || !dayFollowsBranch)
+        return;
+    (void)fetchDay(dayKey->second);
+}
 
 QString ClosingStore::activeBranchId() const
 {
@@ -45,6 +62,7 @@ QCoro::Task<> ClosingStore::fetchDay(QString date, std::optional<QString> branch
     if (dayKey != key)
         dayRead.clear();
     dayKey = key;
+    dayFollowsBranch = !branchId;
     auto loading = load(dayRead, dayTicket, dayOf(ApiService::getDailyClosing(branch, date)));
     co_await std::move(loading);
 }
@@ -54,6 +72,7 @@ void ClosingStore::clearDay()
     dayTicket.drop();
     dayRead.clear();
     dayKey.reset();
+    dayFollowsBranch = false;
     notify();
 }
 
@@ -72,12 +91,13 @@ QCoro::Task<WriteResult> ClosingStore::submit(QString date)
     QPointer<ClosingStore> self(this);
     const std::optional<QString> closer = clinic() ? clinic()->userId() : std::nullopt;
     if (!closer)
-        co_return WriteResult::failed(noUserIdText);
+        co_return WriteResult::failed(ApiText::noUserId);
     const QString branch = activeBranchId();
     auto writing = ApiService::submitDailyClosing(branch, date, *closer);
     const WriteResult result = co_await std::move(writing);
     if (self && result.accepted) {
-        auto reload = fetchDay(date, branch);
+        // A day that followed the active branch goes on following it.
+        auto reload = fetchDay(date, dayFollowsBranch ? std::nullopt : std::optional<QString>(branch));
         co_await std::move(reload);
     }
     co_return result;
@@ -89,7 +109,7 @@ QCoro::Task<WriteResult> ClosingStore::approve(QString closingId, QString adminN
     QPointer<ClosingStore> self(this);
     const std::optional<QString> approver = clinic() ? clinic()->userId() : std::nullopt;
     if (!approver)
-        co_return WriteResult::failed(noUserIdText);
+        co_return WriteResult::failed(ApiText::noUserId);
     auto writing = ApiService::approveDailyClosing(closingId, *approver, adminNotes);
     const WriteResult result = co_await std::move(writing);
     if (self && result.accepted && date) {
@@ -104,7 +124,7 @@ QCoro::Task<WriteResult> ClosingStore::reset(QString closingId, std::optional<QS
 {
     QPointer<ClosingStore> self(this);
     if (!(clinic() ? clinic()->userId() : std::nullopt))
-        co_return WriteResult::failed(noUserIdText);
+        co_return WriteResult::failed(ApiText::noUserId);
     auto writing = ApiService::resetDailyClosing(closingId);
     const WriteResult result = co_await std::move(writing);
     if (self && result.accepted && date) {

@@ -18,12 +18,14 @@ public:
     explicit ClosingStore(ClinicProvider *clinic, QObject *parent = nullptr);
 
     // The day last asked for. Asking for another branch or date empties it first, so figures
-    // of one day never stand under another; a failed read of the same day keeps them.
+    // of one day never stand under another; a failed read of the same day keeps them. Both
+    // are emptied at sign-out.
     const Remote<DailyClosing> &day() const { return dayRead; }
     // The admin's list for the last filter, emptied likewise when the filter changes.
     const Remote<QList<ClosingReport>> &reports() const { return reportsRead; }
 
-    // date "yyyy-MM-dd"; no branch: the active branch.
+    // date "yyyy-MM-dd"; no branch: the active branch, and the same day is read again for
+    // the branch the clinic state switches to.
     QCoro::Task<> fetchDay(QString date, std::optional<QString> branchId = std::nullopt);
     // Empties the day; a read still under way is dropped.
     void clearDay();
@@ -38,6 +40,10 @@ public:
                                      std::optional<QString> branchId);
     QCoro::Task<WriteResult> reset(QString closingId, std::optional<QString> date, std::optional<QString> branchId);
 
+protected:
+    void onSignedOut() override;
+    void onActiveBranchChanged() override;
+
 private:
     QString activeBranchId() const;
     Remote<DailyClosing> dayRead;
@@ -45,5 +51,6 @@ private:
     RequestTicket dayTicket;
     RequestTicket reportsTicket;
     std::optional<std::pair<QString, QString>> dayKey;
+    bool dayFollowsBranch = false; // the day was asked for the active branch
     std::optional<std::pair<std::optional<QString>, std::optional<QString>>> reportsKey;
 };

@@ -4,7 +4,10 @@
 
 #include <QJsonValue>
 
-CourierStore::CourierStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent) {}
+CourierStore::CourierStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent)
+{
+    dropsAtSignOut(current, pageTicket);
+}
 
 QCoro::Task<> CourierStore::fetchFirstPage()
 {
@@ -30,7 +33,7 @@ QCoro::Task<ReadResult<ShippingSlip>> CourierStore::fetchShippingSlip(QString pr
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<ReadResult<QJsonObject>> CourierStore::fetchPrescriptionDetails(QString prescriptionId)
+QCoro::Task<ReadResult<PrescriptionDetails>> CourierStore::fetchPrescriptionDetails(QString prescriptionId)
 {
     auto reading = ApiService::getPrescriptionDetails(prescriptionId);
     co_return co_await std::move(reading);

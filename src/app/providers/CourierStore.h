@@ -38,7 +38,7 @@ public:
 
     explicit CourierStore(ClinicProvider *clinic, QObject *parent = nullptr);
 
-    // The last page read; a failed read keeps it and says pageFailedText.
+    // The last page read; a failed read keeps it and says pageFailedText. Emptied at sign-out.
     const Remote<CourierDashboardResponse> &page() const { return current; }
 
     // The newest fetch decides the page and ends the loading state.
@@ -47,7 +47,7 @@ public:
 
     // Passed back unchanged; nothing held, no notify.
     QCoro::Task<ReadResult<ShippingSlip>> fetchShippingSlip(QString prescriptionId);
-    QCoro::Task<ReadResult<QJsonObject>> fetchPrescriptionDetails(QString prescriptionId);
+    QCoro::Task<ReadResult<PrescriptionDetails>> fetchPrescriptionDetails(QString prescriptionId);
 
     // When the server says "status" "success", the first page without filters is read again
     // (whatever filters the desk had) before the answer.

@@ -2,56 +2,49 @@
 
 #include "services/ApiService.h"
 
-#include <QPointer>
+#include <QJsonValue>
 
-DiagnoseStore::DiagnoseStore(QObject *parent) : QObject(parent) {}
+namespace {
 
-std::optional<QString> DiagnoseStore::symptomIdOf(const QJsonObject &symptom)
+// The dictionary's own reason stands; a read that came back without one says symptomsFailed.
+QCoro::Task<ReadResult<QList<Symptom>>> dictionary()
 {
-    const QJsonValue id = symptom.value(QStringLiteral("id"));
-    if (id.isDouble()) {
-        const double v = id.toDouble();
-        if (v == double(qint64(v)))
-            return QString::number(qint64(v));
-        return QString::number(v);
-    }
-    if (id.isString() && !id.toString().trimmed().isEmpty())
-        return id.toString().trimmed();
-    return std::nullopt;
+    auto request = ApiService::listSymptoms();
+    ReadResult<QList<Symptom>> answer = co_await std::move(request);
+    if (!answer && answer.error.isEmpty())
+        answer.error = DiagnoseStore::symptomsFailed;
+    co_return answer;
+}
+
+} // namespace
+
+DiagnoseStore::DiagnoseStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent)
+{
+    dropsAtSignOut(symptomList, symptomReads);
+    dropsAtSignOut(cured, searches);
+}
+
+std::optional<QString> DiagnoseStore::symptomIdOf(const Symptom &symptom)
+{
+    // Only a number or a text names a symptom; 4 is "4".
+    const QJsonValue raw = symptom.raw.value(QStringLiteral("id"));
+    const QString id = symptom.id.trimmed();
+    if ((!raw.isDouble() && !raw.isString()) || id.isEmpty())
+        return std::nullopt;
+    return id;
 }
 
 QCoro::Task<> DiagnoseStore::loadSymptoms()
 {
-    QPointer<DiagnoseStore> self(this);
-    symptomList.startLoading();
-    emit changed();
-    auto request = ApiService::listSymptoms();
-    const ReadResult<Records> answer = co_await std::move(request);
-    if (!self)
-        co_return;
-    if (answer)
-        symptomList.succeed(*answer);
-    else
-        symptomList.fail(answer.error.isEmpty() ? symptomsFailed : answer.error);
-    emit changed();
+    auto loading = load(symptomList, symptomReads, dictionary());
+    co_await std::move(loading);
 }
 
 QCoro::Task<> DiagnoseStore::search(const QString &text, const std::optional<QString> &symptomId)
 {
-    QPointer<DiagnoseStore> self(this);
-    const RequestTicket::Stamp stamp = searches.take();
     searched = true;
-    cured.startLoading();
-    emit changed();
     const QString trimmed = text.trimmed();
     const std::optional<QString> searchText = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-    auto request = ApiService::getCuredPatients(searchText, symptomId);
-    const std::optional<Records> answer = co_await std::move(request);
-    if (!self || !stamp.isCurrent())
-        co_return;
-    if (answer)
-        cured.succeed(*answer);
-    else
-        cured.fail(searchFailed);
-    emit changed();
+    auto loading = load(cured, searches, ApiService::getCuredPatients(searchText, symptomId), searchFailed);
+    co_await std::move(loading);
 }

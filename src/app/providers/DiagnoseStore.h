@@ -1,28 +1,25 @@
 #pragma once
 
-#include "providers/Remote.h"
+#include "models/CuredCase.h"
+#include "models/Symptom.h"
+#include "providers/Store.h"
 
-#include <QCoroTask>
-#include <QJsonObject>
 #include <QList>
-#include <QObject>
 #include <QString>
 
 #include <optional>
 
 // The reads of the diagnose search: the symptom dictionary and the cured cases of a symptom.
-// One per screen, so each opening starts afresh. Overlapping searches: the newest decides
-// and ends the spinner; a failed search is a failure, not "no cases".
-class DiagnoseStore : public QObject
+// One per screen, so each opening starts afresh. Overlapping reads of either: the newest
+// decides and ends the spinner; a failed search is a failure, not "no cases".
+class DiagnoseStore : public Store
 {
     Q_OBJECT
 public:
-    using Records = QList<QJsonObject>;
+    explicit DiagnoseStore(ClinicProvider *clinic, QObject *parent = nullptr);
 
-    explicit DiagnoseStore(QObject *parent = nullptr);
-
-    const Remote<Records> &symptoms() const { return symptomList; }
-    const Remote<Records> &results() const { return cured; }
+    const Remote<QList<Symptom>> &symptoms() const { return symptomList; }
+    const Remote<QList<CuredPatient>> &results() const { return cured; }
     // At least one search was started.
     bool hasSearched() const { return searched; }
 
@@ -30,18 +27,19 @@ public:
     // The typed text trimmed (blank counts as none) and the chosen symptom's id.
     QCoro::Task<> search(const QString &text, const std::optional<QString> &symptomId);
 
-    // The id of a symptom map in its text form; none when it has no usable id.
-    static std::optional<QString> symptomIdOf(const QJsonObject &symptom);
+    // The id of a symptom in its text form; none when it has no usable id.
+    static std::optional<QString> symptomIdOf(const Symptom &symptom);
 
     static inline const QString symptomsFailed = QStringLiteral("Could not load the symptoms. Check the connection and try again.");
     static inline const QString searchFailed = QStringLiteral("Could not search the cases. Check the connection and try again.");
 
-signals:
-    void changed();
+protected:
+    void onSignedOut() override { searched = false; }
 
 private:
-    Remote<Records> symptomList;
-    Remote<Records> cured;
+    Remote<QList<Symptom>> symptomList;
+    Remote<QList<CuredPatient>> cured;
+    RequestTicket symptomReads;
     RequestTicket searches;
     bool searched = false;
 };

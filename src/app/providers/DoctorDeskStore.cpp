@@ -1,10 +1,14 @@
 #include "providers/DoctorDeskStore.h"
 
-#include "models/Format.h"
+#include "models/JsonRead.h"
 #include "providers/ClinicProvider.h"
+#include "providers/ClinicProviderPrivate.h"
 #include "services/ApiService.h"
 
-DoctorDeskStore::DoctorDeskStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent) {}
+DoctorDeskStore::DoctorDeskStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent)
+{
+    dropsAtSignOut(found, searches);
+}
 
 QString DoctorDeskStore::cleanQuery(const QString &text)
 {
@@ -27,7 +31,7 @@ QCoro::Task<bool> DoctorDeskStore::searchPatients(QString text)
         co_return false;
     auto read = [](QString q) -> QCoro::Task<ReadResult<QList<PatientPtr>>> {
         auto request = ApiService::getPatients(q);
-        std::optional<QList<PatientPtr>> answer = co_await std::move(request);
+        ReadResult<QList<PatientPtr>> answer = co_await std::move(request);
         if (!answer)
             co_return ReadResult<QList<PatientPtr>>::failed(searchFailedText);
         co_return ReadResult<QList<PatientPtr>>::ok(std::move(*answer));
@@ -37,11 +41,12 @@ QCoro::Task<bool> DoctorDeskStore::searchPatients(QString text)
     co_return true;
 }
 
-std::optional<QString> DoctorDeskStore::bookedAppointmentId(const QJsonObject &reply)
+std::optional<QString> DoctorDeskStore::bookedAppointmentId(const WriteResult &booking)
 {
+    const QJsonObject &reply = booking.reply;
     auto idText = [](const QJsonValue &v) -> std::optional<QString> {
         if (v.isDouble())
-            return Format::shortestDecimal(v.toDouble());
+            return JsonRead::textForm(v);
         if (v.isString() && !v.toString().trimmed().isEmpty())
             return v.toString().trimmed();
         return std::nullopt;
@@ -64,9 +69,5 @@ QCoro::Task<WriteResult> DoctorDeskStore::bookDirect(QString patientId)
     const std::optional<QString> doctorId = provider->userId();
     auto request = ApiService::bookAppointment(patientId, branchId, false, doctorId);
     WriteResult result = co_await std::move(request);
-    const QJsonValue status = result.reply.value(QStringLiteral("status"));
-    const bool booked = status == QJsonValue(QStringLiteral("success")) || result.reply.value(QStringLiteral("success")) == QJsonValue(true);
-    if (result.accepted && !booked)
-        result.accepted = false;
-    co_return result;
+    co_return ClinicDetail::frontDeskOutcome(std::move(result));
 }

@@ -29,11 +29,14 @@ public:
     QCoro::Task<bool> searchPatients(QString text);
 
     // Books a visit for the patient at the active branch with the signed-in doctor (none when
-    // no user id is held). Accepted only when the reply says "status" "success" or "success" true.
+    // no user id is held). Accepted only when the reply says "status" "success" or "success"
+    // true; an accepted reply that says neither is a failure with the server's words, else
+    // ApiText::refused.
     QCoro::Task<WriteResult> bookDirect(QString patientId);
 
-    // The appointment id a booking reply names, when it names one.
-    static std::optional<QString> bookedAppointmentId(const QJsonObject &reply);
+    // The appointment id a booking's reply names, when it names one; a numeric id in its
+    // integer text ("61").
+    static std::optional<QString> bookedAppointmentId(const WriteResult &booking);
 
 private:
     Remote<QList<PatientPtr>> found;

@@ -19,6 +19,9 @@ QCoro::Task<ReadResult<QList<T>>> recordsOf(QCoro::Task<ReadResult<QList<QJsonOb
 
 MastersStore::MastersStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent)
 {
+    dropsAtSignOut(branchList, branchTicket);
+    dropsAtSignOut(staffList, staffTicket);
+    dropsAtSignOut(symptomList, symptomTicket);
     if (clinic) {
         connect(clinic, &ClinicProvider::staffChanged, this, &MastersStore::takeClinicStaff);
         if (!clinic->staff().isEmpty())
@@ -56,7 +59,7 @@ QCoro::Task<> MastersStore::fetchStaff()
 
 QCoro::Task<> MastersStore::fetchSymptoms()
 {
-    auto loading = load(symptomList, symptomTicket, recordsOf<Symptom>(ApiService::listSymptoms()));
+    auto loading = load(symptomList, symptomTicket, ApiService::listSymptoms());
     co_await std::move(loading);
 }
 

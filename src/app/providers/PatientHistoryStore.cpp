@@ -2,21 +2,13 @@
 
 #include "services/ApiService.h"
 
-#include <QPointer>
+PatientHistoryStore::PatientHistoryStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent)
+{
+    dropsAtSignOut(remote, ticket);
+}
 
 QCoro::Task<> PatientHistoryStore::load(QString patientId)
 {
-    QPointer<PatientHistoryStore> self(this);
-    const RequestTicket::Stamp stamp = ticket.take();
-    remote.startLoading();
-    emit changed();
-    auto request = ApiService::getPatientHistory(patientId);
-    const std::optional<QList<QJsonObject>> reply = co_await std::move(request);
-    if (!self || !stamp.isCurrent())
-        co_return;
-    if (reply)
-        remote.succeed(*reply);
-    else
-        remote.fail(failureText);
-    emit changed();
+    auto loading = Store::load(remote, ticket, ApiService::getPatientHistory(patientId), failureText);
+    co_await std::move(loading);
 }

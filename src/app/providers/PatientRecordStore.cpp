@@ -3,21 +3,27 @@
 #include "services/ApiService.h"
 #include "services/FileDownload.h"
 
+#include <QJsonValue>
 #include <QPointer>
 
-QCoro::Task<std::optional<QList<PatientAttachmentPtr>>> PatientRecordStore::attachments(QString patientId)
+QCoro::Task<ReadResult<QList<PatientAttachmentPtr>>> PatientRecordStore::attachments(QString patientId)
 {
     auto task = ApiService::getPatientAttachments(patientId);
     co_return co_await std::move(task);
 }
 
-QCoro::Task<std::optional<PatientAttachmentPtr>> PatientRecordStore::upload(QString patientId, QString filePath,
-                                                                            QString title,
-                                                                            std::optional<QString> visitId)
+QCoro::Task<PatientRecordStore::Upload> PatientRecordStore::upload(QString patientId, QString filePath, QString title,
+                                                                   std::optional<QString> visitId)
 {
     QPointer<PatientRecordStore> self(this);
     auto task = ApiService::uploadPatientAttachment(patientId, filePath, title, visitId);
-    auto stored = co_await std::move(task);
+    // Awaited into a named local: GCC 12 destroys a temporary inside a co_await expression twice.
+    WriteResult written = co_await std::move(task);
+    Upload stored{std::move(written), nullptr};
+    if (stored.write.accepted) {
+        if (auto attachment = PatientAttachment::fromJson(stored.write.reply.value(QStringLiteral("attachment"))))
+            stored.attachment = *attachment;
+    }
     if (stored && self)
         emit self->attachmentsChanged(patientId);
     co_return stored;

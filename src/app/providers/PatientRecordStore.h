@@ -4,6 +4,7 @@
 
 #include "models/PatientAttachment.h"
 #include "providers/Store.h"
+#include "services/WriteResult.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,11 +20,16 @@ class PatientRecordStore : public Store
 public:
     using Store::Store;
 
-    // nullopt when the list could not be read.
-    QCoro::Task<std::optional<QList<PatientAttachmentPtr>>> attachments(QString patientId);
-    // The stored attachment; nullopt when the upload failed. Emits attachmentsChanged on success.
-    QCoro::Task<std::optional<PatientAttachmentPtr>> upload(QString patientId, QString filePath, QString title,
-                                                            std::optional<QString> visitId);
+    // The patient's files; a failure says why.
+    QCoro::Task<ReadResult<QList<PatientAttachmentPtr>>> attachments(QString patientId);
+    // What an upload came to: the write and, when it was accepted, the stored attachment.
+    struct Upload {
+        WriteResult write;
+        PatientAttachmentPtr attachment; // null unless accepted
+        explicit operator bool() const { return write.accepted && attachment; }
+    };
+    // Emits attachmentsChanged when the file was stored.
+    QCoro::Task<Upload> upload(QString patientId, QString filePath, QString title, std::optional<QString> visitId);
     // An attachment's file from its own address, without the session's credentials.
     QCoro::Task<std::optional<QByteArray>> file(QString url);
 

@@ -7,13 +7,18 @@ namespace {
 QCoro::Task<ReadResult<QList<PatientPtr>>> lookUp(QString query)
 {
     auto request = ApiService::getPatients(query);
-    std::optional<QList<PatientPtr>> answer = co_await std::move(request);
+    ReadResult<QList<PatientPtr>> answer = co_await std::move(request);
     if (!answer)
         co_return ReadResult<QList<PatientPtr>>::failed(PatientSearchStore::failureText);
     co_return ReadResult<QList<PatientPtr>>::ok(std::move(*answer));
 }
 
 } // namespace
+
+PatientSearchStore::PatientSearchStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent)
+{
+    dropsAtSignOut(found, ticket);
+}
 
 QCoro::Task<> PatientSearchStore::search(QString query)
 {

@@ -15,7 +15,7 @@ public:
     static inline const QString failureText =
         QStringLiteral("The search could not be completed. Check the connection and try again.");
 
-    using Store::Store;
+    explicit PatientSearchStore(ClinicProvider *clinic, QObject *parent = nullptr);
 
     // The matches of the newest search; a failed one keeps the last matches and reports failed.
     const Remote<QList<PatientPtr>> &results() const { return found; }

@@ -1,6 +1,5 @@
 #include "providers/WhatsappStore.h"
 
-#include "providers/ClinicProvider.h"
 #include "services/ApiService.h"
 
 namespace {
@@ -17,17 +16,8 @@ QCoro::Task<ReadResult<WhatsAppStatus>> statusOf(QCoro::Task<ReadResult<QJsonObj
 
 WhatsappStore::WhatsappStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent)
 {
-    if (clinic)
-        connect(clinic, &ClinicProvider::changed, this, &WhatsappStore::dropAfterSignOut);
-}
-
-void WhatsappStore::dropAfterSignOut()
-{
-    if (!clinic() || clinic()->currentUser() || (current.isIdle() && !current.hasValue()))
-        return;
-    ticket.drop();
-    current.clear();
-    notify();
+    // The pairing QR codes are not left behind for whoever signs in next.
+    dropsAtSignOut(current, ticket);
 }
 
 QCoro::Task<> WhatsappStore::fetchStatus()

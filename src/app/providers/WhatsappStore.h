@@ -28,7 +28,6 @@ public:
     QCoro::Task<WriteResult> sendTestMessage(QString phone, QString message, std::optional<QString> client);
 
 private:
-    void dropAfterSignOut();
     Remote<WhatsAppStatus> current;
     RequestTicket ticket;
 };

@@ -29,11 +29,16 @@
 struct Appointment;
 struct Branch;
 struct CourierDashboardResponse;
+struct CuredPatient;
+struct HistoryVisit;
 struct Patient;
 struct PatientAttachment;
 struct PrescribedMedicine;
+struct PharmacyReport;
 struct Prescription;
+struct PrescriptionDetails;
 struct ShippingSlip;
+struct Symptom;
 using AppointmentPtr = std::shared_ptr<Appointment>;
 using BranchPtr = std::shared_ptr<Branch>;
 using PatientPtr = std::shared_ptr<Patient>;
@@ -137,6 +142,9 @@ class ApiService
 public:
     static inline const QString cookieKey = QStringLiteral("session_cookie");
     static inline const QString tokenKey = QStringLiteral("auth_token");
+    // The preferences key an installed app reads its server address from when
+    // HALVENOR_API_BASE_URL is not set; a first launch keeps it.
+    static inline const QString baseUrlPreferenceKey = QStringLiteral("server_base_url");
 
     static QString baseUrl();                      // setting: HALVENOR_API_BASE_URL, else a built-in default
     static void setBaseUrl(const QString &url);
@@ -231,9 +239,14 @@ public:
         QString operation;                     // "listBranches"; names the error line
         std::chrono::milliseconds limit{4000}; // scaled by the time scale
         QString path;                          // with its query
+        // A read sent as a POST ("POST": its body, JSON or a form) rather than a GET.
+        QString verb = QStringLiteral("GET");
+        ApiBody body;
+        bool isJson = true;
         // true: the reply must say "status" "success"; false: it must only not say "error".
         bool needsSuccess = true;
         std::function<void(const QString &reason)> onError; // no reply, time-out, unreadable
+        std::function<void(const ApiReply &)> onReply;       // every reply, before it is judged
         ReadRequest &errorInLine();                         // "Error in <op>: "
     };
     // Never throws. A value only for status 200, a JSON object that passes the status test and
@@ -242,6 +255,12 @@ public:
     // ::notUnderstood.
     template <class T>
     static QCoro::Task<ReadResult<T>> read(ReadRequest request, std::function<T(const QJsonObject &reply)> decode);
+    // read() for a large reply (a GET of `path`): its bytes are left undecoded (getRaw) and
+    // `decode` reads them on a worker thread. A status other than 200 is refused as read()
+    // refuses it; `decode` answers the value, a refusal (ReadResult::failed), or throws when the
+    // body does not read (ApiText::notUnderstood). Defined in services/ApiServiceOperations.h.
+    template <class T>
+    static QCoro::Task<ReadResult<T>> readLarge(ReadRequest request, std::function<ReadResult<T>(const ApiReply &reply)> decode);
     // read()'s verdict on a reply without its decode: the object, or the failure text.
     static std::pair<std::optional<QJsonObject>, QString> judgeRead(const ApiReply &reply, bool needsSuccess);
 
@@ -269,23 +288,22 @@ public:
 
     // The refresh reads. getQueue and getOrders merge each entry's patient into `patients`
     // (the caller keeps it alive until the task ends); an unreadable reply changes nothing.
-    static QCoro::Task<std::optional<QList<BranchPtr>>> getBranches();
-    static QCoro::Task<std::optional<QJsonObject>> getStats(const QString &branchId);
-    static QCoro::Task<std::optional<QList<PatientPtr>>> getPatients(const QString &search);
-    static QCoro::Task<std::optional<QList<AppointmentPtr>>> getQueue(const QString &branchId,
-                                                                       QList<PatientPtr> &patients);
-    static QCoro::Task<std::optional<QList<PrescriptionPtr>>> getOrders(const QString &branchId,
-                                                                         QList<PatientPtr> &patients);
+    // getStats answers the "stats" map, which must be there.
+    static QCoro::Task<ReadResult<QList<BranchPtr>>> getBranches();
+    static QCoro::Task<ReadResult<QJsonObject>> getStats(const QString &branchId);
+    static QCoro::Task<ReadResult<QList<PatientPtr>>> getPatients(const QString &search);
+    static QCoro::Task<ReadResult<QList<AppointmentPtr>>> getQueue(const QString &branchId, QList<PatientPtr> &patients);
+    static QCoro::Task<ReadResult<QList<PrescriptionPtr>>> getOrders(const QString &branchId, QList<PatientPtr> &patients);
     // getPatients with the list's index built on the worker too.
     struct PatientsRead {
         QList<PatientPtr> patients;
         PatientIndex index;
     };
-    static QCoro::Task<std::optional<PatientsRead>> readPatients(const QString &search);
+    static QCoro::Task<ReadResult<PatientsRead>> readPatients(const QString &search);
     // The queue and orders reads without the merge, for the refresh: each entry's patient as the entry
     // carried it, and which of its keys it carried (PatientKeys), to be merged by the caller.
-    static QCoro::Task<std::optional<ReplyReaders::Entries<AppointmentPtr>>> readQueue(const QString &branchId);
-    static QCoro::Task<std::optional<ReplyReaders::Entries<PrescriptionPtr>>> readOrders(const QString &branchId);
+    static QCoro::Task<ReadResult<ReplyReaders::Entries<AppointmentPtr>>> readQueue(const QString &branchId);
+    static QCoro::Task<ReadResult<ReplyReaders::Entries<PrescriptionPtr>>> readOrders(const QString &branchId);
     static QCoro::Task<ReadResult<QList<QJsonObject>>> listUsers();
 
     // Front-desk and consultation writes. Every write answers a WriteResult: its reply is the
@@ -311,15 +329,18 @@ public:
     static QCoro::Task<WriteResult> collectDue(const QString &patientId, const QString &paymentMode,
                                                               const QString &branchId, double amount);
 
-    // Patient history, attachments and diagnosis.
-    static QCoro::Task<std::optional<QList<QJsonObject>>> getPatientHistory(const QString &patientId);
-    static QCoro::Task<std::optional<QList<PatientAttachmentPtr>>> getPatientAttachments(const QString &patientId);
-    static QCoro::Task<std::optional<PatientAttachmentPtr>> uploadPatientAttachment(
-        const QString &patientId, const QString &filePath, const QString &title,
-        const std::optional<QString> &visitId = std::nullopt);
-    static QCoro::Task<ReadResult<QList<QJsonObject>>> listSymptoms();
-    static QCoro::Task<std::optional<QList<QJsonObject>>> getCuredPatients(const std::optional<QString> &search = std::nullopt,
-                                                                           const std::optional<QString> &symptomId = std::nullopt);
+    // Patient history, attachments and diagnosis. The history is asked for by a POST and, when
+    // that brings no history, by a GET; the second one's failure is the answer.
+    static QCoro::Task<ReadResult<QList<HistoryVisit>>> getPatientHistory(const QString &patientId);
+    static QCoro::Task<ReadResult<QList<PatientAttachmentPtr>>> getPatientAttachments(const QString &patientId);
+    // Accepted with a reply that says "status" "success" and carries the stored "attachment"
+    // (read with PatientAttachment::fromJson); the file that cannot be read is a failure too.
+    static QCoro::Task<WriteResult> uploadPatientAttachment(const QString &patientId, const QString &filePath,
+                                                            const QString &title,
+                                                            const std::optional<QString> &visitId = std::nullopt);
+    static QCoro::Task<ReadResult<QList<Symptom>>> listSymptoms();
+    static QCoro::Task<ReadResult<QList<CuredPatient>>> getCuredPatients(const std::optional<QString> &search = std::nullopt,
+                                                                         const std::optional<QString> &symptomId = std::nullopt);
 
     // Daily closing. The reads answer the whole reply. The back-office reads answer a
     // ReadResult, which reads like an optional and tells why a read failed.
@@ -338,7 +359,7 @@ public:
     // branchId nullopt, "All" or "All Branches": every branch.
     static QCoro::Task<ReadResult<QJsonObject>> getAdminReport(const std::optional<QString> &branchId,
                                                                   const QString &fromDate, const QString &toDate);
-    static QCoro::Task<ReadResult<QJsonObject>> getPharmacyReport(const QString &branchId,
+    static QCoro::Task<ReadResult<PharmacyReport>> getPharmacyReport(const QString &branchId,
                                                                      const QString &fromDate, const QString &toDate);
 
     // Courier desk. An empty filter text is no filter.
@@ -352,7 +373,7 @@ public:
     static QCoro::Task<ReadResult<CourierDashboardResponse>> getCourierDashboard(const CourierQuery &query);
     static QCoro::Task<ReadResult<CourierDashboardResponse>> getCourierDashboard(); // page 1, no filter
     static QCoro::Task<ReadResult<ShippingSlip>> getShippingSlip(const QString &prescriptionId);
-    static QCoro::Task<ReadResult<QJsonObject>> getPrescriptionDetails(const QString &prescriptionId);
+    static QCoro::Task<ReadResult<PrescriptionDetails>> getPrescriptionDetails(const QString &prescriptionId);
     // The reply must be a JSON object (its "status" is the caller's to test); empty texts are
     // not sent.
     static QCoro::Task<WriteResult> updateCourierStatus(
@@ -496,8 +517,11 @@ QCoro::Task<ReadResult<T>> ApiService::read(ReadRequest request, std::function<T
         return ReadResult<T>::failed(failure.plainText());
     };
     auto body = [shared, decode = std::move(decode)]() -> QCoro::Task<ReadResult<T>> {
-        auto request = get(shared->path);
+        auto request = shared->verb == QLatin1String("POST") ? post(shared->path, shared->body, shared->isJson)
+                                                             : get(shared->path);
         const ApiReply reply = co_await std::move(request);
+        if (shared->onReply)
+            shared->onReply(reply);
         auto [object, refusal] = judgeRead(reply, shared->needsSuccess);
         if (!object)
             co_return ReadResult<T>::failed(refusal, reply.status);
@@ -506,3 +530,4 @@ QCoro::Task<ReadResult<T>> ApiService::read(ReadRequest request, std::function<T
     auto guard = guardedFailure<ReadResult<T>>(shared->operation, shared->limit, onFailure, std::move(body));
     co_return co_await std::move(guard);
 }
+

@@ -5,7 +5,9 @@
 
 #include "models/Courier.h"
 #include "models/Format.h"
+#include "models/PharmacyReport.h"
 #include "models/ShippingSlip.h"
+#include "models/Symptom.h"
 
 #include <QJsonArray>
 
@@ -136,12 +138,15 @@ QCoro::Task<ReadResult<QJsonObject>> ApiService::getAdminReport(const std::optio
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<ReadResult<QJsonObject>> ApiService::getPharmacyReport(const QString &branchId, const QString &fromDate,
-                                                                   const QString &toDate)
+QCoro::Task<ReadResult<PharmacyReport>> ApiService::getPharmacyReport(const QString &branchId, const QString &fromDate,
+                                                                      const QString &toDate)
 {
-    const QString path = QStringLiteral("/reports/pharmacy?branch_id=") + uri(branchId) + QStringLiteral("&from_date=")
+    ReadRequest request;
+    request.operation = QStringLiteral("getPharmacyReport");
+    request.path = QStringLiteral("/reports/pharmacy?branch_id=") + uri(branchId) + QStringLiteral("&from_date=")
         + uri(fromDate) + QStringLiteral("&to_date=") + uri(toDate);
-    auto reading = wholeReply(QStringLiteral("getPharmacyReport"), 4s, path, false);
+    request.needsSuccess = false;
+    auto reading = read<PharmacyReport>(std::move(request), decodeWith(&PharmacyReport::fromJson));
     co_return co_await std::move(reading);
 }
 
@@ -196,14 +201,14 @@ QCoro::Task<ReadResult<ShippingSlip>> ApiService::getShippingSlip(const QString 
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<ReadResult<QJsonObject>> ApiService::getPrescriptionDetails(const QString &prescriptionId)
+QCoro::Task<ReadResult<PrescriptionDetails>> ApiService::getPrescriptionDetails(const QString &prescriptionId)
 {
     ReadRequest request;
     request.operation = QStringLiteral("getPrescriptionDetails");
     request.limit = 10s;
     request.path = QStringLiteral("/courier/prescription-details?prescription_id=") + uri(prescriptionId);
     request.errorInLine();
-    auto reading = read<QJsonObject>(std::move(request), [](const QJsonObject &reply) { return reply; });
+    auto reading = read<PrescriptionDetails>(std::move(request), decodeWith(&PrescriptionDetails::fromJson));
     co_return co_await std::move(reading);
 }
 
@@ -247,9 +252,12 @@ QCoro::Task<ReadResult<QList<QJsonObject>>> ApiService::listUsers()
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<ReadResult<QList<QJsonObject>>> ApiService::listSymptoms()
+QCoro::Task<ReadResult<QList<Symptom>>> ApiService::listSymptoms()
 {
-    auto reading = masterList(QStringLiteral("listSymptoms"), QStringLiteral("/admin/symptoms"), QStringLiteral("symptoms"));
+    ReadRequest request;
+    request.operation = QStringLiteral("listSymptoms");
+    request.path = QStringLiteral("/admin/symptoms");
+    auto reading = read<QList<Symptom>>(std::move(request), decodeWith(&Symptom::listFromJson, QStringLiteral("symptoms")));
     co_return co_await std::move(reading);
 }
 

@@ -5,6 +5,7 @@
 
 #include "models/Appointment.h"
 #include "models/Branch.h"
+#include "models/ConsultationSave.h"
 #include "models/Format.h"
 #include "models/JsonRead.h"
 #include "models/Patient.h"
@@ -13,6 +14,8 @@
 #include "models/ReplyReaders.h"
 
 #include <QJsonArray>
+
+#include <algorithm>
 
 using namespace ApiOps;
 
@@ -107,159 +110,141 @@ QCoro::Task<ApiService::SessionCheck> ApiService::checkSession()
 
 // ---- the refresh reads ----
 
-QCoro::Task<std::optional<QList<BranchPtr>>> ApiService::getBranches()
+QCoro::Task<ReadResult<QList<BranchPtr>>> ApiService::getBranches()
 {
-    using R = std::optional<QList<BranchPtr>>;
-    auto guard = guarded<R>(QStringLiteral("getBranches"), 4s, std::nullopt, []() -> QCoro::Task<R> {
-        auto request = get(QStringLiteral("/init"));
-        const ApiReply reply = co_await std::move(request);
-        const auto object = successObject(reply);
-        if (!object)
-            co_return std::nullopt;
-        co_return Branch::listFromJson(object->value(QStringLiteral("branches")));
-    });
-    co_return co_await std::move(guard);
+    ReadRequest request;
+    request.operation = QStringLiteral("getBranches");
+    request.path = QStringLiteral("/init");
+    auto reading = read<QList<BranchPtr>>(std::move(request), decodeWith(&Branch::listFromJson, QStringLiteral("branches")));
+    co_return co_await std::move(reading);
 }
 
-QCoro::Task<std::optional<QJsonObject>> ApiService::getStats(const QString &branchId)
+QCoro::Task<ReadResult<QJsonObject>> ApiService::getStats(const QString &branchId)
 {
-    using R = std::optional<QJsonObject>;
-    const QString path = QStringLiteral("/stats?branch_id=") + uri(branchId);
-    auto guard = guarded<R>(QStringLiteral("getStats"), 4s, std::nullopt, [path]() -> QCoro::Task<R> {
-        auto request = get(path);
-        const ApiReply reply = co_await std::move(request);
-        const auto object = successObject(reply);
-        if (!object)
-            co_return std::nullopt;
-        const QJsonValue stats = object->value(QStringLiteral("stats"));
-        if (stats.isObject())
-            co_return stats.toObject();
-        if (!JsonRead::isMissing(stats))
-            throw ApiError(QStringLiteral("stats: expected an object"));
-        co_return std::nullopt;
+    ReadRequest request;
+    request.operation = QStringLiteral("getStats");
+    request.path = QStringLiteral("/stats?branch_id=") + uri(branchId);
+    auto reading = read<QJsonObject>(std::move(request), [](const QJsonObject &reply) {
+        const QJsonValue stats = reply.value(QStringLiteral("stats"));
+        if (!stats.isObject())
+            throw ApiError(JsonRead::isMissing(stats) ? QStringLiteral("stats: missing") : QStringLiteral("stats: expected an object"));
+        return stats.toObject();
     });
-    co_return co_await std::move(guard);
+    co_return co_await std::move(reading);
 }
 
-QCoro::Task<std::optional<QList<PatientPtr>>> ApiService::getPatients(const QString &search)
+QCoro::Task<ReadResult<QList<PatientPtr>>> ApiService::getPatients(const QString &search)
 {
     auto readTask = readPatients(search);
     auto read = co_await std::move(readTask);
     if (!read)
-        co_return std::nullopt;
-    co_return std::move(read->patients);
+        co_return ReadResult<QList<PatientPtr>>::failed(read.error, read.status);
+    co_return ReadResult<QList<PatientPtr>>::ok(std::move(read->patients), read.status);
 }
 
-QCoro::Task<std::optional<ApiService::PatientsRead>> ApiService::readPatients(const QString &search)
+namespace {
+
+// The envelope test of the byte readers: a JSON object saying "success" with its list.
+template <class T>
+ReadResult<ReplyReaders::Entries<T>> entriesOf(ReplyReaders::Reply<T> read)
 {
-    using R = std::optional<PatientsRead>;
-    const QString path = QStringLiteral("/patients?search=") + uri(search);
-    auto guard = guarded<R>(QStringLiteral("getPatients"), 4s, std::nullopt, [path]() -> QCoro::Task<R> {
-        auto request = getRaw(path);
-        const ApiReply reply = co_await std::move(request);
-        if (reply.status != 200)
-            co_return std::nullopt;
-        auto decode = offThread([reply]() -> R {
-            auto read = ReplyReaders::patients(readerBytes(reply));
-            if (!read.isObject || !read.success || !read.list)
-                return std::nullopt;
-            PatientsRead out{std::move(read.list->records), {}};
-            out.index.rebuild(out.patients);
-            return out;
-        });
-        co_return co_await std::move(decode);
+    using R = ReadResult<ReplyReaders::Entries<T>>;
+    if (!read.isObject)
+        throw ApiError(read.error.isEmpty() ? QStringLiteral("The reply is not a JSON object.") : read.error);
+    if (!read.success)
+        return R::failed(ApiText::refused);
+    if (!read.list)
+        throw ApiError(read.error);
+    return R::ok(std::move(*read.list));
+}
+
+} // namespace
+
+QCoro::Task<ReadResult<ApiService::PatientsRead>> ApiService::readPatients(const QString &search)
+{
+    using R = ReadResult<PatientsRead>;
+    ReadRequest request;
+    request.operation = QStringLiteral("getPatients");
+    request.path = QStringLiteral("/patients?search=") + uri(search);
+    auto reading = readLarge<PatientsRead>(std::move(request), [](const ApiReply &reply) -> R {
+        auto read = entriesOf(ReplyReaders::patients(readerBytes(reply)));
+        if (!read)
+            return R::failed(read.error);
+        PatientsRead out{std::move(read->records), {}};
+        out.index.rebuild(out.patients);
+        return R::ok(std::move(out));
     });
-    co_return co_await std::move(guard);
+    co_return co_await std::move(reading);
 }
 
 // The queue and orders are merged after the guard has answered in time, in one step, so a
 // reply that lands after its time-out never touches the caller's patient list.
-QCoro::Task<std::optional<QList<AppointmentPtr>>> ApiService::getQueue(const QString &branchId,
-                                                                       QList<PatientPtr> &patients)
+QCoro::Task<ReadResult<QList<AppointmentPtr>>> ApiService::getQueue(const QString &branchId,
+                                                                    QList<PatientPtr> &patients)
 {
     auto readTask = readQueue(branchId);
     auto read = co_await std::move(readTask);
     if (!read)
-        co_return std::nullopt;
+        co_return ReadResult<QList<AppointmentPtr>>::failed(read.error, read.status);
     mergeEntries(patients, *read, false);
-    co_return std::move(read->records);
+    co_return ReadResult<QList<AppointmentPtr>>::ok(std::move(read->records), read.status);
 }
 
-QCoro::Task<std::optional<ReplyReaders::Entries<AppointmentPtr>>> ApiService::readQueue(const QString &branchId)
+QCoro::Task<ReadResult<ReplyReaders::Entries<AppointmentPtr>>> ApiService::readQueue(const QString &branchId)
 {
-    using R = std::optional<ReplyReaders::Entries<AppointmentPtr>>;
-    const QString path = QStringLiteral("/queue?branch_id=") + uri(branchId);
-    auto guard = guarded<R>(QStringLiteral("getQueue"), 4s, std::nullopt, [path]() -> QCoro::Task<R> {
-        auto request = getRaw(path);
-        const ApiReply reply = co_await std::move(request);
-        if (reply.status != 200)
-            co_return std::nullopt;
-        auto decode = offThread([reply]() -> R {
-            auto read = ReplyReaders::queue(readerBytes(reply));
-            if (!read.isObject || !read.success)
-                return std::nullopt;
-            return std::move(read.list);
-        });
-        co_return co_await std::move(decode);
-    });
-    co_return co_await std::move(guard);
+    ReadRequest request;
+    request.operation = QStringLiteral("getQueue");
+    request.path = QStringLiteral("/queue?branch_id=") + uri(branchId);
+    auto reading = readLarge<ReplyReaders::Entries<AppointmentPtr>>(
+        std::move(request), [](const ApiReply &reply) { return entriesOf(ReplyReaders::queue(readerBytes(reply))); });
+    co_return co_await std::move(reading);
 }
 
-QCoro::Task<std::optional<QList<PrescriptionPtr>>> ApiService::getOrders(const QString &branchId,
-                                                                         QList<PatientPtr> &patients)
+QCoro::Task<ReadResult<QList<PrescriptionPtr>>> ApiService::getOrders(const QString &branchId,
+                                                                      QList<PatientPtr> &patients)
 {
     auto readTask = readOrders(branchId);
     auto read = co_await std::move(readTask);
     if (!read)
-        co_return std::nullopt;
+        co_return ReadResult<QList<PrescriptionPtr>>::failed(read.error, read.status);
     mergeEntries(patients, *read, true);
-    co_return std::move(read->records);
+    co_return ReadResult<QList<PrescriptionPtr>>::ok(std::move(read->records), read.status);
 }
 
-QCoro::Task<std::optional<ReplyReaders::Entries<PrescriptionPtr>>> ApiService::readOrders(const QString &branchId)
+QCoro::Task<ReadResult<ReplyReaders::Entries<PrescriptionPtr>>> ApiService::readOrders(const QString &branchId)
 {
-    using Read = ReplyReaders::Reply<PrescriptionPtr>;
-    using R = std::optional<Read>;
+    using R = ReadResult<ReplyReaders::Entries<PrescriptionPtr>>;
     qCDebug(lcApi).noquote() << "ApiService.getOrders: Requesting for branchId: " + branchId;
-    const QString path = QStringLiteral("/orders?branch_id=") + uri(branchId);
-    const auto onFailure = [](const QString &error) -> R {
+    ReadRequest request;
+    request.operation = QStringLiteral("getOrders");
+    request.path = QStringLiteral("/orders?branch_id=") + uri(branchId);
+    request.onError = [](const QString &error) {
         qCDebug(lcApi).noquote() << "ApiService.getOrders Exception caught: " + error;
         qCDebug(lcApi).noquote() << "ApiService.getOrders Stacktrace: " + noTrace;
-        return std::nullopt;
     };
-    auto guard = guardedWith<R>(QStringLiteral("getOrders"), 4s, onFailure, [path]() -> QCoro::Task<R> {
-        auto request = getRaw(path);
-        const ApiReply reply = co_await std::move(request);
+    request.onReply = [](const ApiReply &reply) {
         qCDebug(lcApi).noquote() << "ApiService.getOrders: Response status: " + QString::number(reply.status);
-        if (reply.status != 200) {
+        if (reply.status != 200)
             qCDebug(lcApi).noquote() << "ApiService.getOrders response status code is not 200: "
                     + QString::number(reply.status);
-            co_return std::nullopt;
+    };
+    // The body line is written by the worker, before it decodes, so the lines keep their order.
+    auto reading = readLarge<ReplyReaders::Entries<PrescriptionPtr>>(std::move(request), [](const ApiReply &reply) -> R {
+        qCDebug(lcApi).noquote() << "ApiService.getOrders: Raw response body: " + replyForLog(reply);
+        ReplyReaders::Reply<PrescriptionPtr> read = ReplyReaders::orders(readerBytes(reply));
+        if (read.isObject && !read.success) {
+            qCDebug(lcApi).noquote() << "ApiService.getOrders status is not success: " + read.status;
+            return R::failed(ApiText::refused);
         }
-        // The body line is written by the worker, before it decodes, so the lines keep their order.
-        auto decode = offThread([reply]() -> R {
-            qCDebug(lcApi).noquote() << "ApiService.getOrders: Raw response body: " + replyForLog(reply);
-            Read read = ReplyReaders::orders(readerBytes(reply));
-            if (!read.isObject)
-                throw ApiError(QStringLiteral("The orders reply is not a JSON object."));
-            if (!read.success) {
-                qCDebug(lcApi).noquote() << "ApiService.getOrders status is not success: " + read.status;
-                return std::nullopt;
-            }
-            return read;
-        });
-        co_return co_await std::move(decode);
+        if (!read.isObject)
+            throw ApiError(QStringLiteral("The orders reply is not a JSON object."));
+        return entriesOf(std::move(read));
     });
-    R decoded = co_await std::move(guard);
-    if (!decoded)
-        co_return std::nullopt;
-    if (!decoded->list) {
-        onFailure(decoded->error);
-        co_return std::nullopt;
-    }
-    qCDebug(lcApi).noquote() << "ApiService.getOrders: Parsed " + QString::number(decoded->list->records.size())
-            + " orders successfully";
-    co_return std::move(decoded->list);
+    R decoded = co_await std::move(reading);
+    if (decoded)
+        qCDebug(lcApi).noquote() << "ApiService.getOrders: Parsed " + QString::number(decoded->records.size())
+                + " orders successfully";
+    co_return decoded;
 }
 
 // ---- the front desk's writes ----
@@ -342,28 +327,12 @@ QCoro::Task<WriteResult> ApiService::saveConsultation(const QString &appointment
                                                       const QString &advice, const QList<PrescribedMedicine> &medicines,
                                                       const ApiBody &caseRecord, double totalAmount)
 {
-    QJsonArray lines;
-    for (const PrescribedMedicine &medicine : medicines)
-        lines.append(medicine.toJson());
     WriteRequest request;
     request.operation = QStringLiteral("saveConsultation");
     request.limit = 10s;
     request.path = QStringLiteral("/consultation/save");
     request.isJson = true;
-    request.body = {{QStringLiteral("appointment_id"), appointmentId},
-                    {QStringLiteral("notes"), notes},
-                    {QStringLiteral("advice"), advice},
-                    {QStringLiteral("total_amount"), totalAmount},
-                    {QStringLiteral("medicines"), lines}};
-    // The case record follows; a key it repeats takes the record's value in its place.
-    for (const auto &[key, value] : caseRecord) {
-        auto it = std::find_if(request.body.begin(), request.body.end(),
-                               [&key = key](const auto &member) { return member.first == key; });
-        if (it != request.body.end())
-            it->second = value;
-        else
-            request.body.append({key, value});
-    }
+    request.body = ConsultationSave::body(appointmentId, notes, advice, medicines, caseRecord, totalAmount);
     auto sent = write(std::move(request));
     co_return co_await std::move(sent);
 }

@@ -4,8 +4,10 @@
 #include "services/ApiService.h"
 #include "services/ApiServiceOperations.h"
 
+#include "models/CuredCase.h"
 #include "models/Format.h"
 #include "models/PatientAttachment.h"
+#include "models/VisitHistory.h"
 
 #include <QFile>
 #include <QHttpMultiPart>
@@ -18,17 +20,6 @@
 using namespace ApiOps;
 
 namespace {
-
-using History = std::optional<QList<QJsonObject>>;
-
-// The history test: 200, a JSON object saying "success", and "history" an array of objects.
-History historyFrom(const ApiReply &reply)
-{
-    const auto object = successObject(reply);
-    if (!object || !object->value(QStringLiteral("history")).isArray())
-        return std::nullopt;
-    return objectList(object->value(QStringLiteral("history")), QStringLiteral("history"));
-}
 
 QByteArray dispositionValue(const QString &text)
 {
@@ -65,59 +56,53 @@ struct UploadRun {
 
 } // namespace
 
-QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::getPatientHistory(const QString &patientId)
+QCoro::Task<ReadResult<QList<HistoryVisit>>> ApiService::getPatientHistory(const QString &patientId)
 {
-    const ApiBody body{{QStringLiteral("patient_id"), Format::jsonId(patientId)}};
-    auto guard = guardedWith<History>(
-        QStringLiteral("getPatientHistory"), 8s,
-        [](const QString &error) -> History {
-            qCDebug(lcApi).noquote() << "ApiService.getPatientHistory POST error: " + error;
-            return std::nullopt;
-        },
-        [body]() -> QCoro::Task<History> {
-            auto request = post(QStringLiteral("/patient/history"), body, true);
-            const ApiReply reply = co_await std::move(request);
-            co_return historyFrom(reply);
-        });
-    const History posted = co_await std::move(guard);
-    if (posted)
-        co_return posted;
+    // The history test: 200, a JSON object saying "success", and "history" a list of visit objects.
+    const auto decode = decodeWith(&HistoryVisit::listFromJson, QStringLiteral("history"));
+    ReadRequest posted;
+    posted.operation = QStringLiteral("getPatientHistory");
+    posted.limit = 8s;
+    posted.verb = QStringLiteral("POST");
+    posted.path = QStringLiteral("/patient/history");
+    posted.body = {{QStringLiteral("patient_id"), Format::jsonId(patientId)}};
+    posted.onError = [](const QString &error) {
+        qCDebug(lcApi).noquote() << "ApiService.getPatientHistory POST error: " + error;
+    };
+    auto first = read<QList<HistoryVisit>>(std::move(posted), decode);
+    ReadResult<QList<HistoryVisit>> answer = co_await std::move(first);
+    if (answer)
+        co_return answer;
 
-    const QString path = QStringLiteral("/patient-history?patient_id=") + uri(patientId);
-    auto fallback = guardedWith<History>(
-        QStringLiteral("getPatientHistory"), 6s,
-        [](const QString &error) -> History {
-            qCDebug(lcApi).noquote() << "ApiService.getPatientHistory GET error: " + error;
-            return std::nullopt;
-        },
-        [path]() -> QCoro::Task<History> {
-            auto request = get(path);
-            const ApiReply reply = co_await std::move(request);
-            co_return historyFrom(reply);
-        });
-    co_return co_await std::move(fallback);
+    ReadRequest fallback;
+    fallback.operation = QStringLiteral("getPatientHistory");
+    fallback.limit = 6s;
+    fallback.path = QStringLiteral("/patient-history?patient_id=") + uri(patientId);
+    fallback.onError = [](const QString &error) {
+        qCDebug(lcApi).noquote() << "ApiService.getPatientHistory GET error: " + error;
+    };
+    auto second = read<QList<HistoryVisit>>(std::move(fallback), decode);
+    co_return co_await std::move(second);
 }
 
-QCoro::Task<std::optional<QList<PatientAttachmentPtr>>> ApiService::getPatientAttachments(const QString &patientId)
+QCoro::Task<ReadResult<QList<PatientAttachmentPtr>>> ApiService::getPatientAttachments(const QString &patientId)
 {
-    using R = std::optional<QList<PatientAttachmentPtr>>;
-    const QString path = QStringLiteral("/patient/attachments?patient_id=") + uri(patientId);
-    auto guard = guarded<R>(QStringLiteral("getPatientAttachments"), 5s, std::nullopt, [path]() -> QCoro::Task<R> {
-        auto request = get(path);
-        const ApiReply reply = co_await std::move(request);
-        const auto object = successObject(reply);
-        if (!object)
-            co_return std::nullopt;
-        co_return PatientAttachment::listFromJson(object->value(QStringLiteral("attachments")));
-    });
-    co_return co_await std::move(guard);
+    ReadRequest request;
+    request.operation = QStringLiteral("getPatientAttachments");
+    request.limit = 5s;
+    request.path = QStringLiteral("/patient/attachments?patient_id=") + uri(patientId);
+    auto reading = read<QList<PatientAttachmentPtr>>(std::move(request),
+                                                      decodeWith(&PatientAttachment::listFromJson, QStringLiteral("attachments")));
+    co_return co_await std::move(reading);
 }
 
 // Built by hand (multipart); it writes no request or reply lines of its own but applies the
 // cookie rule to its reply, even one that lands after a time-out.
-QCoro::Task<std::optional<PatientAttachmentPtr>> ApiService::uploadPatientAttachment(
-    const QString &patientId, const QString &filePath, const QString &title, const std::optional<QString> &visitId)
+QCoro::Task<WriteResult> ApiService::uploadPatientAttachment(const QString &patientId, const QString &filePath,
+                                                             const QString &title, const std::optional<QString> &visitId)
 {
+    // Where it gave up: the user reads a different reason for each.
+    enum class Stage { File, Sending, Judging } stage = Stage::File;
     try {
         auto file = std::make_unique<QFile>(filePath);
         if (!file->open(QIODevice::ReadOnly))
@@ -139,6 +124,7 @@ QCoro::Task<std::optional<PatientAttachmentPtr>> ApiService::uploadPatientAttach
         file.release();
         multiPart->append(filePart);
 
+        stage = Stage::Sending;
         QNetworkRequest request = makeRequest(QStringLiteral("/patient/upload-attachment"), true);
         applyHeaders(request);
         const quint64 session = currentSession();
@@ -179,43 +165,46 @@ QCoro::Task<std::optional<PatientAttachmentPtr>> ApiService::uploadPatientAttach
         if (!run->reply)
             throw ApiError(run->error);
 
-        const ApiReply &answer = *run->reply;
-        if (!isAcceptedStatus(answer))
-            co_return std::nullopt;
-        const auto object = jsonObject(answer);
-        if (!object || object->value(QStringLiteral("status")).toString() != QLatin1String("success"))
-            co_return std::nullopt;
+        // The verdict of every write, then the upload's own: "success" and a readable attachment.
+        stage = Stage::Judging;
+        WriteRequest judged;
+        judged.operation = QStringLiteral("uploadPatientAttachment");
+        judged.needsObject = true;
+        WriteResult result = judgeWrite(*run->reply, judged);
+        if (!result.accepted)
+            co_return result;
+        if (result.reply.value(QStringLiteral("status")) != QJsonValue(QStringLiteral("success"))) {
+            result.accepted = false;
+            if (result.message.isEmpty())
+                result.message = ApiText::refused;
+            co_return result;
+        }
         QString error;
-        auto attachment = PatientAttachment::fromJson(object->value(QStringLiteral("attachment")), &error);
-        if (!attachment)
+        if (!PatientAttachment::fromJson(result.reply.value(QStringLiteral("attachment")), &error))
             throw ApiError(error);
-        co_return attachment;
+        co_return result;
     } catch (const std::exception &e) {
         qCDebug(lcApi).noquote() << "Upload attachment error: " + QString::fromUtf8(e.what());
     } catch (...) {
         qCDebug(lcApi).noquote() << "Upload attachment error: unknown error";
     }
-    co_return std::nullopt;
+    co_return WriteResult::failed(stage == Stage::File      ? ApiText::fileUnreadable
+                                  : stage == Stage::Sending ? ApiText::cannotReach
+                                                            : ApiText::notUnderstood);
 }
 
-QCoro::Task<std::optional<QList<QJsonObject>>> ApiService::getCuredPatients(const std::optional<QString> &search,
-                                                                            const std::optional<QString> &symptomId)
+QCoro::Task<ReadResult<QList<CuredPatient>>> ApiService::getCuredPatients(const std::optional<QString> &search,
+                                                                          const std::optional<QString> &symptomId)
 {
-    using R = std::optional<QList<QJsonObject>>;
     QStringList items;
     if (symptomId && !symptomId->isEmpty())
         items << QStringLiteral("symptom_id=") + uri(*symptomId);
     if (search && !search->isEmpty())
         items << QStringLiteral("search=") + uri(*search);
-    const QString path = withQuery(QStringLiteral("/doctor/cured-patients"), items);
-    auto guard = guarded<R>(QStringLiteral("getCuredPatients"), 8s, std::nullopt, [path]() -> QCoro::Task<R> {
-        auto request = get(path);
-        const ApiReply reply = co_await std::move(request);
-        const auto object = successObject(reply);
-        if (!object)
-            co_return std::nullopt;
-        co_return objectList(object->value(QStringLiteral("patients")), QStringLiteral("patients"));
-    });
-    co_return co_await std::move(guard);
+    ReadRequest request;
+    request.operation = QStringLiteral("getCuredPatients");
+    request.limit = 8s;
+    request.path = withQuery(QStringLiteral("/doctor/cured-patients"), items);
+    auto reading = read<QList<CuredPatient>>(std::move(request), decodeWith(&CuredPatient::listFromJson, QStringLiteral("patients")));
+    co_return co_await std::move(reading);
 }
-

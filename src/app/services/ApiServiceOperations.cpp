@@ -170,8 +170,10 @@ WriteResult ApiService::judgeWrite(const ApiReply &reply, const WriteRequest &re
     WriteResult result;
     result.status = reply.status;
     const std::optional<QJsonObject> object = isHtmlPage(reply) ? std::nullopt : jsonObject(reply);
-    if (object)
+    if (object) {
         result.reply = *object;
+        result.serverMessage = serverMessage(*object);
+    }
 
     if (!ApiOps::isAcceptedStatus(reply)) {
         result.message = object ? serverMessage(*object) : QString();
@@ -203,6 +205,7 @@ WriteResult ApiService::judgeWrite(const ApiReply &reply, const WriteRequest &re
     if (request.madeUp) {
         result.reply = *request.madeUp;
         result.message = serverMessage(*request.madeUp);
+        result.serverMessage = result.message;
     }
     result.accepted = true;
     return result;

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -36,6 +37,22 @@ bool isAcceptedStatus(const ApiReply &reply);
 
 // A JSON array of objects as a new list; anything else throws ApiError.
 QList<QJsonObject> objectList(const QJsonValue &value, const QString &what);
+
+// The decode of a read from a record reader (`Record::fromJson(value, &error)`): it reads `key`
+// of the reply, or the whole reply when `key` is empty, and throws the reader's reason when the
+// value does not read.
+template <class T>
+std::function<T(const QJsonObject &)> decodeWith(std::optional<T> (*reader)(const QJsonValue &, QString *),
+                                                 QString key = {})
+{
+    return [reader, key](const QJsonObject &reply) -> T {
+        QString error;
+        std::optional<T> value = reader(key.isEmpty() ? QJsonValue(reply) : reply.value(key), &error);
+        if (!value)
+            throw ApiError(error);
+        return std::move(*value);
+    };
+}
 
 // The body for the byte readers (models/ReplyReaders), which check its UTF-8 themselves: the
 // bytes as they came when they are UTF-8 text, else the decoded text in UTF-8.
@@ -84,3 +101,29 @@ QCoro::Task<std::invoke_result_t<Decode>> offThread(Decode decode)
 }
 
 } // namespace ApiOps
+
+template <class T>
+QCoro::Task<ReadResult<T>> ApiService::readLarge(ReadRequest request,
+                                                 std::function<ReadResult<T>(const ApiReply &reply)> decode)
+{
+    auto shared = std::make_shared<const ReadRequest>(std::move(request));
+    auto onFailure = [shared](const ApiFailure &failure) {
+        if (shared->onError)
+            shared->onError(failure.reason);
+        return ReadResult<T>::failed(failure.plainText());
+    };
+    auto body = [shared, decode = std::move(decode)]() -> QCoro::Task<ReadResult<T>> {
+        auto request = getRaw(shared->path);
+        const ApiReply reply = co_await std::move(request);
+        if (shared->onReply)
+            shared->onReply(reply);
+        if (reply.status != 200)
+            co_return ReadResult<T>::failed(judgeRead(reply, shared->needsSuccess).second, reply.status);
+        auto decoding = ApiOps::offThread([decode, reply] { return decode(reply); });
+        ReadResult<T> result = co_await std::move(decoding);
+        result.status = reply.status;
+        co_return result;
+    };
+    auto guard = guardedFailure<ReadResult<T>>(shared->operation, shared->limit, onFailure, std::move(body));
+    co_return co_await std::move(guard);
+}

@@ -23,6 +23,8 @@ struct ReadResult {
     T &&operator*() && { return std::move(*value); }
     const T *operator->() const { return &*value; }
     T *operator->() { return &*value; }
+    template <class U>
+    T value_or(U &&fallback) const & { return value.value_or(std::forward<U>(fallback)); }
 
     static ReadResult ok(T v, int status = 200)
     {

@@ -164,9 +164,8 @@ bool MasterScreen::matches(const QString &query, const QStringList &values)
 
 QString MasterScreen::failureText(const WriteResult &result, const QString &fixed)
 {
-    const QString own = result.reply.value(QStringLiteral("message")).toString().trimmed();
-    if (!own.isEmpty())
-        return own;
+    if (!result.serverMessage.isEmpty())
+        return result.serverMessage;
     if (result.status == 0)
         return result.message;
     return fixed;

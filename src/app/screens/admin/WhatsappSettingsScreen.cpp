@@ -421,13 +421,12 @@ QCoro::Task<> WhatsappSettingsScreen::sendMessage()
 
 void WhatsappSettingsScreen::report(const WriteResult &result, const QString &success, const QString &failureText)
 {
-    const QString own = result.reply.value(QStringLiteral("message")).toString().trimmed();
     if (result.accepted)
-        say(own.isEmpty() ? success : own, true);
+        say(result.messageOr(success), true);
     else if (result.status == 0)
         say(QStringLiteral("Failed to reach the server"), false);
     else
-        say(own.isEmpty() ? failureText : own, false);
+        say(result.messageOr(failureText), false);
 }
 
 void WhatsappSettingsScreen::say(const QString &text, bool success)

@@ -123,12 +123,8 @@ DailyClosingReportsScreen::DailyClosingReportsScreen(AppContext *ctx, QWidget *p
     if (closing)
         connect(closing, &Store::changed, this, [this] { rebuild(); });
     if (ClinicProvider *clinic = ctx ? ctx->clinic() : nullptr) {
-        connect(clinic, &ClinicProvider::changed, this, [this] {
-            followActiveBranch();
-            rebuild();
-        });
-        if (clinic->activeBranch())
-            lastActiveBranchId = clinic->activeBranch()->id;
+        connect(clinic, &ClinicProvider::changed, this, [this] { rebuild(); });
+        connect(clinic, &ClinicProvider::activeBranchChanged, this, &DailyClosingReportsScreen::followActiveBranch);
     }
 
     contentLayout()->addWidget(buildFilters());
@@ -289,19 +285,12 @@ std::optional<QString> DailyClosingReportsScreen::branchIdOf(const QString &name
     return std::nullopt; // a name no branch has: every branch
 }
 
+// The filter moves to the branch switched to and is applied again.
 void DailyClosingReportsScreen::followActiveBranch()
 {
     const ClinicProvider *clinic = context() ? context()->clinic() : nullptr;
     if (!clinic || !clinic->activeBranch())
         return;
-    const QString id = clinic->activeBranch()->id;
-    if (!lastActiveBranchId) {
-        lastActiveBranchId = id;
-        return;
-    }
-    if (*lastActiveBranchId == id)
-        return;
-    lastActiveBranchId = id;
     branch = clinic->activeBranch()->name;
     if (branchCombo->findText(branch) < 0)
         fillBranchChoices();

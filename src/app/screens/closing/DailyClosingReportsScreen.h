@@ -103,7 +103,6 @@ private:
     bool writing = false;
     bool filtered = false;
     quint64 runGeneration = 0;
-    std::optional<QString> lastActiveBranchId;
     ClosingStore *closing = nullptr;
     QComboBox *branchCombo = nullptr;
     QComboBox *staffCombo = nullptr;

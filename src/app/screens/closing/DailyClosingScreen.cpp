@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -100,14 +99,9 @@ DailyClosingScreen::DailyClosingScreen(AppContext *ctx, QWidget *parent)
     closing = ctx ? ctx->store<ClosingStore>() : nullptr;
     if (closing)
         connect(closing, &Store::changed, this, [this] { rebuild(); });
-    if (ClinicProvider *clinic = ctx ? ctx->clinic() : nullptr) {
-        connect(clinic, &ClinicProvider::changed, this, [this] {
-            followBranch();
-            rebuild();
-        });
-        if (clinic->activeBranch())
-            lastBranchId = clinic->activeBranch()->id;
-    }
+    // The store reads the day again for a branch switched to; the header follows the name.
+    if (ClinicProvider *clinic = ctx ? ctx->clinic() : nullptr)
+        connect(clinic, &ClinicProvider::changed, this, [this] { rebuild(); });
 
     // The header: title and branch line, the date box and the status button.
     auto *header = new Kit::Card(content(), 20);
@@ -210,24 +204,6 @@ DailyClosingScreen::DailyClosingScreen(AppContext *ctx, QWidget *parent)
 void DailyClosingScreen::onFirstShown() { (void)fetchData(); }
 
 void DailyClosingScreen::onRetry() { (void)fetchData(); }
-
-void DailyClosingScreen::followBranch()
-{
-    const ClinicProvider *clinic = context() ? context()->clinic() : nullptr;
-    if (!clinic || !clinic->activeBranch())
-        return;
-    const QString id = clinic->activeBranch()->id;
-    if (!lastBranchId) {
-        lastBranchId = id;
-        return;
-    }
-    if (*lastBranchId == id)
-        return;
-    lastBranchId = id;
-    // The same day, for the branch now active; before the first show the opening read does it.
-    if (hasBeenShown())
-        QTimer::singleShot(0, this, [this] { (void)fetchData(); });
-}
 
 QCoro::Task<> DailyClosingScreen::fetchData()
 {

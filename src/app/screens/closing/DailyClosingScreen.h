@@ -60,11 +60,9 @@ protected:
 private:
     QCoro::Task<> submit();
     void rebuild();
-    void followBranch();
     void arrange(int width);
 
     QDateTime selected = QDateTime::currentDateTime();
-    std::optional<QString> lastBranchId;
     quint64 fetchGeneration = 0;
     bool fetching = false;
     bool submitting = false;

@@ -1,10 +1,8 @@
 #include "screens/consultation/ConsultationLogic.h"
 
 #include "models/Format.h"
-#include "models/JsonRead.h"
 #include "providers/ClinicProvider.h"
 
-#include <QJsonArray>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -136,39 +134,12 @@ QList<CaseSection> buildSections()
     };
 }
 
-QString valueText(const QJsonValue &v)
-{
-    return v.isString() ? v.toString() : JsonRead::textForm(v);
-}
-
 } // namespace
 
 const QList<CaseSection> &caseRecordSections()
 {
     static const QList<CaseSection> sections = buildSections();
     return sections;
-}
-
-const QStringList &caseRecordKeys()
-{
-    static const QStringList keys{
-        QStringLiteral("guardian_name"),  QStringLiteral("marital_status"),   QStringLiteral("email"),
-        QStringLiteral("religion"),       QStringLiteral("nationality"),      QStringLiteral("socio_economic"),
-        QStringLiteral("occupation"),     QStringLiteral("education"),        QStringLiteral("address"),
-        QStringLiteral("diagnosis"),      QStringLiteral("assessment"),       QStringLiteral("presenting_complaints"),
-        QStringLiteral("past_history"),   QStringLiteral("family_history"),   QStringLiteral("personal_history"),
-        QStringLiteral("height"),         QStringLiteral("weight"),           QStringLiteral("temperature"),
-        QStringLiteral("pulse"),          QStringLiteral("respiratory_rate"), QStringLiteral("bp"),
-        QStringLiteral("spo2"),           QStringLiteral("thirst"),           QStringLiteral("appetite"),
-        QStringLiteral("thermal_reaction"), QStringLiteral("craving"),        QStringLiteral("aggravations"),
-        QStringLiteral("stool"),          QStringLiteral("urine"),            QStringLiteral("perspiration"),
-        QStringLiteral("sleep"),          QStringLiteral("dreams"),           QStringLiteral("mental_symptoms"),
-        QStringLiteral("built"),          QStringLiteral("nutrition"),        QStringLiteral("pallor"),
-        QStringLiteral("icterus"),        QStringLiteral("cyanosis"),         QStringLiteral("oedema"),
-        QStringLiteral("clubbing"),       QStringLiteral("lymphadenopathy"),  QStringLiteral("oral"),
-        QStringLiteral("skin"),           QStringLiteral("unit"),
-    };
-    return keys;
 }
 
 QString initialValue(const CaseField &field, const Patient &patient, const QDate &openedOn)
@@ -189,20 +160,6 @@ QString initialValue(const CaseField &field, const Patient &patient, const QDate
 QString dropDownShown(const QString &bound, const QStringList &options)
 {
     return options.contains(bound) ? bound : selectOption;
-}
-
-ApiBody caseRecordMap(const QHash<QString, QString> &values, const QList<Remedy> &remedies)
-{
-    ApiBody map;
-    for (const QString &key : caseRecordKeys())
-        map.append({key, values.value(key).trimmed()});
-    if (!remedies.isEmpty()) {
-        QJsonArray list;
-        for (const Remedy &r : remedies)
-            list.append(QJsonObject{{QStringLiteral("name"), r.name}, {QStringLiteral("remarks"), r.remarks}});
-        map.append({QStringLiteral("remedies"), list});
-    }
-    return map;
 }
 
 QString notesToSend(const QString &typed)
@@ -331,7 +288,7 @@ QCoro::Task<bool> submit(ClinicProvider *clinic, AppointmentPtr appointment, Dra
 {
     if (!clinic || !appointment)
         co_return false;
-    ApiBody caseRecord = caseRecordMap(draft.caseValues, draft.remedies);
+    ConsultationSave::Members caseRecord = ConsultationSave::caseRecord(draft.caseValues, draft.remedies);
     const double total = totalAmount(draft.medicines);
     PatientPtr patient = appointment->patient;
     QString advice = adviceToSend(draft.advice);
@@ -343,25 +300,23 @@ QCoro::Task<bool> submit(ClinicProvider *clinic, AppointmentPtr appointment, Dra
     co_return saved.accepted;
 }
 
-QJsonObject localVisit(const Prescription &rx)
+HistoryVisit localVisit(const Prescription &rx)
 {
-    QJsonArray lines;
+    HistoryVisit v;
+    v.date = Format::dateDdMmmYyyy(rx.date);
+    v.branch = defaultBranch;
+    v.doctor = rx.doctorName;
+    v.symptoms = rx.symptoms;
     for (const PrescribedMedicine &m : rx.medicines)
-        lines.append(QJsonObject{{QStringLiteral("name"), m.name},
-                                 {QStringLiteral("potency"), m.potency},
-                                 {QStringLiteral("dose"), m.dose},
-                                 {QStringLiteral("days"), m.days}});
-    return QJsonObject{{QStringLiteral("date"), Format::dateDdMmmYyyy(rx.date)},
-                       {QStringLiteral("branch"), defaultBranch},
-                       {QStringLiteral("doctor"), rx.doctorName},
-                       {QStringLiteral("symptoms"), QJsonArray::fromStringList(rx.symptoms)},
-                       {QStringLiteral("medicines_list"), lines}};
+        v.medicines << VisitHistory::medicineOf(m);
+    v.isLocal = true;
+    return v;
 }
 
-QList<QJsonObject> pastVisits(const QList<PrescriptionPtr> &held, const QString &patientId,
-                              const QList<QJsonObject> &server)
+QList<HistoryVisit> pastVisits(const QList<PrescriptionPtr> &held, const QString &patientId,
+                               const QList<HistoryVisit> &server)
 {
-    QList<QJsonObject> visits;
+    QList<HistoryVisit> visits;
     for (const PrescriptionPtr &rx : held)
         if (rx && rx->patient && rx->patient->id == patientId)
             visits.append(localVisit(*rx));
@@ -369,55 +324,30 @@ QList<QJsonObject> pastVisits(const QList<PrescriptionPtr> &held, const QString 
     return visits;
 }
 
-QString visitHeading(const QJsonObject &entry)
+QString visitHeading(const HistoryVisit &visit)
 {
-    const QJsonValue date = entry.value(QStringLiteral("date"));
-    const QJsonValue branch = entry.value(QStringLiteral("branch"));
-    const QString dateText = JsonRead::isMissing(date) ? QStringLiteral("—") : valueText(date);
-    const QString branchText = JsonRead::isMissing(branch) ? defaultBranch : valueText(branch);
-    return dateText + QStringLiteral(" | ") + branchText;
+    return visit.date.value_or(QStringLiteral("—")) + QStringLiteral(" | ") + visit.branch.value_or(defaultBranch);
 }
 
-QString visitDoctor(const QJsonObject &entry)
+QString visitDoctor(const HistoryVisit &visit)
 {
-    const QJsonValue doctor = entry.value(QStringLiteral("doctor"));
-    if (JsonRead::isMissing(doctor))
+    if (!visit.doctor)
         return QStringLiteral("Dr. Unknown");
     // The title is dropped only when it is a title, so a name such as Drake keeps its letters.
     static const QRegularExpression title(QStringLiteral("^Dr(\\.\\s*|\\s+|$)"));
-    QString name = valueText(doctor);
+    QString name = *visit.doctor;
     name.remove(title);
     return QStringLiteral("Dr. ") + name;
 }
 
-QStringList visitSymptoms(const QJsonObject &entry)
-{
-    QStringList symptoms;
-    const QJsonValue list = entry.value(QStringLiteral("symptoms"));
-    if (!list.isArray())
-        return symptoms;
-    for (const QJsonValue &s : list.toArray())
-        if (!JsonRead::isMissing(s))
-            symptoms.append(valueText(s));
-    return symptoms;
-}
+QStringList visitSymptoms(const HistoryVisit &visit) { return visit.symptoms; }
 
-QList<VisitMedicine> visitMedicines(const QJsonObject &entry)
+QList<VisitMedicine> visitMedicines(const HistoryVisit &visit)
 {
     QList<VisitMedicine> lines;
-    const QJsonValue list = entry.value(QStringLiteral("medicines_list"));
-    if (!list.isArray())
-        return lines;
-    const auto cell = [](const QJsonObject &o, const QString &key) {
-        const QJsonValue v = o.value(key);
-        return JsonRead::isMissing(v) ? QString() : valueText(v);
-    };
-    for (const QJsonValue &v : list.toArray()) {
-        if (!v.isObject())
-            continue;
-        const QJsonObject m = v.toObject();
-        const QString days = cell(m, QStringLiteral("days"));
-        lines.append({cell(m, QStringLiteral("name")), cell(m, QStringLiteral("dose")),
+    for (const HistoryMedicine &m : visit.medicines) {
+        const QString days = m.days.value_or(QString());
+        lines.append({m.name.value_or(QString()), m.dose.value_or(QString()),
                       days.isEmpty() ? QStringLiteral("—") : days + QLatin1Char('d')});
     }
     return lines;

@@ -1,15 +1,16 @@
 #pragma once
-// The consultation's rules without any widget: the OPD case-record form and the map it is
-// sent as, the medicine and remedy dialogs, the totals, and the past-visits list.
+// The consultation's rules without any widget: the OPD case-record form (sent as the map of
+// models/ConsultationSave), the medicine and remedy dialogs, the totals, and the past-visits
+// list.
 
 #include "models/Appointment.h"
+#include "models/ConsultationSave.h"
 #include "models/Patient.h"
 #include "models/Prescription.h"
-#include "services/ApiService.h"
+#include "models/VisitHistory.h"
 
 #include <QDate>
 #include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -51,23 +52,14 @@ struct CaseSection
     QList<CaseField> fields;
 };
 
-// The card's sections and fields in the order they are shown.
+// The card's sections and fields in the order they are shown (the map's keys and their order
+// are ConsultationSave::caseRecordKeys()).
 const QList<CaseSection> &caseRecordSections();
-// The keys of the map, in the order they are sent (not the card's order).
-const QStringList &caseRecordKeys();
 QString initialValue(const CaseField &field, const Patient &patient, const QDate &openedOn);
 // What a drop-down shows for its bound text: the text when it is one of the options, else "Select...".
 QString dropDownShown(const QString &bound, const QStringList &options);
 
-struct Remedy
-{
-    QString name;
-    QString remarks;
-};
-
-// The case-record map: every key of caseRecordKeys() with its text trimmed (a key without a
-// value is sent as ""), then "remedies" only when there is one.
-ApiBody caseRecordMap(const QHash<QString, QString> &values, const QList<Remedy> &remedies);
+using Remedy = CaseRemedy;
 
 // ---- The prescription workspace ----
 
@@ -144,24 +136,25 @@ QCoro::Task<bool> submit(ClinicProvider *clinic, AppointmentPtr appointment, Dra
 
 inline const QString defaultBranch = QStringLiteral("Main Branch");
 
-// A held prescription as a visit entry: "date", "branch", "doctor", "symptoms", "medicines_list".
-QJsonObject localVisit(const Prescription &rx);
-// The held prescriptions of the patient (in the held order) as local entries, then the server's
-// entries as they came. Nothing is dropped: a visit on both sides is listed twice.
-QList<QJsonObject> pastVisits(const QList<PrescriptionPtr> &held, const QString &patientId,
-                              const QList<QJsonObject> &server);
+// A held prescription as a visit: its date (dd MMM yyyy), "Main Branch", doctor, symptoms and
+// medicines, marked local.
+HistoryVisit localVisit(const Prescription &rx);
+// The held prescriptions of the patient (in the held order) as local visits, then the server's
+// visits as they came. Nothing is dropped: a visit on both sides is listed twice.
+QList<HistoryVisit> pastVisits(const QList<PrescriptionPtr> &held, const QString &patientId,
+                               const QList<HistoryVisit> &server);
 
 // "05 Mar 2026 | Main Branch"
-QString visitHeading(const QJsonObject &entry);
+QString visitHeading(const HistoryVisit &visit);
 // "Dr. " and the doctor without a title of its own; "Dr. Unknown" when there is none.
-QString visitDoctor(const QJsonObject &entry);
-QStringList visitSymptoms(const QJsonObject &entry);
+QString visitDoctor(const HistoryVisit &visit);
+QStringList visitSymptoms(const HistoryVisit &visit);
 struct VisitMedicine
 {
     QString name;
     QString dose;
     QString days; // "7d"; "—" when the entry has no days
 };
-QList<VisitMedicine> visitMedicines(const QJsonObject &entry);
+QList<VisitMedicine> visitMedicines(const HistoryVisit &visit);
 
 } // namespace Consultation

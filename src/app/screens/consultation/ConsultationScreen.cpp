@@ -162,7 +162,7 @@ ConsultationScreen::ConsultationScreen(AppContext *ctx, AppointmentPtr appointme
     workspaceCard = new PrescriptionWorkspace(ctx, rightPane);
     attachmentsCard = new AttachmentsSection(ctx ? ctx->store<PatientRecordStore>() : nullptr, leftPane);
     visitsCard = new PastVisitsSection(leftPane);
-    historyStore = new PatientHistoryStore(this);
+    historyStore = new PatientHistoryStore(ctx ? ctx->clinic() : nullptr, this);
     connect(historyStore, &PatientHistoryStore::changed, this, &ConsultationScreen::showPastVisits);
     contentLayout()->addWidget(mainArea);
     contentLayout()->addStretch(1);
@@ -248,7 +248,7 @@ void ConsultationScreen::showPastVisits()
 {
     const QList<PrescriptionPtr> held = context() ? context()->clinic()->prescriptions() : QList<PrescriptionPtr>();
     // A failed read keeps what the last good answer brought, and says so.
-    const Remote<QList<QJsonObject>> &server = historyStore->history();
+    const Remote<QList<HistoryVisit>> &server = historyStore->history();
     visitsCard->showVisits(Consultation::pastVisits(held, patient->id, server.value()));
     if (server.isFailed())
         visitsCard->setFailed(server.error());

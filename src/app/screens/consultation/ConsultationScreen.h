@@ -7,7 +7,6 @@
 #include "providers/Remote.h"
 
 #include <QDate>
-#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 

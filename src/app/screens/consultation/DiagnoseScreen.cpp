@@ -19,8 +19,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -35,41 +33,6 @@ namespace {
 const QString chooseSymptom = QStringLiteral("-- Choose Symptom --");
 
 QColor rgb(QRgb c) { return QColor::fromRgba(c); }
-
-QString textOf(const QJsonObject &o, const QString &key, const QString &fallback = {})
-{
-    const QJsonValue v = o.value(key);
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble())
-        return Format::shortestDecimal(v.toDouble());
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    return fallback;
-}
-
-// A JSON value in its text form, as a chip or a table cell shows it.
-QString shown(const QJsonValue &v)
-{
-    if (v.isString())
-        return v.toString();
-    if (v.isDouble()) {
-        const double d = v.toDouble();
-        return d == double(qint64(d)) ? QString::number(qint64(d)) : QString::number(d);
-    }
-    if (v.isBool())
-        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (v.isNull() || v.isUndefined())
-        return QStringLiteral("null");
-    const QJsonDocument doc = v.isArray() ? QJsonDocument(v.toArray()) : QJsonDocument(v.toObject());
-    return QString::fromUtf8(doc.toJson(QJsonDocument::Compact));
-}
-
-QJsonArray arrayOf(const QJsonObject &o, const QString &key)
-{
-    const QJsonValue v = o.value(key);
-    return v.isArray() ? v.toArray() : QJsonArray();
-}
 
 // The round badge with the patient's initial.
 Kit::Avatar *initialBadge(const QString &letter, QWidget *parent)
@@ -97,13 +60,13 @@ Kit::Text *wrapped(const QString &text, const AppTheme::TextStyle &style, QWidge
     return t;
 }
 
-using MedicineRow = QPair<QString, QJsonObject>; // its position, as its key
+using MedicineRow = QPair<QString, CuredMedicine>; // its position, as its key
 
-QWidget *medicineTable(const QJsonArray &medicines, QWidget *parent)
+QWidget *medicineTable(const QList<CuredMedicine> &medicines, QWidget *parent)
 {
     QList<MedicineRow> rows;
-    for (const QJsonValue &m : medicines)
-        rows.append({QString::number(rows.size()), m.toObject()});
+    for (const CuredMedicine &m : medicines)
+        rows.append({QString::number(rows.size()), m});
     auto *table = new Kit::RowList(Kit::RowList::Mode::Table, parent);
     table->setObjectName(QStringLiteral("medicineTable"));
     table->setSelectable(false);
@@ -114,16 +77,13 @@ QWidget *medicineTable(const QJsonArray &medicines, QWidget *parent)
     auto cell = [](const QString &text) { return Kit::Cell::plain(text, AppTheme::label); };
     // Widths in the ratio 2 : 1 : 1.5 : 0.8.
     model->setColumns({
-        {QStringLiteral("NAME"), 0, 20, [cell](const MedicineRow &r) { return cell(textOf(r.second, QStringLiteral("name"))); }},
-        {QStringLiteral("POTENCY"), 0, 10,
-         [cell](const MedicineRow &r) { return cell(textOf(r.second, QStringLiteral("potency"), QStringLiteral("-"))); }},
-        {QStringLiteral("DOSAGE"), 0, 15,
-         [cell](const MedicineRow &r) { return cell(textOf(r.second, QStringLiteral("dose"), QStringLiteral("-"))); }},
+        {QStringLiteral("NAME"), 0, 20, [cell](const MedicineRow &r) { return cell(r.second.name); }},
+        {QStringLiteral("POTENCY"), 0, 10, [cell](const MedicineRow &r) { return cell(r.second.potency); }},
+        {QStringLiteral("DOSAGE"), 0, 15, [cell](const MedicineRow &r) { return cell(r.second.dose); }},
         {QStringLiteral("DAYS"), 0, 8,
          [cell](const MedicineRow &r) {
-             const QJsonValue days = r.second.value(QStringLiteral("days"));
              // An absent count reads "-", as the other columns do, never "nulld".
-             return cell(days.isUndefined() || days.isNull() ? QStringLiteral("-") : shown(days) + QStringLiteral("d"));
+             return cell(r.second.days ? *r.second.days + QStringLiteral("d") : QStringLiteral("-"));
          }},
     });
     model->setRows(rows);
@@ -131,7 +91,7 @@ QWidget *medicineTable(const QJsonArray &medicines, QWidget *parent)
     return table;
 }
 
-QWidget *visitBox(const QJsonObject &visit, QWidget *parent)
+QWidget *visitBox(const CuredVisit &visit, QWidget *parent)
 {
     auto *box = new Kit::Card(parent, 14);
     box->setObjectName(QStringLiteral("visitBox"));
@@ -140,58 +100,51 @@ QWidget *visitBox(const QJsonObject &visit, QWidget *parent)
     QVBoxLayout *col = box->column();
 
     auto *head = new QHBoxLayout;
-    auto *date = new Kit::Text(DiagnoseScreen::visitDate(visit.value(QStringLiteral("date"))), AppTheme::smallStrong, box);
+    auto *date = new Kit::Text(DiagnoseScreen::visitDate(visit.date), AppTheme::smallStrong, box);
     date->setObjectName(QStringLiteral("visitDate"));
     head->addWidget(date);
     head->addStretch(1);
-    auto *who = new Kit::ElidedLabel(QStringLiteral("Dr. ") + textOf(visit, QStringLiteral("doctorName")) + QStringLiteral(" | ")
-                                         + textOf(visit, QStringLiteral("branchName"), QStringLiteral("Main Branch")),
+    auto *who = new Kit::ElidedLabel(QStringLiteral("Dr. ") + visit.doctorName + QStringLiteral(" | ") + visit.branchName,
                                      AppTheme::smallBody, Kit::Tone::Muted, box);
     who->setObjectName(QStringLiteral("visitDoctor"));
     who->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     head->addWidget(who, 1);
     col->addLayout(head);
 
-    auto section = [&](const QString &title, const QString &key) {
-        const QString text = textOf(visit, key);
+    auto section = [&](const QString &title, const QString &text) {
         if (text.isEmpty())
             return;
         col->addWidget(caption(title, box));
         col->addWidget(wrapped(text, AppTheme::body, box));
     };
-    section(QStringLiteral("DIAGNOSIS"), QStringLiteral("diagnosis"));
-    section(QStringLiteral("VISIT NOTES"), QStringLiteral("notes"));
-    section(QStringLiteral("ADVICE"), QStringLiteral("advice"));
+    section(QStringLiteral("DIAGNOSIS"), visit.diagnosis);
+    section(QStringLiteral("VISIT NOTES"), visit.notes);
+    section(QStringLiteral("ADVICE"), visit.advice);
 
-    const QJsonArray symptoms = arrayOf(visit, QStringLiteral("symptoms"));
-    if (!symptoms.isEmpty()) {
+    if (!visit.symptoms.isEmpty()) {
         col->addWidget(caption(QStringLiteral("SYMPTOMS"), box));
         auto *chips = new QWidget(box);
         auto *flow = new FlowLayout(chips, 6, 6);
         flow->setContentsMargins(0, 0, 0, 0);
-        for (const QJsonValue &s : symptoms) {
-            auto *chip = new Kit::Pill(Kit::PillFace::ofTone(shown(s), Kit::Tone::Info), chips);
+        for (const QString &s : visit.symptoms) {
+            auto *chip = new Kit::Pill(Kit::PillFace::ofTone(s, Kit::Tone::Info), chips);
             chip->setObjectName(QStringLiteral("symptomChip"));
             flow->addWidget(chip);
         }
         col->addWidget(chips);
     }
 
-    const QJsonArray medicines = arrayOf(visit, QStringLiteral("medicines"));
-    if (!medicines.isEmpty()) {
+    if (!visit.medicines.isEmpty()) {
         col->addWidget(caption(QStringLiteral("PRESCRIBED MEDICINES"), box));
-        col->addWidget(medicineTable(medicines, box));
+        col->addWidget(medicineTable(visit.medicines, box));
     }
 
-    const QJsonArray remedies = arrayOf(visit, QStringLiteral("remedies"));
-    if (!remedies.isEmpty()) {
+    if (!visit.remedies.isEmpty()) {
         col->addWidget(caption(QStringLiteral("REMEDIES / REMARKS"), box));
-        for (const QJsonValue &r : remedies) {
-            const QJsonObject remedy = r.toObject();
-            QString line = QStringLiteral("\u2605 ") + textOf(remedy, QStringLiteral("name"));
-            const QJsonValue remarks = remedy.value(QStringLiteral("remarks"));
-            if (!remarks.isNull() && !remarks.isUndefined() && !shown(remarks).isEmpty())
-                line += QStringLiteral(" (") + shown(remarks) + QStringLiteral(")");
+        for (const CuredRemedy &remedy : visit.remedies) {
+            QString line = QStringLiteral("\u2605 ") + remedy.name;
+            if (remedy.remarks && !remedy.remarks->isEmpty())
+                line += QStringLiteral(" (") + *remedy.remarks + QStringLiteral(")");
             auto *t = wrapped(line, AppTheme::label, box);
             t->setObjectName(QStringLiteral("remedyLine"));
             col->addWidget(t);
@@ -204,7 +157,7 @@ QWidget *visitBox(const QJsonObject &visit, QWidget *parent)
 class PatientCard : public Kit::Card
 {
 public:
-    PatientCard(const QJsonObject &patient, QWidget *parent) : Kit::Card(parent, 0), patient(patient)
+    PatientCard(const CuredPatient &patient, QWidget *parent) : Kit::Card(parent, 0), patient(patient)
     {
         setObjectName(QStringLiteral("curedPatientCard"));
         header = new Kit::TapArea(this, 16);
@@ -212,20 +165,17 @@ public:
         header->setLook(Kit::Card::Look::Clear);
         auto *row = new QHBoxLayout;
         row->setSpacing(14);
-        const QString name = textOf(patient, QStringLiteral("name"));
+        const QString &name = patient.name;
         row->addWidget(initialBadge(name.isEmpty() ? QStringLiteral("P") : name.left(1).toUpper(), header), 0, Qt::AlignTop);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(4);
         auto *title = new Kit::ElidedLabel(name, AppTheme::strong, Kit::Tone::Normal, header);
         title->setObjectName(QStringLiteral("patientName"));
         lines->addWidget(title);
-        const QJsonValue age = patient.value(QStringLiteral("age"));
-        const QString ageText = age.isUndefined() || age.isNull() ? QStringLiteral("30") : shown(age);
-        const int visits = int(arrayOf(patient, QStringLiteral("visits")).size());
-        auto *subtitle = new Kit::Text(QStringLiteral("UHID: ") + textOf(patient, QStringLiteral("uhid")) + QStringLiteral(" \u2022 +91 ")
-                                           + textOf(patient, QStringLiteral("mobile")) + QStringLiteral("\nAge: ") + ageText
-                                           + QStringLiteral(" \u2022 ") + textOf(patient, QStringLiteral("gender"), QStringLiteral("Female"))
-                                           + QStringLiteral(" \u2022 ") + QString::number(visits) + QStringLiteral(" Case Visits"),
+        auto *subtitle = new Kit::Text(QStringLiteral("UHID: ") + patient.uhid + QStringLiteral(" \u2022 +91 ") + patient.mobile
+                                           + QStringLiteral("\nAge: ") + patient.age + QStringLiteral(" \u2022 ") + patient.gender
+                                           + QStringLiteral(" \u2022 ") + QString::number(patient.visits.size())
+                                           + QStringLiteral(" Case Visits"),
                                        AppTheme::smallBody, header);
         subtitle->setObjectName(QStringLiteral("patientSubtitle"));
         lines->addWidget(subtitle);
@@ -255,12 +205,11 @@ private:
             auto *col = new QVBoxLayout(details);
             col->setContentsMargins(16, 0, 16, 16);
             col->setSpacing(10);
-            const QJsonArray visits = arrayOf(patient, QStringLiteral("visits"));
-            if (visits.isEmpty())
+            if (patient.visits.isEmpty())
                 col->addWidget(new Kit::Text(QStringLiteral("No prescription cases found for this patient."), AppTheme::smallBody,
                                              Kit::Tone::Muted, details));
-            for (const QJsonValue &v : visits)
-                col->addWidget(visitBox(v.toObject(), details));
+            for (const CuredVisit &v : patient.visits)
+                col->addWidget(visitBox(v, details));
             column()->addWidget(details);
         } else {
             details->setVisible(!details->isVisible());
@@ -268,7 +217,7 @@ private:
         setChevron();
     }
 
-    QJsonObject patient;
+    CuredPatient patient;
     Kit::TapArea *header = nullptr;
     QLabel *chevron = nullptr;
     QWidget *details = nullptr;
@@ -278,7 +227,7 @@ private:
 
 DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
     : Kit::Page(ctx, PageBarOptions::top(QStringLiteral("Diagnose"), true, false, false), Body::Scroll, parent),
-      store(new DiagnoseStore(this))
+      store(new DiagnoseStore(ctx ? ctx->clinic() : nullptr, this))
 {
     setObjectName(QStringLiteral("DiagnoseScreen"));
     QVBoxLayout *page = contentLayout();
@@ -389,14 +338,13 @@ std::optional<QString> DiagnoseScreen::selectedSymptomId() const
     return id.toString();
 }
 
-QString DiagnoseScreen::visitDate(const QJsonValue &date)
+QString DiagnoseScreen::visitDate(const std::optional<QString> &date)
 {
-    if (date.isUndefined() || date.isNull())
+    if (!date)
         return {};
-    const QString text = date.isString() ? date.toString() : shown(date);
-    if (const auto parsed = JsonRead::parseIsoDateTime(text))
+    if (const auto parsed = JsonRead::parseIsoDateTime(*date))
         return Format::dateTime12h(*parsed);
-    return text;
+    return *date;
 }
 
 void DiagnoseScreen::onFirstShown() { loadSymptoms(); }
@@ -419,15 +367,15 @@ QCoro::Task<> DiagnoseScreen::performFilter()
 
 void DiagnoseScreen::storeChanged()
 {
-    const Remote<DiagnoseStore::Records> &symptoms = store->symptoms();
+    const Remote<QList<Symptom>> &symptoms = store->symptoms();
     if (symptoms.isLoading()) {
         pickerStack->setCurrentIndex(0);
     } else {
         // Rebuilt only when the dictionary came; a failure leaves the first entry alone.
         if (picker->count() == 1 && symptoms.isOk()) {
-            for (const QJsonObject &s : symptoms.value()) {
+            for (const Symptom &s : symptoms.value()) {
                 const std::optional<QString> id = DiagnoseStore::symptomIdOf(s);
-                picker->addItem(textOf(s, QStringLiteral("name")), id ? QVariant(*id) : QVariant());
+                picker->addItem(s.name, id ? QVariant(*id) : QVariant());
             }
         }
         pickerStack->setCurrentIndex(1);
@@ -437,7 +385,7 @@ void DiagnoseScreen::storeChanged()
 
 void DiagnoseScreen::showResultState()
 {
-    const Remote<DiagnoseStore::Records> &cured = store->results();
+    const Remote<QList<CuredPatient>> &cured = store->results();
     ResultState next = ResultState::Initial;
     if (!store->hasSearched())
         next = ResultState::Initial;
@@ -522,4 +470,4 @@ void DiagnoseScreen::buildMoreCards()
     }
 }
 
-QWidget *DiagnoseScreen::buildCard(const QJsonObject &patient) { return new PatientCard(patient, list); }
+QWidget *DiagnoseScreen::buildCard(const CuredPatient &patient) { return new PatientCard(patient, list); }

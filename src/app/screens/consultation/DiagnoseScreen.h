@@ -3,8 +3,9 @@
 #include "AppContext.h"
 #include "kit/Page.h"
 
+#include "models/CuredCase.h"
+
 #include <QCoroTask>
-#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 
@@ -49,7 +50,7 @@ public:
 
     // "dd MMM yyyy, hh:mm a" of an ISO 8601 "date"; a date that does not parse is shown as it
     // came, an absent one as nothing.
-    static QString visitDate(const QJsonValue &date);
+    static QString visitDate(const std::optional<QString> &date);
 
     static constexpr int cardBatch = 12;
 
@@ -63,7 +64,7 @@ private:
     void storeChanged();
     void showResultState();
     void buildMoreCards();
-    QWidget *buildCard(const QJsonObject &patient);
+    QWidget *buildCard(const CuredPatient &patient);
 
     DiagnoseStore *store;
     QComboBox *picker = nullptr;
@@ -76,7 +77,7 @@ private:
     QWidget *searchingView = nullptr;
     QWidget *list = nullptr;
     QVBoxLayout *listLayout = nullptr;
-    QList<QJsonObject> results;
+    QList<CuredPatient> results;
     int built = 0;
     int builtHeight = 0; // of the built cards, collapsed, with their spacing
     ResultState shownState = ResultState::Initial;

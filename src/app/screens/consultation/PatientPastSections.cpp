@@ -202,7 +202,7 @@ void PastVisitsSection::setFailed(const QString &message)
 
 void PastVisitsSection::clearFailed() { failedView->hide(); }
 
-void PastVisitsSection::showVisits(const QList<QJsonObject> &visits)
+void PastVisitsSection::showVisits(const QList<HistoryVisit> &visits)
 {
     // Rebuilt only when the entries changed, so a refresh that brings the same visits costs nothing.
     if (built && visits == shown)
@@ -213,13 +213,13 @@ void PastVisitsSection::showVisits(const QList<QJsonObject> &visits)
         delete item->widget();
         delete item;
     }
-    for (const QJsonObject &entry : visits)
-        listColumn->addWidget(visitCard(entry));
+    for (const HistoryVisit &visit : visits)
+        listColumn->addWidget(visitCard(visit));
     emptyText->setVisible(visits.isEmpty());
     list->setVisible(!visits.isEmpty());
 }
 
-QWidget *PastVisitsSection::visitCard(const QJsonObject &entry)
+QWidget *PastVisitsSection::visitCard(const HistoryVisit &entry)
 {
     auto *card = new Kit::Card(list, 12);
     card->setObjectName(QStringLiteral("visitCard"));

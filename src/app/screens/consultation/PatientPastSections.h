@@ -2,11 +2,11 @@
 
 #include "kit/Card.h"
 #include "models/PatientAttachment.h"
+#include "models/VisitHistory.h"
 #include "widgets/AttachmentViews.h"
 
 #include <QHash>
 #include <QImage>
-#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -90,20 +90,20 @@ class PastVisitsSection : public ExpandableSection
 public:
     explicit PastVisitsSection(QWidget *parent = nullptr);
 
-    void showVisits(const QList<QJsonObject> &visits);
+    void showVisits(const QList<HistoryVisit> &visits);
     // The server's history could not be read: said under the list, with a Retry.
     void setFailed(const QString &message);
     void clearFailed();
-    const QList<QJsonObject> &visits() const { return shown; }
+    const QList<HistoryVisit> &visits() const { return shown; }
     int cardCount() const;
 
 signals:
     void retryRequested();
 
 private:
-    QWidget *visitCard(const QJsonObject &entry);
+    QWidget *visitCard(const HistoryVisit &visit);
 
-    QList<QJsonObject> shown;
+    QList<HistoryVisit> shown;
     bool built = false;
     QWidget *list;
     QVBoxLayout *listColumn;

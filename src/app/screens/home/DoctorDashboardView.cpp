@@ -54,13 +54,6 @@ QColor mix(const QColor &a, const QColor &b, qreal t)
                             a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
-// The text of a reply's "message" when it is a non-empty text.
-QString replyMessage(const QJsonObject &reply)
-{
-    const QJsonValue m = reply.value(QStringLiteral("message"));
-    return m.isString() ? m.toString().trimmed() : QString();
-}
-
 // One quick-access tile: picture, title, two lines of subtitle and an arrow circle. The
 // pointer over it lifts it and lights its border, corners and arrow in the accent.
 class HoverTile : public QAbstractButton
@@ -497,11 +490,10 @@ QCoro::Task<> DoctorDashboardView::approve(QString appointmentId)
     const WriteResult result = co_await std::move(call);
     if (!self)
         co_return;
-    const QString said = replyMessage(result.reply);
     if (result.accepted)
-        showToast(approvedTitle, said.isEmpty() ? approvedFallback : said, true);
+        showToast(approvedTitle, result.messageOr(approvedFallback), true);
     else
-        showToast(QStringLiteral("Error"), said.isEmpty() ? approveFailed : said, false);
+        showToast(QStringLiteral("Error"), result.messageOr(approveFailed), false);
 }
 
 void DoctorDashboardView::showToast(const QString &title, const QString &message, bool success)
@@ -541,7 +533,7 @@ QCoro::Task<> DoctorDashboardView::startDirectPrescription(PatientPtr patient)
         showToast(QStringLiteral("Failed"), directFailed, false);
         co_return;
     }
-    const std::optional<QString> bookedId = DoctorDeskStore::bookedAppointmentId(booked.reply);
+    const std::optional<QString> bookedId = DoctorDeskStore::bookedAppointmentId(booked);
     auto refresh = clinic->refreshActiveData();
     co_await std::move(refresh);
     if (!self || !clinic)

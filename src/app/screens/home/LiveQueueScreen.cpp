@@ -31,12 +31,6 @@ const QString approveFailed = QStringLiteral("Could not approve appointment.");
 
 QColor rgb(QRgb c) { return QColor::fromRgba(c); }
 
-QString replyMessage(const QJsonObject &reply)
-{
-    const QJsonValue m = reply.value(QStringLiteral("message"));
-    return m.isString() ? m.toString().trimmed() : QString();
-}
-
 QString patientName(const AppointmentPtr &a) { return a->patient ? a->patient->name : QString(); }
 
 } // namespace
@@ -286,14 +280,13 @@ QCoro::Task<> LiveQueueScreen::callToCabin(AppointmentPtr appointment, bool next
     const WriteResult result = co_await std::move(call);
     if (!self || !context())
         co_return;
-    const QString said = replyMessage(result.reply);
     if (result.accepted) {
         const QString fallback = next ? QStringLiteral("\U0001F6A8 WhatsApp Alert: ") + name + QStringLiteral(" (") + token
                                             + QStringLiteral(") called to cabin!")
                                       : QStringLiteral("\U0001F6A8 WhatsApp Cabin Alert sent to ") + name + QStringLiteral(" (") + token
                                             + QStringLiteral(")");
-        notify(said.isEmpty() ? fallback : said, Kit::Tone::Success, snackMs);
+        notify(result.messageOr(fallback), Kit::Tone::Success, snackMs);
     } else {
-        notify(said.isEmpty() ? approveFailed : said, Kit::Tone::Error, snackMs);
+        notify(result.messageOr(approveFailed), Kit::Tone::Error, snackMs);
     }
 }

@@ -6,7 +6,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QString>

@@ -319,7 +319,7 @@ QCoro::Task<> ReceptionDashboardView::search()
     refreshView();
 
     QPointer<ReceptionDashboardView> self(this);
-    std::optional<QList<PatientPtr>> answer;
+    ReadResult<QList<PatientPtr>> answer;
     bool failed = false;
     try {
         // Tasks and their arguments are named: GCC 12 mishandles temporaries in co_await.

@@ -101,7 +101,7 @@ QCoro::Task<> ReportsSheet::fetchAttachments()
     const RequestTicket::Stamp stamp = ticket.take();
     states->setCurrentIndex(Loading);
     auto task = store->attachments(patient->id);
-    const std::optional<QList<PatientAttachmentPtr>> list = co_await std::move(task);
+    const ReadResult<QList<PatientAttachmentPtr>> list = co_await std::move(task);
     if (!self || !stamp.isCurrent())
         co_return;
     // A failed read is said as such, never shown as "no reports".
@@ -160,7 +160,7 @@ QCoro::Task<> ReportsSheet::upload()
     const QString patientId = patient->id;
     const QString title = uploadTitle;
     auto task = records->upload(patientId, path, title, std::nullopt);
-    const std::optional<PatientAttachmentPtr> stored = co_await std::move(task);
+    const PatientRecordStore::Upload stored = co_await std::move(task);
     // The outcome is said even when the sheet was closed meanwhile: the file did or did not arrive.
     if (context)
         Kit::notify(context->snackBars(), stored ? uploadedText : uploadFailedText,

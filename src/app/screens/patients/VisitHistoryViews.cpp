@@ -3,7 +3,6 @@
 #include "AppContext.h"
 #include "kit/Divider.h"
 #include "kit/Kit.h"
-#include "models/CaseRecord.h"
 #include "providers/ClinicProvider.h"
 #include "providers/PatientHistoryStore.h"
 #include "toolkit/FlowLayout.h"
@@ -37,7 +36,7 @@ VisitHistoryList::VisitHistoryList(AppContext *context, PatientPtr shownPatient,
     : QWidget(parent), ctx(context), patient(std::move(shownPatient)), form(shownForm)
 {
     setObjectName(QStringLiteral("visitHistoryList"));
-    store = new PatientHistoryStore(this);
+    store = new PatientHistoryStore(context ? context->clinic() : nullptr, this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -78,10 +77,10 @@ VisitHistoryList::VisitHistoryList(AppContext *context, PatientPtr shownPatient,
         face.iconColor = QColor::fromRgba(AppTheme::secondary);
         face.iconBackground = QColor::fromRgba(AppTheme::infoSoft);
         Kit::CardLine headline{VisitHistory::doctorLine(e), AppTheme::labelStrong};
-        headline.trailing = VisitHistory::text(e.map, QStringLiteral("time"));
-        Kit::CardLine medicines{VisitHistory::medicinesLine(e.map, none), AppTheme::smallBody};
+        headline.trailing = e.visit.time.value_or(QString());
+        Kit::CardLine medicines{VisitHistory::medicinesLine(e.visit, none), AppTheme::smallBody};
         medicines.maxLines = medicineLines;
-        face.lines = {headline, {VisitHistory::branch(e.map), AppTheme::captionBody, Kit::Tone::Muted}, medicines};
+        face.lines = {headline, {VisitHistory::branch(e.visit), AppTheme::captionBody, Kit::Tone::Muted}, medicines};
         face.chevron = true;
         face.background = QColor::fromRgba(AppTheme::surface);
         return face;
@@ -121,7 +120,7 @@ void VisitHistoryList::showState()
     // The held prescriptions as they are now: one written since the last request shows too.
     const QList<PrescriptionPtr> held = ctx && ctx->hasClinic() ? ctx->clinic()->prescriptions() : QList<PrescriptionPtr>();
     const QList<VisitHistory::Entry> merged =
-        VisitHistory::mergedAsListed(history.isFailed() ? QList<QJsonObject>() : history.value(), held, patient ? patient->id : QString());
+        VisitHistory::mergedAsListed(history.isFailed() ? QList<HistoryVisit>() : history.value(), held, patient ? patient->id : QString());
     QList<HistoryRow> rows;
     rows.reserve(merged.size());
     for (int i = 0; i < merged.size(); ++i)
@@ -136,8 +135,7 @@ void VisitHistoryList::openRow(int i)
 {
     if (i < 0 || i >= model->size())
         return;
-    const QJsonObject entry = model->at(i).entry.map;
-    HistoryDetailDialog::open(ctx, entry, VisitHistory::medicineList(entry));
+    HistoryDetailDialog::open(ctx, model->at(i).entry.visit);
 }
 
 // ---- DesktopHistoryCard ----
@@ -200,19 +198,17 @@ MedicalHistorySheet *MedicalHistorySheet::open(AppContext *ctx, PatientPtr patie
 
 // ---- HistoryDetailDialog ----
 
-HistoryDetailDialog::HistoryDetailDialog(const QJsonObject &entry, const QList<QJsonObject> &medicines, QWidget *parent)
-    : Kit::Card(parent, 0)
+HistoryDetailDialog::HistoryDetailDialog(const HistoryVisit &visit, QWidget *parent) : Kit::Card(parent, 0)
 {
     setObjectName(QStringLiteral("historyDetailDialog"));
     setSpacing(0);
-    auto text = [&](const char *key) { return CaseRecord::textOf(entry.value(QString::fromLatin1(key))); };
-    const QString dateLine = text("formatted_date").value_or(text("date").value_or(QString()));
-    const QString doctor = text("doctor").value_or(QStringLiteral("Dr. Unknown"));
-    const QString notes = text("notes").value_or(dash);
-    const QString advice = text("advice").value_or(dash);
-    QStringList symptoms;
-    for (const QJsonValue &s : entry.value(QStringLiteral("symptoms")).toArray())
-        symptoms << CaseRecord::textOf(s).value_or(QString());
+    const VisitHistory::Details d = VisitHistory::details(visit);
+    const QString &dateLine = d.dateText;
+    const QString &doctor = d.doctor;
+    const QString &notes = d.notes;
+    const QString &advice = d.advice;
+    const QStringList &symptoms = d.symptoms;
+    const QList<VisitHistory::Details::Line> &medicines = d.medicines;
 
     auto *head = new QWidget(this);
     auto *hh = new QVBoxLayout(head);
@@ -245,7 +241,7 @@ HistoryDetailDialog::HistoryDetailDialog(const QJsonObject &entry, const QList<Q
     auto *wv = new QVBoxLayout;
     wv->setSpacing(2);
     wv->addWidget(Kit::Text::wrapped(QStringLiteral("Consulted by ") + doctor, AppTheme::strong, Kit::Tone::Normal, who));
-    wv->addWidget(Kit::Text::wrapped(VisitHistory::branch(entry), AppTheme::smallBody, Kit::Tone::Muted, who));
+    wv->addWidget(Kit::Text::wrapped(VisitHistory::branch(visit), AppTheme::smallBody, Kit::Tone::Muted, who));
     wh->addLayout(wv, 1);
     who->column()->addLayout(wh);
     v->addWidget(who);
@@ -297,10 +293,9 @@ HistoryDetailDialog::HistoryDetailDialog(const QJsonObject &entry, const QList<Q
         };
         addRow({QStringLiteral("MEDICINE"), QStringLiteral("POTENCY"), QStringLiteral("DOSE"), QStringLiteral("DAYS")}, true, false);
         for (int i = 0; i < medicines.size(); ++i) {
-            const QJsonObject &m = medicines.at(i);
-            auto value = [&](const char *k) { return CaseRecord::textOf(m.value(QString::fromLatin1(k))).value_or(dash); };
+            const VisitHistory::Details::Line &m = medicines.at(i);
             table->column()->addWidget(new Kit::Divider(Qt::Horizontal, table));
-            addRow({value("name"), value("potency"), value("dose"), value("days") + QLatin1Char('d')}, false, i % 2 == 1);
+            addRow({m.name, m.potency, m.dose, m.days + QLatin1Char('d')}, false, i % 2 == 1);
         }
         v->addWidget(table);
     }
@@ -339,11 +334,11 @@ QSize HistoryDetailDialog::sizeHint() const
     return QSize(maxWidth, hint.height());
 }
 
-HistoryDetailDialog *HistoryDetailDialog::open(AppContext *ctx, const QJsonObject &entry, const QList<QJsonObject> &medicines)
+HistoryDetailDialog *HistoryDetailDialog::open(AppContext *ctx, const HistoryVisit &visit)
 {
     if (!ctx || !ctx->overlays())
         return nullptr;
-    auto *dialog = new HistoryDetailDialog(entry, medicines);
+    auto *dialog = new HistoryDetailDialog(visit);
     dialog->setMaximumWidth(maxWidth);
     OverlayHost::Options options = OverlayHost::dialogOptions(true);
     options.insets = QMargins(16, 24, 16, 24);

@@ -8,7 +8,6 @@
 #include "models/VisitHistory.h"
 
 #include <QCoroTask>
-#include <QJsonObject>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -107,7 +106,7 @@ class HistoryDetailDialog : public Kit::Card
 public:
     static constexpr int maxWidth = 550;
 
-    HistoryDetailDialog(const QJsonObject &entry, const QList<QJsonObject> &medicines, QWidget *parent = nullptr);
-    static HistoryDetailDialog *open(AppContext *ctx, const QJsonObject &entry, const QList<QJsonObject> &medicines);
+    explicit HistoryDetailDialog(const HistoryVisit &visit, QWidget *parent = nullptr);
+    static HistoryDetailDialog *open(AppContext *ctx, const HistoryVisit &visit);
     QSize sizeHint() const override;
 };

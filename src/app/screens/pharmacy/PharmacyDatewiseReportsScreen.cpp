@@ -9,7 +9,6 @@
 #include "kit/Text.h"
 #include "models/Branch.h"
 #include "models/Format.h"
-#include "models/JsonRead.h"
 #include "models/PharmacyRules.h"
 #include "providers/ClinicProvider.h"
 #include "providers/PharmacyReportStore.h"
@@ -32,19 +31,6 @@ constexpr int shares = 35;
 int share(int n) { return tableWidth * n / shares; }
 
 QColor theme(QRgb rgb) { return QColor::fromRgba(rgb); }
-
-QString text(const QJsonObject &o, const QString &key, const QString &fallback = {})
-{
-    const QJsonValue v = o.value(key);
-    return v.isString() ? v.toString() : fallback;
-}
-
-// "date" as the server wrote it, shown in local time; the present moment when it is none.
-QDateTime when(const QJsonObject &d)
-{
-    const std::optional<QDateTime> parsed = JsonRead::parseIsoDateTime(text(d, u"date"_s));
-    return parsed ? parsed->toLocalTime() : QDateTime::currentDateTime();
-}
 
 // One of the four figures: its title in its colour beside its icon, the value, the caption.
 Kit::Text *figureCard(QWidget *parent, QBoxLayout *row, const QString &title, const QString &icon, QRgb color,
@@ -175,41 +161,36 @@ QWidget *PharmacyDatewiseReportsScreen::buildLog()
     count->setObjectName(u"transactionsPill"_s);
     logHead->addWidget(count);
     log->column()->addLayout(logHead);
-    model = new Kit::RowModel<QJsonObject>([](const QJsonObject &d) {
-        return text(d, u"rx_number"_s) + u'|' + text(d, u"date"_s) + u'|' + text(d, u"patient_name"_s);
+    model = new Kit::RowModel<PharmacyDispensing>([](const PharmacyDispensing &d) {
+        return d.rxNumber + u'|' + d.date.value_or(QString()) + u'|' + d.patientName.value_or(QString());
     });
     model->setColumns({
         {u"DATE & TIME"_s, share(6), 0,
-         [](const QJsonObject &d) {
-             const QDateTime at = when(d);
+         [](const PharmacyDispensing &d) {
+             const QDateTime at = d.when();
              Kit::Cell c = Kit::Cell::plain(Format::dateDdMmmYyyy(at));
              c.secondary = Format::time12h(at);
              return c;
          }},
         {u"# RX NUMBER"_s, share(6), 0,
-         [](const QJsonObject &d) { return Kit::Cell::plain(text(d, u"rx_number"_s), AppTheme::labelStrong, Kit::Tone::Primary); }},
+         [](const PharmacyDispensing &d) { return Kit::Cell::plain(d.rxNumber, AppTheme::labelStrong, Kit::Tone::Primary); }},
         {u"PATIENT NAME"_s, share(6), 0,
-         [](const QJsonObject &d) {
-             Kit::Cell c = Kit::Cell::plain(text(d, u"patient_name"_s, u"Unknown"_s), AppTheme::labelStrong);
-             c.secondary = text(d, u"patient_mobile"_s);
+         [](const PharmacyDispensing &d) {
+             Kit::Cell c = Kit::Cell::plain(d.patientShown(), AppTheme::labelStrong);
+             c.secondary = d.patientMobile;
              return c;
          }},
         {u"PAYMENT MODE"_s, share(5), 0,
-         [](const QJsonObject &d) {
-             return Kit::Cell::ofPill({text(d, u"payment_mode"_s, u"Cash"_s), Qt::white, theme(AppTheme::info)});
-         }},
-        {u"BILL AMOUNT"_s, share(4), 0,
-         [](const QJsonObject &d) { return Kit::Cell::plain(Format::rupees(PharmacyRules::number(d.value(u"charged"_s)))); }},
+         [](const PharmacyDispensing &d) { return Kit::Cell::ofPill({d.modeShown(), Qt::white, theme(AppTheme::info)}); }},
+        {u"BILL AMOUNT"_s, share(4), 0, [](const PharmacyDispensing &d) { return Kit::Cell::plain(Format::rupees(d.charged)); }},
         {u"PAID NOW"_s, share(4), 0,
-         [](const QJsonObject &d) {
-             return Kit::Cell::plain(Format::rupees(PharmacyRules::number(d.value(u"paid"_s))), AppTheme::labelStrong,
-                                     Kit::Tone::Success);
+         [](const PharmacyDispensing &d) {
+             return Kit::Cell::plain(Format::rupees(d.paid), AppTheme::labelStrong, Kit::Tone::Success);
          }},
         {u"DUE ADDED"_s, share(4), 1,
-         [](const QJsonObject &d) {
-             const double due = PharmacyRules::number(d.value(u"due"_s));
-             return due > 0 ? Kit::Cell::plain(Format::rupees(due), AppTheme::labelStrong, Kit::Tone::Error)
-                            : Kit::Cell::plain(u"-"_s);
+         [](const PharmacyDispensing &d) {
+             return d.due > 0 ? Kit::Cell::plain(Format::rupees(d.due), AppTheme::labelStrong, Kit::Tone::Error)
+                              : Kit::Cell::plain(u"-"_s);
          }},
     });
     rows = new Kit::RowList(Kit::RowList::Mode::Table, log);
@@ -271,7 +252,7 @@ QStringList PharmacyDatewiseReportsScreen::figures() const
 
 void PharmacyDatewiseReportsScreen::rebuild()
 {
-    const Remote<QJsonObject> &report = reportStore->report();
+    const Remote<PharmacyReport> &report = reportStore->report();
     if (report.isLoading()) {
         showLoading();
         return;
@@ -284,15 +265,12 @@ void PharmacyDatewiseReportsScreen::rebuild()
         failedBox->setText(report.error());
     figuresRow->setVisible(!failed);
     logCard->setVisible(!failed);
-    const QJsonObject &reply = report.value();
-    values[0]->setText(Format::rupees(PharmacyRules::billedTotal(reply)));
-    values[1]->setText(Format::rupees(PharmacyRules::collectedTotal(reply)));
-    values[2]->setText(Format::rupees(PharmacyRules::duesGeneratedTotal(reply)));
-    values[3]->setText(u"+"_s + Format::rupees(PharmacyRules::duesRecoveredTotal(reply)));
-    QList<QJsonObject> shown;
-    for (const QJsonObject &d : PharmacyRules::dispensings(reply))
-        if (PharmacyRules::passesModeFilter(d, mode))
-            shown << d;
+    const PharmacyReport &held = report.value();
+    values[0]->setText(Format::rupees(held.billed));
+    values[1]->setText(Format::rupees(held.collected));
+    values[2]->setText(Format::rupees(held.duesGenerated));
+    values[3]->setText(u"+"_s + Format::rupees(held.duesRecovered));
+    const QList<PharmacyDispensing> shown = PharmacyRules::filtered(held, mode);
     model->setRows(shown);
     count->setFace(Kit::PillFace::ofTone(QString::number(shown.size()) + u" Transactions"_s, Kit::Tone::Info));
 }

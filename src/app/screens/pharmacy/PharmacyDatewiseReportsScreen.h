@@ -4,9 +4,10 @@
 #include "kit/Page.h"
 #include "kit/RowList.h"
 
+#include "models/PharmacyReport.h"
+
 #include <QCoroTask>
 #include <QDate>
-#include <QJsonObject>
 
 class PharmacyReportStore;
 class QComboBox;
@@ -45,7 +46,7 @@ public:
     QStringList figures() const;
     Kit::Pill *countPill() const { return count; }
     Kit::RowList *table() const { return rows; }
-    const QList<QJsonObject> &shownRows() const { return model->rows(); }
+    const QList<PharmacyDispensing> &shownRows() const { return model->rows(); }
     Kit::EmptyState *failure() const { return failedBox; }
 
 protected:
@@ -71,7 +72,7 @@ private:
     QList<Kit::Text *> values;
     QWidget *logCard = nullptr;
     Kit::Pill *count = nullptr;
-    Kit::RowModel<QJsonObject> *model = nullptr;
+    Kit::RowModel<PharmacyDispensing> *model = nullptr;
     Kit::RowList *rows = nullptr;
     Kit::EmptyState *failedBox = nullptr;
 };

@@ -393,14 +393,12 @@ QCoro::Task<> PharmacyOrdersScreen::dispense()
         if (chosenId == id)
             chosenId.clear();
         rebuild();
-        const QString message = result.reply.value(u"message"_s).toString();
         if (isVisible())
-            notify(message.isEmpty() ? dispensedText : message, Kit::Tone::Success);
+            notify(result.messageOr(dispensedText), Kit::Tone::Success);
     } else {
         rebuild();
-        const QString message = result.reply.value(u"message"_s).toString();
         if (isVisible())
-            notify(message.isEmpty() ? dispenseFailedText : message, Kit::Tone::Error);
+            notify(result.messageOr(dispenseFailedText), Kit::Tone::Error);
     }
 }
 

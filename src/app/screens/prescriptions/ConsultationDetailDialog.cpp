@@ -43,7 +43,7 @@ Kit::Card *box(QWidget *parent, QRgb background, QRgb border)
     return b;
 }
 
-QWidget *medicineTable(const QList<QJsonObject> &medicines, QWidget *parent)
+QWidget *medicineTable(const QList<VisitHistory::Details::Line> &medicines, QWidget *parent)
 {
     auto *table = box(parent, paper, hairline);
     table->setObjectName(QStringLiteral("detailMedicines"));
@@ -65,24 +65,22 @@ QWidget *medicineTable(const QList<QJsonObject> &medicines, QWidget *parent)
         table->column()->addWidget(r);
     };
     row({QStringLiteral("MEDICINE"), QStringLiteral("POTENCY"), QStringLiteral("DOSE"), QStringLiteral("DAYS")}, panel, true);
-    const QString dash = QStringLiteral("—");
     for (int i = 0; i < medicines.size(); ++i) {
-        const QJsonObject &m = medicines[i];
-        auto value = [&](const char *k) { return CaseRecord::textOf(m.value(QString::fromLatin1(k))).value_or(dash); };
-        row({value("name"), value("potency"), value("dose"), value("days") + QLatin1Char('d')}, i % 2 ? rowStripe : paper, false);
+        const VisitHistory::Details::Line &m = medicines[i];
+        row({m.name, m.potency, m.dose, m.days + QLatin1Char('d')}, i % 2 ? rowStripe : paper, false);
     }
     return table;
 }
 
 } // namespace
 
-ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, const QList<QJsonObject> &medicines, QWidget *parent)
-    : QWidget(parent)
+ConsultationDetailDialog::ConsultationDetailDialog(const HistoryVisit &visit, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("consultationDetailDialog"));
     setMaximumWidth(maxWidth);
-    const VisitHistory::Details d = VisitHistory::details(entry);
-    const CaseRecord record(d.caseRecord);
+    const VisitHistory::Details d = VisitHistory::details(visit);
+    const CaseRecord &record = d.caseRecord;
+    const QList<VisitHistory::Details::Line> &medicines = d.medicines;
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -141,8 +139,7 @@ ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, con
         v->addWidget(b);
     }
 
-    const QJsonObject vitals = record.group(CaseRecord::vitals);
-    if (!vitals.isEmpty()) {
+    if (record.hasGroup(CaseRecord::vitals)) {
         QStringList six;
         for (const char *k : {"bp", "pulse", "temperature", "spo2", "weight", "height"})
             six << record.inGroup(CaseRecord::vitals, QString::fromLatin1(k));
@@ -156,7 +153,7 @@ ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, con
         v->addWidget(block(QStringLiteral("CLINICAL HISTORY & MENTAL SYMPTOMS"),
                            PrescriptionCards::historyNarrative(history[0], history[1], history[2], history[3], history[4]), body));
 
-    if (!record.group(CaseRecord::physicalGenerals).isEmpty()) {
+    if (record.hasGroup(CaseRecord::physicalGenerals)) {
         QStringList ten;
         for (const char *k : {"thirst", "appetite", "thermal_reaction", "craving", "aggravations", "stool", "urine", "perspiration",
                               "sleep", "dreams"})
@@ -207,11 +204,11 @@ ConsultationDetailDialog::ConsultationDetailDialog(const QJsonObject &entry, con
     outer->addWidget(foot);
 }
 
-void ConsultationDetailDialog::show(AppContext *ctx, const QJsonObject &entry, const QList<QJsonObject> &medicines)
+void ConsultationDetailDialog::show(AppContext *ctx, const HistoryVisit &visit)
 {
     if (!ctx || !ctx->overlays())
         return;
-    auto *dialog = new ConsultationDetailDialog(entry, medicines);
+    auto *dialog = new ConsultationDetailDialog(visit);
     OverlayHost::Options options = OverlayHost::dialogOptions(true);
     options.insets = QMargins(16, 24, 16, 24);
     (void)ctx->overlays()->show<bool>(dialog, options);

@@ -1,8 +1,8 @@
 #pragma once
 // One past consultation as a read-only case record, over the prescription screen.
 
-#include <QJsonObject>
-#include <QList>
+#include "models/VisitHistory.h"
+
 #include <QWidget>
 
 class AppContext;
@@ -14,8 +14,8 @@ public:
     static constexpr int maxWidth = 620;
 
     // The values are taken once, now; later changes of the entry are not followed.
-    ConsultationDetailDialog(const QJsonObject &entry, const QList<QJsonObject> &medicines, QWidget *parent = nullptr);
+    explicit ConsultationDetailDialog(const HistoryVisit &visit, QWidget *parent = nullptr);
 
     // Opens it as a modal dialog and returns at once.
-    static void show(AppContext *ctx, const QJsonObject &entry, const QList<QJsonObject> &medicines);
+    static void show(AppContext *ctx, const HistoryVisit &visit);
 };

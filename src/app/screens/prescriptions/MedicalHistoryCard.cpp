@@ -149,21 +149,20 @@ QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
         tag->column()->addWidget(new Kit::Text(QStringLiteral("Current"), AppTheme::smallLabel.weighted(700).colored(onAccent), tag));
         first->addWidget(tag);
     }
-    first->addWidget(new Kit::Text(VisitHistory::text(e.map, QStringLiteral("time")), AppTheme::smallLabel.colored(muted), row));
+    first->addWidget(new Kit::Text(e.visit.time.value_or(QString()), AppTheme::smallLabel.colored(muted), row));
     v->addLayout(first);
-    QString second = VisitHistory::clinic(e.map);
-    if (const QString number = VisitHistory::text(e.map, QStringLiteral("prescription_number")); !number.isEmpty())
+    QString second = VisitHistory::clinic(e.visit);
+    if (const QString number = e.visit.prescriptionNumber.value_or(QString()); !number.isEmpty())
         second += QStringLiteral("  • ") + number;
     v->addWidget(new Kit::ElidedLabel(second, AppTheme::smallLabel.colored(muted), Kit::Tone::Normal, row));
-    auto *medicines = new Kit::ElidedLabel(VisitHistory::medicinesLine(e.map), AppTheme::smallBody.colored(bodyInk), Kit::Tone::Normal, row);
+    auto *medicines = new Kit::ElidedLabel(VisitHistory::medicinesLine(e.visit), AppTheme::smallBody.colored(bodyInk), Kit::Tone::Normal, row);
     medicines->setObjectName(QStringLiteral("historyMedicines"));
     v->addWidget(medicines);
     h->addLayout(v, 1);
     h->addWidget(new Kit::Glyph(QStringLiteral("chevron_right"), c(muted), 20, row), 0, Qt::AlignVCenter);
     row->column()->addLayout(h);
 
-    const QJsonObject entry = e.map;
-    connect(row, &Kit::TapArea::clicked, this,
-            [this, entry] { emit entryActivated(entry, VisitHistory::medicineList(entry)); });
+    const HistoryVisit visit = e.visit;
+    connect(row, &Kit::TapArea::clicked, this, [this, visit] { emit entryActivated(visit); });
     return row;
 }

@@ -30,7 +30,7 @@ public:
     QWidget *row(int i) const { return rows.value(i); }
 
 signals:
-    void entryActivated(const QJsonObject &entry, const QList<QJsonObject> &medicines);
+    void entryActivated(const HistoryVisit &visit);
     void retryRequested();
 
 private:

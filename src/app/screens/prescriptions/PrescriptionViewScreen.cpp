@@ -90,7 +90,7 @@ PrescriptionViewScreen::PrescriptionViewScreen(AppContext *ctx, PrescriptionPtr 
         shown = std::make_shared<Prescription>();
     if (!shown->patient)
         shown->patient = std::make_shared<Patient>();
-    store = new PatientHistoryStore(this);
+    store = new PatientHistoryStore(ctx ? ctx->clinic() : nullptr, this);
     connect(store, &PatientHistoryStore::changed, this, [this] {
         rebuild();
         showHistory();
@@ -236,9 +236,9 @@ void PrescriptionViewScreen::showHistory()
     history->show(h.isIdle() || h.isLoading(), h.isFailed(), VisitHistory::merged(h.value(), held, shown->patient->id));
 }
 
-void PrescriptionViewScreen::openEntry(const QJsonObject &entry, const QList<QJsonObject> &medicines)
+void PrescriptionViewScreen::openEntry(const HistoryVisit &visit)
 {
-    ConsultationDetailDialog::show(context(), entry, medicines);
+    ConsultationDetailDialog::show(context(), visit);
 }
 
 void PrescriptionViewScreen::shareViaWhatsApp()

@@ -51,7 +51,7 @@ private:
     void rebuild();
     void arrange();
     void showHistory();
-    void openEntry(const QJsonObject &entry, const QList<QJsonObject> &medicines);
+    void openEntry(const HistoryVisit &visit);
 
     PrescriptionPtr shown;
     int tab = 0;
