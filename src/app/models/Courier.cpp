@@ -94,7 +94,7 @@ std::optional<CourierDashboardResponse> CourierDashboardResponse::fromJson(const
 
 namespace {
 
-QString detailText(const QJsonObject &o, const QString &key) { return textFormOrNull(o, key).value_or(QString()); }
+QString detailText(const QJsonObject &o, const QString &key) { return JsonRead::textFormOrNull(o, key).value_or(QString()); }
 
 DetailPrescription readDetailPrescription(const QJsonObject &o)
 {
@@ -117,11 +117,11 @@ DetailPrescription readDetailPrescription(const QJsonObject &o)
 
 std::optional<PrescriptionDetails> PrescriptionDetails::fromJson(const QJsonValue &reply, QString *error)
 {
-    return guarded([&] {
-        const QJsonObject o = asObject(reply, QStringLiteral("prescription details"));
+    return JsonRead::guarded([&] {
+        const QJsonObject o = JsonRead::asObject(reply, QStringLiteral("prescription details"));
         PrescriptionDetails d;
-        d.current = readDetailPrescription(object(o, QStringLiteral("current_prescription")));
-        d.history = listOf<DetailPrescription>(array(o, QStringLiteral("patient_history")), QStringLiteral("patient_history"),
+        d.current = readDetailPrescription(JsonRead::object(o, QStringLiteral("current_prescription")));
+        d.history = JsonRead::listOf<DetailPrescription>(JsonRead::array(o, QStringLiteral("patient_history")), QStringLiteral("patient_history"),
                                                readDetailPrescription);
         d.raw = o;
         return d;

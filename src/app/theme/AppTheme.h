@@ -93,6 +93,18 @@ inline constexpr QRgb teal500 = 0xFF009688;
 inline constexpr QRgb purple500 = 0xFF673AB7;
 inline constexpr QRgb grey100 = 0xFFF5F5F5;
 inline constexpr QRgb grey700 = 0xFF616161;
+// The courier desk's status colours, its dialogs' bars and the label's frames.
+inline constexpr QRgb blue500 = 0xFF3B82F6;
+inline constexpr QRgb violet500 = 0xFF8B5CF6;
+inline constexpr QRgb cyan500 = 0xFF06B6D4;
+inline constexpr QRgb amberBar = 0xFFFFB020;
+inline constexpr QRgb tealMist = 0xFFDDF5F5;
+inline constexpr QRgb teal700 = 0xFF0F766E;
+inline constexpr QRgb charcoal = 0xFF2E2E2E;
+inline constexpr QRgb yellow50 = 0xFFFEFCE8;
+inline constexpr QRgb yellow300 = 0xFFFDE047;
+inline constexpr QRgb red300 = 0xFFFCA5A5;
+inline constexpr QRgb amber400 = 0xFFFBBF24;
 } // namespace Hue
 
 // The shell's bars, panels, pop-up and status pills, in the colours their design names.
