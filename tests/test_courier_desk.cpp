@@ -508,6 +508,8 @@ private slots:
         QVERIFY(waitUntil([&] { return app.printer->jobs.size() == 1; }));
         QCOMPARE(app.printer->jobs, QStringList{"Shipping_Label_RX-1"});
         QCOMPARE(app.overlays()->count(), 0);
+        if (const QString shots = qEnvironmentVariable("HALVENOR_SCREENSHOT_DIR"); !shots.isEmpty())
+            QFile::copy(app.printer->path, shots + QStringLiteral("/courier-label.pdf"));
         const QString info = pdfInfo(app.printer->path);
         QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
         QVERIFY2(info.contains(QRegularExpression("Page size:\\s+4(19\\.[0-9]+|20) x 595(\\.[0-9]+)? pts")), qPrintable(info));
