@@ -25,7 +25,7 @@ const TableName tableNames[] = {
     {"outbox", &ClinicStore::outbox},
 };
 
-qint64 idOf(const QJsonObject &o, const char *key = "id")
+qint64 recordId(const QJsonObject &o, const char *key = "id")
 {
     return Json::id(o.value(QLatin1String(key))).value_or(0);
 }
@@ -98,7 +98,7 @@ bool ClinicStore::save(const QString &path, QString *error) const
 QJsonObject *ClinicStore::find(Table &table, qint64 id)
 {
     for (QJsonObject &o : table)
-        if (idOf(o) == id)
+        if (recordId(o) == id)
             return &o;
     return nullptr;
 }
@@ -106,7 +106,7 @@ QJsonObject *ClinicStore::find(Table &table, qint64 id)
 const QJsonObject *ClinicStore::find(const Table &table, qint64 id)
 {
     for (const QJsonObject &o : table)
-        if (idOf(o) == id)
+        if (recordId(o) == id)
             return &o;
     return nullptr;
 }
@@ -115,7 +115,7 @@ qint64 ClinicStore::nextId(const Table &table)
 {
     qint64 top = 0;
     for (const QJsonObject &o : table)
-        top = std::max(top, idOf(o));
+        top = std::max(top, recordId(o));
     return top + 1;
 }
 
@@ -163,7 +163,7 @@ QString ClinicStore::nextToken(qint64 branchId, const QDate &day) const
 {
     int top = 100;
     for (const QJsonObject &a : appointments) {
-        if (idOf(a, "branch_id") != branchId || Json::day(a.value(QLatin1String("time")).toString()) != day)
+        if (recordId(a, "branch_id") != branchId || Json::day(a.value(QLatin1String("time")).toString()) != day)
             continue;
         top = std::max(top, a.value(QLatin1String("token_number")).toString().mid(1).toInt());
     }
@@ -174,22 +174,22 @@ int ClinicStore::visitsOf(qint64 patientId) const
 {
     int n = 0;
     for (const QJsonObject &a : appointments)
-        n += idOf(a, "patient_id") == patientId ? 1 : 0;
+        n += recordId(a, "patient_id") == patientId ? 1 : 0;
     return std::max(1, n);
 }
 
 QJsonObject ClinicStore::branchWire(const QJsonObject &b) const
 {
-    return {{"id", idOf(b)}, {"name", b.value(QLatin1String("name")).toString()},
+    return {{"id", recordId(b)}, {"name", b.value(QLatin1String("name")).toString()},
             {"address", b.value(QLatin1String("address")).toString()}};
 }
 
 QJsonObject ClinicStore::branchMasterWire(const QJsonObject &b) const
 {
-    const qint64 id = idOf(b);
+    const qint64 id = recordId(b);
     int visits = 0;
     for (const QJsonObject &a : appointments)
-        visits += idOf(a, "branch_id") == id ? 1 : 0;
+        visits += recordId(a, "branch_id") == id ? 1 : 0;
     QJsonObject w = branchWire(b);
     w.insert(QLatin1String("status"), b.value(QLatin1String("status")).toString(QStringLiteral("active")));
     w.insert(QLatin1String("phone"), b.value(QLatin1String("phone")).toString());
@@ -208,7 +208,7 @@ QJsonObject ClinicStore::userWire(const QJsonObject &u) const
             firstBranch = id;
         branchList.append(QJsonObject{{"id", id}, {"name", branchName(id)}});
     }
-    QJsonObject w{{"id", idOf(u)},
+    QJsonObject w{{"id", recordId(u)},
                   {"name", u.value(QLatin1String("name")).toString()},
                   {"email", u.value(QLatin1String("email")).toString()},
                   {"mobile", u.value(QLatin1String("mobile")).toString()},
@@ -225,7 +225,7 @@ QJsonObject ClinicStore::userWire(const QJsonObject &u) const
 
 QJsonObject ClinicStore::patientWire(const QJsonObject &p) const
 {
-    return {{"id", idOf(p)},
+    return {{"id", recordId(p)},
             {"uhid", p.value(QLatin1String("uhid")).toString()},
             {"name", p.value(QLatin1String("name")).toString()},
             {"age", p.value(QLatin1String("age")).toInt(30)},
@@ -233,27 +233,27 @@ QJsonObject ClinicStore::patientWire(const QJsonObject &p) const
             {"mobile", p.value(QLatin1String("mobile")).toString()},
             {"address", p.value(QLatin1String("address")).toString()},
             {"registeredOn", p.value(QLatin1String("registered_on")).toString()},
-            {"totalVisits", visitsOf(idOf(p))},
+            {"totalVisits", visitsOf(recordId(p))},
             {"duesAmount", round2(p.value(QLatin1String("dues")).toDouble())}};
 }
 
 QJsonObject ClinicStore::appointmentWire(const QJsonObject &a) const
 {
-    const QJsonObject *p = find(patients, idOf(a, "patient_id"));
-    return {{"id", idOf(a)},
-            {"patient", p ? patientWire(*p) : QJsonObject{{"id", idOf(a, "patient_id")}}},
+    const QJsonObject *p = find(patients, recordId(a, "patient_id"));
+    return {{"id", recordId(a)},
+            {"patient", p ? patientWire(*p) : QJsonObject{{"id", recordId(a, "patient_id")}}},
             {"tokenNumber", a.value(QLatin1String("token_number")).toString()},
-            {"branchId", idOf(a, "branch_id")},
+            {"branchId", recordId(a, "branch_id")},
             {"appointmentTime", a.value(QLatin1String("time")).toString()},
             {"status", a.value(QLatin1String("status")).toString()},
             {"isEmergency", a.value(QLatin1String("is_emergency")).toBool()},
-            {"doctorName", doctorName(idOf(a, "doctor_id"))}};
+            {"doctorName", doctorName(recordId(a, "doctor_id"))}};
 }
 
 QJsonObject ClinicStore::orderWire(const QJsonObject &rx) const
 {
-    const QJsonObject *p = find(patients, idOf(rx, "patient_id"));
-    const QJsonObject *doctor = find(users, idOf(rx, "doctor_id"));
+    const QJsonObject *p = find(patients, recordId(rx, "patient_id"));
+    const QJsonObject *doctor = find(users, recordId(rx, "doctor_id"));
     QJsonArray medicines;
     for (const QJsonValue &v : rx.value(QLatin1String("medicines")).toArray()) {
         const QJsonObject m = v.toObject();
@@ -268,14 +268,14 @@ QJsonObject ClinicStore::orderWire(const QJsonObject &rx) const
     for (const QJsonValue &v : rx.value(QLatin1String("symptoms")).toArray())
         symptomList.append(Json::text(v));
     const QJsonValue proforma = rx.value(QLatin1String("proforma"));
-    return {{"id", idOf(rx)},
-            {"patient", p ? patientWire(*p) : QJsonObject{{"id", idOf(rx, "patient_id")}}},
+    return {{"id", recordId(rx)},
+            {"patient", p ? patientWire(*p) : QJsonObject{{"id", recordId(rx, "patient_id")}}},
             {"medicines", medicines},
             {"prescriptionNumber", rx.value(QLatin1String("number")).toString()},
             {"doctorName", doctor ? doctor->value(QLatin1String("name")).toString() : QStringLiteral("Dr. Orvin Taskel")},
             {"doctorDegree", doctor ? textOrNull(doctor->value(QLatin1String("qualification")).toString()) : QJsonValue()},
             {"doctorRegNo", doctor ? textOrNull(doctor->value(QLatin1String("registration_number")).toString()) : QJsonValue()},
-            {"clinic_name", branchName(idOf(rx, "branch_id"))},
+            {"clinic_name", branchName(recordId(rx, "branch_id"))},
             {"date", rx.value(QLatin1String("date")).toString()},
             {"symptoms", symptomList},
             {"notes", rx.value(QLatin1String("notes")).toString()},
@@ -306,7 +306,7 @@ QJsonObject ClinicStore::historyEntry(const QJsonObject &rx) const
     }
     const QJsonValue proforma = rx.value(QLatin1String("proforma"));
     const QJsonObject order = orderWire(rx);
-    QJsonObject e{{"id", idOf(rx)},
+    QJsonObject e{{"id", recordId(rx)},
                   {"prescription_number", rx.value(QLatin1String("number")).toString()},
                   {"date", rx.value(QLatin1String("date")).toString()},
                   {"formatted_date", Json::dayMonthYearTime(when)},
@@ -314,7 +314,7 @@ QJsonObject ClinicStore::historyEntry(const QJsonObject &rx) const
                   {"month", Json::dayMonthYear(when).mid(3, 3)},
                   {"time", Json::clock(when)},
                   {"doctor", order.value(QLatin1String("doctorName"))},
-                  {"branch", branchName(idOf(rx, "branch_id"))},
+                  {"branch", branchName(recordId(rx, "branch_id"))},
                   {"notes", rx.value(QLatin1String("notes")).toString()},
                   {"advice", rx.value(QLatin1String("advice")).toString()},
                   {"symptoms", order.value(QLatin1String("symptoms"))},
@@ -328,7 +328,7 @@ QJsonObject ClinicStore::historyEntry(const QJsonObject &rx) const
 
 QJsonObject ClinicStore::courierOrderWire(const QJsonObject &rx) const
 {
-    const QJsonObject *p = find(patients, idOf(rx, "patient_id"));
+    const QJsonObject *p = find(patients, recordId(rx, "patient_id"));
     QJsonArray medicines;
     for (const QJsonValue &v : rx.value(QLatin1String("medicines")).toArray()) {
         const QJsonObject m = v.toObject();
@@ -338,7 +338,7 @@ QJsonObject ClinicStore::courierOrderWire(const QJsonObject &rx) const
                                      {"days", m.value(QLatin1String("days")).toInt(5)},
                                      {"price_per_day", m.value(QLatin1String("price")).toDouble(15)}});
     }
-    return {{"id", idOf(rx)},
+    return {{"id", recordId(rx)},
             {"prescription_number", rx.value(QLatin1String("number")).toString()},
             {"date_formatted", Json::dayMonthYearTime(Json::parse(rx.value(QLatin1String("date")).toString()))},
             {"patient", p ? QJsonObject{{"name", p->value(QLatin1String("name")).toString()},
@@ -361,14 +361,14 @@ QJsonObject ClinicStore::attachmentWire(const QJsonObject &a, const QString &ori
     const QString type = a.value(QLatin1String("file_type")).toString();
     const QDateTime created = Json::parse(a.value(QLatin1String("created_at")).toString());
     const QString name = a.value(QLatin1String("file_name")).toString();
-    return {{"id", idOf(a)},
+    return {{"id", recordId(a)},
             {"title", a.value(QLatin1String("title")).toString()},
             {"file_url", origin + QStringLiteral("/api/app/files/") + a.value(QLatin1String("key")).toString() +
                              QLatin1Char('/') + name},
             {"file_path", QStringLiteral("attachments/") + name},
             {"file_type", type},
             {"file_size", a.value(QLatin1String("file_size")).toInt()},
-            {"uploaded_by", userName(idOf(a, "uploaded_by"))},
+            {"uploaded_by", userName(recordId(a, "uploaded_by"))},
             {"visit_id", a.value(QLatin1String("visit_id"))},
             {"is_image", type.startsWith(QLatin1String("image/"))},
             {"created_at", a.value(QLatin1String("created_at")).toString()},
@@ -378,13 +378,13 @@ QJsonObject ClinicStore::attachmentWire(const QJsonObject &a, const QString &ori
 QJsonObject ClinicStore::closingWire(const QJsonObject &c) const
 {
     const QDate day = Json::parseDay(c.value(QLatin1String("date")).toString());
-    return {{"id", idOf(c)},
-            {"branch_id", idOf(c, "branch_id")},
-            {"branch_name", branchName(idOf(c, "branch_id"))},
+    return {{"id", recordId(c)},
+            {"branch_id", recordId(c, "branch_id")},
+            {"branch_name", branchName(recordId(c, "branch_id"))},
             {"report_date", c.value(QLatin1String("date")).toString()},
             {"formatted_report_date", Json::dayMonthYear(day.startOfDay())},
-            {"closed_by_name", userName(idOf(c, "closed_by"))},
-            {"approved_by_name", userName(idOf(c, "approved_by"))},
+            {"closed_by_name", userName(recordId(c, "closed_by"))},
+            {"approved_by_name", userName(recordId(c, "approved_by"))},
             {"admin_notes", c.value(QLatin1String("admin_notes")).toString()},
             {"cash_collection", round2(c.value(QLatin1String("cash")).toDouble())},
             {"online_collection", round2(c.value(QLatin1String("online")).toDouble())},
@@ -410,7 +410,7 @@ ClinicStore::Takings ClinicStore::takings(qint64 branchId, const QDate &from, co
     Takings t;
     const auto inRange = [&](const QJsonObject &o) {
         const QDate d = Json::day(o.value(QLatin1String("time")).toString());
-        return (!branchId || idOf(o, "branch_id") == branchId) && d >= from && d <= to;
+        return (!branchId || recordId(o, "branch_id") == branchId) && d >= from && d <= to;
     };
     const auto byMethod = [&](const QString &mode, double amount) {
         const QString m = mode.toLower();
@@ -424,8 +424,8 @@ ClinicStore::Takings ClinicStore::takings(qint64 branchId, const QDate &from, co
     for (const QJsonObject &d : dispensings) {
         if (!inRange(d))
             continue;
-        const QJsonObject *rx = find(prescriptions, idOf(d, "prescription_id"));
-        const QJsonObject *p = rx ? find(patients, idOf(*rx, "patient_id")) : nullptr;
+        const QJsonObject *rx = find(prescriptions, recordId(d, "prescription_id"));
+        const QJsonObject *p = rx ? find(patients, recordId(*rx, "patient_id")) : nullptr;
         const QString mode = d.value(QLatin1String("payment_mode")).toString();
         const double charged = d.value(QLatin1String("charged")).toDouble();
         const double paid = d.value(QLatin1String("paid")).toDouble();
@@ -458,7 +458,7 @@ ClinicStore::Takings ClinicStore::takings(qint64 branchId, const QDate &from, co
     for (const QJsonObject &l : dueLogs) {
         if (!inRange(l))
             continue;
-        const QJsonObject *p = find(patients, idOf(l, "patient_id"));
+        const QJsonObject *p = find(patients, recordId(l, "patient_id"));
         const QString mode = l.value(QLatin1String("payment_mode")).toString();
         const double amount = l.value(QLatin1String("amount")).toDouble();
         (isCash(mode) ? t.cashDues : t.onlineDues) += amount;
@@ -467,7 +467,7 @@ ClinicStore::Takings ClinicStore::takings(qint64 branchId, const QDate &from, co
         t.dueLogs.append(QJsonObject{{"time", Json::clock(Json::parse(l.value(QLatin1String("time")).toString()))},
                                      {"patient_name", p ? p->value(QLatin1String("name")).toString() : QString()},
                                      {"patient_mobile", p ? p->value(QLatin1String("mobile")).toString() : QString()},
-                                     {"collected_by", userName(idOf(l, "collected_by"))},
+                                     {"collected_by", userName(recordId(l, "collected_by"))},
                                      {"payment_mode", mode},
                                      {"notes", l.value(QLatin1String("notes")).toString(QStringLiteral("-"))},
                                      {"amount_collected", round2(amount)}});
