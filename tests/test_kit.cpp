@@ -182,7 +182,8 @@ private slots:
         const auto bookRect = [&] { return QRect(book->mapTo(&win.window, QPoint(0, 0)), book->size()); };
 
         // It lies over the button, and a click on it reaches the button.
-        notify(win.snacks, Notice{.text = QStringLiteral("Could not book appointment."), .title = QStringLiteral("Booking Failed"),
+        notify(win.snacks, Notice{.text = QStringLiteral("Could not book appointment."),
+                                  .title = QStringLiteral("Booking Failed"),
                                   .tone = Tone::Error});
         QWidget *toast = win.snacks->current();
         QVERIFY(toast);
@@ -196,8 +197,10 @@ private slots:
         // Raised by a press on the button, with room beside it: the toast stands clear of it.
         book->setMinimumHeight(120);
         QVERIFY(waitUntil([&] { return book->height() < 200; }));
-        notify(win.snacks, Notice{.text = QStringLiteral("Token generated."), .title = QStringLiteral("Appointment Booked! 🎉"),
-                                  .tone = Tone::Success, .anchor = book});
+        notify(win.snacks, Notice{.text = QStringLiteral("Token generated."),
+                                  .title = QStringLiteral("Appointment Booked! 🎉"),
+                                  .tone = Tone::Success,
+                                  .anchor = book});
         auto *card = qobject_cast<CardFrame *>(win.snacks->current());
         QVERIFY(card);
         // The card itself; its soft shadow may reach past it.

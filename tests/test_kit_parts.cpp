@@ -150,8 +150,10 @@ private slots:
     {
         ScreenHarness app(Harness::Options{.size = QSize(420, 800)});
         auto *page = app.push(new Page(app.ctx(), PageBarOptions::plain(QStringLiteral("Pages"))));
-        auto *pager = new Pager(Pager::Options{.firstLast = false, .previousLabel = QStringLiteral("Prev"),
-                                               .nextLabel = QStringLiteral("Next"), .numbers = Pager::Numbers::Near},
+        auto *pager = new Pager(Pager::Options{.firstLast = false,
+                                               .previousLabel = QStringLiteral("Prev"),
+                                               .nextLabel = QStringLiteral("Next"),
+                                               .numbers = Pager::Numbers::Near},
                                 page->content());
         page->contentLayout()->addWidget(pager);
         pager->setPage(2, 3);
@@ -182,12 +184,11 @@ private slots:
         QTest::newRow("refused with words") << 409 << QByteArray(R"({"status":"error","message":"Branch is locked."})")
                                             << QByteArray("application/json") << "Failed to approve report. Branch is locked."
                                             << false;
-        QTest::newRow("error envelope at 200") << 200 << QByteArray(R"({"status":"error","message":"Already approved"})")
-                                               << QByteArray("application/json")
-                                               << "Failed to approve report. Already approved" << false;
-        QTest::newRow("refused without words")
-            << 500 << QByteArray(R"({"status":"error"})") << QByteArray("application/json")
-            << QStringLiteral("Failed to approve report. ") + ApiText::refused << false;
+        QTest::newRow("error envelope at 200")
+            << 200 << QByteArray(R"({"status":"error","message":"Already approved"})") << QByteArray("application/json")
+            << "Failed to approve report. Already approved" << false;
+        QTest::newRow("refused without words") << 500 << QByteArray(R"({"status":"error"})") << QByteArray("application/json")
+                                               << QStringLiteral("Failed to approve report. ") + ApiText::refused << false;
         QTest::newRow("a gateway's page") << 502 << QByteArray("<html>Bad gateway</html>") << QByteArray("text/html")
                                           << QStringLiteral("Failed to approve report. ") + ApiText::refused << false;
         QTest::newRow("a portal's page") << 200 << QByteArray("<html>Sign in to the Wi-Fi</html>") << QByteArray("text/html")
@@ -244,7 +245,8 @@ private slots:
             page->contentLayout()->addWidget(w);
             w->show();
         }
-        connect(send, &QPushButton::clicked, page, [page] { page->notify(QStringLiteral("Message sent successfully"), Tone::Success); });
+        connect(send, &QPushButton::clicked, page,
+                [page] { page->notify(QStringLiteral("Message sent successfully"), Tone::Success); });
         QApplication::processEvents();
         click(send);
         QVERIFY(app.snackBars()->current());
@@ -337,8 +339,9 @@ private slots:
         ScreenHarness app(Harness::Options{.size = QSize(width, 800)});
         auto *page = app.push(new Page(app.ctx(), PageBarOptions::plain(QStringLiteral("Closings"))));
         auto *bar = new FilterBar(page->content());
-        bar->setHeading(QStringLiteral("Daily Closing Reports Verification"),
-                        QStringLiteral("Verify submitted end-of-day revenue, cash & online balances, and approve clinic closing"));
+        bar->setHeading(
+            QStringLiteral("Daily Closing Reports Verification"),
+            QStringLiteral("Verify submitted end-of-day revenue, cash & online balances, and approve clinic closing"));
         QComboBox *branch = bar->addChoice({QStringLiteral("All Branches"), QStringLiteral("Fernwick Clinic")}, 180);
         QComboBox *staff = bar->addChoice({QStringLiteral("All Staff"), QStringLiteral("Pharmacy User")}, 160);
         DateField *day = bar->addDate(app.overlays(), QDate(), {}, 170);

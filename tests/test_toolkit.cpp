@@ -757,11 +757,13 @@ private slots:
         QVERIFY(picked->done);
 
         Kit::notify(win.snacks, Kit::Notice{.text = QStringLiteral("Token generated for Asha Rao. WhatsApp notification sent!"),
-                                            .title = QStringLiteral("Appointment Booked! 🎉"), .tone = Kit::Tone::Success});
+                                            .title = QStringLiteral("Appointment Booked! 🎉"),
+                                            .tone = Kit::Tone::Success});
         save(QStringLiteral("toast-success"));
         win.snacks->clear();
         Kit::notify(win.snacks, Kit::Notice{.text = QStringLiteral("Could not book appointment."),
-                                            .title = QStringLiteral("Booking Failed"), .tone = Kit::Tone::Error});
+                                            .title = QStringLiteral("Booking Failed"),
+                                            .tone = Kit::Tone::Error});
         save(QStringLiteral("toast-failure"));
         win.snacks->clear();
         Kit::notify(win.snacks, Kit::Notice{.text = QStringLiteral("Generating Prescription PDF..."), .busy = true});

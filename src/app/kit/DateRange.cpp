@@ -53,8 +53,10 @@ RangeCalendar::RangeCalendar(QWidget *parent) : QWidget(parent)
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    prevButton = arrowButton(QStringLiteral("chevron_left"), QStringLiteral("Previous month (Page Up)"), QStringLiteral("rangePrevMonth"));
-    nextButton = arrowButton(QStringLiteral("chevron_right"), QStringLiteral("Next month (Page Down)"), QStringLiteral("rangeNextMonth"));
+    prevButton = arrowButton(QStringLiteral("chevron_left"), QStringLiteral("Previous month (Page Up)"),
+                             QStringLiteral("rangePrevMonth"));
+    nextButton = arrowButton(QStringLiteral("chevron_right"), QStringLiteral("Next month (Page Down)"),
+                             QStringLiteral("rangeNextMonth"));
     connect(prevButton, &QToolButton::clicked, this, [this] { showMonth(shownMonth.addMonths(-1)); });
     connect(nextButton, &QToolButton::clicked, this, [this] { showMonth(shownMonth.addMonths(1)); });
     marked = clamp(QDate::currentDate());
@@ -307,9 +309,7 @@ void RangeCalendar::keyPressEvent(QKeyEvent *event)
         pick(marked);
         event->accept();
         return;
-    default:
-        QWidget::keyPressEvent(event);
-        return;
+    default: QWidget::keyPressEvent(event); return;
     }
     setMarkedDay(to);
     event->accept();
@@ -349,8 +349,7 @@ void RangeCalendar::updateArrows()
 
 // ---- The picker ----
 
-DateRangeDialog::DateRangeDialog(DateRange initial, QDate first, QDate last, int monthCount, QWidget *parent)
-    : Card(parent, 0)
+DateRangeDialog::DateRangeDialog(DateRange initial, QDate first, QDate last, int monthCount, QWidget *parent) : Card(parent, 0)
 {
     setObjectName(QStringLiteral("rangePicker"));
     setRadius(24);

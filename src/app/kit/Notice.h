@@ -25,11 +25,11 @@ struct Notice
     static constexpr int shortDurationMs = 2000; // the dashboards' result notices
 
     QString text;
-    QString title;          // a bold line over the text (the dashboards' result notices)
+    QString title; // a bold line over the text (the dashboards' result notices)
     Tone tone = Tone::Normal;
     int durationMs = defaultDurationMs;
-    bool busy = false;      // a spinner in place of the icon
-    QString actionLabel;    // a button at its end ("RETRY")
+    bool busy = false;   // a spinner in place of the icon
+    QString actionLabel; // a button at its end ("RETRY")
     std::function<void()> onAction;
     QPointer<QWidget> anchor; // the control it keeps clear of; unset: the one last pressed
 };

@@ -25,7 +25,7 @@ Button *arrow(const QString &icon, const QString &tip, const QString &name, QWid
 }
 } // namespace
 
-Pager::Pager(QWidget *parent) : Pager(Options{}, parent) {}
+Pager::Pager(QWidget *parent) : Pager(Options{}, parent) { }
 
 Pager::Pager(const Options &options, QWidget *parent) : QWidget(parent), opts(options)
 {
@@ -97,10 +97,7 @@ void Pager::setSummary(const QString &text)
     line->setText(summary());
 }
 
-QString Pager::summary() const
-{
-    return own.isEmpty() ? QStringLiteral("Page %1 of %2").arg(current).arg(count) : own;
-}
+QString Pager::summary() const { return own.isEmpty() ? QStringLiteral("Page %1 of %2").arg(current).arg(count) : own; }
 
 QList<int> Pager::nearNumbers(int p, int n)
 {

@@ -26,8 +26,8 @@ public:
     // Which page numbers stand between previous and next.
     enum class Numbers {
         None,
-        All,       // one button a page
-        Near,      // 1, the last, the current and its neighbours; "..." at two away
+        All,  // one button a page
+        Near, // 1, the last, the current and its neighbours; "..." at two away
     };
     struct Options
     {

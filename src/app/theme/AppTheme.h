@@ -178,6 +178,8 @@ inline constexpr TextStyle tabLabel{9, 500, textPrimary, "tabLabel"};       // t
 QFont font(int pixelSize, int weight = 400);
 // "#RRGGBB" or "rgba(r,g,b,a)" for style sheets.
 QString css(QRgb argb);
+// An ARGB value as a colour, alpha kept.
+inline QColor color(QRgb argb) { return QColor::fromRgba(argb); }
 // The colour at another alpha (0..255), and the same for style sheets.
 QColor withAlpha(QRgb argb, int alpha);
 QString cssAlpha(QRgb argb, int alpha);

@@ -15,7 +15,8 @@ inline constexpr QRgb newPatientsTint = H::azure50, newPatientsInk = H::blue700;
 inline constexpr QRgb visitsTint = H::leaf50, visitsInk = H::leaf800;
 inline constexpr QRgb consultedTint = H::cyan50, consultedInk = H::cyan800;
 inline constexpr QRgb waitingInk = H::slate700;
-inline constexpr QRgb notFoundTint = H::honey50, notFoundBorder = H::honey200, notFoundIcon = H::honey700, notFoundText = H::honeyText;
+inline constexpr QRgb notFoundTint = H::honey50, notFoundBorder = H::honey200, notFoundIcon = H::honey700,
+                      notFoundText = H::honeyText;
 inline constexpr QRgb selectedTint = H::green50, selectedBorder = H::green200, selectedTitle = H::emerald700;
 inline constexpr QRgb addressPin = H::rose600;
 inline constexpr QRgb tokenTint = H::amber100, tokenBorder = H::amber300;
@@ -33,7 +34,8 @@ inline constexpr QRgb otherPill = H::grey700, otherPillTint = H::grey100;
 namespace Admin {
 inline constexpr QRgb ink = H::slate800;
 inline constexpr QRgb link = H::blue600;
-inline constexpr QRgb branches = H::blue600, doctors = H::teal500, patients = H::purple500, visits = H::orange500, collection = H::rose500;
+inline constexpr QRgb branches = H::blue600, doctors = H::teal500, patients = H::purple500, visits = H::orange500,
+                      collection = H::rose500;
 inline constexpr QRgb branchCollection = H::leaf800;
 inline constexpr QRgb activePill = H::leaf800, activePillTint = H::leaf50;
 inline constexpr QRgb cash = H::blue600, online = H::leaf600, chartTrack = H::grey100;

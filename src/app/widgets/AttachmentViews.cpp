@@ -95,7 +95,7 @@ void PictureDialog::resizeEvent(QResizeEvent *)
 
 // ---- AttachmentPictures ----
 
-AttachmentPictures::AttachmentPictures(PatientRecordStore *records, QObject *parent) : QObject(parent), store(records) {}
+AttachmentPictures::AttachmentPictures(PatientRecordStore *records, QObject *parent) : QObject(parent), store(records) { }
 
 void AttachmentPictures::fill(AttachmentTile *tile)
 {

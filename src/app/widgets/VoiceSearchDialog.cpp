@@ -18,7 +18,6 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QPainter>
@@ -54,8 +53,6 @@ void log(const QString &line)
 {
     qCDebug(lcVoiceSearch).noquote() << QStringLiteral("[VoiceSearchDialog] ") + line;
 }
-
-QColor rgb(QRgb c) { return QColor::fromRgba(c); }
 
 // A recogniser call whose answer comes through a callback, awaited. The recogniser never
 // answers inside the call, so the coroutine is always suspended first.
@@ -124,7 +121,7 @@ protected:
     }
 
 private:
-    QColor color = rgb(AppTheme::primary);
+    QColor color = AppTheme::color(AppTheme::primary);
 };
 
 // The round microphone: a spinner while the check runs; red, filled and pulsing while
@@ -143,14 +140,14 @@ public:
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
         setAccessibleName(QStringLiteral("Microphone"));
-        spinner = new Spinner(rgb(AppTheme::primary), 32, 3, this);
+        spinner = new Spinner(AppTheme::color(AppTheme::primary), 32, 3, this);
         spinner->move((edge - 32) / 2, (edge - 32) / 2);
     }
 
     void setState(bool checking, bool listening)
     {
         spinner->setVisible(checking);
-        const QColor target = rgb(listening ? AppTheme::error : AppTheme::primary);
+        const QColor target = AppTheme::color(listening ? AppTheme::error : AppTheme::primary);
         filled = listening;
         if (target != toColor) {
             fromColor = shownColor;
@@ -220,7 +217,7 @@ protected:
         p.setBrush(fill);
         p.drawEllipse(centre, r, r);
         if (hasFocus()) {
-            p.setPen(QPen(rgb(AppTheme::focusRing), 2));
+            p.setPen(QPen(AppTheme::color(AppTheme::focusRing), 2));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(centre, r + 3, r + 3);
         }
@@ -236,9 +233,9 @@ private:
     Spinner *spinner = nullptr;
     QPointer<QVariantAnimation> colourAnimation;
     QVariantAnimation *pulse = nullptr;
-    QColor fromColor = rgb(AppTheme::primary);
-    QColor toColor = rgb(AppTheme::primary);
-    QColor shownColor = rgb(AppTheme::primary);
+    QColor fromColor = AppTheme::color(AppTheme::primary);
+    QColor toColor = AppTheme::color(AppTheme::primary);
+    QColor shownColor = AppTheme::color(AppTheme::primary);
     bool filled = false;
     qreal scale = 1.0;
 };
@@ -248,7 +245,7 @@ class FieldFrame : public Kit::Card
 {
 public:
     explicit FieldFrame(QWidget *parent) : Kit::Card(parent, 0) {}
-    void setBorder(QRgb c) { setColors(Qt::white, rgb(c), 1.5); }
+    void setBorder(QRgb c) { setColors(Qt::white, AppTheme::color(c), 1.5); }
 };
 
 VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timings t, QWidget *parent)
@@ -275,7 +272,7 @@ VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timi
     titles->addWidget(subtitle);
     titleRow->addLayout(titles, 1);
     closeIcon = new QToolButton(this);
-    closeIcon->setIcon(Icons::icon(QStringLiteral("close"), rgb(AppTheme::textMuted), 20));
+    closeIcon->setIcon(Icons::icon(QStringLiteral("close"), AppTheme::color(AppTheme::textMuted), 20));
     closeIcon->setIconSize(QSize(20, 20));
     closeIcon->setToolTip(QStringLiteral("Close"));
     closeIcon->setAccessibleName(QStringLiteral("Close"));
@@ -289,7 +286,7 @@ VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timi
     chip->setPadding(10, 4);
     auto *chipRow = new QHBoxLayout;
     chipRow->setSpacing(6);
-    auto *tick = new Kit::Glyph(QStringLiteral("check_circle"), rgb(AppTheme::primaryDark), 14, chip);
+    auto *tick = new Kit::Glyph(QStringLiteral("check_circle"), AppTheme::color(AppTheme::primaryDark), 14, chip);
     chipRow->addWidget(tick);
     chipRow->addWidget(new Kit::Text(QStringLiteral("Microphone Ready"), AppTheme::smallStrong, Kit::Tone::Success, chip));
     chip->column()->addLayout(chipRow);
@@ -313,10 +310,10 @@ VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timi
     field->setPlaceholderText(QStringLiteral("Search patient name or mobile..."));
     field->setAccessibleName(QStringLiteral("Patient name or mobile"));
     field->setMinimumHeight(40);
-    leadingIcon = field->addAction(Icons::icon(QStringLiteral("search"), rgb(AppTheme::textMuted), 20), QLineEdit::LeadingPosition);
+    leadingIcon = field->addAction(Icons::icon(QStringLiteral("search"), AppTheme::color(AppTheme::textMuted), 20), QLineEdit::LeadingPosition);
     fieldRow->addWidget(field, 1);
     clear = new QToolButton(fieldFrame);
-    clear->setIcon(Icons::icon(QStringLiteral("clear"), rgb(AppTheme::textMuted), 18));
+    clear->setIcon(Icons::icon(QStringLiteral("clear"), AppTheme::color(AppTheme::textMuted), 18));
     clear->setIconSize(QSize(18, 18));
     clear->setToolTip(QStringLiteral("Clear"));
     clear->setAccessibleName(QStringLiteral("Clear"));
@@ -332,7 +329,7 @@ VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timi
     auto *hintRow = new QHBoxLayout(hint);
     hintRow->setContentsMargins(0, 0, 0, 0);
     hintRow->setSpacing(6);
-    auto *keyboard = new Kit::Glyph(QStringLiteral("keyboard"), rgb(AppTheme::textMuted), 14, hint);
+    auto *keyboard = new Kit::Glyph(QStringLiteral("keyboard"), AppTheme::color(AppTheme::textMuted), 14, hint);
     hintRow->addWidget(keyboard);
     hintRow->addWidget(new Kit::Text(QStringLiteral("Mac shortcut: Press Fn twice (or Globe key) to dictate"), AppTheme::captionBody, hint), 1);
     col->addWidget(hint);
@@ -429,7 +426,7 @@ bool VoiceSearchDialog::ownsCurrentRun() const { return speech && run && speech-
 void VoiceSearchDialog::rebuild()
 {
     const bool hasText = !field->text().trimmed().isEmpty();
-    titleIcon->setColor(rgb(listening ? AppTheme::error : AppTheme::primary));
+    titleIcon->setColor(AppTheme::color(listening ? AppTheme::error : AppTheme::primary));
     subtitle->setText(listening ? QStringLiteral("Listening to your voice...") : QStringLiteral("Speak or type patient name / mobile"));
     if (listening)
         subtitle->setTone(Kit::Tone::Error);
@@ -441,14 +438,14 @@ void VoiceSearchDialog::rebuild()
         status->setColor({});
         status->setTone(Kit::Tone::Error);
     } else if (listening) {
-        status->setColor(rgb(AppTheme::danger));
+        status->setColor(AppTheme::color(AppTheme::danger));
     } else {
         status->setColor({});
         status->setTone(Kit::Tone::Primary);
     }
     field->setPlaceholderText(listening ? QStringLiteral("Listening...") : QStringLiteral("Search patient name or mobile..."));
-    leadingIcon->setIcon(listening ? Icons::icon(QStringLiteral("mic"), rgb(AppTheme::error), 20)
-                                   : Icons::icon(QStringLiteral("search"), rgb(AppTheme::textMuted), 20));
+    leadingIcon->setIcon(listening ? Icons::icon(QStringLiteral("mic"), AppTheme::color(AppTheme::error), 20)
+                                   : Icons::icon(QStringLiteral("search"), AppTheme::color(AppTheme::textMuted), 20));
     fieldFrame->setBorder(listening ? AppTheme::error : hasText ? AppTheme::primary : AppTheme::border);
     clear->setVisible(hasText);
     search->setButtonTone(hasText ? Kit::Button::ButtonTone::Primary : Kit::Button::ButtonTone::Neutral);

@@ -274,10 +274,7 @@ void MasterScreen::place()
     staleText->setText(stale ? QStringLiteral("Could not refresh the list: ") + last.error : QString());
 }
 
-void MasterScreen::say(const QString &text, bool success)
-{
-    notify(text, success ? Kit::Tone::Success : Kit::Tone::Error);
-}
+void MasterScreen::say(const QString &text, bool success) { notify(text, success ? Kit::Tone::Success : Kit::Tone::Error); }
 
 void MasterScreen::runForm(MasterDialog *form, std::function<QString()> check,
                            std::function<QCoro::Task<WriteResult>()> write, QString success, QString failure)

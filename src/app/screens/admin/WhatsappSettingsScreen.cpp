@@ -9,7 +9,6 @@
 #include "kit/Text.h"
 #include "providers/WhatsappStore.h"
 #include "theme/AppTheme.h"
-#include "toolkit/Icons.h"
 
 #include <QBoxLayout>
 #include <QBuffer>
@@ -99,7 +98,8 @@ public:
         placeholder->setObjectName(QStringLiteral("qrPlaceholder"));
         frame->column()->addWidget(placeholder, 1, Qt::AlignCenter);
         scanColumn->addWidget(frame, 0, Qt::AlignHCenter);
-        auto *hint = Kit::Text::wrapped(QStringLiteral("Scan this QR code on your phone to connect."), AppTheme::smallBody, Kit::Tone::Muted, scan);
+        auto *hint = Kit::Text::wrapped(QStringLiteral("Scan this QR code on your phone to connect."), AppTheme::smallBody,
+                                        Kit::Tone::Muted, scan);
         hint->setAlignment(Qt::AlignCenter);
         scanColumn->addWidget(hint);
         column()->addWidget(scan);
@@ -205,9 +205,12 @@ QWidget *WhatsappSettingsScreen::buildHeader()
     row->addWidget(new Kit::Glyph(QStringLiteral("forum"), Kit::toneColor(Kit::Tone::Primary), 36, header), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(Kit::Text::wrapped(QStringLiteral("Multi-Session WhatsApp Settings"), AppTheme::mediumHeading, Kit::Tone::Normal, header));
-    texts->addWidget(Kit::Text::wrapped(QStringLiteral("Manage shifts and courier dispatch accounts independently. Active instances "
-                                            "automatically routing messages."), AppTheme::body, Kit::Tone::Muted, header));
+    texts->addWidget(Kit::Text::wrapped(QStringLiteral("Multi-Session WhatsApp Settings"), AppTheme::mediumHeading,
+                                        Kit::Tone::Normal, header));
+    texts->addWidget(
+        Kit::Text::wrapped(QStringLiteral("Manage shifts and courier dispatch accounts independently. Active instances "
+                                          "automatically routing messages."),
+                           AppTheme::body, Kit::Tone::Muted, header));
     failure = Kit::Text::wrapped(QString(), AppTheme::smallBody, Kit::Tone::Error, header);
     failure->setObjectName(QStringLiteral("statusFailed"));
     failure->hide();
@@ -303,9 +306,11 @@ QWidget *WhatsappSettingsScreen::buildRules()
     for (const auto &[label, text] : rules) {
         auto *row = new QHBoxLayout;
         row->setSpacing(10);
-        row->addWidget(new Kit::Glyph(QStringLiteral("check_circle"), Kit::toneColor(Kit::Tone::Primary), 18, card), 0, Qt::AlignTop);
+        row->addWidget(new Kit::Glyph(QStringLiteral("check_circle"), Kit::toneColor(Kit::Tone::Primary), 18, card), 0,
+                       Qt::AlignTop);
         // Fixed texts of our own, so a bold label inline is safe as markup.
-        auto *rule = Kit::Text::wrapped(QStringLiteral("<b>%1</b> %2").arg(label.toHtmlEscaped(), text.toHtmlEscaped()), AppTheme::body, Kit::Tone::Normal, card);
+        auto *rule = Kit::Text::wrapped(QStringLiteral("<b>%1</b> %2").arg(label.toHtmlEscaped(), text.toHtmlEscaped()),
+                                        AppTheme::body, Kit::Tone::Normal, card);
         rule->setObjectName(QStringLiteral("routingRule"));
         rule->setTextFormat(Qt::RichText);
         row->addWidget(rule, 1);

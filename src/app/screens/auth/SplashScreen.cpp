@@ -467,9 +467,8 @@ void SplashScreen::buildCard()
     auto *forgot = forgotButton = new Kit::Button(QStringLiteral("Forgot Password?"), Kit::Button::Variant::Text, card);
     forgot->setObjectName(QStringLiteral("forgotPassword"));
     forgotButton->setSize(Kit::Button::Size::Small);
-    connect(forgot, &QPushButton::clicked, this, [this] {
-        Kit::notify(ctx->snackBars(), forgotPasswordMessage, Kit::Tone::Normal, 4000);
-    });
+    connect(forgot, &QPushButton::clicked, this,
+            [this] { Kit::notify(ctx->snackBars(), forgotPasswordMessage, Kit::Tone::Normal, 4000); });
     options->addWidget(forgot);
     col->addLayout(options);
     col->addSpacing(24);

@@ -181,10 +181,10 @@ DailyClosingScreen::DailyClosingScreen(AppContext *ctx, QWidget *parent)
     duesRow->setContentsMargins(0, 0, 0, 0);
     duesRow->setSpacing(16);
     duesValues << makeDuesCard(duesBox, duesRow, u"Dues Generated Today"_s, u"Total credit extended to patients today"_s,
-                           u"trending_up"_s, ScreenTheme::Closing::recovered, ScreenTheme::Closing::recoveredTint)
+                               u"trending_up"_s, ScreenTheme::Closing::recovered, ScreenTheme::Closing::recoveredTint)
                << makeDuesCard(duesBox, duesRow, u"Previous Dues Recovered Today"_s,
-                           u"Outstanding patient debts collected today"_s, u"savings"_s, AppTheme::success,
-                           AppTheme::successSoft);
+                               u"Outstanding patient debts collected today"_s, u"savings"_s, AppTheme::success,
+                               AppTheme::successSoft);
     contentLayout()->addWidget(duesBox);
 
     dispensings = new ClosingParts::BreakdownCard(ClosingParts::BreakdownCard::Kind::Dispensings,

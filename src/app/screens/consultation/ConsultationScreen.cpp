@@ -18,13 +18,11 @@
 #include "screens/consultation/PatientPastSections.h"
 #include "screens/consultation/PrescriptionWorkspace.h"
 #include "toolkit/FlowLayout.h"
-#include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
 #include "toolkit/Spinner.h"
 
 #include <QBoxLayout>
 #include <QEvent>
-#include <QLabel>
 #include <QResizeEvent>
 
 #include <coroutine>

@@ -32,14 +32,12 @@ namespace {
 
 const QString chooseSymptom = QStringLiteral("-- Choose Symptom --");
 
-QColor rgb(QRgb c) { return QColor::fromRgba(c); }
-
 // The round badge with the patient's initial.
 Kit::Avatar *initialBadge(const QString &letter, QWidget *parent)
 {
     auto *avatar = new Kit::Avatar(44, parent);
     avatar->setObjectName(QStringLiteral("avatar"));
-    avatar->setColors(rgb(AppTheme::primaryDark), rgb(AppTheme::primarySoft));
+    avatar->setColors(AppTheme::color(AppTheme::primaryDark), AppTheme::color(AppTheme::primarySoft));
     avatar->setTextStyle(AppTheme::title);
     avatar->setText(letter);
     return avatar;
@@ -194,7 +192,7 @@ private:
     void setChevron()
     {
         chevron->setPixmap(Icons::pixmap(isExpanded() ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                                         rgb(AppTheme::textMuted), 24));
+                                         AppTheme::color(AppTheme::textMuted), 24));
     }
 
     void toggle()
@@ -241,7 +239,7 @@ DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
     strip->setTone(Kit::Tone::Success);
     auto *stripRow = new QHBoxLayout;
     stripRow->setSpacing(12);
-    auto *icon = new Kit::Glyph(QStringLiteral("search"), rgb(AppTheme::primaryDark), 26, strip);
+    auto *icon = new Kit::Glyph(QStringLiteral("search"), AppTheme::color(AppTheme::primaryDark), 26, strip);
     stripRow->addWidget(icon, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -260,7 +258,7 @@ DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
     auto *spinnerBox = new QWidget(pickerStack);
     auto *spinnerRow = new QHBoxLayout(spinnerBox);
     spinnerRow->setContentsMargins(0, 4, 0, 4);
-    pickerSpinner = new Spinner(rgb(AppTheme::primary), 20, 2.5, spinnerBox);
+    pickerSpinner = new Spinner(AppTheme::color(AppTheme::primary), 20, 2.5, spinnerBox);
     pickerSpinner->setObjectName(QStringLiteral("symptomSpinner"));
     spinnerRow->addWidget(pickerSpinner);
     spinnerRow->addStretch(1);
@@ -281,7 +279,7 @@ DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
     field = typed->lineEdit();
     field->setObjectName(QStringLiteral("symptomSearch"));
     field->setAccessibleName(QStringLiteral("Symptom name"));
-    field->addAction(Icons::icon(QStringLiteral("note_alt"), rgb(AppTheme::textMuted), 18), QLineEdit::LeadingPosition);
+    field->addAction(Icons::icon(QStringLiteral("note_alt"), AppTheme::color(AppTheme::textMuted), 18), QLineEdit::LeadingPosition);
     formCol->addWidget(typed);
     formCol->addSpacing(10);
 
@@ -300,7 +298,7 @@ DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
     searchingView = new QWidget(resultArea);
     auto *searchingRow = new QHBoxLayout(searchingView);
     searchingRow->addStretch(1);
-    auto *searchingSpinner = new Spinner(rgb(AppTheme::primary), 36, 3, searchingView);
+    auto *searchingSpinner = new Spinner(AppTheme::color(AppTheme::primary), 36, 3, searchingView);
     searchingSpinner->setObjectName(QStringLiteral("searchSpinner"));
     searchingRow->addWidget(searchingSpinner);
     searchingRow->addStretch(1);
@@ -400,7 +398,7 @@ void DiagnoseScreen::showResultState()
 
     switch (next) {
     case ResultState::Initial:
-        emptyView->setIcon(QStringLiteral("favorite"), rgb(AppTheme::primary));
+        emptyView->setIcon(QStringLiteral("favorite"), AppTheme::color(AppTheme::primary));
         emptyView->setTitle(QStringLiteral("Start Symptom Search"));
         emptyView->setText(QStringLiteral("Use the filters above to search symptoms. You will get a complete list of matching patients "
                                           "along with their detailed prescription history cases."));
@@ -411,14 +409,14 @@ void DiagnoseScreen::showResultState()
         resultArea->setCurrentWidget(searchingView);
         break;
     case ResultState::NoCases:
-        emptyView->setIcon(QStringLiteral("healing"), rgb(AppTheme::textMuted));
+        emptyView->setIcon(QStringLiteral("healing"), AppTheme::color(AppTheme::textMuted));
         emptyView->setTitle(QStringLiteral("No Cases Found"));
         emptyView->setText(QStringLiteral("Try changing the chosen symptom or entering a different query."));
         emptyView->setAction({}, {});
         resultArea->setCurrentWidget(emptyView);
         break;
     case ResultState::Failed:
-        emptyView->setIcon(QStringLiteral("cloud_off"), rgb(AppTheme::error));
+        emptyView->setIcon(QStringLiteral("cloud_off"), AppTheme::color(AppTheme::error));
         emptyView->setTitle(QStringLiteral("Search failed"));
         emptyView->setText(cured.error());
         emptyView->setAction(QStringLiteral("Retry"), [this] { performFilter(); });

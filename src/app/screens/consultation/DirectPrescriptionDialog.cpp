@@ -16,19 +16,16 @@
 
 #include <QAction>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QToolButton>
 
 namespace {
 
-QColor rgb(QRgb c) { return QColor::fromRgba(c); }
-
 QToolButton *iconButton(const QString &icon, const QString &name, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
-    b->setIcon(Icons::icon(icon, rgb(AppTheme::textMuted), 20));
+    b->setIcon(Icons::icon(icon, AppTheme::color(AppTheme::textMuted), 20));
     b->setIconSize(QSize(20, 20));
     b->setToolTip(name);
     b->setAccessibleName(name);
@@ -40,8 +37,8 @@ Kit::CardFace patientCard(const PatientPtr &p)
 {
     Kit::CardFace face;
     face.avatarText = p->name.isEmpty() ? QStringLiteral("P") : p->name.left(1).toUpper();
-    face.iconColor = rgb(AppTheme::primaryDark);
-    face.iconBackground = rgb(AppTheme::primarySoft);
+    face.iconColor = AppTheme::color(AppTheme::primaryDark);
+    face.iconBackground = AppTheme::color(AppTheme::primarySoft);
     face.lines = {{p->name, AppTheme::strong},
                   {QStringLiteral("UHID: ") + p->uhid + QStringLiteral("  \u2022  ") + p->mobile, AppTheme::smallBody, Kit::Tone::Muted}};
     face.actionsBeside = true;
@@ -61,7 +58,7 @@ DirectPrescriptionDialog::DirectPrescriptionDialog(AppContext *context, OnSelect
 
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    auto *icon = new Kit::Glyph(QStringLiteral("local_pharmacy"), rgb(AppTheme::primary), 24, this);
+    auto *icon = new Kit::Glyph(QStringLiteral("local_pharmacy"), AppTheme::color(AppTheme::primary), 24, this);
     head->addWidget(icon);
     head->addWidget(new Kit::Text(QStringLiteral("Direct Prescription"), AppTheme::dialogTitle, this), 1);
     closeIcon = iconButton(QStringLiteral("close"), QStringLiteral("Close"), this);
@@ -80,11 +77,11 @@ DirectPrescriptionDialog::DirectPrescriptionDialog(AppContext *context, OnSelect
     field->setPlaceholderText(QStringLiteral("Search by patient name..."));
     field->setAccessibleName(QStringLiteral("Patient name"));
     field->setFixedHeight(42);
-    field->addAction(Icons::icon(QStringLiteral("search"), rgb(AppTheme::textMuted), 18), QLineEdit::LeadingPosition);
+    field->addAction(Icons::icon(QStringLiteral("search"), AppTheme::color(AppTheme::textMuted), 18), QLineEdit::LeadingPosition);
     searchRow->addWidget(field, 1);
     mic = iconButton(QStringLiteral("mic"), QStringLiteral("Voice search"), this);
     mic->setObjectName(QStringLiteral("directMic"));
-    mic->setIcon(Icons::icon(QStringLiteral("mic"), rgb(AppTheme::primary), 20));
+    mic->setIcon(Icons::icon(QStringLiteral("mic"), AppTheme::color(AppTheme::primary), 20));
     searchRow->addWidget(mic);
     search = new Kit::Button(QStringLiteral("Search"), Kit::Button::Variant::Filled, this);
     search->setObjectName(QStringLiteral("directSearchButton"));
@@ -99,7 +96,7 @@ DirectPrescriptionDialog::DirectPrescriptionDialog(AppContext *context, OnSelect
     spinnerView = new QWidget(area);
     auto *spinRow = new QHBoxLayout(spinnerView);
     spinRow->addStretch(1);
-    spinRow->addWidget(new Spinner(rgb(AppTheme::primary), 32, 3, spinnerView));
+    spinRow->addWidget(new Spinner(AppTheme::color(AppTheme::primary), 32, 3, spinnerView));
     spinRow->addStretch(1);
     area->addWidget(spinnerView);
     empty = new Kit::EmptyState(QStringLiteral("person_search"), QStringLiteral("No matching patients found."),
@@ -172,7 +169,7 @@ void DirectPrescriptionDialog::storeChanged()
     if (found.isFailed()) {
         // A failed search says so; what was found before stays listed.
         if (found.value().isEmpty()) {
-            empty->setIcon(QStringLiteral("cloud_off"), rgb(AppTheme::danger));
+            empty->setIcon(QStringLiteral("cloud_off"), AppTheme::color(AppTheme::danger));
             empty->setTitle(found.error());
             empty->setText({});
             empty->setAction(QStringLiteral("Retry"), [this] { doSearch(); });

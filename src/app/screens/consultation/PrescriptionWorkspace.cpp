@@ -5,12 +5,10 @@
 #include "kit/FormField.h"
 #include "screens/consultation/CaseRecordCard.h"
 #include "kit/Text.h"
-#include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>

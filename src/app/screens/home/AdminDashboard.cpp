@@ -6,7 +6,6 @@
 #include "shell/Shell.h"
 #include "theme/AppTheme.h"
 #include "kit/Kit.h"
-#include "toolkit/Icons.h"
 #include "theme/ScreenTheme.h"
 
 #include <QEvent>
@@ -254,9 +253,8 @@ void AdminDashboardView::buildBranchWiseSummary(QVBoxLayout *into)
     auto *viewAll = new Kit::Button(QStringLiteral("View All Branches"), Kit::Button::Variant::Text, Kit::Button::ButtonTone::Info, box);
     viewAll->setObjectName(QStringLiteral("viewAllBranches"));
     viewAll->setSize(Kit::Button::Size::Small);
-    connect(viewAll, &QPushButton::clicked, this, [this] {
-        Kit::notify(ctx->snackBars(), QStringLiteral("Branch details is coming soon!"), Kit::Tone::Normal, 4000);
-    });
+    connect(viewAll, &QPushButton::clicked, this,
+            [this] { Kit::notify(ctx->snackBars(), QStringLiteral("Branch details is coming soon!"), Kit::Tone::Normal, 4000); });
     head->addWidget(viewAll);
     column->addLayout(head);
 
@@ -363,7 +361,8 @@ void AdminDashboardView::buildTodayCollectionChart(QVBoxLayout *into)
     QVBoxLayout *column = box->column();
     column->setContentsMargins(18, 16, 18, 20);
     column->setSpacing(0);
-    column->addWidget(new Kit::Text(QStringLiteral("Today's Collection (Selected Branch)"), AppTheme::cardTitle.colored(dark), box));
+    column->addWidget(
+        new Kit::Text(QStringLiteral("Today's Collection (Selected Branch)"), AppTheme::cardTitle.colored(dark), box));
     column->addSpacing(24);
 
     donut = new AdminDonutChart(box);

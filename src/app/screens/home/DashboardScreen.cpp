@@ -640,6 +640,8 @@ QCoro::Task<> GenericDashboard::openWalkIn()
                                                                         form->address, form->isEmergency);
     const WriteResult registered = co_await std::move(registering);
     if (!registered.accepted && self && self->isVisible())
-        Kit::notify(context->snackBars(), Kit::Notice{.text = walkInFailedMessage, .title = walkInFailedTitle,
-                                                      .tone = Kit::Tone::Error, .durationMs = Kit::Notice::shortDurationMs});
+        Kit::notify(context->snackBars(), Kit::Notice{.text = walkInFailedMessage,
+                                                      .title = walkInFailedTitle,
+                                                      .tone = Kit::Tone::Error,
+                                                      .durationMs = Kit::Notice::shortDurationMs});
 }

@@ -39,11 +39,9 @@ const QString approvedFallback = QStringLiteral("Appointment approved! WhatsApp 
 const QString approveFailed = QStringLiteral("Could not approve appointment.");
 const QString directFailed = QStringLiteral("Could not initiate direct consultation.");
 
-QColor dashRgb(QRgb c) { return QColor::fromRgba(c); }
-
 QColor alpha(QRgb c, qreal a)
 {
-    QColor colour = dashRgb(c);
+    QColor colour = AppTheme::color(c);
     colour.setAlphaF(a);
     return colour;
 }
@@ -71,7 +69,7 @@ public:
         image = Pictures::pixmap(QStringLiteral(":/") + picture, QSize(48, 48));
         missing = image.isNull();
         if (missing)
-            image = Icons::pixmap(QStringLiteral("broken_image"), dashRgb(accent), 28);
+            image = Icons::pixmap(QStringLiteral("broken_image"), AppTheme::color(accent), 28);
     }
 
     bool pictureMissing() const { return missing; }
@@ -118,7 +116,7 @@ protected:
             p.drawRoundedRect(card.translated(0, drop).adjusted(-i, -i, i, i), 16 + i, 16 + i);
         }
 
-        const QColor border = mix(dashRgb(D::tileBorder), alpha(accent, 0.4), t);
+        const QColor border = mix(AppTheme::color(D::tileBorder), alpha(accent, 0.4), t);
         p.setPen(QPen(border, 1.2));
         p.setBrush(Qt::white);
         p.drawRoundedRect(card, 16, 16);
@@ -134,7 +132,7 @@ protected:
         p.drawLine(in.bottomRight(), in.bottomRight() - QPointF(0, length));
 
         if (hasFocus()) {
-            p.setPen(QPen(dashRgb(AppTheme::focusRing), 2));
+            p.setPen(QPen(AppTheme::color(AppTheme::focusRing), 2));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(card.adjusted(-3, -3, 3, 3), 18, 18);
         }
@@ -150,7 +148,7 @@ protected:
         const QFontMetricsF titleMetrics(titleFont);
         const QString shownTitle = titleMetrics.elidedText(text(), Qt::ElideRight, textBox.width());
         p.setFont(titleFont);
-        p.setPen(dashRgb(AppTheme::textPrimary));
+        p.setPen(AppTheme::color(AppTheme::textPrimary));
         p.drawText(QRectF(textBox.left(), y, textBox.width(), titleMetrics.height()), Qt::AlignHCenter | Qt::AlignVCenter, shownTitle);
         setToolTip(shownTitle == text() ? QString() : text());
         y += titleMetrics.height() + 2;
@@ -158,7 +156,7 @@ protected:
         const QFont subFont = AppTheme::smallBody.font();
         const QFontMetricsF subMetrics(subFont);
         p.setFont(subFont);
-        p.setPen(dashRgb(D::tileSubtitle));
+        p.setPen(AppTheme::color(D::tileSubtitle));
         for (const QString &line : twoLines(subtitle, subFont, textBox.width())) {
             p.drawText(QRectF(textBox.left(), y, textBox.width(), subMetrics.height()), Qt::AlignHCenter | Qt::AlignVCenter, line);
             y += subMetrics.height();
@@ -166,9 +164,9 @@ protected:
 
         const QRectF arrow(card.center().x() - 14, card.bottom() - 14 - 28, 28, 28);
         p.setPen(Qt::NoPen);
-        p.setBrush(mix(dashRgb(tint), dashRgb(accent), t));
+        p.setBrush(mix(AppTheme::color(tint), AppTheme::color(accent), t));
         p.drawEllipse(arrow);
-        Icons::paint(&p, QStringLiteral("arrow_forward"), arrow.adjusted(7, 7, -7, -7), mix(dashRgb(accent), Qt::white, t));
+        Icons::paint(&p, QStringLiteral("arrow_forward"), arrow.adjusted(7, 7, -7, -7), mix(AppTheme::color(accent), Qt::white, t));
     }
 
 private:
@@ -227,8 +225,8 @@ private:
 Kit::PillFace tokenPill(const Appointment &a)
 {
     const bool waiting = a.status == QLatin1String("pending");
-    return {QStringLiteral("TOKEN ") + a.tokenNumber, dashRgb(waiting ? D::pendingText : D::approvedText),
-            dashRgb(waiting ? D::pendingBackground : D::approvedBackground)};
+    return {QStringLiteral("TOKEN ") + a.tokenNumber, AppTheme::color(waiting ? D::pendingText : D::approvedText),
+            AppTheme::color(waiting ? D::pendingBackground : D::approvedBackground)};
 }
 
 Kit::CardFace queueCard(const AppointmentPtr &a)
@@ -243,8 +241,8 @@ Kit::CardFace queueCard(const AppointmentPtr &a)
                   {QStringLiteral("UHID: ") + p.uhid + QStringLiteral("  \u2022  ") + QString::number(p.age) + QStringLiteral(" Y / ")
                        + p.gender,
                    AppTheme::smallBody, Kit::Tone::Muted}};
-    face.sidePill = waiting ? Kit::PillFace{QStringLiteral("Pending Approval"), dashRgb(D::pendingPill), dashRgb(D::pendingPillBackground)}
-                            : Kit::PillFace{QStringLiteral("Approved"), dashRgb(D::approvedPill), dashRgb(D::approvedPillBackground)};
+    face.sidePill = waiting ? Kit::PillFace{QStringLiteral("Pending Approval"), AppTheme::color(D::pendingPill), AppTheme::color(D::pendingPillBackground)}
+                            : Kit::PillFace{QStringLiteral("Approved"), AppTheme::color(D::approvedPill), AppTheme::color(D::approvedPillBackground)};
     face.actionsBeside = true;
     if (waiting)
         face.actions = {{QStringLiteral("approve"), QStringLiteral("Approve"), Kit::Button::Variant::Filled,
@@ -317,10 +315,10 @@ DoctorDashboardView::DoctorDashboardView(AppContext *ctx, QWidget *parent)
     for (const MetricInfo &m : metricTable) {
         auto *card = new Kit::StatTile(m.label, QStringLiteral("0"), Kit::StatTile::Arrangement::Row, content());
         card->setObjectName(QStringLiteral("doctorMetric"));
-        card->setAccent(dashRgb(D::emerald));
+        card->setAccent(AppTheme::color(D::emerald));
         card->setPicture(QStringLiteral(":/") + m.picture, 38);
         card->setValueStyle(AppTheme::smallHeading);
-        card->valueLabel()->setColor(dashRgb(m.colour));
+        card->valueLabel()->setColor(AppTheme::color(m.colour));
         card->valueLabel()->setWeight(700);
         // The figures open nothing.
         card->setCursor(Qt::ArrowCursor);
@@ -361,7 +359,7 @@ DoctorDashboardView::DoctorDashboardView(AppContext *ctx, QWidget *parent)
     auto *queueHead = new QHBoxLayout;
     queueHead->setSpacing(10);
     queueHead->addWidget(new Kit::Text(QStringLiteral("Live Patient Queue"), AppTheme::cardTitle, content()));
-    badge = new Kit::Pill(Kit::PillFace{QStringLiteral("0"), Qt::white, dashRgb(D::red)}, content());
+    badge = new Kit::Pill(Kit::PillFace{QStringLiteral("0"), Qt::white, AppTheme::color(D::red)}, content());
     badge->setObjectName(QStringLiteral("waitingBadge"));
     queueHead->addWidget(badge);
     queueHead->addStretch(1);
@@ -479,7 +477,7 @@ void DoctorDashboardView::rebuild()
     metrics.at(1)->setValue(QString::number(c.todaysAppointments));
     metrics.at(2)->setValue(QString::number(c.waiting));
     metrics.at(3)->setValue(QString::number(c.consulted));
-    badge->setFace(Kit::PillFace{QString::number(c.waiting), Qt::white, dashRgb(D::red)});
+    badge->setFace(Kit::PillFace{QString::number(c.waiting), Qt::white, AppTheme::color(D::red)});
     model->setRows(queueOf(clinic->appointments()));
 }
 
@@ -498,7 +496,9 @@ QCoro::Task<> DoctorDashboardView::approve(QString appointmentId)
 
 void DoctorDashboardView::showToast(const QString &title, const QString &message, bool success)
 {
-    notify(Kit::Notice{.text = message, .title = title, .tone = success ? Kit::Tone::Success : Kit::Tone::Error,
+    notify(Kit::Notice{.text = message,
+                       .title = title,
+                       .tone = success ? Kit::Tone::Success : Kit::Tone::Error,
                        .durationMs = Kit::Notice::shortDurationMs});
 }
 

@@ -17,7 +17,6 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -28,8 +27,6 @@ namespace D = DashboardTheme;
 
 constexpr int snackMs = 3000;
 const QString approveFailed = QStringLiteral("Could not approve appointment.");
-
-QColor rgb(QRgb c) { return QColor::fromRgba(c); }
 
 QString patientName(const AppointmentPtr &a) { return a->patient ? a->patient->name : QString(); }
 
@@ -57,19 +54,19 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF r = rect();
         if (isChecked()) {
-            QColor tint = rgb(accent);
+            QColor tint = AppTheme::color(accent);
             tint.setAlphaF(0.08);
             p.fillRect(r, tint);
-            p.fillRect(QRectF(r.left(), r.bottom() - 2.5, r.width(), 2.5), rgb(accent));
+            p.fillRect(QRectF(r.left(), r.bottom() - 2.5, r.width(), 2.5), AppTheme::color(accent));
         }
         QFont f = (isChecked() ? AppTheme::labelStrong : AppTheme::label).font();
         p.setFont(f);
-        p.setPen(isChecked() ? rgb(accent) : rgb(D::idleTab));
+        p.setPen(isChecked() ? AppTheme::color(accent) : AppTheme::color(D::idleTab));
         const QString shown = QFontMetrics(f).elidedText(text(), Qt::ElideRight, width() - 16);
         p.drawText(r, Qt::AlignCenter, shown);
         setToolTip(shown == text() ? QString() : text());
         if (hasFocus()) {
-            p.setPen(QPen(rgb(AppTheme::focusRing), 2));
+            p.setPen(QPen(AppTheme::color(AppTheme::focusRing), 2));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(r.adjusted(2, 2, -2, -2), 6, 6);
         }
@@ -88,22 +85,22 @@ Kit::CardFace queueCard(const AppointmentPtr &a, int index)
     const Patient &p = a->patient ? *a->patient : none;
     face.avatarText = LiveQueueScreen::position(index);
     face.iconColor = Qt::white;
-    face.iconBackground = rgb(a->isEmergency ? D::emergencyDisc : D::waitingTab);
+    face.iconBackground = AppTheme::color(a->isEmergency ? D::emergencyDisc : D::waitingTab);
     Kit::CardLine name{p.name, AppTheme::strong};
     if (a->isEmergency)
-        name.color = rgb(D::emergencyName);
+        name.color = AppTheme::color(D::emergencyName);
     const QString info = QString::number(p.age) + QStringLiteral(" Y / ") + p.gender + QStringLiteral("   \u2022   UHID: ") + p.uhid
                          + QStringLiteral("   \u2022   ") + Format::time12h(a->appointmentTime) + QStringLiteral("   \u2022   Ref: ")
                          + a->tokenNumber;
     face.lines = {name, {info, AppTheme::smallBody, Kit::Tone::Muted, {}, 2}};
     if (a->isEmergency) {
         const StatusBadge::Look look = StatusBadge::lookFor(QStringLiteral("Emergency"), true);
-        face.sidePill = Kit::PillFace{look.label, rgb(look.text), rgb(look.background)};
-        face.background = rgb(D::emergencyBackground);
-        face.border = rgb(D::emergencyBorder);
+        face.sidePill = Kit::PillFace{look.label, AppTheme::color(look.text), AppTheme::color(look.background)};
+        face.background = AppTheme::color(D::emergencyBackground);
+        face.border = AppTheme::color(D::emergencyBorder);
         face.borderWidth = 1.5;
     } else {
-        face.border = rgb(D::cardBorder);
+        face.border = AppTheme::color(D::cardBorder);
     }
     face.actionsBeside = true;
     face.actions = {{QStringLiteral("notify"), QStringLiteral("Notify"), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Primary,
@@ -125,7 +122,7 @@ LiveQueueScreen::LiveQueueScreen(AppContext *ctx, QWidget *parent)
     head->setObjectName(QStringLiteral("queueHeader"));
     auto *headRow = new QHBoxLayout;
     headRow->setSpacing(12);
-    auto *ticket = new Kit::Glyph(QStringLiteral("confirmation_number"), rgb(AppTheme::primary), 28, head);
+    auto *ticket = new Kit::Glyph(QStringLiteral("confirmation_number"), AppTheme::color(AppTheme::primary), 28, head);
     headRow->addWidget(ticket, 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
@@ -143,7 +140,7 @@ LiveQueueScreen::LiveQueueScreen(AppContext *ctx, QWidget *parent)
     field->setPlaceholderText(QStringLiteral("Search token, patient name or mobile..."));
     field->setAccessibleName(QStringLiteral("Search the queue"));
     field->setClearButtonEnabled(true);
-    field->addAction(Icons::icon(QStringLiteral("search"), rgb(AppTheme::textMuted), 18), QLineEdit::LeadingPosition);
+    field->addAction(Icons::icon(QStringLiteral("search"), AppTheme::color(AppTheme::textMuted), 18), QLineEdit::LeadingPosition);
     head->column()->addSpacing(6);
     head->column()->addWidget(field);
     page->addWidget(head);

@@ -107,7 +107,8 @@ void ReceptionDashboardView::buildBookAppointmentCard()
 
     auto *emergencyRow = new Kit::Card(bookingCard, 0);
     emergencyRow->setObjectName(QStringLiteral("emergencyRow"));
-    emergencyRow->setColors(QColor::fromRgba(ScreenTheme::Reception::emergencyTint), QColor::fromRgba(ScreenTheme::Reception::emergencyBorder));
+    emergencyRow->setColors(QColor::fromRgba(ScreenTheme::Reception::emergencyTint),
+                            QColor::fromRgba(ScreenTheme::Reception::emergencyBorder));
     emergencyRow->setRadius(8);
     emergencyRow->setPadding(10, 8);
     auto *emergencyLine = new QHBoxLayout;

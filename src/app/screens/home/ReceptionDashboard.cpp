@@ -31,9 +31,12 @@ struct SummaryLook
     const char *dialogTitle;
 };
 constexpr SummaryLook summaryLooks[] = {
-    {"New Patients", ":/assets/images/patient.png", ScreenTheme::Reception::newPatientsTint, ScreenTheme::Reception::newPatientsInk, "New Patients"},
-    {"Appointments", ":/assets/images/appoinment.jpeg", ScreenTheme::Reception::visitsTint, ScreenTheme::Reception::visitsInk, "Today's Visits"},
-    {"Consulted", ":/assets/images/doctor-visit.png", ScreenTheme::Reception::consultedTint, ScreenTheme::Reception::consultedInk, "Consulted Today"},
+    {"New Patients", ":/assets/images/patient.png", ScreenTheme::Reception::newPatientsTint,
+     ScreenTheme::Reception::newPatientsInk, "New Patients"},
+    {"Appointments", ":/assets/images/appoinment.jpeg", ScreenTheme::Reception::visitsTint, ScreenTheme::Reception::visitsInk,
+     "Today's Visits"},
+    {"Consulted", ":/assets/images/doctor-visit.png", ScreenTheme::Reception::consultedTint, ScreenTheme::Reception::consultedInk,
+     "Consulted Today"},
     {"Pending", ":/assets/images/pending.jpeg", AppTheme::neutralSoft, ScreenTheme::Reception::waitingInk, "Waiting in Queue"},
 };
 
@@ -237,8 +240,10 @@ void ReceptionDashboardView::refreshView()
 void ReceptionDashboardView::showToast(const QString &title, const QString &message, bool success)
 {
     qCDebug(lcReception).noquote() << "ReceptionDashboardView.showToast:" << title;
-    Kit::notify(ctx->snackBars(), Kit::Notice{.text = message, .title = title,
-                                              .tone = success ? Kit::Tone::Success : Kit::Tone::Error, .durationMs = Kit::Notice::shortDurationMs});
+    Kit::notify(ctx->snackBars(), Kit::Notice{.text = message,
+                                              .title = title,
+                                              .tone = success ? Kit::Tone::Success : Kit::Tone::Error,
+                                              .durationMs = Kit::Notice::shortDurationMs});
 }
 
 PatientPtr ReceptionDashboardView::selectedPatientRecord() const

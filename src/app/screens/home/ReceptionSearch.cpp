@@ -89,12 +89,14 @@ void ReceptionDashboardView::buildQuickSearchCard()
     // Nobody found.
     notFoundNotice = new Kit::Card(searchCard, 0);
     notFoundNotice->setObjectName(QStringLiteral("notFoundNotice"));
-    notFoundNotice->setColors(QColor::fromRgba(ScreenTheme::Reception::notFoundTint), QColor::fromRgba(ScreenTheme::Reception::notFoundBorder));
+    notFoundNotice->setColors(QColor::fromRgba(ScreenTheme::Reception::notFoundTint),
+                              QColor::fromRgba(ScreenTheme::Reception::notFoundBorder));
     notFoundNotice->setRadius(8);
     notFoundNotice->setPadding(10, 8);
     auto *noticeRow = new QHBoxLayout;
     noticeRow->setSpacing(8);
-    noticeRow->addWidget(new Kit::Glyph(QStringLiteral("warning_amber"), QColor::fromRgba(ScreenTheme::Reception::notFoundIcon), 20, notFoundNotice),
+    noticeRow->addWidget(new Kit::Glyph(QStringLiteral("warning_amber"), QColor::fromRgba(ScreenTheme::Reception::notFoundIcon),
+                                        20, notFoundNotice),
                          0, Qt::AlignTop);
     auto *noticeText = new Kit::Text(QStringLiteral("No patient found with this mobile number. Registering as a new patient..."),
                                      AppTheme::smallStrong, notFoundNotice);
@@ -107,7 +109,8 @@ void ReceptionDashboardView::buildQuickSearchCard()
     // The patient picked for booking.
     selectedPanel = new Kit::Card(searchCard, 0);
     selectedPanel->setObjectName(QStringLiteral("selectedPanel"));
-    selectedPanel->setColors(QColor::fromRgba(ScreenTheme::Reception::selectedTint), QColor::fromRgba(ScreenTheme::Reception::selectedBorder));
+    selectedPanel->setColors(QColor::fromRgba(ScreenTheme::Reception::selectedTint),
+                             QColor::fromRgba(ScreenTheme::Reception::selectedBorder));
     selectedPanel->setRadius(10);
     selectedPanel->column()->setContentsMargins(12, 10, 12, 6);
     selectedPanel->setSpacing(6);
@@ -134,7 +137,8 @@ void ReceptionDashboardView::buildQuickSearchCard()
     auto *addressRow = new QHBoxLayout(selectedAddressRow);
     addressRow->setContentsMargins(0, 0, 0, 0);
     addressRow->setSpacing(4);
-    addressRow->addWidget(new Kit::Glyph(QStringLiteral("location_on"), QColor::fromRgba(ScreenTheme::Reception::addressPin), 16, selectedAddressRow),
+    addressRow->addWidget(new Kit::Glyph(QStringLiteral("location_on"), QColor::fromRgba(ScreenTheme::Reception::addressPin), 16,
+                                         selectedAddressRow),
                           0, Qt::AlignTop);
     selectedAddress = new Kit::Text(QString(), AppTheme::smallBody, selectedAddressRow);
     selectedAddress->setObjectName(QStringLiteral("selectedAddress"));
@@ -426,7 +430,8 @@ QCoro::Task<> ReceptionDashboardView::registerPatient()
     if (OverlayHost *overlays = ctx->overlays()) {
         auto *dialog = new AlertDialog(QStringLiteral("Patient registered successfully."), QStringLiteral("UHID: ") + patient->uhid);
         dialog->setObjectName(QStringLiteral("registeredDialog"));
-        dialog->addAction(AlertDialog::filledButton(QStringLiteral("OK"), QColor::fromRgba(ScreenTheme::Reception::dialogAction)), true);
+        dialog->addAction(AlertDialog::filledButton(QStringLiteral("OK"), QColor::fromRgba(ScreenTheme::Reception::dialogAction)),
+                          true);
         auto confirmation = overlays->showDialog<bool>(dialog, /*barrierDismissible=*/false);
         const std::optional<bool> closed = co_await std::move(confirmation);
         Q_UNUSED(closed);

@@ -9,7 +9,6 @@
 #include "toolkit/Animations.h"
 #include "toolkit/CardFrame.h"
 #include "toolkit/FlowLayout.h"
-#include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
 #include "widgets/TopNavbar.h"
 #include "theme/ScreenTheme.h"
@@ -62,9 +61,11 @@ NotificationCard::Look NotificationCard::lookFor(const QString &type)
     if (type == emergencyType)
         return {QStringLiteral("EMERGENCY"), QStringLiteral("warning"), ScreenTheme::Notifications::emergencyTint, red};
     if (type == onlineOrderType)
-        return {QStringLiteral("ONLINE ORDER"), QStringLiteral("shopping_bag"), ScreenTheme::Notifications::orderTint, ScreenTheme::Notifications::order};
+        return {QStringLiteral("ONLINE ORDER"), QStringLiteral("shopping_bag"), ScreenTheme::Notifications::orderTint,
+                ScreenTheme::Notifications::order};
     if (type == QLatin1String("prescription"))
-        return {QStringLiteral("PRESCRIPTION"), QStringLiteral("description"), ScreenTheme::Notifications::prescriptionTint, ScreenTheme::Notifications::prescription};
+        return {QStringLiteral("PRESCRIPTION"), QStringLiteral("description"), ScreenTheme::Notifications::prescriptionTint,
+                ScreenTheme::Notifications::prescription};
     return {QStringLiteral("ACTIVITY"), QStringLiteral("notifications_active"), AppTheme::white, AppTheme::primary};
 }
 
@@ -359,8 +360,8 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     emptyBell->setColors(QColor::fromRgba(AppTheme::neutralSoft), QColor());
     emptyBell->setRadius(48);
     emptyBell->setFixedSize(96, 96);
-    emptyBell->column()->addWidget(new Kit::Glyph(QStringLiteral("notifications_none"), QColor::fromRgba(ScreenTheme::Notifications::emptyIcon), 52,
-                                                  emptyBell),
+    emptyBell->column()->addWidget(new Kit::Glyph(QStringLiteral("notifications_none"),
+                                                  QColor::fromRgba(ScreenTheme::Notifications::emptyIcon), 52, emptyBell),
                                    0, Qt::AlignCenter);
     emptyColumn->addWidget(emptyBell, 0, Qt::AlignHCenter);
     auto *emptyHeading = new Kit::Text(QStringLiteral("No Notifications Found"), AppTheme::smallHeading, empty);

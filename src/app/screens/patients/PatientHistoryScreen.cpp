@@ -6,11 +6,9 @@
 #include "screens/patients/PatientsLogic.h"
 #include "shell/Shell.h"
 #include "widgets/VoiceSearchDialog.h"
-#include "toolkit/Icons.h"
 #include "toolkit/Spinner.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QStackedWidget>
 
 namespace {

@@ -139,7 +139,8 @@ PatientDialogRow::PatientDialogRow(const Content &content, QWidget *parent) : QW
         auto *strip = new QHBoxLayout;
         strip->setSpacing(6);
         strip->addWidget(new Kit::Glyph(QStringLiteral("location_on"), QColor::fromRgba(AppTheme::textMuted), 14, addressBox));
-        auto *address = new Kit::ElidedLabel(c.address, AppTheme::captionBody.colored(AppTheme::textSecondary), Kit::Tone::Normal, addressBox);
+        auto *address = new Kit::ElidedLabel(c.address, AppTheme::captionBody.colored(AppTheme::textSecondary), Kit::Tone::Normal,
+                                             addressBox);
         address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         strip->addWidget(address, 1);
         stripCard->column()->addLayout(strip);
@@ -288,12 +289,15 @@ PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title
     emptyColumn->setContentsMargins(24, 32, 24, 32);
     emptyColumn->setSpacing(8);
     emptyColumn->addStretch(1);
-    emptyColumn->addWidget(new Kit::Glyph(QStringLiteral("inbox"), QColor::fromRgba(ScreenTheme::PatientsList::emptyIcon), 48, empty), 0,
-                           Qt::AlignHCenter);
-    auto *none = new Kit::Text(QStringLiteral("No records found"), AppTheme::cardTitle.weighted(700).colored(AppTheme::textPrimary), empty);
+    emptyColumn->addWidget(
+        new Kit::Glyph(QStringLiteral("inbox"), QColor::fromRgba(ScreenTheme::PatientsList::emptyIcon), 48, empty), 0,
+        Qt::AlignHCenter);
+    auto *none = new Kit::Text(QStringLiteral("No records found"),
+                               AppTheme::cardTitle.weighted(700).colored(AppTheme::textPrimary), empty);
     none->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(none);
-    auto *nothing = new Kit::Text(QStringLiteral("Nothing to display in this category."), AppTheme::smallBody.weighted(400).colored(AppTheme::textMuted), empty);
+    auto *nothing = new Kit::Text(QStringLiteral("Nothing to display in this category."),
+                                  AppTheme::smallBody.weighted(400).colored(AppTheme::textMuted), empty);
     nothing->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(nothing);
     emptyColumn->addStretch(1);

@@ -5,11 +5,9 @@
 #include "providers/ClinicProvider.h"
 #include "shell/Shell.h"
 #include "widgets/VoiceSearchDialog.h"
-#include "toolkit/Icons.h"
 #include "widgets/ContactLinks.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 
 namespace {
 
@@ -62,7 +60,9 @@ PatientsListScreen::PatientsListScreen(AppContext *ctx, QWidget *parent)
     list->setModel(model);
     contentLayout()->addWidget(list, 1);
 
-    pager = new Kit::Pager({.firstLast = false, .previousLabel = QStringLiteral("Prev"), .nextLabel = QStringLiteral("Next"),
+    pager = new Kit::Pager({.firstLast = false,
+                            .previousLabel = QStringLiteral("Prev"),
+                            .nextLabel = QStringLiteral("Next"),
                             .numbers = Kit::Pager::Numbers::Near},
                            content());
     pager->setObjectName(QStringLiteral("pageBar"));

@@ -150,7 +150,8 @@ DesktopHistoryCard::DesktopHistoryCard(AppContext *ctx, PatientPtr shownPatient,
     head->addWidget(new Kit::Glyph(QStringLiteral("history"), QColor::fromRgba(AppTheme::secondary), 24, this), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(Kit::Text::wrapped(QStringLiteral("Medical History & Past Consultations"), AppTheme::cardTitle, Kit::Tone::Normal, this));
+    titles->addWidget(
+        Kit::Text::wrapped(QStringLiteral("Medical History & Past Consultations"), AppTheme::cardTitle, Kit::Tone::Normal, this));
     subtitle = Kit::Text::wrapped({}, AppTheme::smallBody, Kit::Tone::Muted, this);
     subtitle->setObjectName(QStringLiteral("historySubtitle"));
     titles->addWidget(subtitle);
@@ -179,7 +180,7 @@ MedicalHistorySheet::MedicalHistorySheet(AppContext *ctx, PatientPtr patient, QW
     header->setIcon(QStringLiteral("history"), QColor::fromRgba(AppTheme::secondary));
     column->addWidget(header);
     column->addWidget(Kit::Text::wrapped(QStringLiteral("Tap any visit to view full prescription details"), AppTheme::smallBody,
-                              Kit::Tone::Muted, this));
+                                         Kit::Tone::Muted, this));
     historyList = new VisitHistoryList(ctx, std::move(patient), VisitHistoryList::Form::Sheet, this);
     column->addWidget(historyList, 1);
 }
@@ -237,7 +238,8 @@ HistoryDetailDialog::HistoryDetailDialog(const HistoryVisit &visit, QWidget *par
     who->setTone(Kit::Tone::Info);
     auto *wh = new QHBoxLayout;
     wh->setSpacing(10);
-    wh->addWidget(new Kit::Glyph(QStringLiteral("medical_services"), QColor::fromRgba(AppTheme::secondary), 22, who), 0, Qt::AlignTop);
+    wh->addWidget(new Kit::Glyph(QStringLiteral("medical_services"), QColor::fromRgba(AppTheme::secondary), 22, who), 0,
+                  Qt::AlignTop);
     auto *wv = new QVBoxLayout;
     wv->setSpacing(2);
     wv->addWidget(Kit::Text::wrapped(QStringLiteral("Consulted by ") + doctor, AppTheme::strong, Kit::Tone::Normal, who));

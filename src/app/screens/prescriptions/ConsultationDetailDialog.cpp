@@ -21,8 +21,6 @@ using namespace DocumentTheme;
 
 namespace {
 
-QColor c(QRgb rgb) { return QColor::fromRgba(rgb); }
-
 QWidget *block(const QString &title, QWidget *content, QWidget *parent)
 {
     auto *w = new QWidget(parent);
@@ -38,7 +36,7 @@ QWidget *block(const QString &title, QWidget *content, QWidget *parent)
 Kit::Card *box(QWidget *parent, QRgb background, QRgb border)
 {
     auto *b = new Kit::Card(parent, 12);
-    b->setColors(c(background), border ? c(border) : QColor());
+    b->setColors(AppTheme::color(background), border ? AppTheme::color(border) : QColor());
     b->setSpacing(4);
     return b;
 }
@@ -52,13 +50,14 @@ QWidget *medicineTable(const QList<VisitHistory::Details::Line> &medicines, QWid
     auto row = [&](const QStringList &cells, QRgb ground, bool head) {
         auto *r = new Kit::Card(table, 0);
         r->setPadding(12, 8);
-        r->setColors(c(ground), QColor());
+        r->setColors(AppTheme::color(ground), QColor());
         auto *h = new QHBoxLayout;
         const int stretch[] = {3, 2, 2, 2};
         for (int i = 0; i < 4; ++i)
             h->addWidget(Kit::Text::wrapped(cells[i],
-                                            head ? AppTheme::smallLabel.weighted(800).colored(muted)
-                                                 : (i == 0 ? AppTheme::smallBody.weighted(600) : AppTheme::smallBody).colored(ink),
+                                            head
+                                                ? AppTheme::smallLabel.weighted(800).colored(muted)
+                                                : (i == 0 ? AppTheme::smallBody.weighted(600) : AppTheme::smallBody).colored(ink),
                                             r),
                          stretch[i]);
         r->column()->addLayout(h);
@@ -89,11 +88,12 @@ ConsultationDetailDialog::ConsultationDetailDialog(const HistoryVisit &visit, QW
     // Header.
     auto *head = new Kit::Card(this, 0);
     head->setPadding(20, 16);
-    head->setColors(c(greenSoft), QColor());
+    head->setColors(AppTheme::color(greenSoft), QColor());
     auto *hh = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(Kit::Text::wrapped(QStringLiteral("Consultation & OPD Case Record"), AppTheme::title.weighted(800).colored(ink), head));
+    titles->addWidget(
+        Kit::Text::wrapped(QStringLiteral("Consultation & OPD Case Record"), AppTheme::title.weighted(800).colored(ink), head));
     QString sub = d.dateText;
     if (!d.number.isEmpty())
         sub += QStringLiteral("  •  Rx: ") + d.number;
@@ -103,7 +103,7 @@ ConsultationDetailDialog::ConsultationDetailDialog(const HistoryVisit &visit, QW
     hh->addLayout(titles, 1);
     auto *close = new QToolButton(head);
     close->setObjectName(QStringLiteral("detailClose"));
-    close->setIcon(Icons::icon(QStringLiteral("close"), c(muted), 22));
+    close->setIcon(Icons::icon(QStringLiteral("close"), AppTheme::color(muted), 22));
     close->setToolTip(QStringLiteral("Close"));
     close->setAutoRaise(true);
     connect(close, &QToolButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
@@ -123,7 +123,8 @@ ConsultationDetailDialog::ConsultationDetailDialog(const HistoryVisit &visit, QW
 
     auto *doctor = box(body, panel, hairline);
     doctor->setObjectName(QStringLiteral("detailDoctor"));
-    doctor->column()->addWidget(Kit::Text::wrapped(QStringLiteral("Consulted by ") + d.doctor, AppTheme::body.weighted(700).colored(ink), doctor));
+    doctor->column()->addWidget(
+        Kit::Text::wrapped(QStringLiteral("Consulted by ") + d.doctor, AppTheme::body.weighted(700).colored(ink), doctor));
     doctor->column()->addWidget(Kit::Text::wrapped(d.clinic, AppTheme::smallBody.colored(muted), doctor));
     v->addWidget(doctor);
 
@@ -133,7 +134,8 @@ ConsultationDetailDialog::ConsultationDetailDialog(const HistoryVisit &visit, QW
         auto *b = box(body, greenSoft, greenBorder);
         b->setObjectName(QStringLiteral("detailDiagnosis"));
         if (!diagnosis.isEmpty())
-            b->column()->addWidget(Kit::Text::wrapped(QStringLiteral("✓ DIAGNOSIS: ") + diagnosis, AppTheme::body.weighted(800).colored(headerStart), b));
+            b->column()->addWidget(Kit::Text::wrapped(QStringLiteral("✓ DIAGNOSIS: ") + diagnosis,
+                                                      AppTheme::body.weighted(800).colored(headerStart), b));
         if (!assessment.isEmpty())
             b->column()->addWidget(Kit::Text::wrapped(assessment, AppTheme::smallBody.colored(ink), b));
         v->addWidget(b);
@@ -182,7 +184,8 @@ ConsultationDetailDialog::ConsultationDetailDialog(const HistoryVisit &visit, QW
 
     const QString dash = QStringLiteral("—");
     if (!d.notes.isEmpty() && d.notes != dash)
-        v->addWidget(block(QStringLiteral("CONSULTATION NOTES"), Kit::Text::wrapped(d.notes, AppTheme::smallBody.colored(ink), nullptr), body));
+        v->addWidget(block(QStringLiteral("CONSULTATION NOTES"),
+                           Kit::Text::wrapped(d.notes, AppTheme::smallBody.colored(ink), nullptr), body));
     if (!d.advice.isEmpty() && d.advice != dash) {
         auto *a = box(nullptr, amberSoft, amberBorder);
         a->setObjectName(QStringLiteral("detailAdvice"));

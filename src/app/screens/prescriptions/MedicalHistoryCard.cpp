@@ -4,18 +4,14 @@
 #include "kit/Controls.h"
 #include "kit/Text.h"
 #include "theme/DocumentTheme.h"
-#include "toolkit/Icons.h"
 #include "toolkit/Spinner.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QVBoxLayout>
 
 using namespace DocumentTheme;
 
 namespace {
-
-QColor c(QRgb rgb) { return QColor::fromRgba(rgb); }
 
 } // namespace
 
@@ -27,21 +23,23 @@ MedicalHistoryCard::MedicalHistoryCard(const PatientPtr &patient, const QString 
     setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    head->addWidget(new Kit::Glyph(QStringLiteral("history"), c(blue), 24, this), 0, Qt::AlignTop);
+    head->addWidget(new Kit::Glyph(QStringLiteral("history"), AppTheme::color(blue), 24, this), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = new Kit::Text(QStringLiteral("Medical History & Past Consultations"), AppTheme::title.weighted(800).colored(ink), this);
+    auto *title = new Kit::Text(QStringLiteral("Medical History & Past Consultations"),
+                                AppTheme::title.weighted(800).colored(ink), this);
     title->setWordWrap(true);
     titles->addWidget(title);
     const QString name = patient ? patient->name : QString();
     const QString uhid = patient ? patient->uhid : QString();
-    auto *sub = new Kit::Text(QStringLiteral("Timeline for ") + name + QStringLiteral(" (UHID: ") + uhid + QLatin1Char(')'), AppTheme::smallBody.colored(muted), this);
+    auto *sub = new Kit::Text(QStringLiteral("Timeline for ") + name + QStringLiteral(" (UHID: ") + uhid + QLatin1Char(')'),
+                              AppTheme::smallBody.colored(muted), this);
     sub->setWordWrap(true);
     titles->addWidget(sub);
     head->addLayout(titles, 1);
     column()->addLayout(head);
     auto *rule = new Kit::Card(this, 0);
-    rule->setColors(c(hairline), QColor());
+    rule->setColors(AppTheme::color(hairline), QColor());
     rule->setFixedHeight(1);
     column()->addWidget(rule);
     auto *holder = new QWidget(this);
@@ -67,7 +65,7 @@ void MedicalHistoryCard::show(bool loading, bool failed, const QList<VisitHistor
             drop(*w);
     QWidget *holder = list->parentWidget();
     if (loading) {
-        auto *s = new Spinner(c(green), 28, 3, holder);
+        auto *s = new Spinner(AppTheme::color(green), 28, 3, holder);
         s->setObjectName(QStringLiteral("historySpinner"));
         list->addWidget(s, 0, Qt::AlignHCenter);
         s->show();
@@ -79,7 +77,8 @@ void MedicalHistoryCard::show(bool loading, bool failed, const QList<VisitHistor
         line->setObjectName(QStringLiteral("historyFailure"));
         auto *h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
-        auto *t = new Kit::Text(QStringLiteral("The past consultations could not be loaded."), AppTheme::smallBody.colored(red), line);
+        auto *t = new Kit::Text(QStringLiteral("The past consultations could not be loaded."), AppTheme::smallBody.colored(red),
+                                line);
         t->setWordWrap(true);
         h->addWidget(t, 1);
         auto *retry = new Kit::Button(QStringLiteral("Retry"), Kit::Button::Variant::Text, line);
@@ -97,7 +96,7 @@ void MedicalHistoryCard::show(bool loading, bool failed, const QList<VisitHistor
         none->setObjectName(QStringLiteral("historyEmpty"));
         auto *v = new QVBoxLayout(none);
         v->setContentsMargins(0, 12, 0, 12);
-        v->addWidget(new Kit::Glyph(QStringLiteral("folder_open"), c(muted), 36, none), 0, Qt::AlignHCenter);
+        v->addWidget(new Kit::Glyph(QStringLiteral("folder_open"), AppTheme::color(muted), 36, none), 0, Qt::AlignHCenter);
         auto *t = new Kit::Text(QStringLiteral("No medical history recorded yet."), AppTheme::smallBody.colored(muted), none);
         t->setAlignment(Qt::AlignHCenter);
         v->addWidget(t);
@@ -119,13 +118,13 @@ QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
     const bool isCurrent = VisitHistory::isCurrent(e, current);
     auto *row = new Kit::TapArea(list->parentWidget(), 12);
     row->setObjectName(isCurrent ? QStringLiteral("historyRowCurrent") : QStringLiteral("historyRow"));
-    row->setColors(c(isCurrent ? currentGround : otherGround), c(isCurrent ? currentBorder : otherBorder), isCurrent ? 1.5 : 1);
+    row->setColors(AppTheme::color(isCurrent ? currentGround : otherGround), AppTheme::color(isCurrent ? currentBorder : otherBorder), isCurrent ? 1.5 : 1);
     auto *h = new QHBoxLayout;
     h->setSpacing(12);
 
     auto *date = new Kit::Card(row, 0);
     date->setPadding(8, 6);
-    date->setColors(c(isCurrent ? currentDateBox : otherDateBox), QColor());
+    date->setColors(AppTheme::color(isCurrent ? currentDateBox : otherDateBox), QColor());
     date->setFixedWidth(52);
     const QRgb dateInk = isCurrent ? currentDateText : otherDateText;
     auto *day = new Kit::Text(VisitHistory::day(e), AppTheme::smallHeading.weighted(800).colored(dateInk), date);
@@ -140,13 +139,16 @@ QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
     v->setSpacing(3);
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
-    first->addWidget(new Kit::ElidedLabel(VisitHistory::doctorLine(e), AppTheme::smallBody.weighted(700).colored(ink), Kit::Tone::Normal, row), 1);
+    first->addWidget(
+        new Kit::ElidedLabel(VisitHistory::doctorLine(e), AppTheme::smallBody.weighted(700).colored(ink), Kit::Tone::Normal, row),
+        1);
     if (isCurrent) {
         auto *tag = new Kit::Card(row, 0);
         tag->setObjectName(QStringLiteral("currentTag"));
         tag->setPadding(6, 1);
-        tag->setColors(c(currentTag), QColor());
-        tag->column()->addWidget(new Kit::Text(QStringLiteral("Current"), AppTheme::smallLabel.weighted(700).colored(onAccent), tag));
+        tag->setColors(AppTheme::color(currentTag), QColor());
+        tag->column()->addWidget(
+            new Kit::Text(QStringLiteral("Current"), AppTheme::smallLabel.weighted(700).colored(onAccent), tag));
         first->addWidget(tag);
     }
     first->addWidget(new Kit::Text(e.visit.time.value_or(QString()), AppTheme::smallLabel.colored(muted), row));
@@ -155,11 +157,12 @@ QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
     if (const QString number = e.visit.prescriptionNumber.value_or(QString()); !number.isEmpty())
         second += QStringLiteral("  • ") + number;
     v->addWidget(new Kit::ElidedLabel(second, AppTheme::smallLabel.colored(muted), Kit::Tone::Normal, row));
-    auto *medicines = new Kit::ElidedLabel(VisitHistory::medicinesLine(e.visit), AppTheme::smallBody.colored(bodyInk), Kit::Tone::Normal, row);
+    auto *medicines = new Kit::ElidedLabel(VisitHistory::medicinesLine(e.visit), AppTheme::smallBody.colored(bodyInk),
+                                           Kit::Tone::Normal, row);
     medicines->setObjectName(QStringLiteral("historyMedicines"));
     v->addWidget(medicines);
     h->addLayout(v, 1);
-    h->addWidget(new Kit::Glyph(QStringLiteral("chevron_right"), c(muted), 20, row), 0, Qt::AlignVCenter);
+    h->addWidget(new Kit::Glyph(QStringLiteral("chevron_right"), AppTheme::color(muted), 20, row), 0, Qt::AlignVCenter);
     row->column()->addLayout(h);
 
     const HistoryVisit visit = e.visit;

@@ -8,7 +8,6 @@
 #include "theme/AppTheme.h"
 #include "theme/DocumentTheme.h"
 #include "toolkit/FlowLayout.h"
-#include "toolkit/Icons.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,14 +23,13 @@ namespace PrescriptionCards {
 namespace {
 
 const QString dash = QStringLiteral("—");
-QColor c(QRgb rgb) { return QColor::fromRgba(rgb); }
 QString orDash(const QString &v) { return v.isEmpty() ? dash : v; }
 QString trimmedOrDash(const QString &v) { return orDash(v.trimmed()); }
 
 Kit::Card *box(QWidget *parent, QRgb background, QRgb border, int padding = 12, int spacing = 6)
 {
     auto *card = new Kit::Card(parent, padding);
-    card->setColors(c(background), border ? c(border) : QColor());
+    card->setColors(AppTheme::color(background), border ? AppTheme::color(border) : QColor());
     card->setSpacing(spacing);
     return card;
 }
@@ -40,7 +38,7 @@ Kit::Card *box(QWidget *parent, QRgb background, QRgb border, int padding = 12, 
 class Hairline : public QWidget
 {
 public:
-    explicit Hairline(QWidget *parent, QRgb color = hairline) : QWidget(parent), color(c(color)) { setFixedHeight(1); }
+    explicit Hairline(QWidget *parent, QRgb color = hairline) : QWidget(parent), color(AppTheme::color(color)) { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), color); }
@@ -110,8 +108,8 @@ protected:
     {
         QPainter p(this);
         QLinearGradient g(rect().topLeft(), rect().topRight());
-        g.setColorAt(0, c(headerStart));
-        g.setColorAt(1, c(headerEnd));
+        g.setColorAt(0, AppTheme::color(headerStart));
+        g.setColorAt(1, AppTheme::color(headerEnd));
         p.fillRect(rect(), g);
     }
 };
@@ -126,7 +124,7 @@ QWidget *header(const Prescription &p, const DocumentValues &v, const QString &i
     auto *top = new QHBoxLayout;
     top->setContentsMargins(20, 18, 20, 18);
     top->setSpacing(12);
-    top->addWidget(new Kit::Glyph(iconName, c(onHeader), 34, band), 0, Qt::AlignTop);
+    top->addWidget(new Kit::Glyph(iconName, AppTheme::color(onHeader), 34, band), 0, Qt::AlignTop);
     auto *left = new QVBoxLayout;
     left->setSpacing(2);
     left->addWidget(Kit::Text::wrapped(v.clinicName.toUpper(), AppTheme::smallHeading.weighted(800).colored(onHeader), band));
@@ -147,13 +145,14 @@ QWidget *header(const Prescription &p, const DocumentValues &v, const QString &i
         auto *strip = new QWidget(band);
         strip->setAutoFillBackground(true);
         QPalette pal = strip->palette();
-        pal.setColor(QPalette::Window, c(headerStrip));
+        pal.setColor(QPalette::Window, AppTheme::color(headerStrip));
         strip->setPalette(pal);
         auto *s = new QHBoxLayout(strip);
         s->setContentsMargins(12, 8, 12, 8);
         s->addStretch();
-        s->addWidget(new Kit::Glyph(QStringLiteral("checklist"), c(onHeader), 18, strip));
-        s->addWidget(new Kit::ElidedLabel(QStringLiteral("HOMOEOPATHIC OPD CASE RECORD PROFORMA"), AppTheme::smallBody.weighted(700).colored(onHeader), Kit::Tone::Normal, strip));
+        s->addWidget(new Kit::Glyph(QStringLiteral("checklist"), AppTheme::color(onHeader), 18, strip));
+        s->addWidget(new Kit::ElidedLabel(QStringLiteral("HOMOEOPATHIC OPD CASE RECORD PROFORMA"),
+                                          AppTheme::smallBody.weighted(700).colored(onHeader), Kit::Tone::Normal, strip));
         s->addStretch();
         outer->addWidget(strip);
     }
@@ -166,7 +165,7 @@ QWidget *metaChip(QRgb color, const QString &iconName, const QString &label, con
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    h->addWidget(new Kit::Glyph(iconName, c(color), 20, w));
+    h->addWidget(new Kit::Glyph(iconName, AppTheme::color(color), 20, w));
     auto *col = new QVBoxLayout;
     col->setSpacing(0);
     col->addWidget(new Kit::Text(label, AppTheme::smallLabel.colored(muted), w));
@@ -184,7 +183,7 @@ QWidget *sectionHeader(QRgb color, const QString &iconName, const QString &title
     h->setSpacing(10);
     auto *chip = new Kit::Card(w, 6);
     chip->setColors(AppTheme::withAlpha(color, 28), QColor());
-    chip->column()->addWidget(new Kit::Glyph(iconName, c(color), 18, chip));
+    chip->column()->addWidget(new Kit::Glyph(iconName, AppTheme::color(color), 18, chip));
     h->addWidget(chip);
     // Cut only when the window leaves no room (the whole title in the tooltip).
     h->addWidget(new Kit::ElidedLabel(title, AppTheme::smallBody.weighted(800).colored(ink), Kit::Tone::Normal, w), 0);
@@ -209,7 +208,7 @@ QWidget *pill(const QString &t, QRgb textColor, QRgb background, QWidget *parent
 {
     auto *card = new Kit::Card(parent, 0);
     card->setPadding(10, 3);
-    card->setColors(c(background), QColor());
+    card->setColors(AppTheme::color(background), QColor());
     card->column()->addWidget(new Kit::Text(t, AppTheme::smallBody.weighted(700).colored(textColor), card));
     card->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     return card;
@@ -222,7 +221,7 @@ QWidget *medicinesTable(const QList<PrescribedMedicine> &medicines, QWidget *par
     auto addRow = [&](QList<QWidget *> cells, QRgb ground) {
         auto *row = new Kit::Card(table, 0);
         row->setPadding(12, 8);
-        row->setColors(c(ground), QColor());
+        row->setColors(AppTheme::color(ground), QColor());
         auto *h = new QHBoxLayout;
         h->setSpacing(8);
         const int stretch[] = {1, 5, 2, 2, 2};
@@ -258,10 +257,10 @@ QWidget *medicinesTable(const QList<PrescribedMedicine> &medicines, QWidget *par
         auto *name = new Kit::ElidedLabel(m.name, AppTheme::body.weighted(700).colored(ink), Kit::Tone::Normal, table);
         auto *dose = Kit::Text::wrapped(m.dose, AppTheme::smallBody.colored(ink), table);
         dose->setAlignment(Qt::AlignCenter);
-        auto *days = new Kit::Text(QString::number(m.days) + QLatin1Char('d'), AppTheme::smallBody.weighted(700).colored(ink), table);
+        auto *days = new Kit::Text(QString::number(m.days) + QLatin1Char('d'), AppTheme::smallBody.weighted(700).colored(ink),
+                                   table);
         days->setAlignment(Qt::AlignCenter);
-        addRow({centred(number), name, centred(pill(m.potency, violet, violetSoft, table)), dose, days},
-               i % 2 ? rowAlt : paper);
+        addRow({centred(number), name, centred(pill(m.potency, violet, violetSoft, table)), dose, days}, i % 2 ? rowAlt : paper);
     }
     return table;
 }
@@ -282,7 +281,7 @@ QWidget *signature(const Prescription &p, const DocumentValues &v, const QString
     if (name->text() != p.doctorName)
         name->setToolTip(p.doctorName);
     QPalette pal = name->palette();
-    pal.setColor(QPalette::WindowText, c(blue));
+    pal.setColor(QPalette::WindowText, AppTheme::color(blue));
     name->setPalette(pal);
     name->setAlignment(Qt::AlignCenter);
     name->setMaximumWidth(nameWidth);
@@ -307,8 +306,10 @@ QWidget *footer(const Prescription &p, const DocumentValues &v, const QString &c
     h->setContentsMargins(0, 8, 0, 0);
     auto *total = box(w, greenSoft, greenBorder, 12, 2);
     total->setObjectName(QStringLiteral("totalBox"));
-    total->column()->addWidget(new Kit::Text(QStringLiteral("TOTAL AMOUNT"), AppTheme::smallLabel.weighted(800).colored(muted), total));
-    total->column()->addWidget(new Kit::Text(Format::rupees(p.totalAmount, QStringLiteral("₹ ")), AppTheme::mediumHeading.weighted(800).colored(green), total));
+    total->column()->addWidget(
+        new Kit::Text(QStringLiteral("TOTAL AMOUNT"), AppTheme::smallLabel.weighted(800).colored(muted), total));
+    total->column()->addWidget(new Kit::Text(Format::rupees(p.totalAmount, QStringLiteral("₹ ")),
+                                             AppTheme::mediumHeading.weighted(800).colored(green), total));
     total->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     h->addWidget(total, 0, Qt::AlignBottom);
     h->addStretch();
@@ -322,7 +323,7 @@ QWidget *legal(const QString &t, QWidget *parent)
     auto *h = new QHBoxLayout;
     h->setSpacing(8);
     h->addStretch();
-    h->addWidget(new Kit::Glyph(QStringLiteral("verified"), c(green), 14, strip));
+    h->addWidget(new Kit::Glyph(QStringLiteral("verified"), AppTheme::color(green), 14, strip));
     auto *l = Kit::Text::wrapped(t, AppTheme::smallLabel.colored(muted), strip);
     QFont f = l->font();
     f.setItalic(true);
@@ -390,11 +391,11 @@ QWidget *symptomChip(const QString &symptom, QWidget *parent)
 {
     auto *chip = new Kit::Card(parent, 0);
     chip->setPadding(10, 5);
-    chip->setColors(c(greenSoft), c(greenBorder));
+    chip->setColors(AppTheme::color(greenSoft), AppTheme::color(greenBorder));
     auto *h = new QHBoxLayout;
     h->setSpacing(6);
     auto *dot = new Kit::Card(chip, 0);
-    dot->setColors(c(green), QColor());
+    dot->setColors(AppTheme::color(green), QColor());
     dot->setFixedSize(6, 6);
     h->addWidget(dot, 0, Qt::AlignVCenter);
     h->addWidget(new Kit::Text(symptom, AppTheme::smallBody.weighted(600).colored(headerStart), chip));
@@ -425,14 +426,18 @@ QWidget *vitalsRow(const QStringList &vitals, QWidget *parent)
         card->setFixedWidth(110);
         auto *top = new QHBoxLayout;
         top->setSpacing(4);
-        top->addWidget(new Kit::Glyph(QString::fromLatin1(v.icon), c(v.accent), 14, card));
-        top->addWidget(new Kit::ElidedLabel(QString::fromLatin1(v.label), AppTheme::smallLabel.weighted(700).colored(v.accent), Kit::Tone::Normal, card), 1);
+        top->addWidget(new Kit::Glyph(QString::fromLatin1(v.icon), AppTheme::color(v.accent), 14, card));
+        top->addWidget(new Kit::ElidedLabel(QString::fromLatin1(v.label), AppTheme::smallLabel.weighted(700).colored(v.accent),
+                                            Kit::Tone::Normal, card),
+                       1);
         card->column()->addLayout(top);
         auto *line = new QHBoxLayout;
         line->setSpacing(3);
-        line->addWidget(new Kit::ElidedLabel(value, AppTheme::body.weighted(800).colored(ink), Kit::Tone::Normal, card), 0, Qt::AlignBaseline);
+        line->addWidget(new Kit::ElidedLabel(value, AppTheme::body.weighted(800).colored(ink), Kit::Tone::Normal, card), 0,
+                        Qt::AlignBaseline);
         if (value != dash && *v.unit)
-            line->addWidget(new Kit::Text(QString::fromUtf8(v.unit), AppTheme::smallLabel.colored(muted), card), 0, Qt::AlignBaseline);
+            line->addWidget(new Kit::Text(QString::fromUtf8(v.unit), AppTheme::smallLabel.colored(muted), card), 0,
+                            Qt::AlignBaseline);
         line->addStretch();
         card->column()->addLayout(line);
         w->add(card);
@@ -452,7 +457,7 @@ QWidget *historyNarrative(const QString &presenting, const QString &past, const 
     auto addField = [](Kit::Card *into, const QString &iconName, QRgb color, const QString &label, const QString &value) {
         auto *h = new QHBoxLayout;
         h->setSpacing(10);
-        h->addWidget(new Kit::Glyph(iconName, c(color), 18, into), 0, Qt::AlignTop);
+        h->addWidget(new Kit::Glyph(iconName, AppTheme::color(color), 18, into), 0, Qt::AlignTop);
         auto *v = new QVBoxLayout;
         v->setSpacing(2);
         v->addWidget(Kit::Text::wrapped(label, AppTheme::smallBody.weighted(700).colored(ink), into));
@@ -488,10 +493,13 @@ QWidget *physicalGenerals(const QStringList &generals, QWidget *parent)
         tile->setFixedWidth(175);
         auto *h = new QHBoxLayout;
         h->setSpacing(6);
-        h->addWidget(new Kit::Glyph(QString::fromLatin1(face[i].second), c(amber), 14, tile));
-        h->addWidget(new Kit::ElidedLabel(QString::fromLatin1(face[i].first).toUpper(), AppTheme::smallLabel.weighted(700).colored(amberInk), Kit::Tone::Normal, tile), 1);
+        h->addWidget(new Kit::Glyph(QString::fromLatin1(face[i].second), AppTheme::color(amber), 14, tile));
+        h->addWidget(new Kit::ElidedLabel(QString::fromLatin1(face[i].first).toUpper(),
+                                          AppTheme::smallLabel.weighted(700).colored(amberInk), Kit::Tone::Normal, tile),
+                     1);
         tile->column()->addLayout(h);
-        tile->column()->addWidget(Kit::Text::wrapped(trimmedOrDash(generals.value(i)), AppTheme::smallBody.weighted(600).colored(ink), tile));
+        tile->column()->addWidget(
+            Kit::Text::wrapped(trimmedOrDash(generals.value(i)), AppTheme::smallBody.weighted(600).colored(ink), tile));
         w->add(tile);
     }
     return w;
@@ -543,7 +551,9 @@ QWidget *opdCaseRecord(const Prescription &p, const DocumentValues &v, QWidget *
         auto *line = new QHBoxLayout;
         line->setSpacing(10);
         line->addWidget(pill(QString::number(patient.age) + QStringLiteral(" Yrs / ") + patient.gender, blue, blueSoft, b));
-        line->addWidget(Kit::Text::wrapped(QStringLiteral("•  Mobile: ") + patient.mobile, AppTheme::smallBody.weighted(600).colored(ink), b), 1);
+        line->addWidget(
+            Kit::Text::wrapped(QStringLiteral("•  Mobile: ") + patient.mobile, AppTheme::smallBody.weighted(600).colored(ink), b),
+            1);
         b->column()->addLayout(line);
         b->column()->addWidget(new Hairline(b));
         auto *fields = new TileGrid(b, 150, 14);
@@ -579,12 +589,15 @@ QWidget *opdCaseRecord(const Prescription &p, const DocumentValues &v, QWidget *
         auto *line = new QHBoxLayout;
         line->setSpacing(12);
         line->addWidget(pill(QStringLiteral("DIAGNOSIS"), onAccent, green, b), 0, Qt::AlignVCenter);
-        line->addWidget(Kit::Text::wrapped(trimmedOrDash(record.top(QStringLiteral("diagnosis"))), AppTheme::smallHeading.weighted(800).colored(headerStart), b), 1);
+        line->addWidget(Kit::Text::wrapped(trimmedOrDash(record.top(QStringLiteral("diagnosis"))),
+                                           AppTheme::smallHeading.weighted(800).colored(headerStart), b),
+                        1);
         b->column()->addLayout(line);
         const QString assessment = record.top(QStringLiteral("assessment"));
         if (!assessment.isEmpty()) {
             b->column()->addWidget(new Hairline(b, greenBorder));
-            b->column()->addWidget(Kit::Text::wrapped(QStringLiteral("CLINICAL ASSESSMENT:"), AppTheme::smallLabel.weighted(800).colored(headerStrip), b));
+            b->column()->addWidget(Kit::Text::wrapped(QStringLiteral("CLINICAL ASSESSMENT:"),
+                                                      AppTheme::smallLabel.weighted(800).colored(headerStrip), b));
             b->column()->addWidget(Kit::Text::wrapped(assessment, AppTheme::smallBody.colored(ink), b));
         }
         body->addWidget(b);
@@ -621,9 +634,10 @@ QWidget *opdCaseRecord(const Prescription &p, const DocumentValues &v, QWidget *
             auto *a = box(bodyWidget, amberSoft, amberBorder, 14, 4);
             a->setObjectName(QStringLiteral("adviceBox"));
             auto *h = new QHBoxLayout;
-            h->addWidget(new Kit::Glyph(QStringLiteral("restaurant"), c(amber), 18, a), 0, Qt::AlignTop);
+            h->addWidget(new Kit::Glyph(QStringLiteral("restaurant"), AppTheme::color(amber), 18, a), 0, Qt::AlignTop);
             auto *col = new QVBoxLayout;
-            col->addWidget(Kit::Text::wrapped(QStringLiteral("Dietary Advice & Restrictions:"), AppTheme::smallBody.weighted(700).colored(amberInk), a));
+            col->addWidget(Kit::Text::wrapped(QStringLiteral("Dietary Advice & Restrictions:"),
+                                              AppTheme::smallBody.weighted(700).colored(amberInk), a));
             col->addWidget(Kit::Text::wrapped(p.advice, AppTheme::smallBody.colored(ink), a));
             h->addLayout(col, 1);
             a->column()->addLayout(h);
@@ -633,9 +647,10 @@ QWidget *opdCaseRecord(const Prescription &p, const DocumentValues &v, QWidget *
             auto *n = box(bodyWidget, panel, hairline, 14, 4);
             n->setObjectName(QStringLiteral("notesBox"));
             auto *h = new QHBoxLayout;
-            h->addWidget(new Kit::Glyph(QStringLiteral("sticky_note_2"), c(muted), 18, n), 0, Qt::AlignTop);
+            h->addWidget(new Kit::Glyph(QStringLiteral("sticky_note_2"), AppTheme::color(muted), 18, n), 0, Qt::AlignTop);
             auto *col = new QVBoxLayout;
-            col->addWidget(Kit::Text::wrapped(QStringLiteral("Follow-up & Clinical Notes:"), AppTheme::smallBody.weighted(700).colored(ink), n));
+            col->addWidget(Kit::Text::wrapped(QStringLiteral("Follow-up & Clinical Notes:"),
+                                              AppTheme::smallBody.weighted(700).colored(ink), n));
             col->addWidget(Kit::Text::wrapped(p.notes, AppTheme::smallBody.colored(ink), n));
             h->addLayout(col, 1);
             n->column()->addLayout(h);
@@ -660,7 +675,7 @@ public:
     PatientBox(const Prescription &p, QWidget *parent) : Kit::Card(parent, 14)
     {
         setObjectName(QStringLiteral("patientBox"));
-        setColors(c(panel), c(hairline));
+        setColors(AppTheme::color(panel), AppTheme::color(hairline));
         const Patient none;
         const Patient &patient = p.patient ? *p.patient : none;
         info = new QWidget(this);
@@ -672,7 +687,7 @@ public:
                              std::pair{QStringLiteral("phone"), patient.mobile}}) {
             auto *h = new QHBoxLayout;
             h->setSpacing(6);
-            h->addWidget(new Kit::Glyph(ic, c(muted), 14, info));
+            h->addWidget(new Kit::Glyph(ic, AppTheme::color(muted), 14, info));
             h->addWidget(new Kit::ElidedLabel(t, AppTheme::smallBody.colored(bodyInk), Kit::Tone::Normal, info), 1);
             iv->addLayout(h);
         }
@@ -687,7 +702,7 @@ public:
             auto *h = new QHBoxLayout;
             h->setSpacing(4);
             h->addStretch();
-            h->addWidget(new Kit::Glyph(QStringLiteral("location_on"), c(red), 14, badges));
+            h->addWidget(new Kit::Glyph(QStringLiteral("location_on"), AppTheme::color(red), 14, badges));
             address = Kit::Text::wrapped(*p.shippingAddress, AppTheme::smallBody.colored(bodyInk), badges);
             address->setAlignment(Qt::AlignRight);
             h->addWidget(address);
@@ -757,7 +772,7 @@ QWidget *letterhead(const Prescription &p, const DocumentValues &v, QWidget *par
     rx->setObjectName(QStringLiteral("rxMark"));
     rx->setFont(rxFont());
     QPalette pal = rx->palette();
-    pal.setColor(QPalette::WindowText, c(green));
+    pal.setColor(QPalette::WindowText, AppTheme::color(green));
     rx->setPalette(pal);
     rxLine->addWidget(rx, 0, Qt::AlignTop);
     rxLine->addWidget(new PatientBox(p, bodyWidget), 1);
@@ -772,7 +787,7 @@ QWidget *letterhead(const Prescription &p, const DocumentValues &v, QWidget *par
         auto *a = box(bodyWidget, amberSoft, amberBorder, 14, 4);
         a->setObjectName(QStringLiteral("adviceBox"));
         auto *ah = new QHBoxLayout;
-        ah->addWidget(new Kit::Glyph(QStringLiteral("tips_and_updates"), c(amber), 18, a), 0, Qt::AlignTop);
+        ah->addWidget(new Kit::Glyph(QStringLiteral("tips_and_updates"), AppTheme::color(amber), 18, a), 0, Qt::AlignTop);
         ah->addWidget(Kit::Text::wrapped(p.advice, AppTheme::smallBody.colored(ink), a), 1);
         a->column()->addLayout(ah);
         body->addWidget(a);

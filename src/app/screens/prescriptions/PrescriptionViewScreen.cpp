@@ -23,7 +23,6 @@
 #include "screens/prescriptions/PrescriptionCards.h"
 #include "theme/DocumentTheme.h"
 #include "toolkit/Icons.h"
-#include "toolkit/Spinner.h"
 
 #include <QCoroFuture>
 #include <QEvent>
@@ -40,8 +39,6 @@ Q_LOGGING_CATEGORY(lcPrescriptionView, "halvenor.screens.prescriptionview")
 using namespace DocumentTheme;
 
 namespace {
-
-QColor c(QRgb rgb) { return QColor::fromRgba(rgb); }
 
 Kit::TapArea *tabHalf(const QString &iconName, const QString &label, QWidget *parent)
 {
@@ -64,7 +61,7 @@ Kit::TapArea *tabHalf(const QString &iconName, const QString &label, QWidget *pa
 void styleTab(Kit::TapArea *half, bool selected)
 {
     half->setLook(selected ? Kit::Card::Look::Plain : Kit::Card::Look::Clear);
-    const QColor ink = c(selected ? green : muted);
+    const QColor ink = AppTheme::color(selected ? green : muted);
     if (auto *ic = half->findChild<QLabel *>(QStringLiteral("tabIcon")))
         ic->setPixmap(Icons::pixmap(ic->property("iconName").toString(), ink, 18));
     if (auto *text = half->findChild<Kit::ElidedLabel *>(QStringLiteral("tabLabel"))) {

@@ -7,12 +7,10 @@
 #include "screens/reception/FrontDeskLogic.h"
 #include "services/WriteResult.h"
 #include "shell/Shell.h"
-#include "toolkit/Icons.h"
 #include "widgets/ContactLinks.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 
 #include <algorithm>
@@ -57,7 +55,8 @@ QWidget *OutstandingDuesScreen::buildSummary()
     sumRow->setSpacing(12);
     auto *titleSide = new QHBoxLayout;
     titleSide->setSpacing(12);
-    titleSide->addWidget(new Kit::Glyph(QStringLiteral("folder_shared"), Kit::toneColor(Kit::Tone::Primary), 24, summary), 0, Qt::AlignTop);
+    titleSide->addWidget(new Kit::Glyph(QStringLiteral("folder_shared"), Kit::toneColor(Kit::Tone::Primary), 24, summary), 0,
+                         Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(new Kit::ElidedLabel(QStringLiteral("Patient Outstanding Dues"), AppTheme::cardTitle,

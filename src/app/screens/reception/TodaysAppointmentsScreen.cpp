@@ -6,11 +6,9 @@
 #include "providers/ClinicProvider.h"
 #include "screens/reception/FrontDeskLogic.h"
 #include "shell/Shell.h"
-#include "toolkit/Icons.h"
 #include "widgets/ContactLinks.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 
 namespace {
 
