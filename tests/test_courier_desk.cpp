@@ -2,6 +2,7 @@
 // table's states and paging, the rows' cells, the dispatch update, the details, and the
 // shipping slip with its A5 label (printed and saved, read back with pdfinfo and pdftotext).
 
+#include "DevServerProcess.h"
 #include "ScreenHarness.h"
 
 #include "documents/ShippingLabelPdf.h"
@@ -17,7 +18,10 @@
 #include "models/CourierRules.h"
 #include "models/Format.h"
 #include "platform/PrintingService.h"
+#include "providers/ClinicProvider.h"
 #include "providers/CourierStore.h"
+#include "services/ApiService.h"
+#include "shell/Shell.h"
 #include "screens/courier/CourierDialogs.h"
 #include "screens/courier/DeliveryDashboardScreen.h"
 #include "toolkit/OverlayHost.h"
@@ -280,12 +284,12 @@ private slots:
         QCOMPARE(app.rows().size(), 3);
         QCOMPARE(app.desk->counter(0)->value(), QStringLiteral("3"));
         QVERIFY(app.desk->pager()->isVisible());
+        QVERIFY(waitUntil([&] { return Harness::shown(failed->actionButton()) && app.desk->tableBody()->height() > failed->height(); }));
         app.shot(QStringLiteral("courier-failed"));
-        QVERIFY2(Harness::shown(failed->actionButton()), "Retry is shown");
 
         // Retry reads the same query again; an empty page says so.
         app.server.on("GET", "/courier/dashboard", TestServer::json(pageReply({})));
-        app.click(failed->actionButton());
+        failed->actionButton()->click();
         app.settle(4);
         QCOMPARE(app.server.count("GET", "/courier/dashboard"), 4);
         QCOMPARE(app.desk->body(), DeliveryDashboardScreen::Body::Empty);
@@ -584,6 +588,74 @@ private slots:
         QCOMPARE(ShippingLabelPdf::jobName(QString()), QStringLiteral("Shipping_Label_"));
         const QString name = ShippingLabelPdf::fileName(QStringLiteral("../RX/1"));
         QVERIFY(name.startsWith(QStringLiteral("Shipping_Label_")) && name.endsWith(QStringLiteral(".pdf")) && !name.contains(QLatin1Char('/')));
+    }
+
+    // The road on the demo server: the courier signs in, pages and filters the orders, records
+    // a dispatch and sees the counters follow, opens the details and prints a label.
+    void onTheDemoServer()
+    {
+        DevServer dev;
+        QVERIFY2(dev.start(), "the demo server did not start");
+        ScreenHarness app({.snackTimeScale = 0.001});
+        auto printer = std::make_shared<FilePrinter>();
+        printer->path = app.dir.filePath(QStringLiteral("label.pdf"));
+        app.plugins.registerPlugin(PluginNames::printing, printer);
+        ApiService::setBaseUrl(dev.base);
+        bool done = false, ok = false;
+        [](ClinicProvider *c, bool *d, bool *o) -> QCoro::Task<> {
+            auto task = c->login(QStringLiteral("courier@sorvane.test"), QStringLiteral("demo-courier"), QStringLiteral("courier"));
+            *o = co_await std::move(task);
+            *d = true;
+        }(app.clinic(), &done, &ok);
+        QVERIFY(waitUntil([&] { return done; }, 15000) && ok);
+        app.shell()->goHome();
+        DeliveryDashboardScreen *desk = nullptr;
+        QVERIFY(waitUntil([&] { return (desk = app.top()->findChild<DeliveryDashboardScreen *>()) != nullptr; }));
+        using B = DeliveryDashboardScreen::Body;
+        auto rows = [&] { return desk->tableBody()->findChildren<QWidget *>(QStringLiteral("courierRow")); };
+        QVERIFY(waitUntil([&] { return desk->body() == B::Rows; }, 15000));
+        QCOMPARE(rows().size(), 15);
+        QVERIFY(desk->pager()->isVisible());
+        app.click(desk->pager()->nextButton());
+        QVERIFY(waitUntil([&] { return desk->body() == B::Rows && desk->pager()->summary().startsWith("Showing page 2 of"); }, 15000));
+        QCOMPARE(rows().first()->findChild<Kit::Avatar *>("rowNumber")->text(), QStringLiteral("16"));
+
+        desk->statusBox()->setCurrentIndex(1); // pending
+        emit desk->statusBox()->activated(1);
+        QVERIFY(waitUntil([&] { return desk->body() == B::Rows || desk->body() == B::Empty; }, 15000));
+        QVERIFY(desk->body() == B::Rows);
+        const QString dispatchedBefore = desk->counter(1)->value();
+        const int pendingRows = int(rows().size());
+        desk->openUpdate(0);
+        auto *dialog = qobject_cast<DispatchUpdateDialog *>(app.overlays()->topContent());
+        QVERIFY(dialog);
+        dialog->dispatchBox()->setCurrentIndex(2);
+        emit dialog->dispatchBox()->activated(2);
+        type(dialog->trackingEdit(), QStringLiteral("DEL123456789"));
+        app.click(dialog->saveButton());
+        QVERIFY(waitUntil([&] { return app.overlays()->count() == 0 && desk->body() == B::Rows; }, 15000));
+        QVERIFY(waitUntil([&] { return !app.snackTexts.isEmpty() && app.snackTexts.last().startsWith("Dispatch details of"); }));
+        // Still the pending filter: the dispatched order left the list and its counter moved.
+        QCOMPARE(int(rows().size()), pendingRows - 1);
+        QCOMPARE(desk->counter(1)->value().toInt(), dispatchedBefore.toInt() + 1);
+        QCOMPARE(desk->statusBox()->currentText(), QStringLiteral("🟡 Pending"));
+
+        (void)desk->openDetails(0);
+        QVERIFY(waitUntil([&] { return qobject_cast<PrescriptionDetailsDialog *>(app.overlays()->topContent()) != nullptr; }, 15000));
+        QVERIFY(!texts(app.overlays()->topContent(), "currentMedicine").isEmpty());
+        app.overlays()->closeAll();
+        QVERIFY(waitUntil([&] { return app.overlays()->count() == 0; }));
+
+        (void)desk->openSlip(0);
+        QVERIFY(waitUntil([&] { return qobject_cast<ShippingSlipDialog *>(app.overlays()->topContent()) != nullptr; }, 15000));
+        auto *slip = qobject_cast<ShippingSlipDialog *>(app.overlays()->topContent());
+        QCOMPARE(slip->slip().clinicName, QStringLiteral("Velmora Homeopathy"));
+        const QString number = slip->slip().prescriptionNumber;
+        app.click(slip->printButton());
+        QVERIFY(waitUntil([&] { return printer->jobs.size() == 1; }));
+        QCOMPARE(printer->jobs.first(), QStringLiteral("Shipping_Label_") + number);
+        QVERIFY(pdfText(printer->path).contains(number));
+        QVERIFY(dev.stop());
     }
 
     void leavingWhileTheSlipLoadsOpensNothing()
