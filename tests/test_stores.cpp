@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(desk.notifies(), notifies);
     }
 
-    void statusUpdateReloadsTheFirstPage_data()
+    void statusUpdateReloadsTheSamePage_data()
     {
         QTest::addColumn<TestServer::Reply>("reply");
         QTest::addColumn<bool>("reloaded");
@@ -199,7 +199,7 @@ private slots:
                                    << ApiText::unconfirmed;
     }
 
-    void statusUpdateReloadsTheFirstPage()
+    void statusUpdateReloadsTheSamePage()
     {
         QFETCH(TestServer::Reply, reply);
         QFETCH(bool, reloaded);
@@ -217,15 +217,16 @@ private slots:
         CourierStore::Update update;
         update.dispatchStatus = "dispatched";
         update.trackingNumber = "TRK9";
-        const WriteResult answer = QCoro::waitFor(desk->updateStatus("42", update));
+        const WriteResult answer = QCoro::waitFor(desk->updateStatus("42", update, filtered));
         QCOMPARE(answer.accepted, reloaded);
         QCOMPARE(answer.message, message);
         const QJsonObject body = f.server.last("POST", "/courier/status-update")->json.toObject();
         QCOMPARE(body, (QJsonObject{{"prescription_id", 42}, {"dispatch_status", "dispatched"}, {"tracking_number", "TRK9"}}));
         QCOMPARE(f.server.count("GET", "/courier/dashboard"), reloaded ? 2 : 1);
+        // The reload keeps the desk's filters and page.
         if (reloaded)
             QCOMPARE(f.server.last("GET", "/courier/dashboard")->target,
-                     QString("/api/app/courier/dashboard?page=1&per_page=15"));
+                     QString("/api/app/courier/dashboard?status=pending&search=Nila&page=3&per_page=15"));
     }
 
     void slipAndDetailsPassThrough()

@@ -15,6 +15,8 @@ bool ensureLoaded()
         const QStringList files{
             QStringLiteral(":/fonts/LiberationSans-Regular.ttf"),
             QStringLiteral(":/fonts/LiberationSans-Bold.ttf"),
+            QStringLiteral(":/fonts/DejaVuSans.ttf"),
+            QStringLiteral(":/fonts/DejaVuSans-Bold.ttf"),
             QStringLiteral(":/fonts/caveat-latin-400-normal.woff"),
             QStringLiteral(":/fonts/caveat-latin-700-normal.woff"),
             QStringLiteral(":/fonts/playfair-display-latin-700-italic.woff"),

@@ -2,6 +2,7 @@
 
 #include <QHelpEvent>
 #include <QPainter>
+#include <QTextLayout>
 #include <QResizeEvent>
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -333,12 +334,48 @@ void ElidedLabel::setText(const QString &text)
 
 QString ElidedLabel::shownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    const int width = contentsRect().width();
+    if (lineLimit <= 1)
+        return fontMetrics().elidedText(text(), Qt::ElideRight, width);
+    QStringList lines;
+    const QString all = text().simplified();
+    QTextLayout layout(all, font());
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(wrap);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(qMax(1, width));
+        if (lines.size() == lineLimit - 1) {
+            lines << fontMetrics().elidedText(all.mid(line.textStart()), Qt::ElideRight, width);
+            break;
+        }
+        lines << all.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
+}
+
+void ElidedLabel::setMaxLines(int lines)
+{
+    lineLimit = qMax(1, lines);
+    updateGeometry();
+    updateElision();
+    update();
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QSize one = Text::sizeHint();
+    if (lineLimit <= 1)
+        return one;
+    const QMargins m = contentsMargins();
+    return QSize(one.width(), fontMetrics().lineSpacing() * lineLimit + m.top() + m.bottom());
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return QSize(0, QLabel::minimumSizeHint().height());
+    return QSize(0, lineLimit <= 1 ? QLabel::minimumSizeHint().height() : sizeHint().height());
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)
@@ -346,7 +383,16 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setFont(font());
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
+    if (lineLimit <= 1) {
+        p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
+        return;
+    }
+    const QStringList lines = shownText().split(QLatin1Char('\n'));
+    const int step = fontMetrics().lineSpacing();
+    const QRect r = contentsRect();
+    for (int i = 0; i < lines.size(); ++i)
+        p.drawText(QRect(r.left(), r.top() + i * step, r.width(), step), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   lines.at(i));
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent *event)
@@ -359,7 +405,9 @@ void ElidedLabel::updateElision()
 {
     // Measured against the room it has now; a label never laid out counts as having room.
     const bool laidOut = testAttribute(Qt::WA_Resized) || isVisible();
-    const bool cut = laidOut && !text().isEmpty() && shownText() != text();
+    const QString shown = shownText();
+    const bool cut = laidOut && !text().isEmpty()
+                     && (lineLimit <= 1 ? shown != text() : shown.contains(QChar(0x2026)) && !text().contains(QChar(0x2026)));
     if (cut == elided && (!cut || toolTip() == text()))
         return;
     elided = cut;

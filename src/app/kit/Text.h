@@ -88,9 +88,13 @@ public:
     // Hides QLabel::setText so the tooltip follows.
     void setText(const QString &text);
     bool isElided() const { return elided; }
-    // What is painted now.
+    // What is painted now (its lines joined by "\n").
     QString shownText() const;
+    // More than one: the text wraps onto at most that many lines, the last cut with "…".
+    void setMaxLines(int lines);
+    int maxLines() const { return lineLimit; }
 
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
@@ -100,6 +104,7 @@ protected:
 private:
     void updateElision();
     bool elided = false;
+    int lineLimit = 1;
 };
 
 } // namespace Kit

@@ -39,16 +39,21 @@ QCoro::Task<ReadResult<PrescriptionDetails>> CourierStore::fetchPrescriptionDeta
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<WriteResult> CourierStore::updateStatus(QString prescriptionId, Update update)
+bool CourierStore::isSuccess(const WriteResult &result)
+{
+    return result.accepted && result.reply.value(QStringLiteral("status")) == QJsonValue(QStringLiteral("success"));
+}
+
+QCoro::Task<WriteResult> CourierStore::updateStatus(QString prescriptionId, Update update, Query reload)
 {
     QPointer<CourierStore> self(this);
     auto writing = ApiService::updateCourierStatus(prescriptionId, update.courierNotes, update.courierPartner,
                                                    update.dispatchStatus, update.paymentMode, update.paymentStatus,
                                                    update.trackingNumber);
     const WriteResult result = co_await std::move(writing);
-    if (self && result.accepted && result.reply.value(QStringLiteral("status")) == QJsonValue(QStringLiteral("success"))) {
-        auto reload = fetchFirstPage();
-        co_await std::move(reload);
+    if (self && isSuccess(result)) {
+        auto reading = fetchPage(std::move(reload));
+        co_await std::move(reading);
     }
     co_return result;
 }

@@ -3,6 +3,7 @@
 // and the dispatch update.
 
 #include "models/Courier.h"
+#include "models/CourierRules.h"
 #include "models/ShippingSlip.h"
 #include "providers/Store.h"
 #include "services/WriteResult.h"
@@ -17,21 +18,8 @@ class CourierStore : public Store
     Q_OBJECT
 public:
     // An empty or missing filter is no filter.
-    struct Query {
-        std::optional<QString> date;
-        int page = 1;
-        std::optional<QString> paymentStatus;
-        std::optional<QString> search;
-        std::optional<QString> status;
-    };
-    struct Update {
-        QString courierNotes;
-        QString courierPartner;
-        QString dispatchStatus;
-        QString paymentMode;
-        QString paymentStatus;
-        QString trackingNumber;
-    };
+    using Query = CourierRules::PageQuery;
+    using Update = CourierRules::UpdateValues;
 
     static inline const QString pageFailedText =
         QStringLiteral("Failed to load courier orders. Please check your connection.");
@@ -49,9 +37,11 @@ public:
     QCoro::Task<ReadResult<ShippingSlip>> fetchShippingSlip(QString prescriptionId);
     QCoro::Task<ReadResult<PrescriptionDetails>> fetchPrescriptionDetails(QString prescriptionId);
 
-    // When the server says "status" "success", the first page without filters is read again
-    // (whatever filters the desk had) before the answer.
-    QCoro::Task<WriteResult> updateStatus(QString prescriptionId, Update update);
+    // When the server says "status" "success", the page is read again with reload (the desk's
+    // filters and page, so rows, filters and paging agree) before the answer.
+    QCoro::Task<WriteResult> updateStatus(QString prescriptionId, Update update, Query reload = {});
+    // What the desk counts as a saved update: taken, and "status" "success".
+    static bool isSuccess(const WriteResult &result);
 
 private:
     Remote<CourierDashboardResponse> current;

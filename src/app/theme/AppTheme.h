@@ -99,6 +99,16 @@ inline constexpr QRgb orange50 = 0xFFFFF3E0;
 inline constexpr QRgb orange900 = 0xFFE65100;
 inline constexpr QRgb amber400 = 0xFFFBBF24;
 inline constexpr QRgb rxGreen = 0xFF0F9D58;
+// The courier desk's status colours, its dialogs' bars and the label's frames.
+inline constexpr QRgb violet500 = 0xFF8B5CF6;
+inline constexpr QRgb cyan500 = 0xFF06B6D4;
+inline constexpr QRgb amberBar = 0xFFFFB020;
+inline constexpr QRgb tealMist = 0xFFDDF5F5;
+inline constexpr QRgb teal700 = 0xFF0F766E;
+inline constexpr QRgb charcoal = 0xFF2E2E2E;
+inline constexpr QRgb yellow50 = 0xFFFEFCE8;
+inline constexpr QRgb yellow300 = 0xFFFDE047;
+inline constexpr QRgb red300 = 0xFFFCA5A5;
 } // namespace Hue
 
 // The shell's bars, panels, pop-up and status pills, in the colours their design names.

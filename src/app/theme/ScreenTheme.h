@@ -86,5 +86,35 @@ inline constexpr QRgb revenue = AppTheme::textPrimary, duesGenerated = H::orange
 inline constexpr QRgb consultations = H::blue800;
 inline constexpr QRgb cash = AppTheme::success, upi = H::blue600, card = H::sky600;
 } // namespace Reports
+// The courier desk, its dispatch update, the details and the shipping slip.
+namespace Courier {
+inline constexpr QRgb page = AppTheme::surface;
+inline constexpr QRgb pending = H::amber500, dispatched = H::blue500, delivered = AppTheme::primary, cod = AppTheme::error;
+inline constexpr QRgb counterLabel = AppTheme::textMuted;
+inline constexpr QRgb onFill = AppTheme::white; // text and icons on a filled pill, disc or badge
+inline constexpr QRgb rowStripe = AppTheme::neutralSoft, rowGround = AppTheme::white, rowLine = AppTheme::border;
+inline constexpr QRgb rowDisc = AppTheme::textMuted;
+inline constexpr QRgb rxNumber = AppTheme::secondary;
+inline constexpr QRgb medicines = H::violet500;
+inline constexpr QRgb addressPin = AppTheme::error;
+// The dispatch pill by status, and the payment pill.
+inline constexpr QRgb pillDispatched = H::cyan500, pillDelivered = AppTheme::primary, pillPending = H::amber500,
+                      pillCancelled = AppTheme::error, pillOther = H::violet500;
+inline constexpr QRgb pillPaid = AppTheme::primary, pillUnpaid = AppTheme::error;
+// The update dialog.
+inline constexpr QRgb updateBar = H::amberBar, updateBarInk = AppTheme::textPrimary;
+inline constexpr QRgb choicePacking = H::violet500, choiceDispatched = AppTheme::secondary;
+inline constexpr QRgb hint = AppTheme::border;
+inline constexpr QRgb whatsAppNote = H::tealMist, whatsAppNoteInk = H::teal700;
+// The details dialog.
+inline constexpr QRgb detailsBar = H::slate800, historyCard = AppTheme::neutralSoft;
+// The slip's preview.
+inline constexpr QRgb slipBar = H::charcoal, slipFrame = AppTheme::textPrimary, slipChip = H::charcoal;
+inline constexpr QRgb recipientGround = AppTheme::surface, recipientBorder = AppTheme::border;
+inline constexpr QRgb modeGround = H::yellow50, modeBorder = H::yellow300;
+inline constexpr QRgb amountGround = H::red50, amountBorder = H::red300, amountInk = AppTheme::error;
+inline constexpr QRgb fragileChip = AppTheme::textMuted, fragileIcon = H::amber400;
+inline constexpr QRgb phoneIcon = AppTheme::error;
+} // namespace Courier
 
 } // namespace ScreenTheme

@@ -1,0 +1,540 @@
+#include "screens/courier/CourierDialogs.h"
+
+#include "AppContext.h"
+#include "documents/DocumentSaving.h"
+#include "documents/PrescriptionPdf.h"
+#include "documents/ShippingLabelPdf.h"
+#include "engine/PluginRegistry.h"
+#include "kit/Button.h"
+#include "kit/Card.h"
+#include "kit/Controls.h"
+#include "kit/Divider.h"
+#include "kit/FormField.h"
+#include "kit/Notice.h"
+#include "kit/Page.h"
+#include "kit/SheetHeader.h"
+#include "kit/Text.h"
+#include "platform/DirectoryService.h"
+#include "platform/PlatformPlugins.h"
+#include "platform/PrintingService.h"
+#include "providers/CourierStore.h"
+#include "theme/ScreenTheme.h"
+#include "toolkit/Icons.h"
+#include "toolkit/OverlayHost.h"
+#include "toolkit/Spinner.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcCourierDialogs, "halvenor.courier")
+
+namespace CourierDialogParts {
+
+namespace T = ScreenTheme::Courier; // NOLINT
+
+QColor sheetRgb(QRgb rgb) { return QColor::fromRgba(rgb); }
+
+Kit::Text *caption(const QString &text, QWidget *parent) { return new Kit::Text(text, AppTheme::caption, Kit::Tone::Muted, parent); }
+
+// A hint in the very light grey the dialog's fields use.
+void lightHint(QWidget *edit)
+{
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::PlaceholderText, sheetRgb(T::hint));
+    edit->setPalette(pal);
+}
+
+// A box of the label card: its fill, border and a column.
+Kit::Card *labelBox(QWidget *parent, QRgb ground, QRgb border, int padding = 10)
+{
+    auto *b = new Kit::Card(parent, padding);
+    b->setColors(sheetRgb(ground), sheetRgb(border));
+    b->setRadius(6);
+    b->setSpacing(4);
+    return b;
+}
+
+// A dark chip with white bold text (the prescription number, the fragile mark).
+Kit::Card *chip(const QString &text, QRgb ground, QWidget *parent, const QString &icon = {}, QRgb iconColor = 0)
+{
+    auto *b = new Kit::Card(parent, 0);
+    b->setPadding(8, 4);
+    b->setColors(sheetRgb(ground), QColor());
+    b->setRadius(4);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(4);
+    if (!icon.isEmpty())
+        row->addWidget(new Kit::Glyph(icon, sheetRgb(iconColor), 12, b));
+    row->addWidget(new Kit::Text(text, AppTheme::badge.colored(T::onFill), b));
+    b->column()->addLayout(row);
+    b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return b;
+}
+
+} // namespace CourierDialogParts
+
+using namespace CourierDialogParts;
+
+// ---- the frame ----
+
+CourierSheet::CourierSheet(int width, QWidget *parent) : QWidget(parent), preferredWidth(width)
+{
+    setMaximumWidth(width);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    frame = new Kit::Card(this, 0);
+    frame->setSpacing(0);
+    frame->setRadius(12);
+    outer->addWidget(frame);
+
+    barBox = new QWidget(frame);
+    frame->column()->addWidget(barBox);
+
+    auto *scroll = new QScrollArea(frame);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setProperty("kitScroll", true);
+    bodyWidget = new QWidget(scroll);
+    bodyColumn = new QVBoxLayout(bodyWidget);
+    bodyColumn->setContentsMargins(20, 18, 20, 12);
+    bodyColumn->setSpacing(14);
+    scroll->setWidget(bodyWidget);
+    frame->column()->addWidget(scroll, 1);
+
+    auto *foot = new QWidget(frame);
+    footerRow = new QHBoxLayout(foot);
+    footerRow->setContentsMargins(20, 10, 20, 16);
+    footerRow->setSpacing(10);
+    footerRow->addStretch(1);
+    frame->column()->addWidget(foot);
+}
+
+QSize CourierSheet::sizeHint() const
+{
+    const QSize inner = QWidget::sizeHint();
+    // The body's whole height, so a tall window shows it without a scroll bar.
+    const int bodyHeight = bodyWidget->sizeHint().height();
+    return QSize(preferredWidth, qMax(inner.height(), bodyHeight + barBox->sizeHint().height() + 80));
+}
+
+void CourierSheet::setBar(const QString &icon, const QString &title, QRgb ground, QRgb ink)
+{
+    auto *bar = new Kit::Card(barBox, 0);
+    bar->setPadding(16, 12);
+    bar->setColors(sheetRgb(ground), QColor());
+    bar->setRadii(12, 12, 0, 0);
+    auto *header = new Kit::SheetHeader(title, bar);
+    header->setObjectName(QStringLiteral("sheetHeader"));
+    header->setTitleStyle(AppTheme::cardTitle.colored(ink));
+    header->setIcon(icon, sheetRgb(ink), 22);
+    header->closeButton()->setIcon(Icons::icon(QStringLiteral("close"), sheetRgb(ink), 22));
+    bar->column()->addWidget(header);
+    auto *l = new QVBoxLayout(barBox);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(bar);
+}
+
+// ---- the dispatch update ----
+
+DispatchUpdateDialog::DispatchUpdateDialog(AppContext *ctx, CourierOrderPtr row, CourierRules::PageQuery reload, Kit::Page *desk)
+    : CourierSheet(520), context(ctx), deskPage(desk), order(std::move(row)), reloadQuery(std::move(reload))
+{
+    setObjectName(QStringLiteral("dispatchUpdateDialog"));
+    working = CourierRules::Draft::of(*order);
+    setBar(QStringLiteral("local_shipping"),
+           QStringLiteral("Update Courier: ") + order->prescriptionNumber + QStringLiteral(" (") + order->patientName + QStringLiteral(")"),
+           T::updateBar, T::updateBarInk);
+
+    dispatch = new QComboBox(body());
+    dispatch->setObjectName(QStringLiteral("dispatchChoice"));
+    const QList<QRgb> dispatchColors = {T::pending, T::choicePacking, T::choiceDispatched, T::delivered, T::cod};
+    const QStringList dispatchIcons = {QStringLiteral("circle"), QStringLiteral("inventory_2"), QStringLiteral("local_shipping"),
+                                       QStringLiteral("check_box"), QStringLiteral("cancel")};
+    const auto &choices = CourierRules::dispatchChoices();
+    for (int i = 0; i < choices.size(); ++i)
+        dispatch->addItem(Icons::icon(dispatchIcons.at(i), sheetRgb(dispatchColors.at(i)), 16), choices.at(i).label, choices.at(i).value);
+    dispatch->setPlaceholderText(QStringLiteral("Choose a status"));
+    dispatch->setCurrentIndex(dispatch->findData(working.dispatchStatus)); // -1: none shown as chosen
+    connect(dispatch, &QComboBox::activated, this, [this](int index) {
+        if (const QString v = dispatch->itemData(index).toString(); !v.isEmpty())
+            working.dispatchStatus = v;
+    });
+    bodyLayout()->addWidget(new Kit::FormField(QStringLiteral("Dispatch Status"), dispatch, body()));
+
+    auto *pair = new QHBoxLayout;
+    pair->setSpacing(12);
+    partner = new Kit::FormField(QStringLiteral("Courier Partner"), QStringLiteral("e.g. Delhivery, Blue Dart"), body());
+    partner->setObjectName(QStringLiteral("partnerField"));
+    partner->setText(working.courierPartner);
+    lightHint(partner->lineEdit());
+    tracking = new Kit::FormField(QStringLiteral("Tracking / Docket No."), QStringLiteral("e.g. DEL123456789"), body());
+    tracking->setObjectName(QStringLiteral("trackingField"));
+    tracking->setText(working.trackingNumber);
+    lightHint(tracking->lineEdit());
+    connect(partner->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) { working.courierPartner = t; });
+    connect(tracking->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) { working.trackingNumber = t; });
+    pair->addWidget(partner, 1);
+    pair->addWidget(tracking, 1);
+    bodyLayout()->addLayout(pair);
+
+    payment = new QComboBox(body());
+    payment->setObjectName(QStringLiteral("paymentChoice"));
+    const QList<QRgb> paymentColors = {T::pillUnpaid, T::pillPaid};
+    for (int i = 0; i < CourierRules::paymentChoices().size(); ++i) {
+        const auto &choice = CourierRules::paymentChoices().at(i);
+        payment->addItem(Icons::icon(QStringLiteral("circle"), sheetRgb(paymentColors.at(i)), 12), choice.label, choice.value);
+    }
+    payment->setCurrentIndex(payment->findData(working.paymentStatus));
+    connect(payment, &QComboBox::activated, this, [this](int index) {
+        if (const QString v = payment->itemData(index).toString(); !v.isEmpty())
+            working.paymentStatus = v;
+        showPaymentMode();
+    });
+    bodyLayout()->addWidget(new Kit::FormField(QStringLiteral("Payment Status"), payment, body()));
+
+    mode = new QComboBox(body());
+    mode->setObjectName(QStringLiteral("modeChoice"));
+    mode->addItems(CourierRules::paymentModes());
+    mode->setCurrentIndex(int(CourierRules::paymentModes().indexOf(working.paymentMode)));
+    connect(mode, &QComboBox::activated, this, [this](int index) {
+        if (const QString v = mode->itemText(index); !v.isEmpty())
+            working.paymentMode = v;
+    });
+    modeField = new Kit::FormField(QStringLiteral("Payment Mode"), mode, body());
+    modeField->setObjectName(QStringLiteral("modeRow"));
+    bodyLayout()->addWidget(modeField);
+
+    notes = new QPlainTextEdit(body());
+    notes->setObjectName(QStringLiteral("notesEdit"));
+    notes->setPlaceholderText(QStringLiteral("e.g. Handed over to the Delhivery pickup executive at 4 PM"));
+    notes->setPlainText(working.courierNotes);
+    notes->setFixedHeight(64);
+    notes->setTabChangesFocus(true);
+    lightHint(notes);
+    connect(notes, &QPlainTextEdit::textChanged, this, [this] { working.courierNotes = notes->toPlainText(); });
+    bodyLayout()->addWidget(new Kit::FormField(QStringLiteral("Courier Dispatch Notes"), notes, body()));
+
+    auto *note = new Kit::Card(body(), 12);
+    note->setObjectName(QStringLiteral("whatsAppNote"));
+    note->setColors(sheetRgb(T::whatsAppNote), QColor());
+    auto *nh = new QHBoxLayout;
+    nh->setSpacing(10);
+    nh->addWidget(new Kit::Glyph(QStringLiteral("chat"), sheetRgb(T::whatsAppNoteInk), 18, note), 0, Qt::AlignTop);
+    auto *noteText = Kit::Text::wrapped(QString(), AppTheme::smallBody.colored(T::whatsAppNoteInk), note);
+    noteText->setTextFormat(Qt::RichText);
+    noteText->setText(QStringLiteral("Updating status to <b>Dispatched</b> will automatically send a WhatsApp tracking alert to the patient!"));
+    nh->addWidget(noteText, 1);
+    note->column()->addLayout(nh);
+    bodyLayout()->addWidget(note);
+
+    error = Kit::Text::wrapped(QString(), AppTheme::smallBody, Kit::Tone::Error, body());
+    error->setObjectName(QStringLiteral("updateError"));
+    error->hide();
+    bodyLayout()->addWidget(error);
+
+    cancel = new Kit::Button(QStringLiteral("Cancel"), Kit::Button::Variant::Text, Kit::Button::ButtonTone::Neutral, this);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    connect(cancel, &QPushButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
+    save = new Kit::Button(QStringLiteral("Update & Save"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Warning, this);
+    save->setObjectName(QStringLiteral("saveButton"));
+    save->setAction([this]() -> QCoro::Task<> {
+        error->hide();
+        return runSave(QPointer<DispatchUpdateDialog>(this), context, deskPage, order->id, CourierRules::updateValues(working),
+                       reloadQuery);
+    });
+    footer()->addWidget(cancel);
+    footer()->addWidget(save);
+    showPaymentMode();
+}
+
+QWidget *DispatchUpdateDialog::modeRow() const { return modeField; }
+QLineEdit *DispatchUpdateDialog::partnerEdit() const { return partner->lineEdit(); }
+QLineEdit *DispatchUpdateDialog::trackingEdit() const { return tracking->lineEdit(); }
+
+void DispatchUpdateDialog::showPaymentMode()
+{
+    modeField->setVisible(working.showsPaymentMode());
+    if (working.showsPaymentMode())
+        mode->setCurrentIndex(int(CourierRules::paymentModes().indexOf(working.paymentMode)));
+    updateGeometry();
+}
+
+DispatchUpdateDialog *DispatchUpdateDialog::open(AppContext *ctx, CourierOrderPtr order, CourierRules::PageQuery reload,
+                                                 Kit::Page *desk)
+{
+    if (!ctx || !ctx->overlays() || !order)
+        return nullptr;
+    auto *dialog = new DispatchUpdateDialog(ctx, std::move(order), std::move(reload), desk);
+    (void)ctx->overlays()->showDialog<bool>(dialog, true);
+    return dialog;
+}
+
+QCoro::Task<> DispatchUpdateDialog::runSave(QPointer<DispatchUpdateDialog> self, QPointer<AppContext> ctx, QPointer<Kit::Page> desk,
+                                            QString orderId, CourierRules::UpdateValues values, CourierRules::PageQuery reload)
+{
+    if (!ctx)
+        co_return;
+    QPointer<CourierStore> store(ctx->store<CourierStore>());
+    auto writing = store->updateStatus(orderId, values, reload);
+    const WriteResult result = co_await std::move(writing);
+    const bool saved = CourierStore::isSuccess(result);
+    if (saved) {
+        // Closed meanwhile: the reload shows the change; nothing more to say.
+        if (self) {
+            OverlayHost::closeDialog(self);
+            if (desk)
+                desk->notify(result.messageOr(savedText), Kit::Tone::Success, Kit::Notice::defaultDurationMs);
+        }
+        co_return;
+    }
+    QString said = Kit::outcomeText(result, {}, failedText);
+    if (result.status == 0 && store) {
+        // No answer: the update may or may not have been stored. Read the page again so the
+        // rows show what the server holds, and say so.
+        said = failedText + QStringLiteral(" The server did not confirm the update; the list was read again, check the order before saving again.");
+        auto reading = store->fetchPage(reload);
+        co_await std::move(reading);
+    }
+    if (self) {
+        self->error->setText(said);
+        self->error->show();
+        self->updateGeometry();
+    } else if (desk) {
+        // The dialog was closed while it saved: a failure still reaches the user.
+        desk->notify(said, Kit::Tone::Error, Kit::Notice::defaultDurationMs);
+    }
+}
+
+// ---- the details ----
+
+PrescriptionDetailsDialog::PrescriptionDetailsDialog(const PrescriptionDetails &details, QWidget *parent) : CourierSheet(600, parent)
+{
+    setObjectName(QStringLiteral("prescriptionDetailsDialog"));
+    setBar(QStringLiteral("assignment"), QStringLiteral("Prescription Details - ") + details.current.prescriptionNumber, T::detailsBar,
+           T::onFill);
+    auto *current = new Kit::Text(QStringLiteral("Current Order"), AppTheme::title.weighted(700), body());
+    bodyLayout()->addWidget(current);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(8);
+    for (const DetailMedicine &m : details.current.medicines) {
+        auto *line = Kit::Text::wrapped(CourierRules::medicineLine(m, QStringLiteral("- ")), AppTheme::body, body());
+        line->setObjectName(QStringLiteral("currentMedicine"));
+        lines->addWidget(line);
+    }
+    bodyLayout()->addLayout(lines);
+    bodyLayout()->addWidget(new Kit::Divider(Qt::Horizontal, body()));
+    bodyLayout()->addWidget(new Kit::Text(QStringLiteral("Patient History"), AppTheme::title.weighted(700), body()));
+    if (details.history.isEmpty()) {
+        auto *none = new Kit::Text(QStringLiteral("No previous history found."), AppTheme::body, Kit::Tone::Muted, body());
+        none->setObjectName(QStringLiteral("noHistory"));
+        bodyLayout()->addWidget(none);
+    }
+    for (const DetailPrescription &p : details.history) {
+        auto *card = new Kit::Card(body(), 12);
+        card->setObjectName(QStringLiteral("historyCard"));
+        card->setColors(sheetRgb(T::historyCard), QColor());
+        card->setSpacing(4);
+        card->column()->addWidget(Kit::Text::wrapped(CourierRules::historyHeading(p), AppTheme::strong, card));
+        for (const DetailMedicine &m : p.medicines)
+            card->column()->addWidget(Kit::Text::wrapped(CourierRules::medicineLine(m, QStringLiteral("• ")), AppTheme::smallBody, card));
+        bodyLayout()->addWidget(card);
+    }
+    bodyLayout()->addStretch(1);
+    auto *closeButton = new Kit::Button(QStringLiteral("Close"), Kit::Button::Variant::Text, Kit::Button::ButtonTone::Neutral, this);
+    connect(closeButton, &QPushButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
+    footer()->addWidget(closeButton);
+}
+
+void PrescriptionDetailsDialog::open(AppContext *ctx, const PrescriptionDetails &details)
+{
+    if (!ctx || !ctx->overlays())
+        return;
+    auto *dialog = new PrescriptionDetailsDialog(details);
+    // At most 80 % of the window's height.
+    if (QWidget *host = ctx->overlays())
+        dialog->setMaximumHeight(qMax(240, int(host->height() * 0.8)));
+    (void)ctx->overlays()->showDialog<bool>(dialog, true);
+}
+
+// ---- the slip ----
+
+ShippingSlipDialog::ShippingSlipDialog(AppContext *ctx, ShippingSlip slip, Kit::Page *desk)
+    : CourierSheet(460), context(ctx), deskPage(desk), texts(std::move(slip))
+{
+    setObjectName(QStringLiteral("shippingSlipDialog"));
+    setBar(QStringLiteral("print"), QStringLiteral("Shipping Address Label Slip"), T::slipBar, T::onFill);
+    bodyLayout()->addWidget(labelCard());
+
+    close = new Kit::Button(QStringLiteral("Close"), Kit::Button::Variant::Text, Kit::Button::ButtonTone::Neutral, this);
+    close->setObjectName(QStringLiteral("closeButton"));
+    connect(close, &QPushButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
+    savePdf = new Kit::Button(QStringLiteral("Save PDF"), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Primary, this);
+    savePdf->setObjectName(QStringLiteral("savePdfButton"));
+    savePdf->setIconName(QStringLiteral("download"));
+    connect(savePdf, &QPushButton::clicked, this, [this] { saveLabel(context, texts, deskPage); });
+    print = new Kit::Button(QStringLiteral("Print Shipping Label"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary, this);
+    print->setObjectName(QStringLiteral("printLabelButton"));
+    print->setIconName(QStringLiteral("print"));
+    connect(print, &QPushButton::clicked, this, [this] {
+        const ShippingSlip slip = texts;
+        AppContext *ctx = context;
+        QWidget *win = window();
+        OverlayHost::closeDialog(this); // this may be gone from here on
+        printLabel(ctx, slip, win);
+    });
+    footer()->addWidget(close);
+    footer()->addWidget(savePdf);
+    footer()->addWidget(print);
+}
+
+QWidget *ShippingSlipDialog::labelCard()
+{
+    auto *card = new Kit::Card(body(), 16);
+    card->setObjectName(QStringLiteral("labelCard"));
+    card->setColors(sheetRgb(AppTheme::white), sheetRgb(T::slipFrame), 1.5);
+    card->setRadius(4);
+    card->setSpacing(12);
+
+    // The clinic, and the prescription's chip with the date.
+    auto *head = new QHBoxLayout;
+    head->setSpacing(12);
+    auto *clinic = new QVBoxLayout;
+    clinic->setSpacing(2);
+    auto *name = new Kit::ElidedLabel(texts.clinicName.toUpper(), AppTheme::label.weighted(900).colored(T::delivered), Kit::Tone::Normal, card);
+    name->setObjectName(QStringLiteral("labelClinic"));
+    name->setMaxLines(2);
+    clinic->addWidget(name);
+    clinic->addWidget(new Kit::Text(QStringLiteral("OPD & ONLINE COURIER DISPATCH"), AppTheme::badge, Kit::Tone::Muted, card));
+    head->addLayout(clinic, 1);
+    auto *rx = new QVBoxLayout;
+    rx->setSpacing(4);
+    auto *number = chip(texts.prescriptionNumber, T::slipChip, card);
+    number->setObjectName(QStringLiteral("labelNumber"));
+    rx->addWidget(number, 0, Qt::AlignRight);
+    rx->addWidget(new Kit::Text(texts.date, AppTheme::smallLabel, Kit::Tone::Muted, card), 0, Qt::AlignRight);
+    head->addLayout(rx);
+    card->column()->addLayout(head);
+    card->column()->addWidget(new Kit::Divider(Qt::Horizontal, card));
+
+    // The recipient.
+    auto *to = labelBox(card, T::recipientGround, T::recipientBorder, 12);
+    to->setObjectName(QStringLiteral("labelRecipient"));
+    to->column()->addWidget(new Kit::Text(QStringLiteral("TO (DELIVERY ADDRESS):"), AppTheme::badge, Kit::Tone::Muted, to));
+    to->column()->addWidget(Kit::Text::wrapped(texts.recipientName, AppTheme::title.weighted(900), to));
+    to->column()->addWidget(Kit::Text::wrapped(texts.recipientAddress, AppTheme::label.weighted(400), to));
+    auto *phone = new QHBoxLayout;
+    phone->setSpacing(6);
+    phone->addWidget(new Kit::Glyph(QStringLiteral("phone"), sheetRgb(T::phoneIcon), 14, to));
+    phone->addWidget(Kit::Text::wrapped(QStringLiteral("Mobile: ") + texts.recipientMobile, AppTheme::labelStrong, to), 1);
+    to->column()->addLayout(phone);
+    card->column()->addWidget(to);
+
+    // How it is paid, and what to collect.
+    auto *pay = new QHBoxLayout;
+    pay->setSpacing(12);
+    auto *modeBox = labelBox(card, T::modeGround, T::modeBorder);
+    modeBox->setObjectName(QStringLiteral("labelPaymentMode"));
+    modeBox->column()->addWidget(new Kit::Text(QStringLiteral("PAYMENT MODE"), AppTheme::badge, Kit::Tone::Muted, modeBox), 0, Qt::AlignHCenter);
+    auto *line = new Kit::Text(CourierRules::paymentLine(texts.paymentStatus), AppTheme::labelStrong, modeBox);
+    line->setObjectName(QStringLiteral("labelPaymentLine"));
+    modeBox->column()->addWidget(line, 0, Qt::AlignHCenter);
+    auto *amountBox = labelBox(card, T::amountGround, T::amountBorder);
+    amountBox->setObjectName(QStringLiteral("labelAmount"));
+    amountBox->column()->addWidget(new Kit::Text(QStringLiteral("COLLECT AMOUNT"), AppTheme::badge, Kit::Tone::Muted, amountBox), 0,
+                                   Qt::AlignHCenter);
+    auto *amount = new Kit::Text(texts.totalAmountFormatted, AppTheme::labelStrong.colored(T::amountInk), amountBox);
+    amount->setObjectName(QStringLiteral("labelAmountText"));
+    amountBox->column()->addWidget(amount, 0, Qt::AlignHCenter);
+    pay->addWidget(modeBox, 1);
+    pay->addWidget(amountBox, 1);
+    card->column()->addLayout(pay);
+    card->column()->addWidget(new Kit::Divider(Qt::Horizontal, card));
+
+    // The sender, and the fragile mark.
+    auto *from = new QHBoxLayout;
+    from->setSpacing(12);
+    auto *sender = new QVBoxLayout;
+    sender->setSpacing(2);
+    sender->addWidget(new Kit::Text(QStringLiteral("FROM (SENDER):"), AppTheme::badge, Kit::Tone::Muted, card));
+    auto *senderName = Kit::Text::wrapped(texts.clinicName, AppTheme::labelStrong, card);
+    senderName->setObjectName(QStringLiteral("labelSender"));
+    sender->addWidget(senderName);
+    sender->addWidget(Kit::Text::wrapped(texts.branch, AppTheme::smallBody, card));
+    auto *help = Kit::Text::wrapped(QStringLiteral("Helpline: ") + texts.helpline, AppTheme::smallBody, card);
+    help->setObjectName(QStringLiteral("labelHelpline"));
+    sender->addWidget(help);
+    from->addLayout(sender, 1);
+    from->addWidget(chip(QStringLiteral("FRAGILE MEDICINE"), T::fragileChip, card, QStringLiteral("warning"), T::fragileIcon), 0,
+                    Qt::AlignBottom);
+    card->column()->addLayout(from);
+    return card;
+}
+
+ShippingSlipDialog *ShippingSlipDialog::open(AppContext *ctx, const ShippingSlip &slip, Kit::Page *desk)
+{
+    if (!ctx || !ctx->overlays())
+        return nullptr;
+    auto *dialog = new ShippingSlipDialog(ctx, slip, desk);
+    (void)ctx->overlays()->showDialog<bool>(dialog, true);
+    return dialog;
+}
+
+void ShippingSlipDialog::printLabel(AppContext *ctx, const ShippingSlip &slip, QWidget *window)
+{
+    auto *printing = ctx && ctx->plugins() ? ctx->plugins()->get<PrintingService>(PluginNames::printing) : nullptr;
+    if (!printing) {
+        qCWarning(lcCourierDialogs) << "No printing service for the shipping label";
+        return;
+    }
+    // Built anew each time the service asks; what it reports stays with it.
+    printing->print(window, ShippingLabelPdf::jobName(slip.prescriptionNumber),
+                    [slip](QPrinter &printer) { return ShippingLabelPdf::print(slip, printer); },
+                    [](bool, const QString &error) {
+                        if (!error.isEmpty())
+                            qCWarning(lcCourierDialogs).noquote() << "Shipping label print error:" << error;
+                    });
+}
+
+void ShippingSlipDialog::saveLabel(AppContext *ctx, const ShippingSlip &slip, Kit::Page *desk)
+{
+    QString error;
+    const auto bytes = ShippingLabelPdf::build(slip, &error);
+    auto say = [desk](const QString &text, Kit::Tone tone) {
+        if (desk)
+            desk->notify(text, tone);
+    };
+    if (!bytes) {
+        say(QStringLiteral("The shipping label PDF could not be made. ") + error, Kit::Tone::Error);
+        return;
+    }
+    PluginRegistry *plugins = ctx ? ctx->plugins() : nullptr;
+    const DocumentSaving::Saved saved = DocumentSaving::toDownloads(
+        *bytes, plugins ? plugins->get<DirectoryService>(PluginNames::directoryService) : nullptr,
+        ShippingLabelPdf::fileName(slip.prescriptionNumber));
+    if (!saved.path) {
+        say(QStringLiteral("The shipping label was not saved. ") + saved.error, Kit::Tone::Error);
+        return;
+    }
+    say(QStringLiteral("Shipping label saved to: ") + *saved.path, Kit::Tone::Success);
+}
+
+QWidget *openWaitCard(AppContext *ctx, const QString &text)
+{
+    if (!ctx || !ctx->overlays())
+        return nullptr;
+    auto *card = new Kit::Card(nullptr, 24);
+    card->setObjectName(QStringLiteral("waitCard"));
+    card->setSpacing(12);
+    card->column()->addWidget(new Spinner(sheetRgb(AppTheme::primary), 32, 3, card), 0, Qt::AlignHCenter);
+    card->column()->addWidget(new Kit::Text(text, AppTheme::body, card), 0, Qt::AlignHCenter);
+    (void)ctx->overlays()->showDialog<bool>(card, false);
+    return card;
+}
