@@ -1,11 +1,13 @@
 // devserver: a small stateful clinic server for development and the end-to-end tests.
 //
-//   devserver [--port N] [--seed FILE] [--state FILE [--fresh]] [--tls CERT KEY] [--verbose]
+//   devserver [--port N] [--seed FILE] [--state FILE [--fresh]] [--tls CERT KEY] [--verbose] [--test-faults]
 //
 // Listens on 127.0.0.1 only. --port 0 picks a free port; the line printed once the
 // server listens names it. With --state the records and the signed-in sessions are loaded
 // from FILE when it exists (else from the seed) and saved to it after every accepted
-// write; --fresh starts from the seed all the same and overwrites FILE.
+// write; --fresh starts from the seed all the same and overwrites FILE. --test-faults adds
+// POST /api/app/__faults, with which a test fails one later request (a 500, an HTML page or
+// a reply cut off) to see how the app takes it.
 #include "ClinicStore.h"
 #include "Router.h"
 
@@ -29,13 +31,14 @@ struct Options {
     bool fresh = false;
     QString cert, key;
     bool verbose = false;
+    bool faults = false;
 };
 
 [[noreturn]] void usage(const char *why)
 {
     if (why)
         std::fprintf(stderr, "devserver: %s\n", why);
-    std::fprintf(stderr, "usage: devserver [--port N] [--seed FILE] [--state FILE [--fresh]] [--tls CERT KEY] [--verbose]\n");
+    std::fprintf(stderr, "usage: devserver [--port N] [--seed FILE] [--state FILE [--fresh]] [--tls CERT KEY] [--verbose] [--test-faults]\n");
     std::exit(why ? 2 : 0);
 }
 
@@ -73,6 +76,8 @@ Options parse(int argc, char **argv)
             o.key = value();
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--test-faults") {
+            o.faults = true;
         } else if (a == "--help" || a == "-h") {
             usage(nullptr);
         } else {
@@ -131,7 +136,7 @@ int main(int argc, char **argv)
     // Idle keep-alive connections hold a pool thread, and stop() waits for them.
     server->set_keep_alive_timeout(1);
 
-    Router router(*server, store, {options.state, tls, options.verbose});
+    Router router(*server, store, {options.state, tls, options.verbose, options.faults});
     addSessionRoutes(router);
     addFrontDeskRoutes(router);
     addRecordRoutes(router);
