@@ -71,13 +71,14 @@ Router::Router(httplib::Server &server, ClinicStore &store, Options options)
     });
     if (!options_.faults)
         return;
-    // {"method": "POST", "path": "/orders/dispense", "kind": "500" | "html" | "drop"}
+    // {"method": "POST", "path": "/orders/dispense", "kind": "500" | "html" | "drop", "times": 1}
     server_.Post(std::string(prefix) + "/__faults", [this](const httplib::Request &req, httplib::Response &res) {
         std::lock_guard lock(mutex_);
         const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
         Fault f{o.value(QLatin1String("method")).toString().toUpper().toStdString(),
-                o.value(QLatin1String("path")).toString().toStdString(), o.value(QLatin1String("kind")).toString().toStdString()};
-        if (f.method.empty() || f.path.empty() || (f.kind != "500" && f.kind != "html" && f.kind != "drop")) {
+                o.value(QLatin1String("path")).toString().toStdString(), o.value(QLatin1String("kind")).toString().toStdString(),
+                o.value(QLatin1String("times")).toInt(1)};
+        if (f.method.empty() || f.path.empty() || (f.kind != "500" && f.kind != "html" && f.kind != "drop") || f.times < 1) {
             writeJson(res, 400, QJsonObject{{"status", "error"}, {"message", "A fault needs a method, a path and a kind (500, html, drop)."}});
             return;
         }
@@ -94,7 +95,8 @@ bool Router::takeFault(const httplib::Request &req, httplib::Response &res)
     if (it == faults_.end())
         return false;
     const std::string kind = it->kind;
-    faults_.erase(it);
+    if (--it->times == 0)
+        faults_.erase(it);
     if (kind == "500") {
         writeJson(res, 500, QJsonObject{{"status", "error"}, {"message", "Internal server error."}});
     } else if (kind == "html") {

@@ -68,6 +68,7 @@ private:
     // A failure armed for one request: a 500, an HTML page in place of JSON, or a reply cut off.
     struct Fault {
         std::string method, path, kind;
+        int times = 1; // the requests it fails, in a row
     };
     bool takeFault(const httplib::Request &req, httplib::Response &res);
 

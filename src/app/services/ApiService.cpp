@@ -487,6 +487,14 @@ ApiReply ApiService::readReply(QNetworkReply *reply, quint64 sessionAtSend, bool
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         throw ApiError(reply->errorString(), ApiError::Kind::NoReply);
+    // A status line followed by a connection that closed mid-body is no whole reply: read as
+    // one, an empty 200 would count a write as done that the server may never have made.
+    // Errors that only restate the HTTP status (4xx, 5xx) keep the reply.
+    const QNetworkReply::NetworkError error = reply->error();
+    const bool transport = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        || (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure);
+    if (transport)
+        throw ApiError(reply->errorString(), ApiError::Kind::NoReply);
     ApiReply out;
     out.status = status.toInt();
     out.session = sessionAtSend;
