@@ -1,24 +1,30 @@
-// One refreshActiveData against the local test server, at the sizes given as arguments:
-//   bench_refresh [--runs=N] [name:patients:queue:orders ...]
+// One refreshActiveData against a local test server in a process of its own, at the sizes given:
+//   bench_refresh [--runs=N] [--view] [name:patients:queue:orders ...]
 // e.g. small:1000:100:100 large:10000:1000:1000 huge:100000:10000:10000 (the default is small
 // and large). For each size it prints the medians of N refreshes:
-//   decode  the three large replies from their bytes to records, on one thread (the refresh
-//           runs the three on worker threads side by side)
-//   merge   the answers laid into the held state on the UI thread, and the one notify
-//   ui      the UI thread's CPU time for the whole refresh (sending, reading the replies,
-//           merge and notify; the waits for the server and the workers are left out)
-//   cpu     decode + ui: from reply bytes to the notify, worker plus UI thread
+//   decode  the three large replies from their bytes to records, warm, on this thread alone
+//           (the refresh reads them on its reader thread)
+//   merge   the answers laid into the held state on the UI thread
+//   notify  the one changed() at the end (with --view: the reception view's update, its
+//           layout and paint included)
+//   ui      the UI thread's CPU time for the whole refresh (sending, taking the replies, merge
+//           and notify; the waits are left out)
+//   all     the CPU time of every thread of the client for one refresh: the UI thread, the
+//           network thread, the reader thread's decode and index, and the freeing of what the
+//           refresh let go of. The server runs in another process, so none of it is counted.
+//   faults  the client's page faults in that time: memory touched for the first time, which
+//           a refresh that reuses its memory hardly does (each costs about a microsecond)
+//   cpu     decode + ui, the figure this bench printed before `all` (it leaves the network
+//           thread and the freeing out, and counts the decode warm)
 //   wall    the whole refresh as the user waits for it
-//   peak    the process's peak resident memory during the refreshes (VmHWM, the test server's
-//           copies of the replies included), and rss, what stays resident after them
+//   peak    the client's peak resident memory during the refreshes (VmHWM), and rss, what
+//           stays resident after them
 // and then each size's ratio to the one before it. With --view the reception dashboard is open
-// on the clinic state (offscreen, 1280x800): "notify" is then its view update (the changed()
-// it handles, and the layout and paint that follow), and the memory includes the screen.
+// on the clinic state (offscreen, 1280x800), and the memory includes the screen.
 //
-// Run:  cmake --build build/rel --target bench_refresh && build/rel/bin/bench_refresh [...]
-// (use a Release build for figures worth comparing).
+// Run:  cmake --build build/rel --target bench_refresh && taskset -c 2-3 build/rel/bin/bench_refresh [...]
+// (use a Release build for figures worth comparing; pin it to two cores on a shared machine).
 
-#include "ApiTestSupport.h"
 #include "AppContext.h"
 #include "PluginClinicHost.h"
 #include "TestServer.h"
@@ -28,8 +34,11 @@
 #include "platform/PlatformPlugins.h"
 #include "platform/PreferencesStore.h"
 #include "providers/ClinicProvider.h"
+#include "providers/HeapTuning.h"
 #include "screens/home/ReceptionDashboard.h"
 #include "services/ApiService.h"
+#include "services/ApiServiceOperations.h"
+#include "services/CredentialStore.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Navigator.h"
 
@@ -41,14 +50,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <string>
 #include <memory>
 #include <vector>
@@ -99,12 +113,34 @@ void resetPeak()
         f.write("5");
 }
 
-// CPU time of the calling (UI) thread.
-double threadCpuMs()
+double cpuMs(clockid_t clock)
 {
     timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// The page faults of every thread of the process so far (memory it touched for the first time).
+double pageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt + usage.ru_majflt);
+}
+
+// CPU time of the calling (UI) thread, and of every thread of the process.
+double threadCpuMs() { return cpuMs(CLOCK_THREAD_CPUTIME_ID); }
+double processCpuMs() { return cpuMs(CLOCK_PROCESS_CPUTIME_ID); }
+
+// Until the work a refresh handed to other threads (the decode, the freeing) is done. Not
+// QThreadPool::waitForDone(): it ends the pool's threads, and with them what each thread
+// keeps from one refresh to the next.
+void waitForWorkers()
+{
+    QtConcurrent::run(ApiOps::readerPool(), [] {}).waitForFinished(); // its one thread runs tasks in order
+    QThreadPool *pool = QThreadPool::globalInstance();
+    while (pool->activeThreadCount() > 0)
+        QThread::usleep(100);
 }
 
 double median(std::vector<double> v)
@@ -114,7 +150,7 @@ double median(std::vector<double> v)
 }
 
 struct Result {
-    double decodeMs = 0, mergeMs = 0, notifyMs = 0, uiMs = 0, wallMs = 0, peak = 0, rss = 0;
+    double decodeMs = 0, mergeMs = 0, notifyMs = 0, uiMs = 0, allMs = 0, faults = 0, wallMs = 0, peak = 0, rss = 0;
     qint64 bytes = 0;
     bool ok = false;
     double cpuMs() const { return decodeMs + uiMs; }
@@ -192,17 +228,15 @@ struct ReceptionScreen {
     }
 };
 
-Result measure(const Size &size, int runs, bool view)
+// The server's side: the replies of one size, served until stdin closes.
+int serve(const Size &size)
 {
-    Result result;
     TestServer server;
-    ApiTestScope scope(server, 10.0); // no time-out cuts a large read short
     const Bodies bodies = makeBodies(size);
     const QList<std::pair<QString, QByteArray>> routes{{"/admin/users", bodies.users}, {"/stats", bodies.stats},
                                                        {"/patients", bodies.patients}, {"/queue", bodies.queue},
                                                        {"/orders", bodies.orders}};
     for (const auto &[path, body] : routes) {
-        result.bytes += body.size();
         // With a charset the test server sends the bytes as they are; bare "application/json"
         // would be brotli-compressed on its thread, which measures the server, not the client.
         server.on("GET", path, TestServer::Reply{200, body, "application/json; charset=utf-8"});
@@ -212,6 +246,56 @@ Result measure(const Size &size, int runs, bool view)
     server.on("POST", "/login", TestServer::json(QJsonObject{
         {"status", "success"}, {"token", "t"},
         {"user", QJsonObject{{"id", 1}, {"email", "r@clinic.test"}, {"role", "reception"}, {"branch_id", 1}}}}));
+    std::printf("%s\n", qPrintable(server.baseUrl()));
+    std::fflush(stdout);
+    while (std::fgetc(stdin) != EOF) {
+    }
+    return 0;
+}
+
+// The server of one size in a process of its own (this program with --serve).
+class ServerProcess
+{
+public:
+    explicit ServerProcess(const Size &size)
+    {
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--serve=x:%1:%2:%3").arg(size.patients).arg(size.queue).arg(size.orders)});
+        if (process.waitForStarted(10000) && process.waitForReadyRead(120000))
+            url = QString::fromUtf8(process.readLine()).trimmed();
+    }
+    ~ServerProcess()
+    {
+        process.closeWriteChannel();
+        if (!process.waitForFinished(10000))
+            process.kill();
+    }
+    QString url;
+
+private:
+    QProcess process;
+};
+
+qint64 replyBytes(const Bodies &bodies)
+{
+    return bodies.users.size() + bodies.stats.size() + bodies.patients.size() + bodies.queue.size()
+           + bodies.orders.size();
+}
+
+Result measure(const Size &size, int runs, bool view)
+{
+    Result result;
+    ServerProcess server(size);
+    if (server.url.isEmpty()) {
+        std::fprintf(stderr, "the test server did not start\n");
+        return result;
+    }
+    static MemoryCredentialStore credentials; // the sign-in's token goes here, not to a keyring
+    ApiService::setCredentialStore(&credentials);
+    ApiService::setBaseUrl(server.url);
+    ApiService::setTimeScale(10.0); // no time-out cuts a large read short
+    ApiService::clearSession();
     QTemporaryDir dir;
     PluginRegistry plugins;
     plugins.registerPlugin(PluginNames::preferences, std::make_shared<JsonFilePreferencesStore>(dir.filePath("p.json")));
@@ -232,10 +316,13 @@ Result measure(const Size &size, int runs, bool view)
         QApplication::processEvents();
     }
 
-    std::vector<double> ui, wall, merge, notify;
+    std::vector<double> ui, all, faults, wall, merge, notify;
+    waitForWorkers();
     resetPeak();
     for (int run = 0; run < runs; ++run) {
         const double cpuStart = threadCpuMs();
+        const double allStart = processCpuMs();
+        const double faultsStart = pageFaults();
         const auto start = Clock::now();
         QCoro::waitFor(clinic.refreshActiveData());
         double layoutMs = 0;
@@ -247,6 +334,9 @@ Result measure(const Size &size, int runs, bool view)
         }
         wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         ui.push_back(threadCpuMs() - cpuStart);
+        waitForWorkers();
+        all.push_back(processCpuMs() - allStart);
+        faults.push_back(pageFaults() - faultsStart);
         merge.push_back(clinic.lastRefreshCost().mergeNs / 1e6);
         notify.push_back(clinic.lastRefreshCost().notifyNs / 1e6 + layoutMs);
         if (int(clinic.patients().size()) < size.patients || int(clinic.appointments().size()) != size.queue
@@ -258,9 +348,10 @@ Result measure(const Size &size, int runs, bool view)
         }
     }
     result.peak = statusMb("VmHWM:");
-    QThreadPool::globalInstance()->waitForDone(); // the memory hand-back after the last refresh
     result.rss = statusMb("VmRSS:");
 
+    const Bodies bodies = makeBodies(size);
+    result.bytes = replyBytes(bodies);
     // The decode alone, from the bytes to records, as one worker does it.
     const QByteArray patients = padded(bodies.patients), queue = padded(bodies.queue), orders = padded(bodies.orders);
     std::vector<double> decode;
@@ -276,10 +367,16 @@ Result measure(const Size &size, int runs, bool view)
     }
     result.decodeMs = median(decode);
     result.uiMs = median(ui);
+    result.allMs = median(all);
+    result.faults = median(faults);
     result.wallMs = median(wall);
     result.mergeMs = median(merge);
     result.notifyMs = median(notify);
     result.ok = true;
+    screen.reset();
+    own.reset();
+    ApiService::clearSession();
+    ApiService::network()->clearConnectionCache();
     return result;
 }
 
@@ -298,8 +395,17 @@ bool parseSize(const char *arg, Size &size)
 int main(int argc, char **argv)
 {
     bool view = false;
-    for (int i = 1; i < argc; ++i)
-        view = view || std::string(argv[i]) == "--view";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        view = view || arg == "--view";
+        if (arg.rfind("--serve=", 0) == 0) {
+            QCoreApplication app(argc, argv);
+            Size size;
+            if (!parseSize(argv[i] + 8, size))
+                return 2;
+            return serve(size);
+        }
+    }
     if (view && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app;
@@ -308,6 +414,7 @@ int main(int argc, char **argv)
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
     LocalTime::pinSystemZone(); // as the app does at start
+    HeapTuning::forRefreshes();
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
 
@@ -330,24 +437,24 @@ int main(int argc, char **argv)
     if (sizes.empty())
         sizes = {{"small", 1000, 100, 100}, {"large", 10000, 1000, 1000}};
 
-    std::printf("%-6s %8s %6s %6s %8s %9s %8s %8s %8s %8s %9s %8s %8s\n", "size", "patients", "queue", "orders",
-                "reply MB", "decode ms", "merge ms", "notify", "ui ms", "cpu ms", "wall ms", "peak MB", "rss MB");
+    std::printf("%-6s %8s %6s %6s %8s %9s %8s %8s %8s %8s %7s %8s %9s %8s %8s\n", "size", "patients", "queue", "orders",
+                "reply MB", "decode ms", "merge ms", "notify", "ui ms", "all", "faults", "cpu ms", "wall ms", "peak MB", "rss MB");
     std::vector<Result> results;
     for (const Size &size : sizes) {
         const Result r = measure(size, runs, view);
         results.push_back(r);
         if (!r.ok)
             return 1;
-        std::printf("%-6s %8d %6d %6d %8.2f %9.2f %8.2f %8.3f %8.2f %8.2f %9.2f %8.1f %8.1f\n", size.name.c_str(),
+        std::printf("%-6s %8d %6d %6d %8.2f %9.2f %8.2f %8.3f %8.2f %8.2f %7.0f %8.2f %9.2f %8.1f %8.1f\n", size.name.c_str(),
                     size.patients, size.queue, size.orders, r.bytes / 1e6, r.decodeMs, r.mergeMs, r.notifyMs, r.uiMs,
-                    r.cpuMs(), r.wallMs, r.peak, r.rss);
+                    r.allMs, r.faults, r.cpuMs(), r.wallMs, r.peak, r.rss);
         std::fflush(stdout);
     }
     for (size_t i = 1; i < results.size(); ++i) {
         const Result &a = results[i - 1], &b = results[i];
-        std::printf("ratio %s/%s: decode %.1fx, merge %.1fx, ui %.1fx, cpu %.1fx, wall %.1fx\n", sizes[i].name.c_str(),
+        std::printf("ratio %s/%s: decode %.1fx, merge %.1fx, ui %.1fx, all %.1fx, wall %.1fx\n", sizes[i].name.c_str(),
                     sizes[i - 1].name.c_str(), b.decodeMs / a.decodeMs, b.mergeMs / a.mergeMs, b.uiMs / a.uiMs,
-                    b.cpuMs() / a.cpuMs(), b.wallMs / a.wallMs);
+                    b.allMs / a.allMs, b.wallMs / a.wallMs);
     }
     std::printf("(medians of %d refreshes per size%s)\n", runs, view ? "; notify: the reception view's update" : "");
     return 0;

@@ -13,6 +13,7 @@
 #include <QScopeGuard>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSet>
 #include <QSignalSpy>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -666,6 +667,61 @@ private slots:
         QCOMPARE(get("/init", reception).status, 401);
         const Session again = signIn("reception");
         QCOMPARE(get("/patients?search=Kept%20Patient", again).json.value("patients").toArray().size(), 0);
+    }
+
+    void aLargeClinicIsMadeUpOnceAndReadThroughItsIndexes()
+    {
+        dirty_ = true;
+        QVERIFY(stopServer());
+        QTemporaryDir dir;
+        const QString state = dir.filePath("state.json");
+        server_ = std::make_unique<DevServer>();
+        QVERIFY(server_->start({"--state", state, "--patients", "3000"}));
+        Session reception = signIn("reception");
+
+        const QJsonArray all = get("/patients?search=", reception).json.value("patients").toArray();
+        QCOMPARE(all.size(), 3000);
+        // The seed's patients are still there, with their visits counted.
+        const QJsonObject aarav = findById(all, 1);
+        QCOMPARE(aarav.value("name").toString(), QStringLiteral("Aarav Singh"));
+        QVERIFY(aarav.value("totalVisits").toInt() >= 1);
+        QSet<QString> mobiles;
+        for (const QJsonValue &v : all)
+            mobiles.insert(v.toObject().value("mobile").toString());
+        QCOMPARE(mobiles.size(), 3000);
+
+        // Today's queue and the orders of the first branch hold a tenth each, made-up patients included.
+        const QJsonArray queue = get("/queue?branch_id=1", reception).json.value("appointments").toArray();
+        const QJsonArray orders = get("/orders?branch_id=1", reception).json.value("orders").toArray();
+        QVERIFY2(queue.size() >= 300 && orders.size() >= 300, qPrintable(QStringLiteral("%1 %2").arg(queue.size()).arg(orders.size())));
+        QVERIFY(!queue.last().toObject().value("patient").toObject().value("name").toString().isEmpty());
+
+        // A whole mobile number finds its one patient; a part of one still searches by text.
+        const QJsonObject someone = all.at(1234).toObject();
+        const QString mobile = someone.value("mobile").toString();
+        QJsonArray found = get("/patients?search=" + mobile, reception).json.value("patients").toArray();
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.at(0).toObject().value("id"), someone.value("id"));
+        found = get("/patients?search=" + mobile.left(9), reception).json.value("patients").toArray();
+        QVERIFY(!found.isEmpty());
+        QCOMPARE(get("/patients?search=0000000000", reception).json.value("patients").toArray().size(), 0);
+
+        // Writes find the made-up records by id, and a new patient is found by its mobile at once.
+        const qint64 id = someone.value("id").toInteger();
+        Reply r = postJson("/appointments/book", {{"patient_id", id}, {"branch_id", 2}, {"is_emergency", 0}}, reception);
+        QCOMPARE(r.status, 201);
+        r = postJson("/patients/register",
+                     {{"name", "Late Arrival"}, {"mobile", "9000099999"}, {"age", 30}, {"branch_id", 1}, {"register_only", 1}},
+                     reception);
+        QCOMPARE(r.status, 201);
+        QCOMPARE(get("/patients?search=9000099999", reception).json.value("patients").toArray().size(), 1);
+        QVERIFY(stopServer());
+
+        // Started again with the same size, nothing more is made up.
+        server_ = std::make_unique<DevServer>();
+        QVERIFY(server_->start({"--state", state, "--patients", "3000"}));
+        reception = signIn("reception");
+        QCOMPARE(get("/patients?search=", reception).json.value("patients").toArray().size(), 3001);
     }
 
     void unreadableStateFileStopsTheServerWithAClearMessage()

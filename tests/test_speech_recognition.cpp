@@ -1,7 +1,9 @@
 #include "engine/DictationEvent.h"
 #include "platform/Dictation.h"
+#include "platform/NamePronunciation.h"
 #include "platform/PcmSource.h"
 #include "platform/PocketSphinxRecognition.h"
+#include "platform/SpeechVocabulary.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -9,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -182,6 +185,72 @@ private slots:
         QVERIFY(!log.words.last().isEmpty());
         QCOMPARE(recognizer->endOf(id), End::Pause);
         QCOMPARE(recognizer->currentRun(), quint64(0));
+    }
+
+    // The words of the one run that listens to `file`, ended by the pause rule.
+    QString heard(const QString &file, const SpeechListenOptions &options)
+    {
+        const quint64 id = listenTo(file, options);
+        if (!QTest::qWaitFor([&] { return logs[id].finished(); }, 60000) || !logs[id].events.contains("final"))
+            return QStringLiteral("<no final result: %1>").arg(logs[id].events.join(','));
+        return logs[id].words.last();
+    }
+
+    void aVocabularyHearsItsNamesAndNumbersAndHandsOtherSpeechOn()
+    {
+        auto clinic = std::make_shared<SpeechVocabulary>();
+        clinic->phrases = {"Aarav Singh", "Priya Mehta", "Rahul Kulkarni", "Sunita Sharma", "Nikhil Pillai", "Asha Joshi"};
+        clinic->numbers = {"9876543210", "98-1234-5670"};
+        SpeechListenOptions withClinic;
+        withClinic.vocabulary = clinic;
+
+        const struct {
+            const char *said;
+            const char *heard;
+        } cases[] = {
+            {"Sunita Sharma", "Sunita Sharma"},
+            {"find patient Rahul Kulkarni", "Rahul Kulkarni"},
+            {"nine eight seven six five four three two one zero", "9876543210"},
+            {"mobile number nine eight one two three four five six seven zero", "9812345670"},
+        };
+        for (const auto &c : cases) {
+            const QString file = path("said.wav");
+            makeSpeech(QLatin1String(c.said), file, {QStringLiteral("0.3"), QStringLiteral("2")});
+            QCOMPARE(heard(file, withClinic), QLatin1String(c.heard));
+        }
+
+        // Speech that is no name and no number is heard with the open model.
+        const QString other = heard(speech, withClinic);
+        QVERIFY2(!other.isEmpty() && !clinic->phrases.contains(other), qPrintable(other));
+        QVERIFY2(other.contains(QRegularExpression(QStringLiteral("[a-z]{3}"))), qPrintable(other));
+
+        // With no patients held, numbers are still heard as digits.
+        SpeechListenOptions empty;
+        empty.vocabulary = std::make_shared<SpeechVocabulary>();
+        const QString file = path("digits.wav");
+        makeSpeech(QStringLiteral("four five six seven"), file, {QStringLiteral("0.3"), QStringLiteral("2")});
+        QCOMPARE(heard(file, empty), QStringLiteral("4567"));
+    }
+
+    void namesOutsideTheDictionaryGetPronunciations_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("aa and a doubled consonant") << "aarav" << "AA R AH V";
+        QTest::newRow("sh and a final a") << "sharma" << "SH AA R M AH";
+        QTest::newRow("kh as k") << "nikhil" << "N IH K IH L";
+    }
+
+    void namesOutsideTheDictionaryGetPronunciations()
+    {
+        QFETCH(QString, word);
+        QFETCH(QString, first);
+        const QStringList all = NamePronunciation::of(word);
+        QVERIFY(!all.isEmpty() && all.size() <= 3);
+        QVERIFY2(all.contains(first), qPrintable(all.join(" | ")));
+        QVERIFY(NamePronunciation::of(QString()).isEmpty());
+        QCOMPARE(NamePronunciation::spokenForm(QStringLiteral("Priya")), QStringLiteral("priya"));
+        QVERIFY(NamePronunciation::spokenForm(QStringLiteral("José")).isEmpty());
     }
 
     void runsThatEndWithoutWordsReportTheirErrorLast()

@@ -4,6 +4,7 @@
 
 #include "engine/EngineViewController.h"
 #include "models/LocalTime.h"
+#include "providers/HeapTuning.h"
 #include "platform/PlatformPlugins.h"
 #include "platform/PreferencesStore.h"
 #include "services/ApiService.h"
@@ -21,6 +22,7 @@ extern "C" Q_DECL_EXPORT int halvenor_app_main(EngineViewController *engine)
     if (!engine || !qobject_cast<QApplication *>(QCoreApplication::instance()))
         return 1;
     LocalTime::pinSystemZone();
+    HeapTuning::forRefreshes();
     AppLogging::applyDebugSwitch();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));

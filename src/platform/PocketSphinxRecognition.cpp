@@ -29,6 +29,7 @@ public:
             emit runRefused(id, QStringLiteral("no audio source"));
             return;
         }
+        decoder.setVocabulary(options.vocabulary);
         if (!decoder.begin(options.listenForMs, options.pauseForMs)) {
             emit runRefused(id, QStringLiteral("the decoder could not start"));
             return;

@@ -1,22 +1,82 @@
 #include "SpeechDecoder.h"
 
+#include "NamePronunciation.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <pocketsphinx.h>
+#include <sphinxbase/ckd_alloc.h>
+#include <sphinxbase/fsg_model.h>
 
+#include <algorithm>
+#include <iterator>
+#include <type_traits>
 #include <vector>
 
 namespace {
 
 constexpr int samplesPerMs = 16;
+const char *const grammarSearch = "vocabulary";
+
+// The words of a number said digit by digit, and their digits.
+const std::pair<const char *, char> digitWords[] = {{"zero", '0'}, {"oh", '0'},  {"one", '1'},   {"two", '2'},
+                                                    {"three", '3'}, {"four", '4'}, {"five", '5'},  {"six", '6'},
+                                                    {"seven", '7'}, {"eight", '8'}, {"nine", '9'}};
+// Said around a name or a number, and left out of the text.
+const char *const carrierWords[] = {"find", "search", "for", "patient", "mobile", "number", "phone"};
+// A number that is not a known mobile has at least this many digits (a UHID's).
+constexpr int minimumDigits = 3;
+// The stand-in for speech that fits nothing else: any run of the model's phones. When the
+// grammar's best path goes through it, the utterance is heard again with the open model.
+const char *const garbagePrefix = "ph-";
+const char *const garbagePhones[] = {"AA", "AE", "AH", "AO", "AW", "AY", "B",  "CH", "D",  "DH", "EH", "ER", "EY",
+                                     "F",  "G",  "HH", "IH", "IY", "JH", "K",  "L",  "M",  "N",  "NG", "OW", "OY",
+                                     "P",  "R",  "S",  "SH", "T",  "TH", "UH", "UW", "V",  "W",  "Y",  "Z",  "ZH"};
+
+// The words the grammar says that are no names: the dictionary knows how they are said.
+bool isCommonWord(const QString &w)
+{
+    return std::any_of(std::begin(digitWords), std::end(digitWords), [&](const auto &d) { return w == QLatin1String(d.first); })
+           || std::any_of(std::begin(carrierWords), std::end(carrierWords), [&](const char *c) { return w == QLatin1String(c); });
+}
+
+// The spoken words of a phrase: its runs of letters in lower case. None when it holds a
+// character the grammar cannot say (a digit, a letter outside ASCII).
+QStringList spokenWords(const QString &phrase)
+{
+    QStringList words;
+    QString word;
+    for (const QChar c : phrase) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')) {
+            word += c.toLower();
+        } else if (c.isLetterOrNumber()) {
+            return {};
+        } else if (!word.isEmpty()) {
+            words << word;
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        words << word;
+    return words;
+}
 // Frames of silence the voice detector still counts as speech (at 100 frames a second):
 // a pause is measured from the true end of speech, so this much is already gone.
 constexpr int postSpeechFrames = 50;
 constexpr int postSpeechMs = postSpeechFrames * 10;
 
 } // namespace
+
+// The vocabulary as the grammar holds it: the spoken form of each phrase and the phrase as given.
+struct SpeechDecoder::Grammar
+{
+    quint64 key = 0;
+    SpeechDecoder::Tuning tuning;
+    QHash<QString, QString> phrases; // "aarav singh" -> "Aarav Singh"
+};
 
 SpeechDecoder::SpeechDecoder() = default;
 
@@ -58,11 +118,12 @@ bool SpeechDecoder::load(const QString &modelDir, QString *error)
     const QByteArray lm = QFile::encodeName(model.filePath(QStringLiteral("en-us.lm.bin")));
     const QByteArray dict = QFile::encodeName(model.filePath(QStringLiteral("cmudict-en-us.dict")));
     const QByteArray post = QByteArray::number(postSpeechFrames);
-    // Narrower beams than the defaults keep a live run well under real time on one core;
-    // the dither keeps digital silence (a file's padding) from upsetting the voice detector.
+    // Narrower beams than the defaults keep a live run well under real time on one core. No
+    // dither: the noise it adds is heard as speech sounds at the ends of an utterance (feed()
+    // adds its own to digital silence, which would upset the voice detector).
     config = cmd_ln_init(nullptr, ps_args(), TRUE,
                          "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict", dict.constData(),
-                         "-logfn", "/dev/null", "-dither", "yes", "-vad_postspeech", post.constData(),
+                         "-logfn", "/dev/null", "-dither", "no", "-vad_postspeech", post.constData(),
                          "-maxhmmpf", "3000", "-maxwpf", "10", "-pl_window", "5", "-topn", "2",
                          "-bestpath", "no", nullptr);
     if (!config) {
@@ -76,7 +137,205 @@ bool SpeechDecoder::load(const QString &modelDir, QString *error)
         *error = QStringLiteral("the speech model could not be loaded from %1").arg(modelDir);
         return false;
     }
+    openSearch = QString::fromUtf8(ps_get_search(decoder));
     return true;
+}
+
+void SpeechDecoder::setVocabulary(std::shared_ptr<const SpeechVocabulary> vocabulary)
+{
+    wanted = std::move(vocabulary);
+}
+
+namespace {
+
+// The word sequences of a grammar, sharing their beginnings: the states of a finite-state
+// grammar in which every sequence is equally likely.
+class SequenceTree
+{
+public:
+    SequenceTree() { nodes.emplace_back(); }
+
+    void add(const QStringList &words)
+    {
+        int node = 0;
+        ++nodes[0].total;
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            if (i == words.size() - 1) {
+                ++nodes[size_t(node)].ends[words[i]];
+                break;
+            }
+            auto it = nodes[size_t(node)].next.constFind(words[i]);
+            int child = 0;
+            if (it == nodes[size_t(node)].next.constEnd()) {
+                child = int(nodes.size());
+                nodes[size_t(node)].next.insert(words[i], child);
+                nodes.emplace_back();
+            } else {
+                child = *it;
+            }
+            ++nodes[size_t(child)].total;
+            node = child;
+        }
+    }
+
+    struct Node {
+        QHash<QString, int> next;
+        QHash<QString, int> ends;
+        int total = 0;
+    };
+    std::vector<Node> nodes;
+};
+
+} // namespace
+
+bool SpeechDecoder::buildGrammar(const SpeechVocabulary &vocabulary)
+{
+    auto built = std::make_unique<Grammar>();
+    built->key = vocabulary.fingerprint();
+    built->tuning = tuning;
+
+    // Every word the grammar says is in the dictionary, the names with pronunciations of
+    // their own where the dictionary has none.
+    QSet<QString> known;
+    auto ensureWord = [&](const QString &word) {
+        if (known.contains(word))
+            return true;
+        const QByteArray utf8 = word.toUtf8();
+        // The dictionary's pronunciations stay first; ours follow as alternatives, for a name
+        // the dictionary says one way and people another ("Karan", "Sameer").
+        QStringList have;
+        for (int i = 1;; ++i) {
+            const QByteArray name = i == 1 ? utf8 : utf8 + '(' + QByteArray::number(i) + ')';
+            char *phones = ps_lookup_word(decoder, name.constData());
+            if (!phones)
+                break;
+            have << QString::fromLatin1(phones).simplified();
+            ckd_free(phones);
+        }
+        const QStringList ours = isCommonWord(word) ? QStringList() : NamePronunciation::of(word);
+        if (have.isEmpty() && ours.isEmpty())
+            return false;
+        for (const QString &phones : ours) {
+            if (have.contains(phones))
+                continue;
+            const QByteArray name = have.isEmpty() ? utf8 : utf8 + '(' + QByteArray::number(have.size() + 1) + ')';
+            if (ps_add_word(decoder, name.constData(), phones.toLatin1().constData(), FALSE) >= 0)
+                have << phones;
+        }
+        known.insert(word);
+        return !have.isEmpty();
+    };
+
+    SequenceTree tree;
+    QSet<QString> spokenSeen;
+    auto addSequence = [&](const QStringList &words) {
+        const QString spoken = words.join(QLatin1Char(' '));
+        if (spokenSeen.contains(spoken))
+            return;
+        spokenSeen.insert(spoken);
+        tree.add(words);
+    };
+    for (const QString &given : vocabulary.phrases) {
+        const QString phrase = given.simplified();
+        const QStringList words = spokenWords(phrase);
+        if (words.isEmpty() || !std::all_of(words.begin(), words.end(), ensureWord))
+            continue;
+        const QString spoken = words.join(QLatin1Char(' '));
+        if (!built->phrases.contains(spoken))
+            built->phrases.insert(spoken, phrase);
+        addSequence(words);
+    }
+    for (const auto &[w, digit] : digitWords)
+        ensureWord(QLatin1String(w));
+    for (const QString &given : vocabulary.numbers) {
+        QStringList words;
+        for (const QChar c : given)
+            if (c >= u'0' && c <= u'9')
+                words << QLatin1String(digitWords[c == u'0' ? 0 : c.unicode() - u'0' + 1].first);
+        if (words.size() >= minimumDigits)
+            addSequence(words);
+    }
+    for (const char *w : carrierWords)
+        ensureWord(QLatin1String(w));
+    for (const char *phone : garbagePhones)
+        ps_add_word(decoder, (QByteArray(garbagePrefix) + phone).toLower().constData(), phone, FALSE);
+
+    // States: 0 the start (the words said around the query loop there), 1 the end, 2 the
+    // stand-in for speech that fits nothing, 3 to 5 the digits of another number, then the
+    // tree's inner nodes.
+    enum { start = 0, end = 1, garbage = 2, digit1 = 3, digit2 = 4, digits3 = 5, firstInner = 6 };
+    const int states = firstInner + int(tree.nodes.size()) - 1;
+    logmath_t *lmath = ps_get_logmath(decoder);
+    const float32 lw = cmd_ln_float32_r(config, "-lw");
+    fsg_model_t *fsg = fsg_model_init(grammarSearch, lmath, lw, states);
+    fsg->start_state = start;
+    fsg->final_state = end;
+    // Scaled by the language weight, as a grammar read from a file is.
+    auto logp = [&](double p) { return int32(logmath_log(lmath, p) * lw); };
+    auto word = [&](const char *w) { return fsg_model_word_add(fsg, w); };
+    auto stateOf = [&](int node) { return node == 0 ? int(start) : firstInner + node - 1; };
+
+    // Out of the start: the known sequences, other numbers, the words around, and the stand-in.
+    const double otherNumbers = tuning.otherNumbers, around = 0.01, nothing = tuning.garbageEntry;
+    const double sequences = 1.0 - otherNumbers - around - nothing;
+    for (size_t n = 0; n < tree.nodes.size(); ++n) {
+        const SequenceTree::Node &node = tree.nodes[n];
+        if (node.total == 0)
+            continue;
+        const double share = n == 0 ? sequences : 1.0;
+        for (auto it = node.next.constBegin(); it != node.next.constEnd(); ++it)
+            fsg_model_trans_add(fsg, stateOf(int(n)), stateOf(*it), logp(share * tree.nodes[size_t(*it)].total / node.total),
+                                word(it.key().toUtf8().constData()));
+        for (auto it = node.ends.constBegin(); it != node.ends.constEnd(); ++it)
+            fsg_model_trans_add(fsg, stateOf(int(n)), end, logp(share * it.value() / node.total), word(it.key().toUtf8().constData()));
+    }
+    const double perDigit = 1.0 / double(std::size(digitWords));
+    for (const auto &[w, d] : digitWords) {
+        const int id = word(w);
+        fsg_model_trans_add(fsg, start, digit1, logp(otherNumbers * perDigit), id);
+        fsg_model_trans_add(fsg, digit1, digit2, logp(perDigit), id);
+        fsg_model_trans_add(fsg, digit2, digits3, logp(perDigit / 2), id);
+        fsg_model_trans_add(fsg, digit2, end, logp(perDigit / 2), id);
+        fsg_model_trans_add(fsg, digits3, digits3, logp(perDigit / 2), id);
+        fsg_model_trans_add(fsg, digits3, end, logp(perDigit / 2), id);
+    }
+    for (const char *w : carrierWords)
+        fsg_model_trans_add(fsg, start, start, logp(around / double(std::size(carrierWords))), word(w));
+    if (nothing > 0) {
+        const double perPhone = 1.0 / double(std::size(garbagePhones));
+        for (const char *phone : garbagePhones) {
+            const int id = word((QByteArray(garbagePrefix) + phone).toLower().constData());
+            fsg_model_trans_add(fsg, start, garbage, logp(nothing * perPhone), id);
+            fsg_model_trans_add(fsg, garbage, garbage, logp(tuning.garbageLoop * perPhone), id);
+            fsg_model_trans_add(fsg, garbage, end, logp((1 - tuning.garbageLoop) * perPhone), id);
+        }
+    }
+    // The grammar's search gets much wider beams than the open model's: its paths are few and
+    // cheap to follow, and a long number must not lose to a short name pruned in its favour
+    // half-way. The search reads them when it is made; the open model's are put back.
+    struct Beam {
+        const char *name;
+        double wide;
+        double before = 0;
+    } beams[] = {{"-beam", 1e-80}, {"-pbeam", 1e-80}, {"-wbeam", 1e-60}};
+    for (Beam &b : beams) {
+        b.before = cmd_ln_float_r(config, b.name);
+        cmd_ln_set_float_r(config, b.name, b.wide);
+    }
+    const bool ok = ps_set_fsg(decoder, grammarSearch, fsg) == 0;
+    for (const Beam &b : beams)
+        cmd_ln_set_float_r(config, b.name, b.before);
+    fsg_model_free(fsg);
+    if (!ok)
+        return false;
+    grammar = std::move(built);
+    return true;
+}
+
+bool SpeechDecoder::grammarFits()
+{
+    const QString words = hypothesis();
+    return !words.isEmpty() && !words.contains(QLatin1String(garbagePrefix));
 }
 
 bool SpeechDecoder::begin(int listenForMs, int pauseForMs)
@@ -85,6 +344,16 @@ bool SpeechDecoder::begin(int listenForMs, int pauseForMs)
         return false;
     if (inUtterance)
         ps_end_utt(decoder);
+    inUtterance = false;
+    grammarRun = false;
+    const bool current = wanted && grammar && grammar->key == wanted->fingerprint() && grammar->tuning == tuning;
+    if (wanted && !current && !buildGrammar(*wanted))
+        wanted.reset(); // a vocabulary the decoder refused: the open model alone
+    grammarRun = wanted && grammar;
+    if (ps_set_search(decoder, grammarRun ? grammarSearch : openSearch.toUtf8().constData()) < 0)
+        return false;
+    audio.clear();
+    fallback = false;
     inUtterance = ps_start_utt(decoder) == 0;
     heard = false;
     fed = 0;
@@ -103,16 +372,51 @@ QString SpeechDecoder::hypothesis() const
     return hyp ? QString::fromUtf8(hyp).simplified() : QString();
 }
 
+// The grammar's words as the user reads them: the phrase as given, a number as its digits,
+// without the words said around them.
+QString SpeechDecoder::present(const QString &words) const
+{
+    if (!grammarRun || !grammar)
+        return words;
+    QStringList kept;
+    QString digits;
+    for (const QString &w : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (w.startsWith(QLatin1String(garbagePrefix))
+            || std::any_of(std::begin(carrierWords), std::end(carrierWords), [&](const char *c) { return w == QLatin1String(c); }))
+            continue;
+        const auto digit = std::find_if(std::begin(digitWords), std::end(digitWords),
+                                        [&](const auto &d) { return w == QLatin1String(d.first); });
+        if (digit != std::end(digitWords))
+            digits += QLatin1Char(digit->second);
+        else
+            kept << w;
+    }
+    if (!digits.isEmpty() && kept.isEmpty())
+        return digits;
+    const QString spoken = kept.join(QLatin1Char(' '));
+    return grammar->phrases.value(spoken, spoken);
+}
+
 SpeechDecoder::Progress SpeechDecoder::feed(const qint16 *samples, qsizetype count)
 {
     Progress progress;
     if (!inUtterance)
         return progress;
     if (count > 0) {
+        // Digital silence (a file's padding, a muted input) gets the least noise there is.
+        std::vector<qint16> hiss;
+        if (std::all_of(samples, samples + count, [](qint16 s) { return s == 0; })) {
+            hiss.resize(size_t(count));
+            for (qsizetype k = 0; k < count; ++k)
+                hiss[size_t(k)] = qint16(((quint64(fed + k) * 2654435761u) >> 13) & 1 ? 1 : -1);
+            samples = hiss.data();
+        }
         if (ps_process_raw(decoder, samples, size_t(count), FALSE, FALSE) < 0) {
             progress.end = End::Failed;
             return progress;
         }
+        if (grammarRun)
+            audio.insert(audio.end(), samples, samples + count);
         fed += count;
         if (ps_get_in_speech(decoder)) {
             heard = true;
@@ -121,7 +425,7 @@ SpeechDecoder::Progress SpeechDecoder::feed(const qint16 *samples, qsizetype cou
     }
     if (fed >= nextPartialAt) {
         nextPartialAt = fed + qint64(partialEveryMs) * samplesPerMs;
-        const QString words = hypothesis();
+        const QString words = present(hypothesis());
         if (words != lastPartial) {
             lastPartial = words;
             progress.partialChanged = true;
@@ -141,5 +445,20 @@ QString SpeechDecoder::finish()
         return {};
     ps_end_utt(decoder);
     inUtterance = false;
+    if (!grammarRun)
+        return hypothesis();
+    if (grammarFits())
+        return present(hypothesis());
+    fallback = true;
+    return decodeAgainWithOpenModel();
+}
+
+QString SpeechDecoder::decodeAgainWithOpenModel()
+{
+    grammarRun = false;
+    if (ps_set_search(decoder, openSearch.toUtf8().constData()) < 0 || ps_start_utt(decoder) < 0)
+        return {};
+    ps_process_raw(decoder, audio.data(), audio.size(), FALSE, TRUE);
+    ps_end_utt(decoder);
     return hypothesis();
 }

@@ -1,9 +1,12 @@
 #pragma once
+#include "SpeechVocabulary.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 struct SpeechLocale
 {
@@ -20,6 +23,8 @@ struct SpeechListenOptions
     int pauseForMs = 1400;
     // Empty: the service's default locale.
     QString localeId;
+    // What to listen for first (patient names, numbers); null: any speech alike.
+    std::shared_ptr<const SpeechVocabulary> vocabulary;
 };
 
 // Turns speech into text, one listening run at a time.

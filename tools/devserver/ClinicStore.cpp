@@ -7,7 +7,9 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -28,6 +30,11 @@ const TableName tableNames[] = {
 qint64 recordId(const QJsonObject &o, const char *key = "id")
 {
     return Json::id(o.value(QLatin1String(key))).value_or(0);
+}
+
+QString field(const QJsonObject &o, const char *key)
+{
+    return o.value(QLatin1String(key)).toString();
 }
 
 QJsonValue textOrNull(const QString &s)
@@ -95,26 +102,41 @@ bool ClinicStore::save(const QString &path, QString *error) const
     return true;
 }
 
-QJsonObject *ClinicStore::find(Table &table, qint64 id)
+const QJsonObject *Table::lookUp(qint64 id) const
 {
-    for (QJsonObject &o : table)
-        if (recordId(o) == id)
-            return &o;
-    return nullptr;
+    const auto at = [&]() -> const QJsonObject * {
+        const auto it = positions_.constFind(id);
+        if (it == positions_.constEnd() || *it >= size())
+            return nullptr;
+        const QJsonObject &o = (*this)[*it];
+        return recordId(o) == id ? &o : nullptr;
+    };
+    if (const QJsonObject *found = at())
+        return found;
+    rebuild();
+    return at();
 }
 
-const QJsonObject *ClinicStore::find(const Table &table, qint64 id)
+void Table::rebuild() const
 {
-    for (const QJsonObject &o : table)
-        if (recordId(o) == id)
-            return &o;
-    return nullptr;
+    positions_.clear();
+    positions_.reserve(qsizetype(size()));
+    // The first record of an id wins, as a scan finds it.
+    for (size_t i = 0; i < size(); ++i) {
+        const qint64 id = recordId((*this)[i]);
+        if (!positions_.contains(id))
+            positions_.insert(id, i);
+    }
 }
 
-qint64 ClinicStore::nextId(const Table &table)
+QJsonObject *Table::byId(qint64 id) { return const_cast<QJsonObject *>(lookUp(id)); }
+
+const QJsonObject *Table::byId(qint64 id) const { return lookUp(id); }
+
+qint64 Table::nextId() const
 {
     qint64 top = 0;
-    for (const QJsonObject &o : table)
+    for (const QJsonObject &o : *this)
         top = std::max(top, recordId(o));
     return top + 1;
 }
@@ -170,12 +192,50 @@ QString ClinicStore::nextToken(qint64 branchId, const QDate &day) const
     return QLatin1Char('#') + QString::number(top + 1);
 }
 
+// Appointments are only ever added and never change patient, so the counts hold while the
+// table keeps its size and buffer.
+const QHash<qint64, int> &ClinicStore::visitCounts() const
+{
+    if (visits_.data != appointments.data() || visits_.size != appointments.size()) {
+        visits_.counts.clear();
+        for (const QJsonObject &a : appointments)
+            ++visits_.counts[recordId(a, "patient_id")];
+        visits_.data = appointments.data();
+        visits_.size = appointments.size();
+    }
+    return visits_.counts;
+}
+
 int ClinicStore::visitsOf(qint64 patientId) const
 {
-    int n = 0;
-    for (const QJsonObject &a : appointments)
-        n += recordId(a, "patient_id") == patientId ? 1 : 0;
-    return std::max(1, n);
+    return std::max(1, visitCounts().value(patientId));
+}
+
+// Patients are only ever added, and their mobile is never changed.
+std::optional<std::vector<const QJsonObject *>> ClinicStore::patientsWithMobile(const QString &mobile) const
+{
+    if (mobiles_.data != patients.data() || mobiles_.size != patients.size()) {
+        mobiles_.positions.clear();
+        mobiles_.usable = true;
+        for (size_t i = 0; i < patients.size(); ++i) {
+            const QString m = patients[i].value(QLatin1String("mobile")).toString();
+            mobiles_.usable = mobiles_.usable && isTenDigits(m);
+            mobiles_.positions[m].push_back(i);
+        }
+        mobiles_.data = patients.data();
+        mobiles_.size = patients.size();
+    }
+    if (!mobiles_.usable)
+        return std::nullopt;
+    std::vector<const QJsonObject *> found;
+    for (size_t i : mobiles_.positions.value(mobile))
+        found.push_back(&patients[i]);
+    return found;
+}
+
+bool ClinicStore::isTenDigits(const QString &text)
+{
+    return text.size() == 10 && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 QJsonObject ClinicStore::branchWire(const QJsonObject &b) const
@@ -473,4 +533,94 @@ ClinicStore::Takings ClinicStore::takings(qint64 branchId, const QDate &from, co
                                      {"amount_collected", round2(amount)}});
     }
     return t;
+}
+
+void ClinicStore::growTo(int wanted)
+{
+    if (wanted <= int(patients.size()) || branches.empty())
+        return;
+    static const char *const firstNames[] = {
+        "Aarav", "Aditi", "Akash", "Ananya", "Arjun", "Bhavna", "Chetan", "Deepa", "Farhan", "Gauri", "Harish",
+        "Indira", "Jatin", "Kiran", "Lalita", "Madhav", "Naina", "Omkar", "Parvati", "Rajesh", "Sanjana", "Tanvi",
+        "Uday", "Vandana", "Vikram", "Yamini", "Zoya", "Mohan", "Radha", "Suresh", "Kamala", "Pranav"};
+    static const char *const lastNames[] = {
+        "Agarwal", "Banerjee", "Chauhan", "Desai", "Gupta", "Hegde", "Iyengar", "Jain", "Kapoor", "Menon", "Nair",
+        "Patel", "Qureshi", "Saxena", "Thakur", "Upadhyay", "Vyas", "Yadav", "Bhatt", "Kohli", "Mishra", "Naidu"};
+    static const char *const cities[] = {"MG Road, Pune, Maharashtra", "Park Street, Kolkata, West Bengal",
+                                         "Anna Salai, Chennai, Tamil Nadu", "Civil Lines, Jaipur, Rajasthan",
+                                         "Banjara Hills, Hyderabad, Telangana"};
+    const size_t nFirst = std::size(firstNames), nLast = std::size(lastNames), nCity = std::size(cities);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate today = now.date();
+    const qint64 branchId = recordId(branches.front());
+    qint64 doctorId = 0;
+    for (const QJsonObject &u : users)
+        if (!doctorId && field(u, "role") == QLatin1String("doctor"))
+            doctorId = recordId(u);
+
+    const qint64 firstNew = nextId(patients);
+    const QString uhidPrefix = QStringLiteral("TARQ-%1-%2-").arg(today.toString(QStringLiteral("yy")), today.toString(QStringLiteral("MM")));
+    std::vector<qint64> made;
+    for (qint64 n = 0; int(patients.size()) < wanted; ++n) {
+        const qint64 id = firstNew + n;
+        const QString name = QString::fromLatin1(firstNames[size_t(n) % nFirst]) + QLatin1Char(' ')
+                             + QString::fromLatin1(lastNames[size_t(n / qint64(nFirst)) % nLast]);
+        // Ten digits, all different: 7 then nine digits of the id scrambled by an odd factor.
+        const QString mobile = QStringLiteral("7%1").arg((id * 387420489LL) % 1000000000LL, 9, 10, QLatin1Char('0'));
+        patients.push_back(QJsonObject{{"id", id},
+                                       {"uhid", uhidPrefix + QString::number(100000 + id)},
+                                       {"name", name},
+                                       {"age", int(1 + (id * 37) % 90)},
+                                       {"gender", id % 2 ? "Male" : "Female"},
+                                       {"mobile", mobile},
+                                       {"address", QStringLiteral("%1, %2").arg(10 + id % 300).arg(QLatin1String(cities[size_t(id) % nCity]))},
+                                       {"registered_on", Json::iso(now.addSecs(-60 * (id % (60 * 24 * 700))))},
+                                       {"branch_id", branchId},
+                                       {"dues", double((id % 9) * 50)}});
+        made.push_back(id);
+    }
+
+    // Today's queue and the orders: a tenth of the patients each, from the new ones.
+    const size_t share = size_t(wanted) / 10;
+    int token = 100;
+    for (const QJsonObject &a : appointments)
+        if (recordId(a, "branch_id") == branchId && Json::day(field(a, "time")) == today)
+            token = std::max(token, field(a, "token_number").mid(1).toInt());
+    qint64 appointmentId = nextId(appointments);
+    static const char *const statuses[] = {"pending", "pending", "approved", "consulted"};
+    for (size_t i = 0; i < share && i < made.size(); ++i) {
+        const QDateTime at = today.startOfDay().addSecs(8 * 3600 + qint64(i) * 20);
+        appointments.push_back(QJsonObject{{"id", appointmentId++},
+                                           {"patient_id", made[i]},
+                                           {"branch_id", branchId},
+                                           {"token_number", QStringLiteral("#%1").arg(++token)},
+                                           {"time", Json::iso(at)},
+                                           {"status", statuses[i % std::size(statuses)]},
+                                           {"is_emergency", i % 23 == 0},
+                                           {"doctor_id", doctorId}});
+    }
+    qint64 rxId = nextId(prescriptions);
+    static const char *const remedies[] = {"Belladonna", "Sulphur", "Nux Vomica", "Pulsatilla", "Arnica", "Bryonia"};
+    for (size_t i = 0; i < share && share + i < made.size(); ++i, ++rxId) {
+        QJsonArray medicines;
+        for (int m = 0; m < 2; ++m)
+            medicines.append(QJsonObject{{"name", remedies[(i + size_t(m)) % std::size(remedies)]},
+                                         {"potency", "30 CH"},
+                                         {"dose", "4 pills twice daily"},
+                                         {"days", 7},
+                                         {"price", 15}});
+        prescriptions.push_back(QJsonObject{{"id", rxId},
+                                            {"number", QStringLiteral("RX%1").arg(10000 + rxId)},
+                                            {"patient_id", made[share + i]},
+                                            {"branch_id", branchId},
+                                            {"doctor_id", doctorId},
+                                            {"date", Json::iso(now.addSecs(-600 * qint64(i)))},
+                                            {"symptoms", QJsonArray{"Headache", "Cough"}},
+                                            {"notes", "Review after 7 days."},
+                                            {"advice", "Drink warm water."},
+                                            {"medicines", medicines},
+                                            {"total_amount", 210},
+                                            {"status", i % 3 ? "pending" : "dispensed"},
+                                            {"is_online_order", i % 7 == 0}});
+    }
 }

@@ -99,15 +99,22 @@ void addFrontDeskRoutes(Router &router)
 
     router.get("/patients", Access::SignedIn, [](Call &c) {
         const QString search = c.query("search").trimmed();
-        std::vector<const QJsonObject *> found;
-        for (const QJsonObject &p : c.store.patients)
-            if (search.isEmpty() || matchesSearch(p, search))
-                found.push_back(&p);
-        std::stable_sort(found.begin(), found.end(), [](const QJsonObject *a, const QJsonObject *b) {
-            return str(*a, "registered_on") > str(*b, "registered_on");
-        });
+        // A whole mobile number can only match a mobile: the index answers it.
+        std::optional<std::vector<const QJsonObject *>> byMobile;
+        if (ClinicStore::isTenDigits(search))
+            byMobile = c.store.patientsWithMobile(search);
+        std::vector<std::pair<QString, const QJsonObject *>> found;
+        if (byMobile) {
+            for (const QJsonObject *p : *byMobile)
+                found.emplace_back(str(*p, "registered_on"), p);
+        } else {
+            for (const QJsonObject &p : c.store.patients)
+                if (search.isEmpty() || matchesSearch(p, search))
+                    found.emplace_back(str(p, "registered_on"), &p);
+        }
+        std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
         QJsonArray list;
-        for (const QJsonObject *p : found)
+        for (const auto &[registered, p] : found)
             list.append(c.store.patientWire(*p));
         c.ok({{"patients", list}});
     });

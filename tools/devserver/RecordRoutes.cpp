@@ -158,13 +158,20 @@ void addRecordRoutes(Router &router)
             symptom = str(*s, "name").toLower();
         }
         const QStringList words = c.query("search").toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        // Each patient's prescriptions in table order, gathered once rather than per patient.
+        QHash<qint64, std::vector<const QJsonObject *>> byPatient;
+        for (const QJsonObject &rx : c.store.prescriptions)
+            if (str(rx, "status") != QLatin1String("pending"))
+                byPatient[idOf(rx, "patient_id")].push_back(&rx);
         QJsonArray result;
         for (const QJsonObject &p : c.store.patients) {
+            const auto cases = byPatient.constFind(idOf(p));
+            if (cases == byPatient.constEnd())
+                continue;
             const QString who = (str(p, "name") + QLatin1Char(' ') + str(p, "uhid") + QLatin1Char(' ') + str(p, "mobile")).toLower();
             QJsonArray visits;
-            for (const QJsonObject &rx : c.store.prescriptions) {
-                if (idOf(rx, "patient_id") != idOf(p) || str(rx, "status") == QLatin1String("pending"))
-                    continue;
+            for (const QJsonObject *rxp : *cases) {
+                const QJsonObject &rx = *rxp;
                 QStringList symptomNames;
                 for (const QJsonValue &s : rx.value(QLatin1String("symptoms")).toArray())
                     symptomNames << Json::text(s).toLower();

@@ -1,13 +1,15 @@
 // devserver: a small stateful clinic server for development and the end-to-end tests.
 //
-//   devserver [--port N] [--seed FILE] [--state FILE [--fresh]] [--tls CERT KEY] [--verbose] [--test-faults]
+//   devserver [--port N] [--seed FILE] [--state FILE [--fresh]] [--patients N] [--tls CERT KEY] [--verbose]
+//             [--test-faults]
 //
 // Listens on 127.0.0.1 only. --port 0 picks a free port; the line printed once the
 // server listens names it. With --state the records and the signed-in sessions are loaded
 // from FILE when it exists (else from the seed) and saved to it after every accepted
-// write; --fresh starts from the seed all the same and overwrites FILE. --test-faults adds
-// POST /api/app/__faults, with which a test fails one later request (a 500, an HTML page or
-// a reply cut off) to see how the app takes it.
+// write; --fresh starts from the seed all the same and overwrites FILE. --patients N tops the
+// records up to N patients, with today's queue and orders to match (for trying the app at the
+// size of a clinic network). --test-faults adds POST /api/app/__faults, with which a test fails
+// a later request (a 500, an HTML page or a reply cut off) to see how the app takes it.
 #include "ClinicStore.h"
 #include "Router.h"
 
@@ -29,6 +31,7 @@ struct Options {
     QString seed;
     QString state;
     bool fresh = false;
+    int patients = 0;
     QString cert, key;
     bool verbose = false;
     bool faults = false;
@@ -38,7 +41,8 @@ struct Options {
 {
     if (why)
         std::fprintf(stderr, "devserver: %s\n", why);
-    std::fprintf(stderr, "usage: devserver [--port N] [--seed FILE] [--state FILE [--fresh]] [--tls CERT KEY] [--verbose] [--test-faults]\n");
+    std::fprintf(stderr, "usage: devserver [--port N] [--seed FILE] [--state FILE [--fresh]] [--patients N] [--tls CERT KEY] "
+                         "[--verbose] [--test-faults]\n");
     std::exit(why ? 2 : 0);
 }
 
@@ -71,6 +75,11 @@ Options parse(int argc, char **argv)
             o.state = value();
         } else if (a == "--fresh") {
             o.fresh = true;
+        } else if (a == "--patients") {
+            bool ok = false;
+            o.patients = value().toInt(&ok);
+            if (!ok || o.patients < 0 || o.patients > 1000000)
+                usage("--patients takes a number from 0 to 1000000");
         } else if (a == "--tls") {
             o.cert = value();
             o.key = value();
@@ -106,7 +115,10 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "devserver: --fresh starts again from the seed and overwrites it\n");
         return 1;
     }
-    if (!options.state.isEmpty() && !fromState && !store.save(options.state, &error)) {
+    const size_t before = store.patients.size();
+    store.growTo(options.patients);
+    const bool grown = store.patients.size() != before;
+    if (!options.state.isEmpty() && (!fromState || grown) && !store.save(options.state, &error)) {
         std::fprintf(stderr, "devserver: %s\n", qPrintable(error));
         return 1;
     }

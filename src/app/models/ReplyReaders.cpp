@@ -11,11 +11,13 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sj = simdjson::ondemand;
 using JsonRead::Error;
@@ -749,27 +751,39 @@ PrescriptionPtr readPrescription(sj::object &o, quint16 *carried, ReadState &sta
 
 // ---- documents ----
 
-// The body with the padding simdjson reads past its end: the body itself when its buffer has
-// room to spare (as ApiService leaves it), else a padded copy.
-class Input
+// What each thread keeps from one reply to the next: a parser, whose buffers grow to the
+// largest reply it has read, and a padded copy of the body when the body has no room of its
+// own. A refresh reads its large replies on one thread, so neither is made again, nor its
+// pages touched anew, at every refresh. Past `keepLimit` they are let go after use.
+struct ThreadReader
 {
-public:
-    explicit Input(const QByteArray &bytes)
-    {
-        // data_ptr() only hands out the pointer; nothing is written.
-        if (const_cast<QByteArray &>(bytes).data_ptr().freeSpaceAtEnd() >= qsizetype(simdjson::SIMDJSON_PADDING)) {
-            view = simdjson::padded_string_view(bytes.constData(), size_t(bytes.size()),
-                                                size_t(bytes.size()) + simdjson::SIMDJSON_PADDING);
-        } else {
-            owned = simdjson::padded_string(bytes.constData(), size_t(bytes.size()));
-            view = simdjson::padded_string_view(owned);
-        }
-    }
-    simdjson::padded_string_view view;
-
-private:
-    simdjson::padded_string owned;
+    static constexpr size_t keepLimit = 32 * 1024 * 1024;
+    sj::parser parser;
+    std::vector<char> copy;
+    bool busy = false;
 };
+
+ThreadReader &threadReader()
+{
+    thread_local ThreadReader reader;
+    return reader;
+}
+
+// The body with the padding simdjson reads past its end: the body itself when its buffer has
+// room to spare (as ApiService leaves it), else a padded copy in `buffer`.
+simdjson::padded_string_view paddedView(const QByteArray &bytes, std::vector<char> &buffer)
+{
+    // data_ptr() only hands out the pointer; nothing is written.
+    if (const_cast<QByteArray &>(bytes).data_ptr().freeSpaceAtEnd() >= qsizetype(simdjson::SIMDJSON_PADDING))
+        return simdjson::padded_string_view(bytes.constData(), size_t(bytes.size()),
+                                            size_t(bytes.size()) + simdjson::SIMDJSON_PADDING);
+    const size_t size = size_t(bytes.size());
+    if (buffer.size() < size + simdjson::SIMDJSON_PADDING)
+        buffer.resize(size + simdjson::SIMDJSON_PADDING);
+    std::copy_n(bytes.constData(), size, buffer.data());
+    std::fill_n(buffer.data() + size, simdjson::SIMDJSON_PADDING, '\0');
+    return simdjson::padded_string_view(buffer.data(), size, buffer.size());
+}
 
 // Invalid UTF-8 is read as Qt reads it, with replacement characters.
 QByteArray repairedUtf8(const QByteArray &bytes)
@@ -780,14 +794,28 @@ QByteArray repairedUtf8(const QByteArray &bytes)
 template <class Run>
 auto withDocument(const QByteArray &bytes, Run &&run)
 {
-    sj::parser parser;
-    Input input(bytes);
+    // The thread's parser, unless a read on this thread is using it already.
+    ThreadReader &kept = threadReader();
+    std::optional<ThreadReader> own;
+    ThreadReader &reader = kept.busy ? own.emplace() : kept;
+    reader.busy = true;
+    struct Release {
+        ThreadReader &reader;
+        ~Release()
+        {
+            reader.busy = false;
+            if (reader.parser.capacity() > ThreadReader::keepLimit)
+                reader.parser = sj::parser();
+            if (reader.copy.capacity() > ThreadReader::keepLimit)
+                std::vector<char>().swap(reader.copy);
+        }
+    } release{reader};
+
     sj::document doc;
-    simdjson::error_code e = parser.iterate(input.view).get(doc);
+    simdjson::error_code e = reader.parser.iterate(paddedView(bytes, reader.copy)).get(doc);
     if (e == simdjson::UTF8_ERROR) {
         const QByteArray repaired = repairedUtf8(bytes);
-        Input again(repaired);
-        check(parser.iterate(again.view).get(doc));
+        check(reader.parser.iterate(paddedView(repaired, reader.copy)).get(doc));
         return run(doc);
     }
     check(e);

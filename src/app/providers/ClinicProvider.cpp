@@ -6,6 +6,7 @@
 #include "models/OrderedJson.h"
 #include "providers/ClinicHost.h"
 #include "services/ApiService.h"
+#include "services/ApiServiceOperations.h"
 #include "services/CredentialStore.h"
 
 #include <QDate>
@@ -367,17 +368,23 @@ void ClinicProvider::mergeEntryPatients(ReplyReaders::Entries<T> &read, bool fro
     }
 }
 
-// Frees what the refresh let go of (the old lists: tens of thousands of records) on a worker,
-// then hands the freed pages back to the system; neither needs the UI thread.
+// Frees what the refresh let go of (the old lists: tens of thousands of records) on the
+// reader thread, which made most of them, so the next refresh takes the same memory again
+// without asking the system for it. The freed pages are handed back only once refreshes have
+// stopped for a while (a sign-out): handing them back after every refresh would have each
+// refresh fault them all in anew.
 void ClinicProvider::releaseFreedMemory()
 {
     patientsUnseen = false;
-    (void)QtConcurrent::run([garbage = std::exchange(released, {})]() mutable {
-        garbage = {};
+    (void)QtConcurrent::run(ApiOps::readerPool(), [garbage = std::exchange(released, {})]() mutable { garbage = {}; });
 #ifdef __GLIBC__
-        malloc_trim(0);
+    if (!idleTrim) {
+        idleTrim = new QTimer(this);
+        idleTrim->setSingleShot(true);
+        connect(idleTrim, &QTimer::timeout, this, [] { (void)QtConcurrent::run(ApiOps::readerPool(), [] { malloc_trim(0); }); });
+    }
+    idleTrim->start(idleTrimDelay);
 #endif
-    });
 }
 
 void ClinicProvider::applyQueue(const QList<AppointmentPtr> &fetched)

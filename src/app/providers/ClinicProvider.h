@@ -241,6 +241,9 @@ private:
         std::vector<QList<StaffUser>> staffLists;
     };
     Released released;
+    // Hands the heap's free pages back to the system once no refresh has run for this long.
+    static constexpr std::chrono::seconds idleTrimDelay{60};
+    QTimer *idleTrim = nullptr;
     // The patient list was read by the refresh that is merging now; nobody has seen it yet.
     bool patientsUnseen = false;
     // Set when a sign-in's own refresh has loaded the data and no screen has asked again yet.

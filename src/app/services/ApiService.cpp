@@ -20,6 +20,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cctype>
+#include <tuple>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcApi, "halvenor.api", QtWarningMsg)
@@ -275,6 +276,25 @@ QString decodeBody(const QByteArray &raw, const Charset &charset)
     return QString::fromUtf8(raw);
 }
 
+// A raw read's body arrives in one buffer the network thread writes as the bytes come
+// (when the reply says its length and is not compressed): no chunks pass through the UI
+// thread and nothing is copied here. Up to this size.
+constexpr qint64 wholeBodyLimit = 256 * 1024 * 1024;
+
+// The body of a raw read as that buffer, without a copy; empty when the reply had none.
+std::pair<QByteArray, std::shared_ptr<const void>> wholeBody(QNetworkReply *reply)
+{
+    const QVariant buffer = reply->attribute(QNetworkRequest::DownloadBufferAttribute);
+    if (!buffer.isValid())
+        return {};
+    const QSharedPointer<char> data = buffer.value<QSharedPointer<char>>();
+    const qint64 size = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (!data || size <= 0 || reply->bytesAvailable() != size)
+        return {};
+    auto holder = std::make_shared<QSharedPointer<char>>(data);
+    return {QByteArray::fromRawData(data.data(), qsizetype(size)), std::move(holder)};
+}
+
 // Reads the whole reply into one buffer with spare room past the end, so the byte readers
 // use it in place instead of copying it.
 QByteArray readPadded(QNetworkReply *reply)
@@ -507,7 +527,10 @@ ApiReply ApiService::readReply(QNetworkReply *reply, quint64 sessionAtSend, bool
         else
             *it += (name == QLatin1String("set-cookie") ? QStringLiteral("\n") : QStringLiteral(", ")) + value;
     }
-    out.rawBody = readPadded(reply);
+    if (!decodeText)
+        std::tie(out.rawBody, out.holder) = wholeBody(reply);
+    if (!out.holder)
+        out.rawBody = readPadded(reply);
     const Charset charset = charsetOf(out.rawBody, out.headers.value(QStringLiteral("content-type")));
     out.rawIsUtf8 = charset.kind == Charset::Utf8;
     if (decodeText || !out.rawIsUtf8)
@@ -564,6 +587,8 @@ QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body,
     const quint64 session = currentSession();
     QNetworkRequest request = makeRequest(path, verb != QLatin1String("GET"));
     applyHeaders(request, hasBody && isJson);
+    if (!decodeText)
+        request.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, wholeBodyLimit);
     QByteArray payload;
     if (hasBody && isJson) {
         payload = encodeJsonBody(body, false);

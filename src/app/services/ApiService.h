@@ -55,7 +55,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcApi)
 struct ApiReply {
     int status = 0;                  // HTTP status; 0 when no reply
     QHash<QString, QString> headers; // names lower-cased; several Set-Cookie joined by "\n"
-    QByteArray rawBody;              // with spare room past its end for the byte readers
+    QByteArray rawBody;              // with spare room past its end for the byte readers, or
+                                     // (getRaw) the network thread's own buffer, held by `holder`
+    std::shared_ptr<const void> holder; // keeps the buffer rawBody may point into
     QString body;                    // decoded by the content-type charset (JSON without charset: UTF-8)
     quint64 session = 0;             // ApiService::currentSession() when the request was sent
     bool rawIsUtf8 = false;          // rawBody is the text's UTF-8 (its charset, or JSON's default)

@@ -5,6 +5,20 @@
 
 namespace ApiOps {
 
+namespace {
+struct ReaderPool : QThreadPool {
+    ReaderPool()
+    {
+        setMaxThreadCount(1);
+        setExpiryTimeout(-1);
+        setObjectName(QStringLiteral("replies"));
+    }
+};
+Q_GLOBAL_STATIC(ReaderPool, theReaderPool)
+} // namespace
+
+QThreadPool *readerPool() { return theReaderPool(); }
+
 QString uri(const QString &value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));

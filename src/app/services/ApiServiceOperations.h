@@ -12,6 +12,7 @@
 
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
@@ -69,7 +70,12 @@ QString replyForLog(const ApiReply &reply);
 // The time-out text of the request steps' guard, for the upload's own limits.
 QString timeoutText(std::chrono::milliseconds limit);
 
-// Runs a pure decode (no shared state, no QObject) on a worker thread, so parsing a large
+// The one thread that reads the large replies. One thread, kept for the life of the process:
+// its simdjson parser, its reply buffer and its heap arena are reused by every refresh, and
+// the three replies of a refresh are read one after the other as they land.
+QThreadPool *readerPool();
+
+// Runs a pure decode (no shared state, no QObject) on the reader thread, so parsing a large
 // reply never holds the UI thread. What the decode throws is thrown again here, with its text,
 // so the callers' guards see the failure as before.
 template <typename Decode>
@@ -83,7 +89,7 @@ QCoro::Task<std::invoke_result_t<Decode>> offThread(Decode decode)
     // The result is moved out of this slot, not copied out of the future: a copy would keep
     // the decoded lists shared (and so copied again at their first change).
     auto outcome = std::make_shared<Outcome>();
-    QFuture<void> future = QtConcurrent::run([decode = std::move(decode), outcome]() {
+    QFuture<void> future = QtConcurrent::run(readerPool(), [decode = std::move(decode), outcome]() {
         try {
             outcome->value.emplace(decode());
         } catch (const ApiError &e) {

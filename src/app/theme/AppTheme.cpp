@@ -51,6 +51,11 @@ void registerFonts()
     if (done)
         return;
     done = true;
+    // Installed in the system's font folders, fontconfig already knows the faces: adding them
+    // again as application fonts would read all 37 files at every start (a third of the work
+    // before the first frame).
+    if (QFontDatabase::families().contains(fontFamily))
+        return;
     // Debian's fonts-inter installs the variable and static faces here.
     const QStringList dirs{QStringLiteral("/usr/share/fonts/opentype/inter"), QStringLiteral("/usr/share/fonts/truetype/inter")};
     for (const QString &dir : dirs) {

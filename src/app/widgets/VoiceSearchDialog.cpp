@@ -5,6 +5,7 @@
 #include "kit/Button.h"
 #include "kit/Text.h"
 #include "platform/PlatformPlugins.h"
+#include "providers/ClinicProvider.h"
 #include "services/MicrophonePermissionService.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Animations.h"
@@ -95,6 +96,27 @@ struct ListenAnswer
     bool started = false;
     QString error;
 };
+
+// The recogniser listens first for the names and mobile numbers of the patients the clinic
+// state holds, and for other numbers said digit by digit (a UHID's); other speech it hears
+// as it is. With no patients held it still listens for numbers.
+std::shared_ptr<const SpeechVocabulary> patientVocabulary(AppContext *ctx)
+{
+    auto vocabulary = std::make_shared<SpeechVocabulary>();
+    if (ctx && ctx->clinic()) {
+        const QList<PatientPtr> &patients = ctx->clinic()->patients();
+        vocabulary->phrases.reserve(patients.size());
+        vocabulary->numbers.reserve(patients.size());
+        for (const PatientPtr &p : patients) {
+            if (!p)
+                continue;
+            vocabulary->phrases << p->name;
+            if (!p->mobile.isEmpty())
+                vocabulary->numbers << p->mobile;
+        }
+    }
+    return vocabulary;
+}
 
 } // namespace
 
@@ -591,6 +613,7 @@ QCoro::Task<> VoiceSearchDialog::startListeningSession()
     options.listenForMs = 10000;
     options.pauseForMs = 1400;
     options.localeId = locale;
+    options.vocabulary = patientVocabulary(ctx);
     QPointer<SpeechRecognition> service = speech;
     CallbackCall<ListenAnswer> listen([this, service, options](CallbackCall<ListenAnswer>::Reply reply) {
         if (!service) {
