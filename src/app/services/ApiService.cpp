@@ -509,11 +509,9 @@ ApiReply ApiService::readReply(QNetworkReply *reply, quint64 sessionAtSend, bool
         throw ApiError(reply->errorString(), ApiError::Kind::NoReply);
     // A status line followed by a connection that closed mid-body is no whole reply: read as
     // one, an empty 200 would count a write as done that the server may never have made.
-    // Errors that only restate the HTTP status (4xx, 5xx) keep the reply.
+    // Errors that restate the HTTP status (4xx, 5xx, a 400 as a protocol error) keep the reply.
     const QNetworkReply::NetworkError error = reply->error();
-    const bool transport = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
-        || (error >= QNetworkReply::ProtocolUnknownError && error <= QNetworkReply::ProtocolFailure);
-    if (transport)
+    if (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError)
         throw ApiError(reply->errorString(), ApiError::Kind::NoReply);
     ApiReply out;
     out.status = status.toInt();
