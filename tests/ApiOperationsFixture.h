@@ -109,6 +109,8 @@ inline const QString refusedWrite = QStringLiteral("failed: Not allowed"); // th
 inline const QString refusedPlain = QStringLiteral("failed: ") + ApiText::refused;
 inline const QString unreachable = QStringLiteral("failed: ") + ApiText::cannotReach;
 inline const QString notUnderstood = QStringLiteral("failed: ") + ApiText::notUnderstood;
+// A write that went out and got no readable answer: it may have been saved.
+inline const QString unconfirmed = QStringLiteral("failed: ") + ApiText::unconfirmed;
 
 // Runs an operation to its end (a test may block; product code never does).
 template <class F>

@@ -218,7 +218,7 @@ void ApiBackOfficeTest::answers_data()
     answerRow("submit 200 not json", submit, "POST", "/closing/daily/submit", 200, "OK", "true", "text/plain");
     answerRow("submit error envelope", submit, "POST", "/closing/daily/submit", 200, errorEnvelope, refusedWrite);
     answerRow("submit 409", submit, "POST", "/closing/daily/submit", 409, success, refusedPlain);
-    answerRow("submit time-out", submit, "POST", "/closing/daily/submit", 200, success, unreachable, "application/json", lateMs);
+    answerRow("submit time-out", submit, "POST", "/closing/daily/submit", 200, success, unconfirmed, "application/json", lateMs);
     answerRow("approve error envelope", approve, "POST", "/closing/daily/approve/44", 200, errorEnvelope, refusedWrite);
     answerRow("approve 200", approve, "POST", "/closing/daily/approve/44", 200, "", "true", "");
     answerRow("reset 404", reset, "DELETE", "/closing/daily/reset/44", 404, errorEnvelope, refusedWrite);
@@ -266,7 +266,7 @@ void ApiBackOfficeTest::answers_data()
               R"({"message":"Updated","status":"success"})");
     answerRow("dispatch error envelope", dispatch, "POST", "/courier/status-update", 200, errorEnvelope,
               refusedWrite);
-    answerRow("dispatch 200 empty", dispatch, "POST", "/courier/status-update", 200, "", notUnderstood, "");
+    answerRow("dispatch 200 empty", dispatch, "POST", "/courier/status-update", 200, "", unconfirmed, "");
     answerRow("dispatch 500", dispatch, "POST", "/courier/status-update", 500, success, refusedPlain);
 
     answerRow("branches success", branches, "GET", "/admin/branches", 200,
@@ -274,13 +274,13 @@ void ApiBackOfficeTest::answers_data()
               R"([{"id":1,"name":"Kothrud","status":"active"}])");
     answerRow("branches a map", branches, "GET", "/admin/branches", 200, R"({"status":"success","branches":{}})", "null");
     answerRow("storeBranch 200", storeBranch, "POST", "/admin/branches", 200, success, R"({"status":"success"})");
-    answerRow("storeBranch html", storeBranch, "POST", "/admin/branches", 200, html, notUnderstood, "text/html");
-    answerRow("submit html under json", submit, "POST", "/closing/daily/submit", 200, "  " + html, notUnderstood);
-    answerRow("dispatch html", dispatch, "POST", "/courier/status-update", 201, html, notUnderstood, "text/html");
+    answerRow("storeBranch html", storeBranch, "POST", "/admin/branches", 200, html, unconfirmed, "text/html");
+    answerRow("submit html under json", submit, "POST", "/closing/daily/submit", 200, "  " + html, unconfirmed);
+    answerRow("dispatch html", dispatch, "POST", "/courier/status-update", 201, html, unconfirmed, "text/html");
     answerRow("storeBranch 422", storeBranch, "POST", "/admin/branches", 422, errorEnvelope, refusedWrite);
     answerRow("storeUser 201", storeUser, "POST", "/admin/users", 201, success, R"({"status":"success"})");
     answerRow("storeUser error envelope", storeUser, "POST", "/admin/users", 200, errorEnvelope, refusedWrite);
-    answerRow("storeUser time-out", storeUser, "POST", "/admin/users", 200, success, unreachable, "application/json", lateMs);
+    answerRow("storeUser time-out", storeUser, "POST", "/admin/users", 200, success, unconfirmed, "application/json", lateMs);
     answerRow("deleteSymptom 200", deleteSymptom, "DELETE", "/admin/symptoms/4", 200, success, R"({"status":"success"})");
     answerRow("deleteSymptom 500", deleteSymptom, "DELETE", "/admin/symptoms/4", 500, success, refusedPlain);
 
@@ -293,8 +293,8 @@ void ApiBackOfficeTest::answers_data()
     answerRow("wa send error envelope", waSend, "POST", "/admin/whatsapp/send", 200, errorEnvelope,
               refusedWrite);
     answerRow("wa send 500", waSend, "POST", "/admin/whatsapp/send", 500, errorEnvelope, refusedWrite);
-    answerRow("wa restart not json", waRestart, "POST", "/admin/whatsapp/restart", 200, html, notUnderstood, "text/html");
-    answerRow("wa restart time-out", waRestart, "POST", "/admin/whatsapp/restart", 200, success, unreachable, "application/json",
+    answerRow("wa restart not json", waRestart, "POST", "/admin/whatsapp/restart", 200, html, unconfirmed, "text/html");
+    answerRow("wa restart time-out", waRestart, "POST", "/admin/whatsapp/restart", 200, success, unconfirmed, "application/json",
               lateMs);
 }
 
@@ -340,7 +340,7 @@ void ApiBackOfficeTest::errorLines()
     server.on(method, route, reply(200, body, body == html ? "text/html" : "application/json"));
     LogCapture log;
     const QString answer = op.run(); // a read's null or a write's failure
-    QVERIFY2(answer == QLatin1String("null") || answer == notUnderstood || answer == refusedWrite, qPrintable(answer));
+    QVERIFY2(answer == QLatin1String("null") || answer == unconfirmed || answer == refusedWrite, qPrintable(answer));
     if (line.isEmpty())
         QVERIFY(log.matching("Error in ").isEmpty());
     else

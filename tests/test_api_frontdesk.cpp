@@ -259,7 +259,7 @@ void ApiFrontDeskTest::answers_data()
     answerRow("registerPatient error envelope", reg, "POST", "/patients/register", 200, errorEnvelope,
               refusedWrite);
     answerRow("registerPatient 422", reg, "POST", "/patients/register", 422, errorEnvelope, refusedWrite);
-    answerRow("registerPatient time-out", reg, "POST", "/patients/register", 200, success, unreachable, "application/json",
+    answerRow("registerPatient time-out", reg, "POST", "/patients/register", 200, success, unconfirmed, "application/json",
               lateMs);
 
     answerRow("bookAppointment 200 object", book, "POST", "/appointments/book", 200, R"({"status":"success","token":"A7"})",
@@ -276,7 +276,7 @@ void ApiFrontDeskTest::answers_data()
     answerRow("saveConsultation 201", save, "POST", "/consultation/save", 201, "", "true", "");
     answerRow("saveConsultation error envelope", save, "POST", "/consultation/save", 200, errorEnvelope, refusedWrite);
     answerRow("saveConsultation 500", save, "POST", "/consultation/save", 500, success, refusedPlain);
-    answerRow("saveConsultation time-out", save, "POST", "/consultation/save", 200, success, unreachable, "application/json",
+    answerRow("saveConsultation time-out", save, "POST", "/consultation/save", 200, success, unconfirmed, "application/json",
               lateMs);
 
     answerRow("dispenseOrder 201 empty", dispense, "POST", "/orders/dispense", 201, "",
@@ -287,11 +287,11 @@ void ApiFrontDeskTest::answers_data()
     answerRow("dispenseOrder 400", dispense, "POST", "/orders/dispense", 400, errorEnvelope, refusedWrite);
 
     answerRow("collectDue 200 html", collect, "POST", "/dues/collect", 200, html,
-              notUnderstood,
+              unconfirmed,
               "text/html");
     answerRow("collectDue error envelope", collect, "POST", "/dues/collect", 200, errorEnvelope,
               refusedWrite);
-    answerRow("collectDue time-out", collect, "POST", "/dues/collect", 200, success, unreachable, "application/json", lateMs);
+    answerRow("collectDue time-out", collect, "POST", "/dues/collect", 200, success, unconfirmed, "application/json", lateMs);
 }
 
 void ApiFrontDeskTest::answers()
@@ -300,8 +300,9 @@ void ApiFrontDeskTest::answers()
     checkAnswer();
 }
 
-// Whatever its status, a page from a proxy or portal is no accepted write; the made-up answers
-// stay for an accepted reply whose body is empty or plain text.
+// Whatever its status, a page from a proxy or portal is no accepted write (nor a refusal: the
+// write may have reached the server); the made-up answers stay for an accepted reply whose body
+// is empty or plain text.
 void ApiFrontDeskTest::htmlIsNoAcceptedWrite_data()
 {
     answerColumns();
@@ -333,9 +334,9 @@ void ApiFrontDeskTest::htmlIsNoAcceptedWrite_data()
             QTest::newRow(qPrintable(QString("%1: %2").arg(w.name, kind)))
                 << w.op << "POST" << w.route << status << body << type << 0 << expected;
         };
-        row("html", 200, page, "text/html; charset=utf-8", notUnderstood);
-        row("html under json", 200, page, "application/json", notUnderstood);
-        row("blanks before <", 201, " \r\n\t<html></html>", "text/plain", notUnderstood);
+        row("html", 200, page, "text/html; charset=utf-8", unconfirmed);
+        row("html under json", 200, page, "application/json", unconfirmed);
+        row("blanks before <", 201, " \r\n\t<html></html>", "text/plain", unconfirmed);
         row("empty 200", 200, "", "", w.madeUp);
         row("empty 201", 201, "", "", w.madeUp);
         row("OK as text", 200, "OK", "text/plain", w.madeUp);

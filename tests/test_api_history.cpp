@@ -6,6 +6,7 @@
 #include "models/PatientAttachment.h"
 #include "models/Symptom.h"
 #include "models/VisitHistory.h"
+#include "services/FileDownload.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -82,6 +83,8 @@ private slots:
     void uploadParts();
     void uploadBodyTimeOut();
     void lateUploadReplyStillSetsCookie();
+    void fileDownloadStopsAtItsLimit_data();
+    void fileDownloadStopsAtItsLimit();
 };
 
 void ApiHistoryTest::requests_data()
@@ -161,14 +164,14 @@ void ApiHistoryTest::answers_data()
     answerRow("upload without success", upload(file), "POST", "/patient/upload-attachment", 200,
               R"({"attachment":{"file_url":"x.png"}})", refusedPlain);
     answerRow("upload attachment a text", upload(file), "POST", "/patient/upload-attachment", 200,
-              R"({"status":"success","attachment":"x.png"})", notUnderstood);
+              R"({"status":"success","attachment":"x.png"})", unconfirmed);
     answerRow("upload 500", upload(file), "POST", "/patient/upload-attachment", 500, attachmentReply, refusedPlain);
-    answerRow("upload not json", upload(file), "POST", "/patient/upload-attachment", 200, html, notUnderstood,
+    answerRow("upload not json", upload(file), "POST", "/patient/upload-attachment", 200, html, unconfirmed,
               "text/html");
     answerRow("upload missing file", upload(QDir(scratchDir().path()).filePath("gone.png")), "POST",
               "/patient/upload-attachment", 200, attachmentReply, QStringLiteral("failed: ") + ApiText::fileUnreadable);
     answerRow("upload no headers in time", upload(file), "POST", "/patient/upload-attachment", 200, attachmentReply,
-              unreachable, "application/json", lateMs);
+              unconfirmed, "application/json", lateMs);
 }
 
 void ApiHistoryTest::answers()
@@ -351,6 +354,56 @@ void ApiHistoryTest::lateUploadReplyStillSetsCookie()
     QCOMPARE(ApiService::cookie(), std::nullopt);
     server.openGate("late");
     QVERIFY(waitUntil([] { return ApiService::cookie() == std::optional<QString>("sid=late"); }, 5000));
+}
+
+// An attachment's file is read only up to its limit: refused by the size its reply states, else
+// once more than that has come, in plain words either way.
+void ApiHistoryTest::fileDownloadStopsAtItsLimit_data()
+{
+    QTest::addColumn<bool>("statesSize");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("error"); // empty: the bytes come
+    const int limit = 64 * 1024;
+    QTest::newRow("stated, at the limit") << true << limit << QString();
+    QTest::newRow("stated, past the limit") << true << limit + 1 << QString("The file is larger than 64 KB and was not downloaded.");
+    QTest::newRow("unstated, at the limit") << false << limit << QString();
+    QTest::newRow("unstated, far past the limit") << false << 40 * limit
+                                                  << QString("The file is larger than 64 KB and was not downloaded.");
+}
+
+void ApiHistoryTest::fileDownloadStopsAtItsLimit()
+{
+    QFETCH(bool, statesSize);
+    QFETCH(int, size);
+    QFETCH(QString, error);
+    const QByteArray body(size, 'p');
+    // Writes the status line and headers, then the body in pieces, without a length when asked.
+    QTcpServer files;
+    QVERIFY(files.listen(QHostAddress::LocalHost));
+    connect(&files, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *socket = files.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, &body, statesSize] {
+            if (!socket->readAll().contains("\r\n\r\n") || socket->property("answered").toBool())
+                return;
+            socket->setProperty("answered", true);
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n");
+            if (statesSize)
+                socket->write("Content-Length: " + QByteArray::number(body.size()) + "\r\n");
+            socket->write("\r\n");
+            socket->write(body);
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    });
+    TestServer &server = sharedServer();
+    ApiTestScope scope(server);
+    const QString url = QString("http://127.0.0.1:%1/files/scan.png").arg(files.serverPort());
+    const ReadResult<QByteArray> fetched = QCoro::waitFor(FileDownload::fetch(url, FileDownload::defaultLimit, 64 * 1024));
+    QCOMPARE(fetched.error, error);
+    QCOMPARE(fetched.has_value(), error.isEmpty());
+    if (fetched)
+        QCOMPARE(*fetched, body);
+    QCOMPARE(FileDownload::tooLargeText(), QString("The file is larger than 25 MB and was not downloaded."));
 }
 
 QTEST_GUILESS_MAIN(ApiHistoryTest)

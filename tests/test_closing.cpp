@@ -482,6 +482,65 @@ private slots:
         QCOMPARE(app.server.count("GET", "/closing/daily"), withDay ? 2 : 0);
     }
 
+    // A refused approval comes back as the dialog with the notes typed and the reason; the
+    // next press that the server takes closes it.
+    void refusedApproveKeepsTheNotes()
+    {
+        ScreenHarness app;
+        std::atomic<bool> locked{true};
+        app.server.on("GET", "/closing/daily/list", Json::ok("reports", QJsonArray{closingRow(5, "pending_approval")}));
+        app.server.on("POST", "/closing/daily/approve/5", [&](const TestServer::Request &) {
+            if (locked)
+                return TestServer::json(QJsonObject{{"status", "error"}, {"message", "Cash not counted."}}, 422);
+            return TestServer::json(QJsonObject{{"status", "success"}});
+        });
+        QVERIFY(signInWithBranches(app, "admin"));
+        auto *list = qobject_cast<DailyClosingReportsScreen *>(app.open(Route::DailyClosingReports));
+        QVERIFY(settled(list, [&] { return list->isFiltered(); }));
+        list->reportList()->pressAction(0, "approve");
+        QVERIFY(waitUntil([&] { return app.overlays()->count() == 1; }));
+        auto *dialog = qobject_cast<ApproveClosingDialog *>(app.overlays()->topContent());
+        dialog->notesEdit()->setPlainText("Locker checked twice.");
+        click(dialog->confirmButton());
+        QVERIFY(waitUntil([&] { return app.server.count("POST", "/closing/daily/approve/5") == 1; }));
+        QVERIFY(waitUntil([&] {
+            auto *again = qobject_cast<ApproveClosingDialog *>(app.overlays()->topContent());
+            return again && again != dialog;
+        }));
+        auto *again = qobject_cast<ApproveClosingDialog *>(app.overlays()->topContent());
+        QCOMPARE(again->notesEdit()->toPlainText(), QStringLiteral("Locker checked twice."));
+        QVERIFY(visibleTexts(again).contains("Failed to approve report. Cash not counted."));
+        locked = false;
+        click(again->confirmButton());
+        QVERIFY(waitUntil([&] { return app.server.count("POST", "/closing/daily/approve/5") == 2; }));
+        QVERIFY(waitUntil([&] { return lastSnack(app) == QStringLiteral("Daily closing report approved!"); }));
+        QCOMPARE(app.overlays()->count(), 0);
+        QCOMPARE(app.server.last("POST", "/closing/daily/approve/5")->form.value("admin_notes"),
+                 QStringLiteral("Locker checked twice."));
+    }
+
+    // A list that could not be read again hides the held rows: their Approve takes no press.
+    void failedListLeavesNoLiveActions()
+    {
+        ScreenHarness app;
+        std::atomic<bool> down{false};
+        app.server.on("GET", "/closing/daily/list", [&](const TestServer::Request &) {
+            return down ? TestServer::Reply{200, R"({"status":"success","reports":"none"})"}
+                        : Json::ok("reports", QJsonArray{closingRow(5, "pending_approval")});
+        });
+        QVERIFY(signInWithBranches(app, "admin"));
+        auto *list = qobject_cast<DailyClosingReportsScreen *>(app.open(Route::DailyClosingReports));
+        QVERIFY(settled(list, [&] { return list->isFiltered(); }));
+        QCOMPARE(list->shownReports().size(), 1);
+        down = true;
+        list->chooseBranch("Fernwick Clinic");
+        QVERIFY(settled(list, [&] { return app.server.count("GET", "/closing/daily/list") == 2; }));
+        QVERIFY(list->reportList()->isFailed());
+        QVERIFY(!list->reportList()->view()->isEnabled());
+        QVERIFY(!list->reportList()->view()->viewport()->isVisible());
+        QVERIFY(list->reportList()->failedState()->isVisible());
+    }
+
     void approveCloseSendsNothing()
     {
         ScreenHarness app;

@@ -16,11 +16,15 @@
 #include "screens/consultation/ConsultationScreen.h"
 #include "screens/consultation/PatientPastSections.h"
 #include "screens/consultation/PrescriptionWorkspace.h"
+#include "services/FileDownload.h"
 #include "toolkit/ImageViewer.h"
+#include "widgets/AttachmentViews.h"
 
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -34,6 +38,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
 
 using namespace Consultation;
 
@@ -352,14 +357,19 @@ private slots:
         QTest::newRow("as proposed") << "Arnica Montana" << "200 CH" << "7" << "20" << "Arnica Montana 200 CH" << "200 CH" << 7 << 20.0 << "";
         QTest::newRow("trimmed") << "  Arnica  " << " 1M " << " 15 " << " 10 " << "Arnica 1M" << "1M" << 15 << 10.0 << "";
         QTest::newRow("no potency") << "Arnica" << "" << "7" << "20" << "Arnica" << "30 CH" << 7 << 20.0 << "";
-        QTest::newRow("days 7.5") << "Arnica" << "30 CH" << "7.5" << "20" << "Arnica 30 CH" << "30 CH" << 7 << 20.0 << "";
+        // A mistyped number is refused in place, never replaced by the default.
+        QTest::newRow("days 7.5") << "Arnica" << "30 CH" << "7.5" << "20" << "" << "" << 0 << 0.0 << "Enter the days as a whole number, such as 7.";
         QTest::newRow("days empty") << "Arnica" << "30 CH" << "" << "20" << "Arnica 30 CH" << "30 CH" << 7 << 20.0 << "";
-        QTest::newRow("days letters") << "Arnica" << "30 CH" << "ten" << "20" << "Arnica 30 CH" << "30 CH" << 7 << 20.0 << "";
+        QTest::newRow("days letters") << "Arnica" << "30 CH" << "abc" << "20" << "" << "" << 0 << 0.0 << "Enter the days as a whole number, such as 7.";
         QTest::newRow("days +3") << "Arnica" << "30 CH" << "+3" << "20" << "Arnica 30 CH" << "30 CH" << 3 << 20.0 << "";
-        QTest::newRow("price abc") << "Arnica" << "30 CH" << "7" << "abc" << "Arnica 30 CH" << "30 CH" << 7 << 20.0 << "";
+        QTest::newRow("price abc") << "Arnica" << "30 CH" << "7" << "abc" << "" << "" << 0 << 0.0 << "Enter the price as a number, such as 20 or 12.50.";
+        QTest::newRow("price 12.5x") << "Arnica" << "30 CH" << "7" << "12.5x" << "" << "" << 0 << 0.0 << "Enter the price as a number, such as 20 or 12.50.";
+        QTest::newRow("price NaN") << "Arnica" << "30 CH" << "7" << "NaN" << "" << "" << 0 << 0.0 << "Enter the price as a number, such as 20 or 12.50.";
+        QTest::newRow("price 1e309") << "Arnica" << "30 CH" << "7" << "1e309" << "" << "" << 0 << 0.0 << "Enter the price as a number, such as 20 or 12.50.";
+        QTest::newRow("price empty") << "Arnica" << "30 CH" << "7" << " " << "Arnica 30 CH" << "30 CH" << 7 << 20.0 << "";
         QTest::newRow("price 12.5") << "Arnica" << "30 CH" << "7" << "12.5" << "Arnica 30 CH" << "30 CH" << 7 << 12.5 << "";
         QTest::newRow("price zero") << "Arnica" << "30 CH" << "7" << "0" << "Arnica 30 CH" << "30 CH" << 7 << 0.0 << "";
-        QTest::newRow("price exponent") << "Arnica" << "30 CH" << "7" << "1e3" << "Arnica 30 CH" << "30 CH" << 7 << 20.0 << "";
+        QTest::newRow("price exponent") << "Arnica" << "30 CH" << "7" << "1e3" << "" << "" << 0 << 0.0 << "Enter the price as a number, such as 20 or 12.50.";
         QTest::newRow("days -3") << "Arnica" << "30 CH" << "-3" << "20" << "" << "" << 0 << 0.0 << "Days must be 1 or more.";
         QTest::newRow("days 0") << "Arnica" << "30 CH" << "0" << "20" << "" << "" << 0 << 0.0 << "Days must be 1 or more.";
         QTest::newRow("days overflow") << "Arnica" << "30 CH" << "99999999999999999999" << "20" << "" << "" << 0 << 0.0 << "Days must be 9999 or fewer.";
@@ -647,6 +657,10 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("days below 1") << "Arnica" << "-3" << "20" << "medicine_days" << "Days must be 1 or more.";
         QTest::newRow("negative price") << "Arnica" << "7" << "-5" << "medicine_price" << "Price per day cannot be negative.";
+        QTest::newRow("mistyped price") << "Arnica" << "7" << "12.5x" << "medicine_price"
+                                        << "Enter the price as a number, such as 20 or 12.50.";
+        QTest::newRow("days in letters") << "Arnica" << "abc" << "20" << "medicine_days"
+                                         << "Enter the days as a whole number, such as 7.";
         QTest::newRow("no name") << "" << "7" << "20" << "" << "";
     }
 
@@ -880,6 +894,98 @@ private slots:
             QCOMPARE(page->attachments()->tiles().size(), 1);
             QCOMPARE(v.app.server.count("GET", "/patient/attachments"), listed);
         }
+    }
+
+    // Recoding a large photo takes seconds: the picker hands the chosen file on at once and
+    // makes the copy on a worker, whose answer comes back through the event loop.
+    void photoIsRecodedOffTheWindowsThread()
+    {
+        QTemporaryDir folder;
+        const QString photo = folder.filePath("knee.png");
+        {
+            QFile f(photo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(pngBytes(QSize(600, 400)));
+        }
+        const QString text = folder.filePath("notes.txt");
+        {
+            QFile f(text);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a picture");
+        }
+        ChosenFilePicker picker;
+        for (const auto &[chosen, handedOn] : {std::pair{photo, QString("knee.jpg")}, std::pair{text, QString("notes.txt")}}) {
+            picker.answer = {chosen};
+            QString preparing, copy;
+            picker.pickPhoto(nullptr, 80, [&copy](const QString &p) { copy = p; }, [&preparing](const QString &p) { preparing = p; });
+            QCOMPARE(preparing, chosen);
+            QVERIFY(copy.isEmpty()); // not made on this thread
+            QVERIFY(waitUntil([&] { return !copy.isEmpty(); }));
+            QCOMPARE(QFileInfo(copy).fileName(), handedOn);
+            QCOMPARE(QImageReader(copy).format(), QByteArray(chosen == photo ? "jpeg" : ""));
+        }
+        // The copy is the picker's own; nothing is written beside the user's file.
+        QVERIFY(!QFile::exists(folder.filePath("knee.jpg")));
+    }
+
+    // The page says what the upload is doing from the moment the photo is chosen: preparing it,
+    // then how much of it has gone, until the server answers.
+    void uploadShowsWhatItIsDoing()
+    {
+        Visit v;
+        QTemporaryDir folder;
+        const QString photo = folder.filePath("knee.png");
+        {
+            QFile f(photo);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(pngBytes(QSize(800, 600)));
+        }
+        v.picker->answer = {photo};
+        auto answer = std::make_shared<std::atomic<bool>>(false);
+        const QString base = v.app.server.baseUrl();
+        v.app.server.on("POST", "/patient/upload-attachment", [answer, base](const TestServer::Request &) {
+            // Held until the test has seen the whole file counted as sent.
+            for (int i = 0; i < 60000 && !*answer; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            return TestServer::json(QJsonObject{{"status", "success"},
+                                                {"attachment", attachmentJson(2, base + "/files/knee.jpg", true)}});
+        });
+        ConsultationScreen *page = v.open();
+        press(page, page->attachments()->uploadButton());
+        auto *progress = topDialog<UploadProgress>(v.app);
+        QVERIFY(progress);
+        QCOMPARE(progress->text(), QString("Preparing the photo…"));
+        QVERIFY(waitUntil([&] { return progress->text() == QString("Uploading… 100 %"); }, 20000));
+        v.app.shots("consultation-uploading");
+        QCOMPARE(v.app.overlays()->count(), 1);
+        *answer = true;
+        QVERIFY(waitUntil([&] { return v.app.snackTexts.contains("Uploaded successfully!"); }));
+        QCOMPARE(v.app.overlays()->count(), 0);
+        QCOMPARE(v.app.server.count("POST", "/patient/upload-attachment"), 1);
+    }
+
+    // A file past the download limit is refused before it is read whole, and its tile says why.
+    void oversizedPictureIsRefusedWithItsReason()
+    {
+        Visit v;
+        const QString base = v.app.server.baseUrl();
+        v.app.server.on("GET", "/patient/attachments",
+                        Json::ok("attachments", QJsonArray{attachmentJson(1, base + "/files/huge.png", true)}));
+        QByteArray huge = pngBytes();
+        huge.append(QByteArray(int(FileDownload::maxBytes), '\0'));
+        v.app.server.on("GET", "/files/huge.png", TestServer::Reply{200, huge, "image/png"});
+        ConsultationScreen *page = v.open();
+        QVERIFY(waitUntil([&] { return page->attachments()->tiles().size() == 1; }));
+        AttachmentTile *tile = page->attachments()->tiles().at(0);
+        QVERIFY(waitUntil([&] { return !tile->problem().isEmpty(); }, 20000));
+        QCOMPARE(tile->problem(), QString("The file is larger than 25 MB and was not downloaded."));
+        QCOMPARE(tile->toolTip(), tile->problem());
+        QVERIFY(tile->picture().isNull());
+        press(page, tile);
+        auto *dialog = topDialog<PictureDialog>(v.app);
+        QVERIFY(dialog);
+        QVERIFY(waitUntil([&] { return dialog->problem() == tile->problem(); }, 20000));
+        v.app.shots("consultation-picture-too-large");
     }
 
     void attachmentTiles()

@@ -216,7 +216,7 @@ private slots:
         QTest::newRow("exact match after another") << QJsonArray{other, exact} << "41";
         QTest::newRow("only other numbers") << QJsonArray{other} << "";
         QTest::newRow("nothing found") << QJsonArray{} << "";
-        QTest::newRow("already held") << QJsonArray{Json::patient("1", "P1", "9876543210")} << "1";
+        QTest::newRow("already held") << QJsonArray{Json::patient("1", "Asha", "9876543210")} << "1";
     }
 
     void registerOnly()
@@ -256,6 +256,130 @@ private slots:
         QCOMPARE(f.clinic->totalPatients(), 500 + (wasHeld ? 0 : 1));
         if (!wasHeld)
             QCOMPARE(f.clinic->patients().first(), p);
+    }
+
+    // A write whose connection drops after the server read it: nothing says whether it was
+    // saved, so the clinic records are read back before the user is told. It goes out once.
+    void unconfirmedWritesAreCheckedBack()
+    {
+        using Check = WriteResult::Check;
+        struct Case {
+            const char *name;
+            QString write;            // the write's path
+            QString read;             // the read back's path
+            TestServer::Reply found;  // what the read back answers
+            Check check;
+            std::function<WriteResult(ClinicFixture &)> send;
+        };
+        const QJsonObject asha = Json::patient("77", "Asha", "9876543210");
+        const QJsonObject p1 = Json::patient("1", "P1", "9000000001");
+        const QJsonObject p2 = Json::patient("2", "P2", "9000000002", 500);
+        auto registerOnly = [](ClinicFixture &f) {
+            const auto r = QCoro::waitFor(f.clinic->registerPatientOnly("Asha", "9876543210", 31, "Female", "", std::nullopt));
+            // Saved: the patient the records hold is the one answered, ready to book.
+            if (r.write.accepted && (!r.patient || r.patient->id != "77"))
+                return WriteResult::failed("wrong patient");
+            return r.write;
+        };
+        auto walkIn = [](ClinicFixture &f) {
+            return QCoro::waitFor(f.clinic->registerPatientAndAppointment("Asha", "9876543210", 31, "Female", "", false));
+        };
+        auto book = [](ClinicFixture &f) { return QCoro::waitFor(f.clinic->bookAppointment("1", false, std::nullopt)); };
+        auto dues = [](ClinicFixture &f) {
+            const PatientPtr p = f.clinic->patients().at(1);
+            p->duesAmount = 500;
+            return QCoro::waitFor(f.clinic->collectDues(p, "Cash", 250));
+        };
+        auto dispense = [](ClinicFixture &f) { return QCoro::waitFor(f.clinic->dispenseOrder("70", "Cash", 300)); };
+        auto consult = [](ClinicFixture &f) {
+            const AppointmentPtr entry = f.clinic->appointments().at(0);
+            const QList<PrescribedMedicine> medicines{{"Belladonna", "30 CH", "4 pills", 7, 20}};
+            return QCoro::waitFor(f.clinic->addNewPrescription("", entry, ApiBody{}, medicines, "", entry->patient, {}, 140));
+        };
+        QJsonObject dispensed = Json::order("70", "ORD555001", p1);
+        dispensed["status"] = "dispensed";
+        const QList<Case> cases{
+            {"register, saved", "/patients/register", "/patients", Json::ok("patients", QJsonArray{p1, asha}), Check::Saved, registerOnly},
+            {"register, not saved", "/patients/register", "/patients", Json::ok("patients", QJsonArray{p1}), Check::NotSaved, registerOnly},
+            {"register, records unreadable", "/patients/register", "/patients", TestServer::Reply{500, "{}"}, Check::Unknown, registerOnly},
+            {"walk-in, saved", "/patients/register", "/patients", Json::ok("patients", QJsonArray{asha}), Check::Saved, walkIn},
+            {"walk-in, not saved", "/patients/register", "/patients", Json::ok("patients", QJsonArray{}), Check::NotSaved, walkIn},
+            {"booking, saved", "/appointments/book", "/queue",
+             Json::ok("appointments", QJsonArray{Json::appointment("100", "#1", p1), Json::appointment("300", "#2", p1)}), Check::Saved, book},
+            {"booking, not saved", "/appointments/book", "/queue",
+             Json::ok("appointments", QJsonArray{Json::appointment("100", "#1", p1)}), Check::NotSaved, book},
+            {"dues, saved", "/dues/collect", "/patients", Json::ok("patients", QJsonArray{Json::patient("2", "P2", "9000000002", 250)}),
+             Check::Saved, dues},
+            {"dues, not saved", "/dues/collect", "/patients", Json::ok("patients", QJsonArray{p2}), Check::NotSaved, dues},
+            {"dispense, saved", "/orders/dispense", "/orders", Json::ok("orders", QJsonArray{dispensed}), Check::Saved, dispense},
+            {"dispense, not saved", "/orders/dispense", "/orders", Json::ok("orders", QJsonArray{Json::order("70", "ORD555001", p1)}),
+             Check::NotSaved, dispense},
+            {"prescription, saved", "/consultation/save", "/queue",
+             Json::ok("appointments", QJsonArray{Json::appointment("100", "#1", p1, "consulted")}), Check::Saved, consult},
+            {"prescription, not saved", "/consultation/save", "/queue",
+             Json::ok("appointments", QJsonArray{Json::appointment("100", "#1", p1)}), Check::NotSaved, consult},
+        };
+        for (const Case &c : cases) {
+            ClinicFixture f;
+            prepare(f, "reception", 2, 1, {Json::order("70", "ORD555001", p1)});
+            TestServer::Reply dropped = TestServer::json(QJsonObject{{"status", "success"}});
+            dropped.dropConnection = true;
+            f.server.on("POST", c.write, dropped);
+            f.server.on("GET", c.read, c.found);
+            int checking = 0;
+            connect(f.clinic.get(), &ClinicProvider::checkingWrite, this, [&checking] { ++checking; });
+
+            const WriteResult r = c.send(f);
+            QVERIFY2(f.server.count("POST", c.write) == 1, c.name);
+            QVERIFY2(checking == 1, c.name);
+            QVERIFY2(r.unconfirmed(), c.name);
+            QVERIFY2(r.check == c.check, c.name);
+            QVERIFY2(r.accepted == (c.check == Check::Saved), c.name);
+            const QString words = c.check == Check::Saved      ? ApiText::checkedSaved
+                                  : c.check == Check::NotSaved ? ApiText::checkedNotSaved
+                                                               : ApiText::uncheckable;
+            QVERIFY2(r.message == words, qPrintable(QString(c.name) + ": " + r.message));
+        }
+    }
+
+    // A family shares a mobile: the registration's own patient is booked, never the first
+    // with the number.
+    void registrationPicksItsOwnPatient_data()
+    {
+        QTest::addColumn<QJsonValue>("replied"); // the reply's "patient"
+        QTest::addColumn<QJsonArray>("found");   // the search by mobile
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("searches");
+        const QJsonObject aarav = Json::patient("42", "Aarav Mehta", "9876543210");
+        QJsonObject anaya = Json::patient("43", "Anaya Mehta", "9876543210");
+        QJsonObject olderAnaya = Json::patient("12", "Anaya Mehta", "9876543210");
+        olderAnaya["registeredOn"] = "2020-01-01 09:00:00";
+        anaya["registeredOn"] = "2025-03-01 09:00:00";
+        QTest::newRow("the reply's patient") << QJsonValue(anaya) << QJsonArray{aarav} << "43" << 0;
+        QTest::newRow("no patient in the reply") << QJsonValue() << QJsonArray{aarav, anaya} << "43" << 1;
+        QTest::newRow("unreadable patient in the reply") << QJsonValue("43") << QJsonArray{aarav, anaya} << "43" << 1;
+        QTest::newRow("the newest of that name") << QJsonValue() << QJsonArray{aarav, olderAnaya, anaya} << "43" << 1;
+        QTest::newRow("only the sibling") << QJsonValue() << QJsonArray{aarav} << "" << 1;
+    }
+
+    void registrationPicksItsOwnPatient()
+    {
+        QFETCH(QJsonValue, replied);
+        QFETCH(QJsonArray, found);
+        QFETCH(QString, expected);
+        QFETCH(int, searches);
+        ClinicFixture f;
+        prepare(f, "reception", 1, 0);
+        QJsonObject reply{{"status", "success"}, {"message", "Patient registered with UHID U-43."}};
+        if (!replied.isUndefined())
+            reply["patient"] = replied;
+        f.server.on("POST", "/patients/register", TestServer::json(reply));
+        f.server.on("GET", "/patients", Json::ok("patients", found));
+        const int before = f.server.count("GET", "/patients");
+        const auto r = QCoro::waitFor(f.clinic->registerPatientOnly("Anaya Mehta", "9876543210", 6, "Female", "", std::nullopt));
+        QCOMPARE(f.server.count("GET", "/patients") - before, searches);
+        QCOMPARE(r.patient ? r.patient->id : QString(), expected);
+        QCOMPARE(r.write.accepted, !expected.isEmpty());
     }
 
     void registerOnlyRefused()
@@ -343,14 +467,17 @@ private slots:
         QCOMPARE(f.clinic->appointments().size(), 1);
         QCOMPARE(f.server.count("GET", "/queue"), queueReads + 1);
 
-        // A portal's page under status 200 is no booking either.
+        // A portal's page under status 200 is no booking either; whether the server took it is
+        // not known, and the queue, read back, cannot say (its reads fail here).
         f.server.on("POST", "/appointments/book", htmlPage());
         const WriteResult page = QCoro::waitFor(f.clinic->bookAppointment("1", false, std::nullopt));
         QVERIFY(!page);
-        QCOMPARE(page.message, ApiText::notUnderstood);
+        QVERIFY(page.unconfirmed());
+        QCOMPARE(page.check, WriteResult::Check::Unknown);
+        QCOMPARE(page.message, ApiText::uncheckable);
         QCOMPARE(f.clinic->appointments().size(), 1);
         QCOMPARE(f.clinic->notifications().size(), 1);
-        QCOMPARE(f.server.count("GET", "/queue"), queueReads + 1);
+        QCOMPARE(f.server.count("GET", "/queue"), queueReads + 2); // the read back
     }
 
     void cabinCallDoctorId_data()

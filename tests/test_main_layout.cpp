@@ -37,6 +37,8 @@
 
 using namespace Harness;
 
+Q_DECLARE_METATYPE(TestServer::Reply)
+
 namespace {
 
 QJsonObject waitingToken(int id, const QString &token, const QString &name)
@@ -393,6 +395,62 @@ private slots:
         QVERIFY(!app.clinic()->popupNotification());
         QVERIFY(!toast->isVisible());
         QVERIFY(app.topAs<NotificationsScreen>());
+    }
+
+    // A refresh that could not read everything keeps what is held and says so above the body,
+    // with the time of the last complete one, until a Retry reads it all.
+    void staleDataIsSaidWithRetry_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<TestServer::Reply>("broken");
+        const TestServer::Reply wrongType =
+            TestServer::json(QJsonObject{{"status", "success"}, {"appointments", "none"}, {"orders", 5}, {"patients", "x"},
+                                         {"stats", QJsonArray{}}});
+        QTest::newRow("reception, queue of the wrong type") << "reception" << "/queue" << wrongType;
+        QTest::newRow("doctor, patients of the wrong type") << "doctor" << "/patients" << wrongType;
+        QTest::newRow("pharmacy, orders unreachable") << "pharmacy" << "/orders" << TestServer::Reply{502, "<html></html>", "text/html"};
+        QTest::newRow("admin, stats of the wrong type") << "admin" << "/stats" << wrongType;
+    }
+    void staleDataIsSaidWithRetry()
+    {
+        QFETCH(QString, role);
+        QFETCH(QString, path);
+        QFETCH(TestServer::Reply, broken);
+        AccountServer server;
+        server.http.on(QStringLiteral("GET"), QStringLiteral("/queue"),
+                       TestServer::json(QJsonObject{{"status", "success"},
+                                                    {"appointments", QJsonArray{waitingToken(1, "101", "Asha Verma")}}}));
+        ScreenHarness app(server, asStarted());
+        MainLayout *layout = home(app, role);
+        QVERIFY(layout);
+        refresh(app.clinic());
+        auto *notice = layout->findChild<QWidget *>(QStringLiteral("staleDataNotice"));
+        QVERIFY(notice);
+        QVERIFY(!app.clinic()->refreshFailed());
+        QVERIFY(!notice->isVisible());
+        const int queued = int(app.clinic()->appointments().size());
+
+        server.http.on(QStringLiteral("GET"), path, broken);
+        refresh(app.clinic());
+        QVERIFY(app.clinic()->refreshFailed());
+        QCOMPARE(int(app.clinic()->appointments().size()), queued); // held, not emptied
+        QVERIFY(notice->isVisible());
+        const QString said = layout->findChild<Kit::Text *>(QStringLiteral("staleDataText"))->text();
+        QVERIFY2(said.startsWith(QStringLiteral("Could not refresh the clinic data. Showing what was read at ")), qPrintable(said));
+        QVERIFY(said.contains(QLocale::c().toString(app.clinic()->lastCompleteRefresh(), QStringLiteral("h:mm AP"))));
+
+        server.http.on(QStringLiteral("GET"), path,
+                       path == QLatin1String("/stats")
+                           ? TestServer::json(QJsonObject{{"status", "success"}, {"stats", QJsonObject{}}})
+                           : TestServer::json(QJsonObject{{"status", "success"},
+                                                          {path.mid(1) == QLatin1String("queue") ? "appointments" : path.mid(1),
+                                                           QJsonArray{}}}));
+        auto *retry = layout->findChild<QPushButton *>(QStringLiteral("staleDataRetry"));
+        QVERIFY(retry);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QVERIFY(waitUntil([&] { return !notice->isVisible(); }));
+        QVERIFY(!app.clinic()->refreshFailed());
     }
 
     void screenshots()

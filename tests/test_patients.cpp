@@ -559,8 +559,14 @@ private slots:
         picker->answer = {photo};
         const int listed = f.app.server.count("GET", "/patient/attachments");
         click(sheet->uploadButton());
+        // From the moment it is chosen the sheet says the photo is being prepared (it is recoded
+        // on a worker), and takes no second upload meanwhile.
+        QVERIFY(sheet->isUploading());
+        QCOMPARE(sheet->uploadProgress()->text(), QString("Preparing the photo…"));
+        QVERIFY(!sheet->uploadButton()->isEnabled());
         QVERIFY(waitUntil([&] { return f.app.snackTexts.contains("Upload failed."); }));
-        QVERIFY(waitUntil([&] { return !sheet->isLoading(); }));
+        QVERIFY(waitUntil([&] { return !sheet->isLoading() && !sheet->isUploading(); }));
+        QVERIFY(sheet->uploadButton()->isEnabled());
         QCOMPARE(sheet->tiles().size(), 2);
         QCOMPARE(f.app.server.count("GET", "/patient/attachments"), listed);
         const auto req = f.app.server.last("POST", "/patient/upload-attachment");
@@ -1089,6 +1095,11 @@ private slots:
         QTest::newRow("nan") << "nan" << 1250.0 << -1.0;
         QTest::newRow("infinite") << "inf" << 1250.0 << -1.0;
         QTest::newRow("above due") << "1250.01" << 1250.0 << -1.0;
+        // Money has two decimals: a finer amount is refused, not rounded and sent.
+        QTest::newRow("a tenth of a paisa") << "0.001" << 1250.0 << -1.0;
+        QTest::newRow("three decimals") << "12.505" << 1250.0 << -1.0;
+        QTest::newRow("exponent") << "1e2" << 1250.0 << -1.0;
+        QTest::newRow("two decimals") << "12.50" << 1250.0 << 12.5;
     }
 
     void duesListAndAmounts()

@@ -193,15 +193,21 @@ private slots:
         QCOMPARE(desk->queueList()->selectedKey(), QStringLiteral("22"));
         QCOMPARE(desk->billText(), QStringLiteral("₹ 120.00"));
         click(desk->modeChip("UPI"));
-        QVERIFY(desk->attachImage(writeImage(app.dir.path(), "a.png", Qt::red)));
+        // The thumbnail is made on a worker; the row says so until it is there.
+        auto attaching = desk->attachImage(writeImage(app.dir.path(), "a.png", Qt::red));
+        QCOMPARE(desk->attachLabel(), QStringLiteral("Preparing the photo…"));
+        QVERIFY(QCoro::waitFor(std::move(attaching)));
+        QCOMPARE(desk->attachLabel(), QStringLiteral("Prescription Attached"));
 
-        // Dispensed at another desk: the first pending order is shown; mode and photo stay.
+        // Dispensed at another desk: the first pending order is shown, its payment chosen afresh
+        // and without the other order's photo.
         reload(app, {order(21, "RX21", asha, "pending", meds({5, 30})), order(22, "RX22", rohan, "dispensed"),
                      order(23, "RX23", meera)});
         QCOMPARE(desk->shownOrder()->id, QStringLiteral("21"));
         QCOMPARE(desk->queueList()->selectedKey(), QStringLiteral("21"));
-        QCOMPARE(desk->paymentMode(), QStringLiteral("UPI"));
-        QCOMPARE(desk->attachLabel(), QStringLiteral("Prescription Attached"));
+        QCOMPARE(desk->paymentMode(), QStringLiteral("Cash"));
+        QCOMPARE(desk->attachLabel(), QStringLiteral("Attach Prescription"));
+        click(desk->modeChip("UPI"));
         // Back as pending: the chosen order is shown again.
         reload(app, three);
         QCOMPARE(desk->shownOrder()->id, QStringLiteral("22"));
@@ -264,6 +270,8 @@ private slots:
             QVERIFY(sheet && sheet->objectName() == "attachSheet");
             click(sheet->findChild<QWidget *>("chooseFromGallery"));
             QVERIFY(waitUntil([&] { return app.overlays()->count() == 0; }));
+            // The thumbnail is made on a worker.
+            QVERIFY(waitUntil([&] { return desk->attachLabel() != QStringLiteral("Preparing the photo…"); }));
         };
         pick({});
         QCOMPARE(picker->asked, 1);
@@ -342,15 +350,16 @@ private slots:
         click(desk->dispenseButton());
         QVERIFY(desk->dispenseButton()->isBusy());
         QVERIFY(waitIdle(desk->dispenseButton()));
-        QCOMPARE(lastSnack(app), QStringLiteral("Dispensed. Receipt on its way."));
+        QCOMPARE(lastSnack(app), QStringLiteral("Order #RX71: Dispensed. Receipt on its way."));
         QCOMPARE(app.snackBars()->currentSnackBar()->background, QColor::fromRgba(AppTheme::primary));
         QCOMPARE(app.clinic()->notifications().first()->title, QStringLiteral("📦 Dispensed & WhatsApp Sent"));
         QCOMPARE(app.clinic()->notifications().first()->type, QStringLiteral("payment"));
-        // The next order, with the mode used for the last one; a tap sets Cash again.
+        // The next order, its payment chosen afresh: the last one's mode is not carried over.
         QCOMPARE(desk->selectedId(), QString());
         QCOMPARE(desk->shownOrder()->id, QStringLiteral("72"));
         QCOMPARE(desk->billText(), QStringLiteral("₹ 80.00"));
-        QCOMPARE(desk->paymentMode(), QStringLiteral("Card"));
+        QCOMPARE(desk->paymentMode(), QStringLiteral("Cash"));
+        click(desk->modeChip("UPI"));
         clickRow(desk->queueList(), 0);
         QCOMPARE(desk->paymentMode(), QStringLiteral("Cash"));
     }
@@ -362,16 +371,20 @@ private slots:
         QTest::addColumn<QByteArray>("type");
         QTest::addColumn<int>("delayMs");
         QTest::addColumn<QString>("snack");
+        // The outcome names its order; one the server did not confirm is read back from the
+        // orders, which still hold it as pending.
         QTest::newRow("refused with its message")
             << 409 << QByteArray(R"({"status":"error","message":"Order RX81 is already dispensed."})") << QByteArray("application/json")
-            << 0 << "Order RX81 is already dispensed.";
+            << 0 << "Order #RX81: Order RX81 is already dispensed.";
         QTest::newRow("error envelope on 200")
             << 200 << QByteArray(R"({"status":"error","message":"Stock is short."})") << QByteArray("application/json") << 0
-            << "Stock is short.";
+            << "Order #RX81: Stock is short.";
+        QTest::newRow("refused without words") << 422 << QByteArray(R"({"status":"error"})") << QByteArray("application/json")
+                                               << 0 << "Order #RX81: " + PharmacyOrdersScreen::dispenseFailedText;
         QTest::newRow("gateway page") << 502 << QByteArray("<html>Bad gateway</html>") << QByteArray("text/html") << 0
-                                      << QString(PharmacyOrdersScreen::dispenseFailedText);
+                                      << "Order #RX81: " + ApiText::checkedNotSaved;
         QTest::newRow("no reply in time") << 200 << QByteArray(R"({"status":"success"})") << QByteArray("application/json")
-                                          << TestServer::never << QString(PharmacyOrdersScreen::dispenseFailedText);
+                                          << TestServer::never << "Order #RX81: " + ApiText::checkedNotSaved;
     }
 
     void dispenseNotAccepted()
@@ -391,12 +404,18 @@ private slots:
         app.server.on("POST", "/orders/dispense", reply);
         auto *desk = qobject_cast<PharmacyOrdersScreen *>(app.open(Route::PharmacyOrders));
         const double cash = app.clinic()->cashCollection();
+        bool checked = false;
+        connect(app.clinic(), &ClinicProvider::checkingWrite, this, [&checked] {
+            checked = true;
+            ApiService::setTimeScale(1.0); // the read back waits as long as it normally would
+        });
         if (delayMs == TestServer::never)
             ApiService::setTimeScale(0.01); // the write's wait ends in its time-out, in a fraction of a second
         click(desk->dispenseButton());
         QVERIFY(waitIdle(desk->dispenseButton()));
         QCOMPARE(lastSnack(app), snack);
         QCOMPARE(app.snackBars()->currentSnackBar()->background, QColor::fromRgba(AppTheme::danger));
+        QCOMPARE(checked, status == 502 || delayMs == TestServer::never);
         // Still pending and still shown; nothing counted, nothing announced.
         QCOMPARE(desk->shownOrder()->id, QStringLiteral("81"));
         QCOMPARE(ids(desk->queue()), QStringList({"81", "82"}));

@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 QJsonObject json(const char *text) { return QJsonDocument::fromJson(QByteArray(text)).object(); }
@@ -424,6 +426,27 @@ private slots:
         dirs.downloads.clear();
         saved = DocumentSaving::toDownloads("x", &dirs, QStringLiteral("Prescription_RX-1.pdf"));
         QCOMPARE(saved.path, std::optional<QString>(dirs.documents + QStringLiteral("/Prescription_RX-1.pdf")));
+    }
+
+    // A prescription names the patient and the illness: the saved file is its owner's only,
+    // also when it takes the place of an earlier one that others could read.
+    void savedFileIsTheOwnersOnly()
+    {
+        const auto modeOf = [](const QString &path) {
+            struct stat info {};
+            return stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+        };
+        const QString folder = dir.filePath(QStringLiteral("Private"));
+        const auto first = DocumentSaving::toFolder("%PDF-1.4 one", folder, QStringLiteral("Prescription_RX-7.pdf"));
+        QVERIFY(first.path);
+        QCOMPARE(modeOf(*first.path), 0600);
+        QCOMPARE(chmod(QFile::encodeName(*first.path).constData(), 0644), 0);
+        const auto second = DocumentSaving::toFolder("%PDF-1.4 two", folder, QStringLiteral("Prescription_RX-7.pdf"));
+        QCOMPARE(second.path, first.path);
+        QCOMPARE(modeOf(*second.path), 0600);
+        QFile f(*second.path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("%PDF-1.4 two"));
     }
 
     void failingFolderIsReportedWithItsReason()

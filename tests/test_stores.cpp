@@ -196,7 +196,7 @@ private slots:
                                         << "No";
         QTest::newRow("server error") << TestServer::Reply{500, "{}"} << false << refused;
         QTest::newRow("html page") << TestServer::Reply{200, "<html>Login</html>", "text/html"} << false
-                                   << ApiText::notUnderstood;
+                                   << ApiText::unconfirmed;
     }
 
     void statusUpdateReloadsTheFirstPage()

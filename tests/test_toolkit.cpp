@@ -9,12 +9,14 @@
 #include "toolkit/Icons.h"
 #include "toolkit/Navigator.h"
 #include "toolkit/OverlayHost.h"
+#include "toolkit/PictureDecoding.h"
 #include "toolkit/Pickers.h"
 #include "toolkit/SnackBarHost.h"
 #include "toolkit/Spinner.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,6 +133,44 @@ private slots:
     {
         AppTheme::registerFonts();
         Animations::setInstant(true);
+    }
+
+    // --- PictureDecoding ---------------------------------------------------
+
+    // A photo's thumbnail reads only its middle square, at the thumbnail's size: a long, thin
+    // picture once became tens of thousands of pixels tall on its way to 40 px.
+    void thumbnailReadsOnlyTheMiddleSquare_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("tall and thin") << QSize(1, 20000);
+        QTest::newRow("wide and flat") << QSize(20000, 1);
+        QTest::newRow("landscape") << QSize(3000, 40);
+        QTest::newRow("square") << QSize(300, 300);
+    }
+
+    void thumbnailReadsOnlyTheMiddleSquare()
+    {
+        QFETCH(QSize, size);
+        // Blue, with the middle square red: the thumbnail must be red.
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        const int side = qMin(size.width(), size.height());
+        for (int y = (size.height() - side) / 2; y < (size.height() - side) / 2 + side; ++y)
+            for (int x = (size.width() - side) / 2; x < (size.width() - side) / 2 + side; ++x)
+                picture.setPixel(x, y, qRgb(255, 0, 0));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("photo.png"));
+        QVERIFY(picture.save(path));
+        // Far below what scaling the whole picture to cover the square would take.
+        const int limit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(16);
+        const QImage thumb = PictureDecoding::roundedThumbnail(path, 80, 16);
+        QImageReader::setAllocationLimit(limit);
+        QVERIFY(!thumb.isNull());
+        QCOMPARE(thumb.size(), QSize(80, 80));
+        QCOMPARE(QColor(thumb.pixel(40, 40)), QColor(Qt::red));
+        QCOMPARE(qAlpha(thumb.pixel(0, 0)), 0); // outside the rounded corner
+        QVERIFY(PictureDecoding::roundedThumbnail(dir.filePath(QStringLiteral("none.png")), 80, 16).isNull());
     }
 
     // --- Navigator ---------------------------------------------------------

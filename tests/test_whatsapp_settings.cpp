@@ -211,6 +211,31 @@ private slots:
         QVERIFY(waitUntil([&] { return !clinic.ctx()->store<WhatsappStore>()->status().hasValue(); }));
     }
 
+    // A reply in the wrong shape says nothing of the accounts: the held status stands and the
+    // page says the read failed.
+    void wrongShapedStatusKeepsTheHeldOne_data()
+    {
+        QTest::addColumn<QJsonValue>("account");
+        QTest::newRow("status a number") << QJsonValue(QJsonObject{{"status", 1}});
+        QTest::newRow("account a text") << QJsonValue("ready");
+        QTest::newRow("info a list") << QJsonValue(QJsonObject{{"status", "qr_ready"}, {"info", QJsonArray{}}});
+        QTest::newRow("qr an object") << QJsonValue(QJsonObject{{"status", "qr_ready"}, {"qr", QJsonObject{}}});
+    }
+    void wrongShapedStatusKeepsTheHeldOne()
+    {
+        QFETCH(QJsonValue, account);
+        Clinic clinic;
+        clinic.serveStatus({{"morning", QJsonObject{{"status", "ready"}}}});
+        QVERIFY(clinic.signIn("doctor"));
+        auto *page = clinic.page();
+        QCOMPARE(pill(page, "morning"), QString("● Connected"));
+        clinic.serveStatus({{"morning", account}});
+        Harness::click(page->findChild<QWidget *>("refreshStatus"));
+        QVERIFY(waitUntil([&] { return clinic.server.count("GET", "/admin/whatsapp/status") == 2 && !page->isBusy(); }));
+        QCOMPARE(pill(page, "morning"), QString("● Connected"));
+        QVERIFY(Harness::shown(page->findChild<Kit::Text *>("statusFailed")));
+    }
+
     void failedStatusSaysSo()
     {
         Clinic clinic;

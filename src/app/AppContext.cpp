@@ -3,6 +3,7 @@
 #include "PluginClinicHost.h"
 #include "providers/ClinicProvider.h"
 #include "services/MicrophonePermissionService.h"
+#include "services/WriteResult.h"
 #include "shell/Shell.h"
 #include "toolkit/Navigator.h"
 
@@ -28,6 +29,16 @@ ClinicProvider *AppContext::clinic()
     if (!provider) {
         clinicHost = std::make_unique<PluginClinicHost>(registry);
         provider = new ClinicProvider(clinicHost.get());
+        // Whichever screen sent it, the user reads at once that the outcome is being checked.
+        QObject::connect(provider, &ClinicProvider::checkingWrite, this, [this] {
+            if (snackBarHost)
+                snackBarHost->showMessage(ApiText::checking);
+        });
+        // The outcome the screen says next takes its place.
+        QObject::connect(provider, &ClinicProvider::checkedWrite, this, [this] {
+            if (snackBarHost && snackBarHost->currentText() == ApiText::checking)
+                snackBarHost->hideCurrent();
+        });
     }
     return provider;
 }

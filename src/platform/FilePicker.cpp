@@ -12,22 +12,36 @@
 
 FilePicker::FilePicker(QObject *parent) : QObject(parent) {}
 
-FilePicker::~FilePicker() = default;
+FilePicker::~FilePicker()
+{
+    // A copy still being made writes into the folder that goes with the picker.
+    workers.waitForDone();
+}
 
-void FilePicker::pickPhoto(QWidget *parent, int quality, PhotoDone done)
+void FilePicker::pickPhoto(QWidget *parent, int quality, PhotoDone done, PhotoChosen preparing)
 {
     const QString filter = tr("Pictures (*.jpg *.jpeg *.png *.webp *.gif *.bmp *.heic)");
     QPointer<FilePicker> self(this);
-    pickFiles(parent, tr("Choose a photo"), filter, false, [self, quality, done](const QStringList &paths) {
+    pickFiles(parent, tr("Choose a photo"), filter, false, [self, quality, done, preparing](const QStringList &paths) {
         if (!done)
             return;
         if (paths.isEmpty() || !self)
             return done(QString());
         if (!self->copies)
             self->copies = std::make_unique<QTemporaryDir>();
-        const QString copy = self->copies->isValid() ? compressedCopy(paths.first(), quality, self->copies->path())
-                                                     : QString();
-        done(copy.isEmpty() ? paths.first() : copy);
+        const QString chosen = paths.first();
+        if (!self->copies->isValid())
+            return done(chosen);
+        if (preparing)
+            preparing(chosen);
+        // Decoding and encoding a large photo holds a thread for seconds: never the UI's. The
+        // folder outlives the worker (the picker waits for its workers when it goes).
+        const QString folder = self->copies->path();
+        self->workers.start([self, chosen, quality, folder, done] {
+            const QString copy = compressedCopy(chosen, quality, folder);
+            QMetaObject::invokeMethod(
+                self.data(), [done, copy, chosen] { done(copy.isEmpty() ? chosen : copy); }, Qt::QueuedConnection);
+        });
     });
 }
 

@@ -28,16 +28,29 @@ QString JsonFilePreferencesStore::defaultPath()
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("preferences.json"));
 }
 
+namespace {
+// The file holds the signed-in staff member's name, e-mail and mobile: for its owner only.
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+}
+
 JsonFilePreferencesStore::JsonFilePreferencesStore(const QString &path_, QObject *parent)
     : PreferencesStore(parent), path(path_.isEmpty() ? defaultPath() : path_)
 {
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-        // An unreadable file starts empty rather than failing the app.
-        if (doc.isObject())
-            values = doc.object();
-    }
+    // A file an earlier version left readable to everyone is closed off before it is read.
+    if (file.exists() && (file.permissions() & others))
+        file.setPermissions(ownerOnly);
+    if (file.open(QIODevice::ReadOnly))
+        values = fromFileText(file.readAll());
+}
+
+QJsonObject JsonFilePreferencesStore::fromFileText(const QByteArray &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    // An unreadable file starts empty rather than failing the app.
+    return doc.isObject() ? doc.object() : QJsonObject();
 }
 
 QVariant JsonFilePreferencesStore::value(const QString &key) const
@@ -71,6 +84,11 @@ bool JsonFilePreferencesStore::save()
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // Before a byte is written: the new file takes the place of the old one with these.
+    if (!file.setPermissions(ownerOnly)) {
+        file.cancelWriting();
+        return false;
+    }
     file.write(QJsonDocument(values).toJson(QJsonDocument::Compact));
     return file.commit();
 }

@@ -36,6 +36,8 @@ public:
     QString filePath() const { return path; }
 
     static QString defaultPath();
+    // What the file's text holds: its object, or nothing when it is not a JSON object.
+    static QJsonObject fromFileText(const QByteArray &text);
 
 private:
     bool save();

@@ -17,8 +17,15 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -102,6 +109,41 @@ QJsonValue parseJson(const QByteArray &text)
     return doc.array().at(0);
 }
 
+int portOf(const sockaddr_storage &address)
+{
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in &>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6 &>(address).sin6_port);
+    return -1;
+}
+
+// The server's ends of its open connections (from clientPort only, unless it is 0), found
+// among the process's sockets: the HTTP library does not hand its handlers the socket.
+QList<int> connectionSockets(int serverPort, int clientPort)
+{
+    QList<int> out;
+    DIR *dir = opendir("/proc/self/fd");
+    if (!dir)
+        return out;
+    while (const dirent *entry = readdir(dir)) {
+        bool isNumber = false;
+        const int fd = QByteArray(entry->d_name).toInt(&isNumber);
+        struct stat info {};
+        if (!isNumber || fd == dirfd(dir) || fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
+            continue;
+        sockaddr_storage local {}, peer {};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr *>(&local), &localSize) != 0
+            || getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerSize) != 0)
+            continue;
+        if (portOf(local) == serverPort && (clientPort == 0 || portOf(peer) == clientPort))
+            out.append(fd);
+    }
+    closedir(dir);
+    return out;
+}
+
 QString formDecode(QByteArray part)
 {
     part.replace('+', ' ');
@@ -118,6 +160,7 @@ struct TestServer::Impl {
     };
 
     bool tls = false;
+    bool keptAlive = false;
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
     int port = 0;
@@ -161,6 +204,7 @@ void TestServer::Impl::handle(const httplib::Request &in, httplib::Response &out
     Request request;
     request.method = QString::fromStdString(in.method);
     request.target = QString::fromStdString(in.target);
+    request.clientPort = in.remote_port;
     const QString rawPath = request.target.section(QLatin1Char('?'), 0, 0);
     const QString path = QUrl::fromPercentEncoding(rawPath.toUtf8());
     request.path = path.startsWith(apiPrefix + "/") ? path.mid(apiPrefix.size()) : path;
@@ -225,6 +269,13 @@ void TestServer::Impl::handle(const httplib::Request &in, httplib::Response &out
         std::unique_lock lock(mutex);
         wake.wait(lock, [&] { return stopping || openGates.contains(reply.gate); });
     }
+    if (reply.dropConnection) {
+        // Both directions: the client reads the end of the stream, and the reply written below goes nowhere.
+        for (const int fd : connectionSockets(port, in.remote_port))
+            ::shutdown(fd, SHUT_RDWR);
+        out.status = 500;
+        return;
+    }
 
     out.status = reply.status;
     for (const auto &[name, value] : reply.headers)
@@ -235,9 +286,12 @@ void TestServer::Impl::handle(const httplib::Request &in, httplib::Response &out
         out.set_content(reply.body.toStdString(), reply.contentType.toStdString());
 }
 
-TestServer::TestServer(bool tls) : d(std::make_unique<Impl>())
+TestServer::TestServer(bool tls, Connections connections) : d(std::make_unique<Impl>())
 {
     d->tls = tls;
+    d->keptAlive = connections == Connections::KeptAlive;
+    // A reply written to a dropped connection must not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
     if (tls) {
         Key caKey(EVP_EC_gen("P-256"));
         Key key(EVP_EC_gen("P-256"));
@@ -254,8 +308,14 @@ TestServer::TestServer(bool tls) : d(std::make_unique<Impl>())
     if (!d->server->is_valid())
         throw std::runtime_error("test server");
 
-    // One request per connection, so no worker lingers in keep-alive when the server stops.
-    d->server->set_keep_alive_max_count(1);
+    // One request per connection by default, so no worker lingers in keep-alive when the server
+    // stops; a kept-alive server closes its connections itself when it stops.
+    if (d->keptAlive) {
+        d->server->set_keep_alive_max_count(1000);
+        d->server->set_keep_alive_timeout(300);
+    } else {
+        d->server->set_keep_alive_max_count(1);
+    }
     Impl *impl = d.get();
     const auto plain = [impl](const httplib::Request &in, httplib::Response &out) { impl->handle(in, out, nullptr); };
     const auto withBody = [impl](const httplib::Request &in, httplib::Response &out, const httplib::ContentReader &reader) {
@@ -285,6 +345,10 @@ TestServer::~TestServer()
     }
     d->wake.notify_all();
     d->server->stop();
+    // Workers waiting on an idle kept-alive connection would wait out its time-out.
+    if (d->keptAlive)
+        for (const int fd : connectionSockets(d->port, 0))
+            ::shutdown(fd, SHUT_RDWR);
     if (d->thread.joinable())
         d->thread.join();
 }
@@ -323,6 +387,13 @@ TestServer::Reply TestServer::json(const QJsonValue &v, int status)
         const QByteArray wrapped = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
         reply.body = wrapped.mid(1, wrapped.size() - 2);
     }
+    return reply;
+}
+
+TestServer::Reply TestServer::dropped()
+{
+    Reply reply;
+    reply.dropConnection = true;
     return reply;
 }
 

@@ -34,6 +34,7 @@ public:
             QByteArray data;
         };
         QList<Part> parts; // a multipart body, in order
+        int clientPort = 0; // the client's end of the connection it came on
     };
     struct Reply {
         int status = 200;
@@ -42,13 +43,19 @@ public:
         QList<std::pair<QByteArray, QByteArray>> headers; // repeated names are sent repeatedly
         int delayMs = 0; // TestServer::never: no answer until the server stops
         QString gate;    // when set, held until openGate(gate) (or the server stops)
+        // After reading the request (and the delay or gate), close the connection without a byte of
+        // reply: a server that did the work and then dropped the line.
+        bool dropConnection = false;
     };
     // A reply held until the server stops: what a test of a client time-out serves, so the
     // time-out is the only way the wait can end, however slow the machine is.
     static constexpr int never = std::numeric_limits<int>::max();
     using Handler = std::function<Reply(const Request &)>; // runs on the server's thread
 
-    explicit TestServer(bool tls = false);
+    // OnePerRequest answers "Connection: close" and closes after each reply; KeptAlive keeps the
+    // connection open for the client's next request.
+    enum class Connections { OnePerRequest, KeptAlive };
+    explicit TestServer(bool tls = false, Connections connections = Connections::OnePerRequest);
     ~TestServer();
     TestServer(const TestServer &) = delete;
     TestServer &operator=(const TestServer &) = delete;
@@ -60,6 +67,7 @@ public:
     void on(const QString &method, const QString &path, Reply reply); // path under /api/app, no query
     void on(const QString &method, const QString &path, Handler handler);
     static Reply json(const QJsonValue &v, int status = 200); // convenience
+    static Reply dropped(); // reads the request, then closes the connection unanswered
     QList<Request> requests() const;
     std::optional<Request> last(const QString &method = {}, const QString &path = {}) const;
     int count(const QString &method, const QString &path) const;

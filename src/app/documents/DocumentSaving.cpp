@@ -28,6 +28,12 @@ Saved toFolder(const QByteArray &bytes, const QString &folder, const QString &fi
     QSaveFile file(*path);
     if (!file.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(*path), file.errorString()));
+    // A prescription names the patient and the illness: readable by its owner only, also in
+    // place of an earlier file of the same name.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(*path), file.errorString()));
+    }
     if (file.write(bytes) != bytes.size() || !file.commit())
         return fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(*path), file.errorString()));
     return {QDir::toNativeSeparators(*path), {}};

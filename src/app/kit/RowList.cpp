@@ -1246,6 +1246,10 @@ QSize RowList::minimumSizeHint() const
 void RowList::syncState()
 {
     const bool empty = !rowModel || rowModel->rowCount() == 0;
+    // The failure stands in place of the rows: the held rows neither show through nor take a
+    // press (their buttons would act on what may no longer be so).
+    itemView->viewport()->setVisible(!failed);
+    itemView->setEnabled(!failed);
     failedView->setVisible(failed);
     emptyView->setVisible(!failed && empty);
     placeStates();

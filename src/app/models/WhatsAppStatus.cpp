@@ -77,8 +77,30 @@ SenderAccount WhatsAppStatus::accountFromJson(const QJsonValue &value)
 
 SenderAccount WhatsAppStatus::account(const QString &key) const { return accountFromJson(raw.value(key)); }
 
-WhatsAppStatus WhatsAppStatus::fromJson(const QJsonObject &reply)
+std::optional<WhatsAppStatus> WhatsAppStatus::fromJson(const QJsonObject &reply, QString *error)
 {
+    auto wrong = [error](const QString &what) -> std::optional<WhatsAppStatus> {
+        if (error)
+            *error = what;
+        return std::nullopt;
+    };
+    for (const Client &c : clients()) {
+        const QJsonValue account = reply.value(c.key);
+        if (JsonRead::isMissing(account))
+            continue;
+        if (!account.isObject())
+            return wrong(QStringLiteral("\"") + c.key + QStringLiteral("\": expected an object"));
+        const QJsonObject o = account.toObject();
+        for (const char *key : {"status", "qr"}) {
+            const QJsonValue v = o.value(QLatin1String(key));
+            if (!JsonRead::isMissing(v) && !v.isString())
+                return wrong(QStringLiteral("\"") + c.key + QStringLiteral(".") + QLatin1String(key)
+                             + QStringLiteral("\": expected a string"));
+        }
+        const QJsonValue info = o.value(QStringLiteral("info"));
+        if (!JsonRead::isMissing(info) && !info.isObject())
+            return wrong(QStringLiteral("\"") + c.key + QStringLiteral(".info\": expected an object"));
+    }
     WhatsAppStatus s;
     s.raw = reply;
     return s;

@@ -50,6 +50,9 @@ struct WhatsAppStatus
     QJsonObject raw;
     SenderAccount account(const QString &key) const;
 
-    static WhatsAppStatus fromJson(const QJsonObject &reply);
+    // Nullopt when an account is there in the wrong shape (no object, a "status" or "qr" that
+    // is no text, an "info" that is no object): such a reply says nothing of the accounts, so
+    // the status held before stands.
+    static std::optional<WhatsAppStatus> fromJson(const QJsonObject &reply, QString *error = nullptr);
     static SenderAccount accountFromJson(const QJsonValue &value);
 };

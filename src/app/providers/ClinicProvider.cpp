@@ -253,6 +253,13 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
             log(QStringLiteral("ClinicProvider.refreshActiveData: ApiService.getOrders returned null."));
         }
         refreshCost.mergeNs = clock.nsecsElapsed();
+        // A staff list refused to this role is no failure of the refresh.
+        const bool staffRead = users || users.status == 401 || users.status == 403;
+        staleData = !(staffRead && stats && patients && queue && orders);
+        if (!staleData)
+            lastComplete = QDateTime::currentDateTime();
+        else
+            log(QStringLiteral("ClinicProvider.refreshActiveData: Some reads failed; the held data is kept."));
     } catch (const std::exception &e) {
         // The operations never throw; this only keeps a fault from reaching the event loop.
         if (!self)
@@ -695,6 +702,8 @@ QCoro::Task<> ClinicProvider::logout()
     s.currentUser.reset();
     s.currentRole = QStringLiteral("doctor");
     signInRefreshUnclaimed = false;
+    staleData = false;
+    lastComplete = QDateTime();
     ++branchEpoch; // replies of reads started before are dropped
     ApiService::clearSession();
     if (wasSignedIn)

@@ -4,9 +4,11 @@
 #include "models/PatientIndex.h"
 #include "services/ApiService.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -106,6 +108,12 @@ public:
     // skipped: the sign-in has just loaded the same data.
     void refreshOnFirstFrame();
 
+    // Whether the last refresh read everything it asks for (a refusal of the staff list to a
+    // role that may not see it aside). When it did not, what is held is older than it looks:
+    // lastCompleteRefresh() says since when (invalid when no refresh has read everything yet).
+    bool refreshFailed() const { return staleData; }
+    QDateTime lastCompleteRefresh() const { return lastComplete; }
+
     // What the last refresh's merge cost on this thread (for the benchmark).
     struct RefreshCost {
         qint64 mergeNs = 0;  // staff to orders, into the held state
@@ -165,6 +173,11 @@ signals:
     // The signed-in user signed out: emitted at once, before the saved session is cleared, so
     // what was read for that user can be dropped before anything else runs.
     void signedOut();
+    // A write got no answer that says what became of it; the clinic records are being read
+    // back to find out (ApiText::checking says so to the user).
+    void checkingWrite();
+    // The read back has come (whatever it found); the write's outcome follows.
+    void checkedWrite();
 
 private:
     struct State {
@@ -219,6 +232,14 @@ private:
     void undoWaiting(int delta, CounterMark mark);
     QList<StaffUser> setStaff(QList<StaffUser> staff); // answers the list it replaced
     std::optional<QString> doctorIdForCabinCall() const;
+    // A write the server did not confirm, read back from the clinic records: nullopt when
+    // they could not be read. Each emits checkingWrite() first.
+    // The registration's patient: null when the records show none, nullopt when unreadable.
+    QCoro::Task<std::optional<PatientPtr>> registeredPatient(QString name, QString mobile, QSet<QString> heldIds);
+    QCoro::Task<std::optional<bool>> bookingSaved(QString patientId, QString branchId, QSet<QString> heldIds);
+    QCoro::Task<std::optional<bool>> consultationSaved(QString appointmentId, QString branchId);
+    QCoro::Task<std::optional<bool>> dispenseSaved(QString prescriptionId, QString branchId);
+    QCoro::Task<std::optional<bool>> duesSaved(QString patientId, QString mobile, double before, double amount);
     QString doctorLabel(const std::optional<QString> &doctorId) const;
     PreferencesAccess *preferences() const;
     SoundPlayer *audioPlayer() const;
@@ -255,4 +276,6 @@ private:
     // optimistic change never corrects the server's own figures.
     quint64 statsEpoch = 0;
     quint64 queueEpoch = 0;
+    bool staleData = false;
+    QDateTime lastComplete;
 };

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace ClinicDetail;
 
@@ -32,6 +33,43 @@ const QString titleDuesWhatsApp = QStringLiteral("💳 Dues Receipt & WhatsApp S
 const QString titleDues = QStringLiteral("💵 Dues Collected");
 
 QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+
+QSet<QString> idsOf(const QList<PatientPtr> &list)
+{
+    QSet<QString> ids;
+    for (const PatientPtr &p : list)
+        if (p)
+            ids.insert(p->id);
+    return ids;
+}
+
+QSet<QString> idsOf(const QList<AppointmentPtr> &list)
+{
+    QSet<QString> ids;
+    for (const AppointmentPtr &a : list)
+        if (a)
+            ids.insert(a->id);
+    return ids;
+}
+
+bool sameName(const QString &a, const QString &b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+
+// The patient a registration made, among those the server lists with its mobile: the one
+// with this name, the newest first (a family shares a number; a name may repeat in it).
+PatientPtr newestNamed(const QList<PatientPtr> &found, const QString &name, const QString &mobile,
+                       const QSet<QString> &skip = {})
+{
+    PatientPtr best;
+    for (const PatientPtr &p : found) {
+        if (!p || p->mobile != mobile || !sameName(p->name, name) || skip.contains(p->id))
+            continue;
+        if (!best || (p->registeredOn.isValid() && best->registeredOn.isValid() && p->registeredOn > best->registeredOn))
+            best = p;
+    }
+    return best;
+}
+
+bool sameMoney(double a, double b) { return std::abs(a - b) < 0.005; }
 
 
 } // namespace
@@ -96,11 +134,19 @@ QCoro::Task<WriteResult> ClinicProvider::registerPatientAndAppointment(QString n
 
     const QString branchId = s.activeBranch->id;
     const QString sentAddress = patient->address;
+    const QSet<QString> heldIds = idsOf(s.patients);
     auto replyTask = ApiService::registerPatient(name, mobile, age, gender, sentAddress, isEmergency, branchId);
     WriteResult answered = co_await std::move(replyTask);
-    const WriteResult result = frontDeskOutcome(std::move(answered));
+    WriteResult result = frontDeskOutcome(std::move(answered));
     if (!self)
         co_return result;
+    if (result.unconfirmed()) {
+        auto checking = registeredPatient(name, mobile, heldIds);
+        const std::optional<PatientPtr> made = co_await std::move(checking);
+        if (!self)
+            co_return result;
+        result = result.checked(made ? std::optional<bool>(*made != nullptr) : std::nullopt);
+    }
     if (result.accepted) {
         const QString message = name + QStringLiteral(" (Token ") + entry->tokenNumber + QStringLiteral(") booked appointment.");
         if (isEmergency)
@@ -127,32 +173,49 @@ QCoro::Task<ClinicProvider::Registration> ClinicProvider::registerPatientOnly(QS
     QPointer<ClinicProvider> self(this);
     const QString sentAddress = address.isEmpty() ? ClinicDefaults::cityAddress() : address;
     const QString branchId = s.activeBranch->id;
+    const QSet<QString> heldIds = idsOf(s.patients);
     auto replyTask = ApiService::registerPatient(name, mobile, age, gender, sentAddress, false, branchId, uhid, true);
     WriteResult answered = co_await std::move(replyTask);
     Registration out{frontDeskOutcome(std::move(answered)), {}};
-    if (!self || !out.write.accepted)
+    if (!self)
+        co_return out;
+    if (out.write.unconfirmed()) {
+        auto checking = registeredPatient(name, mobile, heldIds);
+        const std::optional<PatientPtr> made = co_await std::move(checking);
+        if (!self)
+            co_return out;
+        out.write = out.write.checked(made ? std::optional<bool>(*made != nullptr) : std::nullopt);
+        if (made && *made)
+            out.patient = *made;
+    }
+    if (!out.write.accepted)
         co_return out;
 
-    // Registered, but this desk cannot book the patient until it has read the record back.
-    auto notReadBack = [&out] {
-        out.write.accepted = false;
-        out.write.message = QStringLiteral("The patient was registered but could not be loaded. "
-                                           "Search for the mobile number to book.");
-        return out;
-    };
-    auto foundTask = ApiService::getPatients(mobile);
-    const auto found = co_await std::move(foundTask);
-    if (!self || !found)
-        co_return notReadBack();
-    // Only the patient with exactly this number: another one would be booked by mistake.
-    const auto it = std::find_if(found->cbegin(), found->cend(),
-                                 [&mobile](const PatientPtr &p) { return p && p->mobile == mobile; });
-    if (it == found->cend()) {
-        log(QStringLiteral("ClinicProvider.registerPatientOnly: No patient with mobile ") + mobile
-            + QStringLiteral(" in the search result."));
-        co_return notReadBack();
+    // The reply's own patient is the one registered; else the newest with this mobile and name
+    // (a family shares a number, so the first with the mobile may be someone else).
+    if (!out.patient) {
+        if (auto own = Patient::fromJson(out.write.reply.value(QStringLiteral("patient"))); own && *own
+            && !(*own)->id.isEmpty())
+            out.patient = *own;
     }
-    const PatientPtr patient = *it;
+    if (!out.patient) {
+        auto foundTask = ApiService::getPatients(mobile);
+        const auto found = co_await std::move(foundTask);
+        if (!self)
+            co_return out;
+        if (found)
+            out.patient = newestNamed(*found, name, mobile);
+        if (!out.patient) {
+            // Registered, but this desk cannot book the patient until it has read the record back.
+            log(QStringLiteral("ClinicProvider.registerPatientOnly: The registered patient is not in the search result."));
+            out.write.accepted = false;
+            out.write.message = QStringLiteral("The patient was registered but could not be loaded. "
+                                               "Search for the mobile number to book.");
+            out.write.serverMessage = out.write.message; // shown in place of the server's "registered"
+            co_return out;
+        }
+    }
+    const PatientPtr patient = out.patient;
     const bool held = std::any_of(s.patients.cbegin(), s.patients.cend(),
                                   [&patient](const PatientPtr &p) { return p && p->id == patient->id; });
     if (!held) {
@@ -162,6 +225,84 @@ QCoro::Task<ClinicProvider::Registration> ClinicProvider::registerPatientOnly(QS
     notify();
     out.patient = patient;
     co_return out;
+}
+
+QCoro::Task<std::optional<PatientPtr>> ClinicProvider::registeredPatient(QString name, QString mobile,
+                                                                         QSet<QString> heldIds)
+{
+    emit checkingWrite();
+    auto task = ApiService::getPatients(mobile);
+    const auto found = co_await std::move(task);
+    emit checkedWrite();
+    if (!found)
+        co_return std::nullopt;
+    // One held before the write was there already: only a new one can be this registration's.
+    co_return newestNamed(*found, name, mobile, heldIds);
+}
+
+QCoro::Task<std::optional<bool>> ClinicProvider::bookingSaved(QString patientId, QString branchId, QSet<QString> heldIds)
+{
+    emit checkingWrite();
+    QList<PatientPtr> patients;
+    auto task = ApiService::getQueue(branchId, patients);
+    const auto queue = co_await std::move(task);
+    emit checkedWrite();
+    if (!queue)
+        co_return std::nullopt;
+    for (const AppointmentPtr &a : *queue)
+        if (a && a->patient && a->patient->id == patientId && !heldIds.contains(a->id))
+            co_return true;
+    co_return false;
+}
+
+QCoro::Task<std::optional<bool>> ClinicProvider::consultationSaved(QString appointmentId, QString branchId)
+{
+    emit checkingWrite();
+    QList<PatientPtr> patients;
+    auto task = ApiService::getQueue(branchId, patients);
+    const auto queue = co_await std::move(task);
+    emit checkedWrite();
+    if (!queue)
+        co_return std::nullopt;
+    for (const AppointmentPtr &a : *queue)
+        if (a && a->id == appointmentId)
+            co_return a->status == consulted;
+    co_return std::nullopt; // the visit is not listed today: nothing to tell from
+}
+
+QCoro::Task<std::optional<bool>> ClinicProvider::dispenseSaved(QString prescriptionId, QString branchId)
+{
+    emit checkingWrite();
+    QList<PatientPtr> patients;
+    auto task = ApiService::getOrders(branchId, patients);
+    const auto orders = co_await std::move(task);
+    emit checkedWrite();
+    if (!orders)
+        co_return std::nullopt;
+    for (const PrescriptionPtr &rx : *orders)
+        if (rx && rx->id == prescriptionId)
+            co_return !rx->isPending();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<bool>> ClinicProvider::duesSaved(QString patientId, QString mobile, double before, double amount)
+{
+    emit checkingWrite();
+    auto task = ApiService::getPatients(mobile);
+    const auto found = co_await std::move(task);
+    emit checkedWrite();
+    if (!found)
+        co_return std::nullopt;
+    for (const PatientPtr &p : *found) {
+        if (!p || p->id != patientId)
+            continue;
+        if (sameMoney(p->duesAmount, std::max(0.0, before - amount)))
+            co_return true;
+        if (sameMoney(p->duesAmount, before))
+            co_return false;
+        break; // changed by something else meanwhile: this client cannot tell
+    }
+    co_return std::nullopt;
 }
 
 QString ClinicProvider::doctorLabel(const std::optional<QString> &doctorId) const
@@ -197,11 +338,19 @@ QCoro::Task<WriteResult> ClinicProvider::bookAppointment(QString patientId, bool
     if (!patient)
         log(QStringLiteral("ClinicProvider.bookAppointment: Patient not found in local list for id=") + patientId);
 
+    const QSet<QString> heldIds = idsOf(s.appointments);
     auto replyTask = ApiService::bookAppointment(patientId, branchId, isEmergency, doctorId);
     WriteResult answered = co_await std::move(replyTask);
-    const WriteResult result = frontDeskOutcome(std::move(answered));
+    WriteResult result = frontDeskOutcome(std::move(answered));
     if (!self)
         co_return result;
+    if (result.unconfirmed()) {
+        auto checking = bookingSaved(patientId, branchId, heldIds);
+        const std::optional<bool> saved = co_await std::move(checking);
+        if (!self)
+            co_return result;
+        result = result.checked(saved);
+    }
     const bool booked = result.accepted;
     log(QStringLiteral("ClinicProvider.bookAppointment: API result = ") + boolText(booked));
     if (booked && patient) {
@@ -345,10 +494,18 @@ QCoro::Task<WriteResult> ClinicProvider::addNewPrescription(QString advice, Appo
     s.waitingInQueue = pendingCount();
     notify();
 
+    const QString branchId = s.activeBranch ? s.activeBranch->id : QString();
     auto savedTask = ApiService::saveConsultation(appointment->id, notes, advice, medicines, caseRecord, totalAmount);
-    const WriteResult result = co_await std::move(savedTask);
+    WriteResult result = co_await std::move(savedTask);
     if (!self)
         co_return result;
+    if (result.unconfirmed()) {
+        auto checking = consultationSaved(appointment->id, branchId);
+        const std::optional<bool> saved = co_await std::move(checking);
+        if (!self)
+            co_return result;
+        result = result.checked(saved);
+    }
     if (result.accepted) {
         addNotification(QStringLiteral("prescription"), titlePrescription,
                         QStringLiteral("Rx #") + rx->prescriptionNumber + QStringLiteral(" ready for ") + patientName(patient));
@@ -398,11 +555,19 @@ QCoro::Task<WriteResult> ClinicProvider::dispenseOrder(QString prescriptionId, Q
             days = std::max(days, m.days);
     }
 
+    const QString branchId = s.activeBranch ? s.activeBranch->id : QString();
     auto replyTask = ApiService::dispenseOrder(prescriptionId, paymentMode, amountPaid, rx->totalAmount, days);
     WriteResult answered = co_await std::move(replyTask);
-    const WriteResult result = frontDeskOutcome(std::move(answered));
+    WriteResult result = frontDeskOutcome(std::move(answered));
     if (!self)
         co_return result;
+    if (result.unconfirmed()) {
+        auto checking = dispenseSaved(prescriptionId, branchId);
+        const std::optional<bool> saved = co_await std::move(checking);
+        if (!self)
+            co_return result;
+        result = result.checked(saved);
+    }
     if (result.accepted) {
         addNotification(QStringLiteral("payment"), result.whatsAppSent() ? titleDispensedWhatsApp : titleDispensed,
                         QStringLiteral("Order #") + rx->prescriptionNumber + QStringLiteral(" dispensed for ")
@@ -434,11 +599,19 @@ QCoro::Task<WriteResult> ClinicProvider::collectDues(PatientPtr patient, QString
 
     const QString patientId = patient->id;
     const QString branchId = s.activeBranch->id;
+    const QString mobile = patient->mobile;
     auto replyTask = ApiService::collectDue(patientId, paymentMode, branchId, amount);
     WriteResult answered = co_await std::move(replyTask);
-    const WriteResult result = frontDeskOutcome(std::move(answered));
+    WriteResult result = frontDeskOutcome(std::move(answered));
     if (!self)
         co_return result;
+    if (result.unconfirmed()) {
+        auto checking = duesSaved(patientId, mobile, duesBefore, amount);
+        const std::optional<bool> saved = co_await std::move(checking);
+        if (!self)
+            co_return result;
+        result = result.checked(saved);
+    }
     if (result.accepted) {
         addNotification(QStringLiteral("payment"), result.whatsAppSent() ? titleDuesWhatsApp : titleDues,
                         QStringLiteral("₹") + Format::shortestDecimal(amount) + QStringLiteral(" payment collected from ")

@@ -94,7 +94,17 @@ QCoro::Task<WriteResult> ClosingStore::submit(QString date)
         co_return WriteResult::failed(ApiText::noUserId);
     const QString branch = activeBranchId();
     auto writing = ApiService::submitDailyClosing(branch, date, *closer);
-    const WriteResult result = co_await std::move(writing);
+    WriteResult result = co_await std::move(writing);
+    if (self && result.unconfirmed()) {
+        // Read the day back: a report on it is this submission.
+        if (clinic())
+            emit clinic()->checkingWrite();
+        auto reading = dayOf(ApiService::getDailyClosing(branch, date));
+        const ReadResult<DailyClosing> day = co_await std::move(reading);
+        if (self && clinic())
+            emit clinic()->checkedWrite();
+        result = result.checked(day ? std::optional<bool>(day->hasReport) : std::nullopt);
+    }
     if (self && result.accepted) {
         // A day that followed the active branch goes on following it.
         auto reload = fetchDay(date, dayFollowsBranch ? std::nullopt : std::optional<QString>(branch));
@@ -111,7 +121,22 @@ QCoro::Task<WriteResult> ClosingStore::approve(QString closingId, QString adminN
     if (!approver)
         co_return WriteResult::failed(ApiText::noUserId);
     auto writing = ApiService::approveDailyClosing(closingId, *approver, adminNotes);
-    const WriteResult result = co_await std::move(writing);
+    WriteResult result = co_await std::move(writing);
+    if (self && result.unconfirmed()) {
+        // The admin's list says what became of the closing.
+        if (clinic())
+            emit clinic()->checkingWrite();
+        auto reading = reportsOf(ApiService::listDailyClosings(branchId, date));
+        const ReadResult<QList<ClosingReport>> reports = co_await std::move(reading);
+        if (self && clinic())
+            emit clinic()->checkedWrite();
+        std::optional<bool> saved;
+        if (reports)
+            for (const ClosingReport &report : *reports)
+                if (report.id == closingId && (report.isApproved() || report.isPendingApproval()))
+                    saved = report.isApproved();
+        result = result.checked(saved);
+    }
     if (self && result.accepted && date) {
         auto reload = fetchDay(*date, branchId);
         co_await std::move(reload);

@@ -13,10 +13,11 @@ QCoro::Task<ReadResult<QList<PatientAttachmentPtr>>> PatientRecordStore::attachm
 }
 
 QCoro::Task<PatientRecordStore::Upload> PatientRecordStore::upload(QString patientId, QString filePath, QString title,
-                                                                   std::optional<QString> visitId)
+                                                                   std::optional<QString> visitId,
+                                                                   ApiService::UploadProgress progress)
 {
     QPointer<PatientRecordStore> self(this);
-    auto task = ApiService::uploadPatientAttachment(patientId, filePath, title, visitId);
+    auto task = ApiService::uploadPatientAttachment(patientId, filePath, title, visitId, std::move(progress));
     // Awaited into a named local: GCC 12 destroys a temporary inside a co_await expression twice.
     WriteResult written = co_await std::move(task);
     Upload stored{std::move(written), nullptr};
@@ -29,7 +30,7 @@ QCoro::Task<PatientRecordStore::Upload> PatientRecordStore::upload(QString patie
     co_return stored;
 }
 
-QCoro::Task<std::optional<QByteArray>> PatientRecordStore::file(QString url)
+QCoro::Task<ReadResult<QByteArray>> PatientRecordStore::file(QString url)
 {
     auto task = FileDownload::fetch(url);
     co_return co_await std::move(task);

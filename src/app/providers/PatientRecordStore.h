@@ -4,6 +4,7 @@
 
 #include "models/PatientAttachment.h"
 #include "providers/Store.h"
+#include "services/ApiService.h"
 #include "services/WriteResult.h"
 
 #include <QByteArray>
@@ -22,16 +23,20 @@ public:
 
     // The patient's files; a failure says why.
     QCoro::Task<ReadResult<QList<PatientAttachmentPtr>>> attachments(QString patientId);
-    // What an upload came to: the write and, when it was accepted, the stored attachment.
+    // What an upload came to: the write (`write.unconfirmed()` when the file may have been stored
+    // all the same) and, when it was accepted, the stored attachment.
     struct Upload {
         WriteResult write;
         PatientAttachmentPtr attachment; // null unless accepted
         explicit operator bool() const { return write.accepted && attachment; }
     };
-    // Emits attachmentsChanged when the file was stored.
-    QCoro::Task<Upload> upload(QString patientId, QString filePath, QString title, std::optional<QString> visitId);
-    // An attachment's file from its own address, without the session's credentials.
-    QCoro::Task<std::optional<QByteArray>> file(QString url);
+    // Emits attachmentsChanged when the file was stored. `progress` hears the bytes sent so far
+    // and the whole size.
+    QCoro::Task<Upload> upload(QString patientId, QString filePath, QString title, std::optional<QString> visitId,
+                               ApiService::UploadProgress progress = {});
+    // An attachment's file from its own address, without the session's credentials; a file
+    // above FileDownload::maxBytes is refused.
+    QCoro::Task<ReadResult<QByteArray>> file(QString url);
 
 signals:
     // A new file was stored for the patient; a screen that lists the patient's files may reload.

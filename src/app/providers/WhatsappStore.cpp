@@ -9,7 +9,10 @@ QCoro::Task<ReadResult<WhatsAppStatus>> statusOf(QCoro::Task<ReadResult<QJsonObj
     ReadResult<QJsonObject> reply = co_await std::move(reading);
     if (!reply)
         co_return ReadResult<WhatsAppStatus>::failed(reply.error, reply.status);
-    co_return ReadResult<WhatsAppStatus>::ok(WhatsAppStatus::fromJson(*reply), reply.status);
+    auto status = WhatsAppStatus::fromJson(*reply);
+    if (!status)
+        co_return ReadResult<WhatsAppStatus>::failed(ApiText::notUnderstood, reply.status);
+    co_return ReadResult<WhatsAppStatus>::ok(std::move(*status), reply.status);
 }
 
 } // namespace

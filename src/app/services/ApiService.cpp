@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -22,6 +23,7 @@
 #include <cctype>
 #include <tuple>
 #include <cmath>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcApi, "halvenor.api", QtWarningMsg)
 
@@ -469,7 +471,7 @@ QNetworkRequest ApiService::makeRequest(const QString &pathAndQuery, bool isWrit
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty()
         || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
-        throw ApiError(QStringLiteral("The server address is not a valid URL."), ApiError::Kind::NoReply);
+        throw ApiError(QStringLiteral("The server address is not a valid URL."), ApiError::Kind::NotSent);
     QNetworkRequest request(url);
     // Writes are answered as they come (a 3xx is no accepted write); reads follow redirects only
     // within the same origin, so the credentials never go to another host.
@@ -478,6 +480,10 @@ QNetworkRequest ApiService::makeRequest(const QString &pathAndQuery, bool isWrit
                                  : QNetworkRequest::SameOriginRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // A write goes over HTTP/1.1, where the network layer rewinds a body only to send it again
+    // (which its one-shot body refuses).
+    if (isWrite)
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     loadCaFile();
     const State &s = state();
     if (!s.caCertificates.isEmpty()) {
@@ -502,21 +508,77 @@ void ApiService::applyHeaders(QNetworkRequest &request, bool jsonBody)
         request.setRawHeader("Authorization", "Bearer " + s.token->toLatin1());
 }
 
+namespace {
+const char sentProperty[] = "halvenorRequestSent";
+
+// A failure of the connection or the protocol, as opposed to an HTTP status Qt reports as an error.
+bool isTransportError(QNetworkReply::NetworkError error)
+{
+    return (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)
+        || error == QNetworkReply::ProtocolFailure;
+}
+
+// Failures that come before a request can be written: no connection was made, or its TLS
+// handshake failed (the request goes out only after it).
+bool failsBeforeSending(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::ProtocolUnknownError:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void ApiService::noteWhenSent(QNetworkReply *reply)
+{
+    // Delivered in order with the reply's other signals, so a finished reply knows it.
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [reply] { reply->setProperty(sentProperty, true); });
+}
+
+bool ApiService::wasSent(const QNetworkReply *reply)
+{
+    return reply->property(sentProperty).toBool();
+}
+
 ApiReply ApiService::readReply(QNetworkReply *reply, quint64 sessionAtSend, bool decodeText)
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
-        throw ApiError(reply->errorString(), ApiError::Kind::NoReply);
-    // A status line followed by a connection that closed mid-body is no whole reply: read as
-    // one, an empty 200 would count a write as done that the server may never have made.
-    // Errors that restate the HTTP status (4xx, 5xx, a 400 as a protocol error) keep the reply.
-    const QNetworkReply::NetworkError error = reply->error();
-    if (error > QNetworkReply::NoError && error <= QNetworkReply::UnknownNetworkError)
-        throw ApiError(reply->errorString(), ApiError::Kind::NoReply);
-    ApiReply out;
-    out.status = status.toInt();
+        // Anything else may have come after the request went out (Qt does not say requestSent
+        // for every request, a DELETE without a body among them): not known to be unsent.
+        throw ApiError(reply->errorString(), !wasSent(reply) && failsBeforeSending(reply->error())
+                                                 ? ApiError::Kind::NotSent
+                                                 : ApiError::Kind::NoReply);
+    // A raw read's body is taken from the network thread's buffer when it can be, else read.
+    QByteArray body;
+    std::shared_ptr<const void> holder;
+    if (!decodeText)
+        std::tie(body, holder) = wholeBody(reply);
+    if (!holder)
+        body = readPadded(reply);
+    ApiReply out = makeReply(status.toInt(), reply->rawHeaderPairs(), std::move(body), decodeText);
+    out.holder = std::move(holder);
+    out.cutShort = isTransportError(reply->error());
     out.session = sessionAtSend;
-    for (const auto &[rawName, rawValue] : reply->rawHeaderPairs()) {
+    return out;
+}
+
+ApiReply ApiService::makeReply(int status, const QList<std::pair<QByteArray, QByteArray>> &rawHeaders,
+                               QByteArray rawBody, bool decodeText)
+{
+    ApiReply out;
+    out.status = status;
+    for (const auto &[rawName, rawValue] : rawHeaders) {
         const QString name = QString::fromLatin1(rawName).toLower();
         const QString value = QString::fromLatin1(rawValue);
         auto it = out.headers.find(name);
@@ -525,10 +587,7 @@ ApiReply ApiService::readReply(QNetworkReply *reply, quint64 sessionAtSend, bool
         else
             *it += (name == QLatin1String("set-cookie") ? QStringLiteral("\n") : QStringLiteral(", ")) + value;
     }
-    if (!decodeText)
-        std::tie(out.rawBody, out.holder) = wholeBody(reply);
-    if (!out.holder)
-        out.rawBody = readPadded(reply);
+    out.rawBody = std::move(rawBody);
     const Charset charset = charsetOf(out.rawBody, out.headers.value(QStringLiteral("content-type")));
     out.rawIsUtf8 = charset.kind == Charset::Utf8;
     if (decodeText || !out.rawIsUtf8)
@@ -568,15 +627,23 @@ void ApiService::updateCookie(const ApiReply &reply, quint64 sessionAtSend)
     // A reply to a request sent before the credentials were cleared cannot bring one back.
     if (sessionAtSend != currentSession())
         return;
+    const std::optional<QString> pair = cookiePair(reply);
+    if (!pair)
+        return;
+    setCookie(*pair);
+    qCDebug(lcApi).noquote() << "ApiService: Updated session cookie";
+}
+
+std::optional<QString> ApiService::cookiePair(const ApiReply &reply)
+{
     const auto it = reply.headers.constFind(QStringLiteral("set-cookie"));
     if (it == reply.headers.constEnd())
-        return;
+        return std::nullopt;
     // Several cookies arrive joined by "\n"; the first one's name and value pair is held.
     const QString pair = it->section(QLatin1Char('\n'), 0, 0).section(QLatin1Char(';'), 0, 0).trimmed();
     if (pair.isEmpty())
-        return;
-    setCookie(pair);
-    qCDebug(lcApi).noquote() << "ApiService: Updated session cookie";
+        return std::nullopt;
+    return pair;
 }
 
 QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body, bool hasBody, bool isJson,
@@ -608,14 +675,21 @@ QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body,
 
     QNetworkAccessManager *manager = network();
     QNetworkReply *reply = nullptr;
-    if (verb == QLatin1String("GET"))
+    if (verb == QLatin1String("GET")) {
         reply = manager->get(request);
-    else if (verb == QLatin1String("POST"))
-        reply = manager->post(request, payload);
-    else if (verb == QLatin1String("PUT"))
-        reply = manager->put(request, payload);
-    else
-        reply = manager->deleteResource(request);
+    } else {
+        // Anything but a read goes out once: a body that cannot be read twice stops the network
+        // layer's resend on a dropped connection. A DELETE gets an empty one for the same reason.
+        auto *once = new ApiDetail::OneShotBody(payload);
+        if (verb == QLatin1String("POST"))
+            reply = manager->post(request, once);
+        else if (verb == QLatin1String("PUT"))
+            reply = manager->put(request, once);
+        else
+            reply = manager->sendCustomRequest(request, verb.toLatin1(), once);
+        once->setParent(reply);
+    }
+    noteWhenSent(reply);
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
 
@@ -657,6 +731,51 @@ QCoro::Task<ApiReply> ApiService::put(const QString &path, const ApiBody &body, 
 QCoro::Task<ApiReply> ApiService::httpDelete(const QString &path)
 {
     return send(QStringLiteral("DELETE"), path, {}, false, false);
+}
+
+// ---- a body that goes out once ----
+
+ApiDetail::OneShotBody::OneShotBody(QByteArray bytes, QObject *parent) : QIODevice(parent), bytes(std::move(bytes))
+{
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+ApiDetail::OneShotBody::OneShotBody(QIODevice *source, QObject *parent) : QIODevice(parent), source(source)
+{
+    source->setParent(this);
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+qint64 ApiDetail::OneShotBody::size() const
+{
+    return source ? source->size() : bytes.size();
+}
+
+bool ApiDetail::OneShotBody::atEnd() const
+{
+    return offset >= size();
+}
+
+bool ApiDetail::OneShotBody::seek(qint64 pos)
+{
+    return pos == offset && QIODevice::seek(pos);
+}
+
+qint64 ApiDetail::OneShotBody::readData(char *data, qint64 maxSize)
+{
+    qint64 n = 0;
+    if (source) {
+        n = source->read(data, maxSize);
+        if (n < 0)
+            return -1;
+    } else {
+        n = qMin(maxSize, qint64(bytes.size()) - offset);
+        if (n > 0)
+            memcpy(data, bytes.constData() + offset, size_t(n));
+        n = qMax<qint64>(0, n);
+    }
+    offset += n;
+    return n;
 }
 
 // ---- the token rule ----

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QIODevice>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -62,6 +63,8 @@ struct ApiReply {
     quint64 session = 0;             // ApiService::currentSession() when the request was sent
     bool rawIsUtf8 = false;          // rawBody is the text's UTF-8 (its charset, or JSON's default)
     bool bodyLeftOut = false;        // `body` was not decoded (ApiService::getRaw): use text()
+    // The connection failed after the status line came: the body may be incomplete.
+    bool cutShort = false;
 
     QString text() const;            // the decoded body
     QByteArray utf8() const;         // the body as UTF-8 bytes, without a copy where it already is
@@ -74,7 +77,10 @@ using ApiBody = QList<std::pair<QString, QJsonValue>>; // an ordered text-keyed 
 class ApiError : public std::runtime_error
 {
 public:
-    enum class Kind { NoReply, Unreadable };
+    // NotSent: the request never went out whole (no connection, a TLS failure, a bad address), so
+    // the server cannot have acted on it. NoReply: it went out and no reply came (the
+    // connection dropped, the limit passed): the server may have acted on it.
+    enum class Kind { NoReply, Unreadable, NotSent };
     explicit ApiError(const QString &message, Kind kind = Kind::Unreadable)
         : std::runtime_error(message.toStdString()), text(message), errorKind(kind)
     {
@@ -92,7 +98,8 @@ private:
 struct ApiFailure {
     QString reason;
     ApiError::Kind kind = ApiError::Kind::Unreadable;
-    bool noReply() const { return kind == ApiError::Kind::NoReply; }
+    bool noReply() const { return kind == ApiError::Kind::NoReply || kind == ApiError::Kind::NotSent; }
+    bool neverSent() const { return kind == ApiError::Kind::NotSent; }
     // What a clinic user is told: ApiText::cannotReach or ApiText::notUnderstood.
     QString plainText() const;
 };
@@ -105,6 +112,32 @@ using ApiGuardHandle = std::shared_ptr<const ApiGuardState>;
 
 class QTimer;
 namespace ApiDetail {
+// A request body the network layer can read only once. When a connection closes before its
+// reply, Qt sends the request again on a new connection if it can rewind the body: for a write,
+// a second copy that the server takes as a second write. This body cannot be rewound, so the
+// resend fails instead (ContentReSendError) and the write is answered as not confirmed.
+class OneShotBody : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray bytes, QObject *parent = nullptr);
+    // Reads through `source` (open for reading, random access), which becomes its child.
+    explicit OneShotBody(QIODevice *source, QObject *parent = nullptr);
+    bool isSequential() const override { return false; }
+    qint64 size() const override;
+    bool atEnd() const override;
+    bool seek(qint64 pos) override; // only to where it stands
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray bytes;
+    QIODevice *source = nullptr;
+    qint64 offset = 0;
+};
+
 // Wakes a waiting guard when its body ends or its limit passes, whichever comes first. The guard
 // is resumed directly and once (a queued wake-up could arrive after the other one).
 class GuardWake
@@ -179,8 +212,18 @@ public:
     // For requests built by hand (the multipart upload): base URL + path, TLS settings, no cookie
     // jar, no redirects followed; no headers. Throws ApiError on a URL that does not parse.
     static QNetworkRequest makeRequest(const QString &pathAndQuery, bool isWrite);
-    // Reads a finished reply into the record (throws ApiError when no HTTP status came).
+    // Reads a finished reply into the record (throws ApiError when no HTTP status came: NotSent
+    // when it failed before the request could go out, else NoReply). Call noteWhenSent first.
     static ApiReply readReply(QNetworkReply *reply, quint64 sessionAtSend, bool decodeText = true);
+    // The record of a reply from its parts (readReply without the network): headers joined,
+    // the body decoded by its charset unless decodeText is false and it is UTF-8.
+    static ApiReply makeReply(int status, const QList<std::pair<QByteArray, QByteArray>> &rawHeaders,
+                              QByteArray rawBody, bool decodeText = true);
+    // The name and value pair the cookie rule holds from a reply; none without a Set-Cookie.
+    static std::optional<QString> cookiePair(const ApiReply &reply);
+    // Marks the reply once Qt has handed its whole request to the connection.
+    static void noteWhenSent(QNetworkReply *reply);
+    static bool wasSent(const QNetworkReply *reply);
     // Writes `line` + the redacted body when lcApi's debug is on; a large body is redacted and
     // written on a worker thread.
     static void logReplyBody(const QString &line, const ApiReply &reply);
@@ -226,8 +269,11 @@ public:
         WriteRequest &standardLines();
         WriteRequest &errorInLine(); // "Error in <op>: " on an error, no other line
     };
-    // Never throws. Not accepted: no reply, the time-out, a status other than 200 and 201, an
-    // HTML page, a JSON object saying "status" "error", or no JSON object where one is needed.
+    // Never throws; goes out once, whatever the connection does. Not accepted: no reply, the
+    // time-out, a status other than 200 and 201, an HTML page, a JSON object saying "status"
+    // "error", or no JSON object where one is needed. Of these, a write that never left is
+    // NotSent; one that left and got no readable answer (the time-out, a dropped connection, a
+    // reply cut short, an unreadable 200 or 201, a gateway's 502 or 504) is Unconfirmed.
     static QCoro::Task<WriteResult> write(WriteRequest request);
     // How a reply to a write is judged (write() without the transport).
     static WriteResult judgeWrite(const ApiReply &reply, const WriteRequest &request);
@@ -335,11 +381,16 @@ public:
     // that brings no history, by a GET; the second one's failure is the answer.
     static QCoro::Task<ReadResult<QList<HistoryVisit>>> getPatientHistory(const QString &patientId);
     static QCoro::Task<ReadResult<QList<PatientAttachmentPtr>>> getPatientAttachments(const QString &patientId);
+    // The bytes of the request sent so far and its whole size, as they go out.
+    using UploadProgress = std::function<void(qint64 sent, qint64 total)>;
     // Accepted with a reply that says "status" "success" and carries the stored "attachment"
     // (read with PatientAttachment::fromJson); the file that cannot be read is a failure too.
+    // Unconfirmed after a time-out or a dropped connection, as for any write, and when the
+    // accepted reply does not say what it stored.
     static QCoro::Task<WriteResult> uploadPatientAttachment(const QString &patientId, const QString &filePath,
                                                             const QString &title,
-                                                            const std::optional<QString> &visitId = std::nullopt);
+                                                            const std::optional<QString> &visitId = std::nullopt,
+                                                            UploadProgress progress = {});
     static QCoro::Task<ReadResult<QList<Symptom>>> listSymptoms();
     static QCoro::Task<ReadResult<QList<CuredPatient>>> getCuredPatients(const std::optional<QString> &search = std::nullopt,
                                                                          const std::optional<QString> &symptomId = std::nullopt);

@@ -37,7 +37,6 @@ QHttpPart textPart(const QString &name, const QString &value)
     return part;
 }
 
-// Wakes the waiting upload once.
 // What the upload's reply handlers share with the waiting operation; it outlives the
 // operation when the reply lands after a time-out.
 struct UploadRun {
@@ -50,6 +49,7 @@ struct UploadRun {
     ApiDetail::GuardWake finished;
     bool hasHeaders = false;
     bool isFinished = false;
+    bool neverSent = false;
     std::optional<ApiReply> reply;
     QString error;
 };
@@ -97,16 +97,18 @@ QCoro::Task<ReadResult<QList<PatientAttachmentPtr>>> ApiService::getPatientAttac
 }
 
 // Built by hand (multipart); it writes no request or reply lines of its own but applies the
-// cookie rule to its reply, even one that lands after a time-out.
+// cookie rule to its reply, even one that lands after a time-out. It goes out once, as any write.
 QCoro::Task<WriteResult> ApiService::uploadPatientAttachment(const QString &patientId, const QString &filePath,
-                                                             const QString &title, const std::optional<QString> &visitId)
+                                                             const QString &title, const std::optional<QString> &visitId,
+                                                             UploadProgress progress)
 {
-    // Where it gave up: the user reads a different reason for each.
-    enum class Stage { File, Sending, Judging } stage = Stage::File;
+    bool sent = false;
     try {
         auto file = std::make_unique<QFile>(filePath);
-        if (!file->open(QIODevice::ReadOnly))
-            throw ApiError(file->errorString());
+        if (!file->open(QIODevice::ReadOnly)) {
+            qCDebug(lcApi).noquote() << "Upload attachment error: " + file->errorString();
+            co_return WriteResult::failed(ApiText::fileUnreadable);
+        }
 
         auto multiPart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
         multiPart->append(textPart(QStringLiteral("patient_id"), patientId));
@@ -119,17 +121,20 @@ QCoro::Task<WriteResult> ApiService::uploadPatientAttachment(const QString &pati
         filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
         filePart.setRawHeader("Content-Disposition",
                               "form-data; name=\"file\"; filename=\"" + dispositionValue(fileName) + '"');
-        filePart.setBodyDevice(file.get());
-        file->setParent(multiPart.get());
-        file.release();
+        // The multipart body rewinds through its parts: a file that cannot be rewound keeps the
+        // network layer from sending the upload a second time.
+        auto *once = new ApiDetail::OneShotBody(file.release(), multiPart.get());
+        filePart.setBodyDevice(once);
         multiPart->append(filePart);
 
-        stage = Stage::Sending;
         QNetworkRequest request = makeRequest(QStringLiteral("/patient/upload-attachment"), true);
         applyHeaders(request);
         const quint64 session = currentSession();
         QNetworkReply *reply = network()->post(request, multiPart.get());
         multiPart.release()->setParent(reply);
+        noteWhenSent(reply);
+        if (progress)
+            QObject::connect(reply, &QNetworkReply::uploadProgress, reply, progress);
 
         auto run = std::make_shared<UploadRun>(scaled(30s), scaled(60s));
         QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [run] {
@@ -142,6 +147,9 @@ QCoro::Task<WriteResult> ApiService::uploadPatientAttachment(const QString &pati
             try {
                 run->reply = readReply(reply, session);
                 updateCookie(*run->reply, session);
+            } catch (const ApiError &e) {
+                run->error = e.message();
+                run->neverSent = e.kind() == ApiError::Kind::NotSent;
             } catch (const std::exception &e) {
                 run->error = QString::fromUtf8(e.what());
             }
@@ -153,24 +161,26 @@ QCoro::Task<WriteResult> ApiService::uploadPatientAttachment(const QString &pati
             }
             run->finished.finish();
         });
+        // From here on the server may get the file: only a failure that says so counts as unsent.
+        sent = true;
 
         if (!run->hasHeaders)
             co_await run->headersArrived.wait();
         if (!run->hasHeaders)
-            throw ApiError(timeoutText(30s));
+            throw ApiError(timeoutText(30s), ApiError::Kind::NoReply);
         if (!run->isFinished)
             co_await run->finished.wait();
         if (!run->isFinished)
-            throw ApiError(timeoutText(60s));
+            throw ApiError(timeoutText(60s), ApiError::Kind::NoReply);
         if (!run->reply)
-            throw ApiError(run->error);
+            throw ApiError(run->error, run->neverSent ? ApiError::Kind::NotSent : ApiError::Kind::NoReply);
 
         // The verdict of every write, then the upload's own: "success" and a readable attachment.
-        stage = Stage::Judging;
+        const ApiReply &answer = *run->reply;
         WriteRequest judged;
         judged.operation = QStringLiteral("uploadPatientAttachment");
         judged.needsObject = true;
-        WriteResult result = judgeWrite(*run->reply, judged);
+        WriteResult result = judgeWrite(answer, judged);
         if (!result.accepted)
             co_return result;
         if (result.reply.value(QStringLiteral("status")) != QJsonValue(QStringLiteral("success"))) {
@@ -180,17 +190,22 @@ QCoro::Task<WriteResult> ApiService::uploadPatientAttachment(const QString &pati
             co_return result;
         }
         QString error;
-        if (!PatientAttachment::fromJson(result.reply.value(QStringLiteral("attachment")), &error))
-            throw ApiError(error);
+        if (!PatientAttachment::fromJson(result.reply.value(QStringLiteral("attachment")), &error)) {
+            // Stored, but the answer does not say as what.
+            qCDebug(lcApi).noquote() << "Upload attachment error: " + error;
+            co_return WriteResult::notConfirmed(answer.status);
+        }
         co_return result;
+    } catch (const ApiError &e) {
+        qCDebug(lcApi).noquote() << "Upload attachment error: " + e.message();
+        co_return !sent || e.kind() == ApiError::Kind::NotSent ? WriteResult::failed(ApiText::cannotReach)
+                                                               : WriteResult::notConfirmed();
     } catch (const std::exception &e) {
         qCDebug(lcApi).noquote() << "Upload attachment error: " + QString::fromUtf8(e.what());
     } catch (...) {
         qCDebug(lcApi).noquote() << "Upload attachment error: unknown error";
     }
-    co_return WriteResult::failed(stage == Stage::File      ? ApiText::fileUnreadable
-                                  : stage == Stage::Sending ? ApiText::cannotReach
-                                                            : ApiText::notUnderstood);
+    co_return sent ? WriteResult::notConfirmed() : WriteResult::failed(ApiText::notUnderstood);
 }
 
 QCoro::Task<ReadResult<QList<CuredPatient>>> ApiService::getCuredPatients(const std::optional<QString> &search,

@@ -179,28 +179,46 @@ ApiService::WriteRequest &ApiService::WriteRequest::errorInLine()
     return *this;
 }
 
+namespace {
+
+// A gateway between the client and the server answered for it: the server may have had the
+// write and done it, or not.
+bool isGatewayFailure(const ApiReply &reply, const std::optional<QJsonObject> &object)
+{
+    return (reply.status == 502 || reply.status == 504) && !object;
+}
+
+} // namespace
+
 WriteResult ApiService::judgeWrite(const ApiReply &reply, const WriteRequest &request)
 {
     WriteResult result;
     result.status = reply.status;
-    const std::optional<QJsonObject> object = isHtmlPage(reply) ? std::nullopt : jsonObject(reply);
+    const std::optional<QJsonObject> object = isHtmlPage(reply) || reply.cutShort ? std::nullopt : jsonObject(reply);
     if (object) {
         result.reply = *object;
         result.serverMessage = serverMessage(*object);
     }
 
     if (!ApiOps::isAcceptedStatus(reply)) {
+        if (isGatewayFailure(reply, object))
+            return WriteResult::notConfirmed(reply.status);
         result.message = object ? serverMessage(*object) : QString();
         if (result.message.isEmpty())
             result.message = ApiText::refused;
         return result;
     }
+    if (reply.cutShort) {
+        // The server said it took the write, but what it said of it was lost with the connection.
+        qCWarning(lcApi).noquote() << "ApiService." + request.operation + ": the reply to status "
+                + QString::number(reply.status) + " was cut short; the write is not confirmed";
+        return WriteResult::notConfirmed(reply.status);
+    }
     if (isHtmlPage(reply)) {
         // Whatever its status, a proxy's or portal's page says nothing of the write itself.
         qCWarning(lcApi).noquote() << "ApiService." + request.operation + ": status " + QString::number(reply.status)
-                + " came with an HTML page (" + contentTypeOf(reply) + "); the write is not counted as done";
-        result.message = ApiText::notUnderstood;
-        return result;
+                + " came with an HTML page (" + contentTypeOf(reply) + "); the write is not confirmed";
+        return WriteResult::notConfirmed(reply.status);
     }
     if (object) {
         result.message = serverMessage(*object);
@@ -212,10 +230,8 @@ WriteResult ApiService::judgeWrite(const ApiReply &reply, const WriteRequest &re
         result.accepted = true;
         return result;
     }
-    if (request.needsObject) {
-        result.message = ApiText::notUnderstood;
-        return result;
-    }
+    if (request.needsObject)
+        return WriteResult::notConfirmed(reply.status);
     if (request.madeUp) {
         result.reply = *request.madeUp;
         result.message = serverMessage(*request.madeUp);
@@ -231,7 +247,8 @@ QCoro::Task<WriteResult> ApiService::write(WriteRequest request)
     auto onFailure = [shared](const ApiFailure &failure) {
         if (shared->onError)
             shared->onError(failure.reason);
-        return WriteResult::failed(failure.plainText());
+        // Only a write that provably never left is one the user may simply send again.
+        return failure.neverSent() ? WriteResult::failed(ApiText::cannotReach) : WriteResult::notConfirmed();
     };
     auto guard = guardedFailure<WriteResult>(shared->operation, shared->limit, onFailure, [shared]() -> QCoro::Task<WriteResult> {
         if (shared->onSend)
@@ -244,10 +261,11 @@ QCoro::Task<WriteResult> ApiService::write(WriteRequest request)
             shared->onReply(reply);
         WriteResult result = judgeWrite(reply, *shared);
         // An answer that cannot be read is an error of the operation, logged as one.
-        if (!result.accepted && result.message == ApiText::notUnderstood && shared->onError)
-            shared->onError(isHtmlPage(reply) ? QStringLiteral("an HTML page came with status ") + QString::number(reply.status)
+        if (result.unconfirmed() && shared->onError)
+            shared->onError(reply.cutShort      ? QStringLiteral("the reply was cut short")
+                            : isHtmlPage(reply) ? QStringLiteral("an HTML page came with status ") + QString::number(reply.status)
                                                     + QStringLiteral(" (") + contentTypeOf(reply) + QStringLiteral(")")
-                                              : QStringLiteral("The reply is not a JSON object."));
+                                                : QStringLiteral("The reply is not a JSON object."));
         co_return result;
     });
     co_return co_await std::move(guard);

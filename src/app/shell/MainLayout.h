@@ -16,6 +16,7 @@ class QVBoxLayout;
 namespace Kit {
 class Card;
 class ElidedLabel;
+class Text;
 }
 
 namespace MainLayoutDetail {
@@ -68,6 +69,7 @@ private:
     void openDailyClosing();
     QCoro::Task<> confirmLogout();
     void placeToast();
+    void refreshStaleNotice();
 
     AppContext *ctx;
     QString builtRole;
@@ -87,4 +89,7 @@ private:
     Kit::ElidedLabel *userName = nullptr;
     Kit::ElidedLabel *branchName = nullptr;
     QPointer<QWidget> toast;
+    // Above the body while the last refresh failed: since when the data is held, and Retry.
+    Kit::Card *staleNotice = nullptr;
+    Kit::Text *staleText = nullptr;
 };

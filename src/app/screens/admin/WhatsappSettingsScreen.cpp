@@ -9,12 +9,11 @@
 #include "providers/WhatsappStore.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Icons.h"
+#include "toolkit/PictureDecoding.h"
 #include "toolkit/SnackBarHost.h"
 
 #include <QBoxLayout>
-#include <QBuffer>
 #include <QComboBox>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -342,17 +341,10 @@ void WhatsappSettingsScreen::arrange(int width)
 
 QPixmap WhatsappSettingsScreen::qrPixmap(const SenderAccount &account, int edge, qreal dpr)
 {
-    std::optional<QByteArray> bytes = account.qrPicture();
+    const std::optional<QByteArray> bytes = account.qrPicture();
     if (!bytes)
         return {};
-    QBuffer buffer(&*bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // The size from the header, before anything is decoded.
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > maxQrPixels || size.height() > maxQrPixels)
-        return {};
-    const QImage image = reader.read();
+    const QImage image = PictureDecoding::qrCode(*bytes, maxQrPixels);
     if (image.isNull())
         return {};
     const int device = qRound(edge * dpr);

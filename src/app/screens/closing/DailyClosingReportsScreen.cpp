@@ -99,6 +99,12 @@ ApproveClosingDialog::ApproveClosingDialog(const ClosingReport &report, QWidget 
     notes->setTabChangesFocus(true);
     notes->setFixedHeight(3 * notes->fontMetrics().lineSpacing() + 26);
     col->addWidget(notes);
+    failureLine = new Kit::Text(QString(), AppTheme::smallBody, body);
+    failureLine->setObjectName(u"approveFailure"_s);
+    failureLine->setWordWrap(true);
+    failureLine->setColor(Kit::toneColor(Kit::Tone::Error));
+    failureLine->hide();
+    col->addWidget(failureLine);
     confirm = new Kit::Button(u"Confirm & Approve Closing"_s, Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary,
                               body);
     confirm->setObjectName(u"approveConfirm"_s);
@@ -110,6 +116,13 @@ ApproveClosingDialog::ApproveClosingDialog(const ClosingReport &report, QWidget 
     connect(close, &Kit::TapArea::clicked, this, [this] { OverlayHost::closeDialog(this); });
     connect(confirm, &QPushButton::clicked, this,
             [this] { OverlayHost::closeDialog(this, std::any(notes->toPlainText().trimmed())); });
+}
+
+void ApproveClosingDialog::restore(const QString &typedNotes, const QString &failure)
+{
+    notes->setPlainText(typedNotes);
+    failureLine->setText(failure);
+    failureLine->setVisible(!failure.isEmpty());
 }
 
 QSize ApproveClosingDialog::sizeHint() const { return QSize(dialogWidth, Kit::Card::sizeHint().height()); }
@@ -381,25 +394,38 @@ QCoro::Task<> DailyClosingReportsScreen::openApproveDialog(int row)
     if (!closing || !host || row < 0 || row >= model->size() || isBusy())
         co_return;
     const ClosingReport report = model->at(row);
-    auto asking = host->showDialog<QString>(new ApproveClosingDialog(report));
-    const std::optional<QString> notes = co_await std::move(asking);
-    if (!self || !notes || isBusy())
-        co_return;
-    writing = true;
-    rebuild();
-    // No day refetch here: the filter run below reads what the filter shows.
-    auto approving = closing->approve(report.id, *notes, std::nullopt, std::nullopt);
-    const WriteResult result = co_await std::move(approving);
-    if (!self)
-        co_return;
-    writing = false;
-    if (result.accepted) {
-        snack(u"Daily closing report approved!"_s, true);
-        auto again = doFilter();
-        co_await std::move(again);
-    } else {
+    // A failed approval opens the dialog again with the notes typed, until the server takes it
+    // or the admin closes the dialog.
+    QString typed;
+    QString failure;
+    for (;;) {
+        auto *dialog = new ApproveClosingDialog(report);
+        dialog->restore(typed, failure);
+        auto asking = host->showDialog<QString>(dialog);
+        const std::optional<QString> notes = co_await std::move(asking);
+        if (!self || !notes || isBusy())
+            co_return;
+        typed = *notes;
+        writing = true;
         rebuild();
-        snack(u"Failed to approve report."_s + (result.message.isEmpty() ? QString() : u" "_s + result.message), false);
+        // No day refetch here: the filter run below reads what the filter shows.
+        auto approving = closing->approve(report.id, *notes, std::nullopt, std::nullopt);
+        const WriteResult result = co_await std::move(approving);
+        if (!self)
+            co_return;
+        writing = false;
+        if (result.accepted) {
+            snack(result.unconfirmed() ? result.message : u"Daily closing report approved!"_s, true);
+            auto again = doFilter();
+            co_await std::move(again);
+            co_return;
+        }
+        rebuild();
+        failure = u"Failed to approve report."_s + (result.message.isEmpty() ? QString() : u" "_s + result.message);
+        snack(failure, false);
+        host = context() ? context()->overlays() : nullptr;
+        if (!host)
+            co_return;
     }
 }
 

@@ -33,10 +33,13 @@ public:
     QPlainTextEdit *notesEdit() const { return notes; }
     Kit::Button *confirmButton() const { return confirm; }
     Kit::TapArea *closeButton() const { return close; }
+    // Opened again after a failed approval: the notes typed before, and why it failed.
+    void restore(const QString &typedNotes, const QString &failure);
     QSize sizeHint() const override;
 
 private:
     QPlainTextEdit *notes;
+    Kit::Text *failureLine;
     Kit::Button *confirm;
     Kit::TapArea *close;
 };

@@ -216,11 +216,20 @@ MedicineOutcome readMedicine(const MedicineForm &form)
 {
     const QString name = form.name.trimmed();
     const QString potency = form.potency.trimmed();
-    const qint64 days = wholeNumber(form.days.trimmed()).value_or(defaultDays);
-    const double price = decimalNumber(form.price.trimmed()).value_or(defaultPrice);
+    // An empty field keeps its default; anything else must be a number, never silently replaced.
+    const QString daysText = form.days.trimmed();
+    const QString priceText = form.price.trimmed();
+    const std::optional<qint64> typedDays = daysText.isEmpty() ? std::optional<qint64>(defaultDays) : wholeNumber(daysText);
+    const std::optional<double> typedPrice = priceText.isEmpty() ? std::optional<double>(defaultPrice) : decimalNumber(priceText);
     if (name.isEmpty())
         return {};
     using Field = MedicineOutcome::Field;
+    if (!typedDays)
+        return {std::nullopt, QStringLiteral("Enter the days as a whole number, such as 7."), Field::Days};
+    if (!typedPrice)
+        return {std::nullopt, QStringLiteral("Enter the price as a number, such as 20 or 12.50."), Field::Price};
+    const qint64 days = *typedDays;
+    const double price = *typedPrice;
     if (days < 1)
         return {std::nullopt, QStringLiteral("Days must be 1 or more."), Field::Days};
     if (days > maxDays)
@@ -284,10 +293,10 @@ QString lineDaysText(int days)
     return QString::number(days) + QLatin1Char('d');
 }
 
-QCoro::Task<bool> submit(ClinicProvider *clinic, AppointmentPtr appointment, Draft draft)
+QCoro::Task<WriteResult> submit(ClinicProvider *clinic, AppointmentPtr appointment, Draft draft)
 {
     if (!clinic || !appointment)
-        co_return false;
+        co_return WriteResult::failed(QStringLiteral("No appointment is open for this prescription."));
     ConsultationSave::Members caseRecord = ConsultationSave::caseRecord(draft.caseValues, draft.remedies);
     const double total = totalAmount(draft.medicines);
     PatientPtr patient = appointment->patient;
@@ -296,8 +305,8 @@ QCoro::Task<bool> submit(ClinicProvider *clinic, AppointmentPtr appointment, Dra
     auto task = clinic->addNewPrescription(std::move(advice), appointment, std::move(caseRecord),
                                            std::move(draft.medicines), std::move(notes), std::move(patient),
                                            std::move(draft.symptoms), total);
-    const WriteResult saved = co_await std::move(task);
-    co_return saved.accepted;
+    WriteResult saved = co_await std::move(task);
+    co_return saved;
 }
 
 HistoryVisit localVisit(const Prescription &rx)

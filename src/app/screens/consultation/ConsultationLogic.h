@@ -8,6 +8,7 @@
 #include "models/Patient.h"
 #include "models/Prescription.h"
 #include "models/VisitHistory.h"
+#include "services/WriteResult.h"
 
 #include <QDate>
 #include <QHash>
@@ -128,9 +129,9 @@ struct Draft
     QString notes;
     QString advice;
 };
-// Hands the draft to the clinic state; answers whether the consultation was saved. The draft is
+// Hands the draft to the clinic state; answers what became of the save. The draft is
 // taken by value so the form may change while the save runs.
-QCoro::Task<bool> submit(ClinicProvider *clinic, AppointmentPtr appointment, Draft draft);
+QCoro::Task<WriteResult> submit(ClinicProvider *clinic, AppointmentPtr appointment, Draft draft);
 
 // ---- Past visits ----
 

@@ -55,43 +55,23 @@ QWidget *iconText(const QString &icon, const QString &text, const QString &name,
     return box;
 }
 
-// The picker answers through a callback; this waits for it.
-struct PickState
-{
-    QString path;
-    bool done = false;
-    std::coroutine_handle<> waiter;
-};
-struct PickAwaiter
-{
-    std::shared_ptr<PickState> state;
-    bool await_ready() const noexcept { return state->done; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { state->waiter = h; }
-    QString await_resume() const { return state->path; }
-};
-
-PickAwaiter pickPhoto(FilePicker *picker, QWidget *parent, int quality)
-{
-    auto state = std::make_shared<PickState>();
-    picker->pickPhoto(parent, quality, [state](const QString &path) {
-        if (state->done)
-            return;
-        state->path = path;
-        state->done = true;
-        if (auto h = std::exchange(state->waiter, {}))
-            h.resume();
-    });
-    return PickAwaiter{state};
-}
-
 QCoro::Task<> fillPicture(QPointer<PictureDialog> dialog, QString url, QPointer<PatientRecordStore> store)
 {
     if (!store)
         co_return;
     auto task = store->file(url);
     const auto bytes = co_await std::move(task);
-    if (dialog && bytes)
-        dialog->setPicture(QImage::fromData(*bytes));
+    QImage image;
+    if (bytes) {
+        auto decoding = decodePicture(*bytes);
+        image = co_await std::move(decoding);
+    }
+    if (!dialog)
+        co_return;
+    if (!image.isNull())
+        dialog->setPicture(image);
+    else
+        dialog->setProblem(bytes ? QStringLiteral("This file is no picture that can be shown.") : bytes.error);
 }
 
 } // namespace
@@ -307,14 +287,17 @@ QCoro::Task<> ConsultationScreen::submit()
     Draft draft{caseCard->values(),      workspaceCard->symptoms(), workspaceCard->medicines(),
                 workspaceCard->remedies(), workspaceCard->notes(),  workspaceCard->advice()};
     auto task = Consultation::submit(ctx->clinic(), visit, std::move(draft));
-    const bool saved = co_await std::move(task);
+    const WriteResult result = co_await std::move(task);
+    const bool saved = result.accepted;
     if (!self || !ctx->navigator() || ctx->navigator()->top() != self)
         co_return;
     if (SnackBarHost *snacks = ctx->snackBars()) {
+        // After a time-out the records were read back: the user reads what they showed.
         if (saved)
-            snacks->showMessage(submittedText, {}, 4000);
+            snacks->showMessage(result.unconfirmed() ? result.message : submittedText, {}, 4000);
         else
-            snacks->showMessage(submitFailedText, Kit::toneColor(Kit::Tone::Error), 4000);
+            snacks->showMessage(result.unconfirmed() ? result.message : submitFailedText,
+                                Kit::toneColor(Kit::Tone::Error), result.unconfirmed() ? 8000 : 4000);
     }
     if (saved)
         ctx->navigator()->pop();
@@ -345,27 +328,31 @@ QCoro::Task<> ConsultationScreen::upload()
     FilePicker *picker = ctx && ctx->plugins() ? ctx->plugins()->get<FilePicker>(PluginNames::filePicker) : nullptr;
     if (!picker)
         co_return;
-    auto pick = pickPhoto(picker, window(), photoQuality);
-    const QString path = co_await pick;
-    if (!self || path.isEmpty())
-        co_return;
-
-    QPointer<QWidget> progress;
-    if (OverlayHost *overlays = ctx->overlays()) {
-        auto *box = new QWidget;
-        box->setObjectName(QStringLiteral("uploadProgress"));
-        box->setAttribute(Qt::WA_TranslucentBackground);
-        auto *row = new QHBoxLayout(box);
-        row->addStretch(1);
-        row->addWidget(new Spinner(QColor::fromRgba(AppTheme::white), 36, 3.5, box));
-        row->addStretch(1);
+    // Shown from the moment a photo is chosen: recoding a large one takes a while before the upload.
+    QPointer<UploadProgress> progress;
+    const auto showProgress = [self, ctx, &progress] {
+        if (!self || progress || !ctx->overlays())
+            return;
+        auto *box = new UploadProgress(QColor::fromRgba(AppTheme::white));
         progress = box;
-        overlays->show<bool>(box, OverlayHost::dialogOptions(false));
+        ctx->overlays()->show<bool>(box, OverlayHost::dialogOptions(false));
+    };
+    PhotoPick pick(picker, window(), photoQuality, showProgress);
+    const QString path = co_await pick;
+    if (!self || path.isEmpty()) {
+        if (progress)
+            OverlayHost::closeDialog(progress);
+        co_return;
     }
+    showProgress();
     std::optional<QString> visitId;
     if (visit)
         visitId = visit->id;
-    auto task = ctx->store<PatientRecordStore>()->upload(patient->id, path, uploadTitle, visitId);
+    auto task = ctx->store<PatientRecordStore>()->upload(patient->id, path, uploadTitle, visitId,
+                                                         [progress](qint64 sent, qint64 total) {
+                                                             if (progress)
+                                                                 progress->sending(sent, total);
+                                                         });
     const auto stored = co_await std::move(task);
     if (!self)
         co_return;

@@ -180,14 +180,23 @@ QCoro::Task<> AttachmentsSection::fetchPicture(QString url)
     fetching.insert(url);
     QPointer<AttachmentsSection> self(this);
     auto task = store->file(url);
-    const std::optional<QByteArray> bytes = co_await std::move(task);
+    const ReadResult<QByteArray> bytes = co_await std::move(task);
+    QImage image;
+    if (bytes) {
+        auto decoding = decodePicture(*bytes);
+        image = co_await std::move(decoding);
+    }
     if (!self)
         co_return;
     fetching.remove(url);
-    // A picture that cannot be read leaves its tile blank.
-    const QImage image = bytes ? QImage::fromData(*bytes) : QImage();
-    if (image.isNull())
+    // A picture that cannot be fetched or read shows why on its tile.
+    if (image.isNull()) {
+        const QString reason = bytes ? QStringLiteral("This file is no picture that can be shown.") : bytes.error;
+        for (AttachmentTile *tile : std::as_const(tileList))
+            if (tile->attachment() && tile->attachment()->fileUrl == url)
+                tile->setProblem(reason);
         co_return;
+    }
     pictures.insert(url, image);
     for (AttachmentTile *tile : std::as_const(tileList))
         if (tile->attachment() && tile->attachment()->fileUrl == url)

@@ -647,5 +647,5 @@ QCoro::Task<> GenericDashboard::openWalkIn()
                                                                         form->address, form->isEmergency);
     const WriteResult registered = co_await std::move(registering);
     if (!registered.accepted && self && self->isVisible() && context->snackBars())
-        context->snackBars()->showToast(walkInFailedTitle, walkInFailedMessage, false);
+        context->snackBars()->showToast(walkInFailedTitle, registered.messageOr(walkInFailedMessage), false);
 }

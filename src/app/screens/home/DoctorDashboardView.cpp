@@ -530,7 +530,7 @@ QCoro::Task<> DoctorDashboardView::startDirectPrescription(PatientPtr patient)
     if (!self || !clinic)
         co_return;
     if (!booked.accepted) {
-        showToast(QStringLiteral("Failed"), directFailed, false);
+        showToast(QStringLiteral("Failed"), booked.messageOr(directFailed), false);
         co_return;
     }
     const std::optional<QString> bookedId = DoctorDeskStore::bookedAppointmentId(booked);

@@ -276,11 +276,17 @@ QCoro::Task<> ReceptionDashboardView::bookAppointment()
     if (!self)
         co_return;
     booking = false;
-    if (booked)
-        showToast(QStringLiteral("Appointment Booked! 🎉"),
-                  QStringLiteral("Token generated for ") + patient->name + QStringLiteral(". WhatsApp notification sent!"), true);
-    else
-        showToast(QStringLiteral("Booking Failed"), QStringLiteral("Could not book appointment."), false);
+    if (!booked) {
+        // The patient, the emergency flag and the time stay for another try.
+        showToast(QStringLiteral("Booking Failed"), booked.messageOr(QStringLiteral("Could not book appointment.")), false);
+        refreshView();
+        co_return;
+    }
+    showToast(QStringLiteral("Appointment Booked! 🎉"),
+              booked.unconfirmed() ? booked.message
+                                   : QStringLiteral("Token generated for ") + patient->name
+                                         + QStringLiteral(". WhatsApp notification sent!"),
+              true);
     selectedPatient.reset();
     emergency = false;
     bookingTimeValue.reset();

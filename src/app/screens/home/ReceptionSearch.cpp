@@ -418,7 +418,8 @@ QCoro::Task<> ReceptionDashboardView::registerPatient()
     busy = false;
     refreshView();
     if (!patient) {
-        showToast(QStringLiteral("Registration Failed"), QStringLiteral("Could not complete registration."), false);
+        showToast(QStringLiteral("Registration Failed"),
+                  registered.write.messageOr(QStringLiteral("Could not complete registration.")), false);
         co_return;
     }
 

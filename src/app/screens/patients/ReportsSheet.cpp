@@ -92,6 +92,12 @@ ReportsSheet::ReportsSheet(AppContext *context, PatientPtr shownPatient, QWidget
     flow->setContentsMargins(0, 0, 0, 0);
     scroll->setWidget(grid);
     states->addWidget(scroll);
+    auto *uploading = new QWidget(states);
+    auto *uv = new QVBoxLayout(uploading);
+    progress = new UploadProgress(QColor::fromRgba(AppTheme::primary), uploading);
+    uv->addWidget(progress, 0, Qt::AlignHCenter | Qt::AlignTop);
+    uv->addStretch(1);
+    states->addWidget(uploading);
     states->setCurrentIndex(Loading);
     column->addWidget(states, 1);
 }
@@ -111,6 +117,7 @@ ReportsSheet *ReportsSheet::open(AppContext *ctx, PatientPtr patient)
 bool ReportsSheet::isLoading() const { return states->currentIndex() == Loading; }
 bool ReportsSheet::isFailed() const { return states->currentIndex() == Failed; }
 bool ReportsSheet::isEmpty() const { return states->currentIndex() == Empty; }
+bool ReportsSheet::isUploading() const { return states->currentIndex() == Uploading; }
 
 QCoro::Task<> ReportsSheet::fetchAttachments()
 {
@@ -166,14 +173,23 @@ QCoro::Task<> ReportsSheet::fetchPicture(QString url)
     fetching.insert(url);
     QPointer<ReportsSheet> self(this);
     auto task = store->file(url);
-    const std::optional<QByteArray> bytes = co_await std::move(task);
+    const ReadResult<QByteArray> bytes = co_await std::move(task);
+    QImage image;
+    if (bytes) {
+        auto decoding = decodePicture(*bytes);
+        image = co_await std::move(decoding);
+    }
     if (!self)
         co_return;
     fetching.remove(url);
-    // A picture that cannot be read leaves its tile blank.
-    const QImage image = bytes ? QImage::fromData(*bytes) : QImage();
-    if (image.isNull())
+    // A picture that cannot be fetched or read shows why on its tile.
+    if (image.isNull()) {
+        const QString reason = bytes ? QStringLiteral("This file is no picture that can be shown.") : bytes.error;
+        for (AttachmentTile *tile : std::as_const(tileList))
+            if (tile->attachment() && tile->attachment()->fileUrl == url)
+                tile->setProblem(reason);
         co_return;
+    }
     pictures.insert(url, image);
     for (AttachmentTile *tile : std::as_const(tileList))
         if (tile->attachment() && tile->attachment()->fileUrl == url)
@@ -196,9 +212,18 @@ void ReportsSheet::openPicture(const QString &url)
             if (!sheet || !sheet->store)
                 co_return;
             auto task = sheet->store->file(address);
-            const std::optional<QByteArray> bytes = co_await std::move(task);
-            if (view && bytes)
-                view->setPicture(QImage::fromData(*bytes));
+            const ReadResult<QByteArray> bytes = co_await std::move(task);
+            QImage image;
+            if (bytes) {
+                auto decoding = decodePicture(*bytes);
+                image = co_await std::move(decoding);
+            }
+            if (!view)
+                co_return;
+            if (!image.isNull())
+                view->setPicture(image);
+            else
+                view->setProblem(bytes ? QStringLiteral("This file is no picture that can be shown.") : bytes.error);
         }(self, shown, url);
     }
 }
@@ -211,15 +236,32 @@ QCoro::Task<> ReportsSheet::upload()
     FilePicker *picker = ctx && ctx->plugins() ? ctx->plugins()->get<FilePicker>(PluginNames::filePicker) : nullptr;
     if (!picker || !records)
         co_return;
-    PhotoPick pick(picker, window(), photoQuality);
+    // Recoding a large photo takes a while before the upload: the sheet says so from the start.
+    const auto showProgress = [self] {
+        if (!self)
+            return;
+        self->uploadAction->setEnabled(false);
+        self->progress->preparing();
+        self->states->setCurrentIndex(Uploading);
+    };
+    PhotoPick pick(picker, window(), photoQuality, showProgress);
     const QString path = co_await pick;
-    if (!self || path.isEmpty())
+    if (!self)
         co_return;
-    states->setCurrentIndex(Loading);
-    uploadAction->setEnabled(false);
+    if (path.isEmpty()) {
+        uploadAction->setEnabled(true);
+        states->setCurrentIndex(settled);
+        co_return;
+    }
+    if (!isUploading())
+        showProgress();
     const QString patientId = patient->id;
     const QString title = uploadTitle;
-    auto task = records->upload(patientId, path, title, std::nullopt);
+    QPointer<UploadProgress> shown(progress);
+    auto task = records->upload(patientId, path, title, std::nullopt, [shown](qint64 sent, qint64 total) {
+        if (shown)
+            shown->sending(sent, total);
+    });
     const PatientRecordStore::Upload stored = co_await std::move(task);
     // The outcome is said even when the sheet was closed meanwhile: the file did or did not arrive.
     if (context && context->snackBars()) {

@@ -14,6 +14,7 @@
 
 class AppContext;
 class AttachmentTile;
+class UploadProgress;
 class FlowLayout;
 class PatientRecordStore;
 class QStackedWidget;
@@ -46,9 +47,12 @@ public:
     QList<AttachmentTile *> tiles() const { return tileList; }
     Kit::Button *uploadButton() const { return uploadAction; }
     Kit::EmptyState *failedView() const { return failed; }
+    // Shown from the moment a photo is chosen until its upload has been answered.
+    UploadProgress *uploadProgress() const { return progress; }
+    bool isUploading() const;
 
 private:
-    enum Shown { Loading, Empty, Failed, Grid };
+    enum Shown { Loading, Empty, Failed, Grid, Uploading };
     void showList(const QList<PatientAttachmentPtr> &list);
     void openPicture(const QString &url);
     QCoro::Task<> fetchPicture(QString url);
@@ -64,6 +68,7 @@ private:
     Kit::EmptyState *failed;
     QWidget *grid;
     FlowLayout *flow;
+    UploadProgress *progress;
     QList<AttachmentTile *> tileList;
     QHash<QString, QImage> pictures;
     QSet<QString> fetching;

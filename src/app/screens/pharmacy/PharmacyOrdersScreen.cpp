@@ -15,6 +15,7 @@
 #include "theme/AppTheme.h"
 #include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
+#include "toolkit/PictureDecoding.h"
 #include "toolkit/SnackBarHost.h"
 #include "widgets/StatusBadge.h"
 
@@ -26,6 +27,9 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 using namespace Qt::StringLiterals;
 
@@ -56,30 +60,11 @@ QScrollArea *plainScroll(QWidget *parent)
 
 QString medicineCount(const PrescriptionPtr &rx) { return QString::number(rx->medicines.size()); }
 
-// A photo as a small square with curved corners; null when the file is no readable image.
-QPixmap roundedThumb(const QString &path, qreal dpr)
+// A photo as a small square with curved corners, at the screen's ratio; null when the file is
+// no readable image. Any thread.
+QImage roundedThumb(const QString &path, qreal dpr)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    const int edge = int(thumbSize * dpr);
-    if (full.isValid() && full.width() > 0 && full.height() > 0)
-        reader.setScaledSize(full.scaled(edge, edge, Qt::KeepAspectRatioByExpanding));
-    const QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    QPixmap out(edge, edge);
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(0, 0, edge, edge), 8 * dpr, 8 * dpr);
-    p.setClipPath(clip);
-    const QRect source((image.width() - edge) / 2, (image.height() - edge) / 2, edge, edge);
-    p.drawImage(QRect(0, 0, edge, edge), image, source);
-    p.end();
-    out.setDevicePixelRatio(dpr);
-    return out;
+    return PictureDecoding::roundedThumbnail(path, int(thumbSize * dpr), 8 * dpr);
 }
 
 } // namespace
@@ -328,15 +313,24 @@ void PharmacyOrdersScreen::choosePaymentMode(const QString &label)
     styleChips();
 }
 
-bool PharmacyOrdersScreen::attachImage(const QString &path)
+QCoro::Task<bool> PharmacyOrdersScreen::attachImage(QString path)
 {
-    const QPixmap thumb = roundedThumb(path, devicePixelRatioF());
-    if (thumb.isNull())
-        return false;
-    imagePath = path;
-    thumbnail = thumb;
+    QPointer<PharmacyOrdersScreen> self(this);
+    const qreal dpr = devicePixelRatioF();
+    ++preparingPhotos;
     showAttachment();
-    return true;
+    auto making = QtConcurrent::run([path, dpr] { return roundedThumb(path, dpr); });
+    const QImage image = co_await std::move(making);
+    if (!self)
+        co_return false;
+    --preparingPhotos;
+    if (!image.isNull()) {
+        imagePath = path;
+        thumbnail = QPixmap::fromImage(image);
+        thumbnail.setDevicePixelRatio(dpr);
+    }
+    showAttachment();
+    co_return !image.isNull();
 }
 
 QCoro::Task<> PharmacyOrdersScreen::openAttachSheet()
@@ -377,8 +371,12 @@ QCoro::Task<> PharmacyOrdersScreen::openAttachSheet()
                       [self](const QStringList &paths) {
                           if (!self || paths.isEmpty())
                               return;
-                          if (!self->attachImage(paths.first()))
-                              self->snack(u"That file could not be read as an image."_s, false);
+                          [](QPointer<PharmacyOrdersScreen> desk, QString path) -> QCoro::Task<> {
+                              auto attaching = desk->attachImage(path);
+                              const bool attached = co_await std::move(attaching);
+                              if (desk && !attached)
+                                  desk->snack(u"That file could not be read as an image."_s, false);
+                          }(self, paths.first());
                       });
 }
 
@@ -391,6 +389,8 @@ QCoro::Task<> PharmacyOrdersScreen::dispense()
         co_return;
     // Paid and charged come from this one record: the provider looks it up by the same id.
     const QString id = order->id;
+    // A refresh may show another order by the time the answer comes: the outcome names its own.
+    const QString named = u"Order #"_s + order->prescriptionNumber + u": "_s;
     const QString chosenMode = mode;
     const double paid = order->totalAmount;
     auto task = clinic->dispenseOrder(id, chosenMode, paid);
@@ -403,11 +403,11 @@ QCoro::Task<> PharmacyOrdersScreen::dispense()
             chosenId.clear();
         rebuild();
         if (isVisible())
-            snack(result.messageOr(dispensedText), true);
+            snack(named + result.messageOr(dispensedText), true);
     } else {
         rebuild();
         if (isVisible())
-            snack(result.messageOr(dispenseFailedText), false);
+            snack(named + result.messageOr(dispenseFailedText), false);
     }
 }
 
@@ -430,7 +430,15 @@ void PharmacyOrdersScreen::rebuild()
     const QList<PrescriptionPtr> q = queue();
     pending->setFace(Kit::PillFace::ofTone(QString::number(q.size()) + u" Pending"_s, Kit::Tone::Error));
     const PrescriptionPtr shown = shownOrder();
-    shownKey = shown ? shown->id : QString();
+    const QString nowShown = shown ? shown->id : QString();
+    if (nowShown != shownKey && !shownKey.isEmpty()) {
+        // Another order took the pane (the last one dispensed, a refresh): its payment is chosen
+        // afresh, and the photo attached was the other order's.
+        mode = paymentModes.first();
+        imagePath.clear();
+        thumbnail = QPixmap();
+    }
+    shownKey = nowShown;
     syncing = true;
     queueModel->setRows(q);
     syncSelection();
@@ -475,7 +483,9 @@ void PharmacyOrdersScreen::showAttachment()
     const bool attached = !imagePath.isEmpty() && !thumbnail.isNull();
     attachIcon->setPixmap(Icons::pixmap(attached ? u"check_circle"_s : u"add_a_photo"_s,
                                         theme(attached ? AppTheme::primary : AppTheme::secondary), 22));
-    attachText->setText(attached ? u"Prescription Attached"_s : u"Attach Prescription"_s);
+    attachText->setText(preparingPhotos > 0 ? u"Preparing the photo…"_s
+                        : attached         ? u"Prescription Attached"_s
+                                           : u"Attach Prescription"_s);
     attachThumb->setPixmap(attached ? thumbnail : QPixmap());
     attachThumb->setVisible(attached);
 }

@@ -56,8 +56,9 @@ public:
     void selectOrder(const QString &id);
     void choosePaymentMode(const QString &label);
     // A picked photo, as the file picker hands it over; false (nothing changes) when it
-    // cannot be read as an image.
-    bool attachImage(const QString &path);
+    // cannot be read as an image. Its thumbnail is made on a worker (a large photo takes
+    // seconds); the attach row says "Preparing the photo…" meanwhile.
+    QCoro::Task<bool> attachImage(QString path);
     // The attach sheet, then the file picker.
     QCoro::Task<> openAttachSheet();
     QCoro::Task<> dispense();
@@ -93,6 +94,7 @@ private:
     QString mode = QStringLiteral("Cash");
     QString imagePath;
     QPixmap thumbnail;
+    int preparingPhotos = 0;
     bool twoPanes = true;
     bool syncing = false;
 

@@ -2,6 +2,8 @@
 
 #include "models/Format.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace FrontDesk {
@@ -107,10 +109,14 @@ Amount parseAmount(const QString &text, double due)
     t.remove(QLatin1Char(' '));
     if (t.isEmpty())
         return {std::nullopt, QStringLiteral("Enter the amount being paid.")};
+    // Rupees and paise: digits with at most two decimals, nothing finer and no exponent.
+    static const QRegularExpression money(QStringLiteral("^(\\d+(\\.\\d*)?|\\.\\d+)$"));
     bool ok = false;
     const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    if (!money.match(t).hasMatch() || !ok || !std::isfinite(v))
         return {std::nullopt, QStringLiteral("Enter the amount as a number, such as 500 or 1250.50.")};
+    if (const qsizetype dot = t.indexOf(QLatin1Char('.')); dot >= 0 && t.size() - dot - 1 > 2)
+        return {std::nullopt, QStringLiteral("Enter the amount with at most two decimals (paise), such as 1250.50.")};
     if (v <= 0)
         return {std::nullopt, QStringLiteral("The amount must be more than ₹0.")};
     // Half a paisa of slack: the prefilled due is written back from a double.
