@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkRequest>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
@@ -113,6 +115,8 @@ private slots:
     void timeoutNeverCutsTheLimitShort();
     void answerJustInsideTheLimitCounts();
     void noReplyIsSaidInPlainWords();
+    void replyCutOffAfterItsStatusIsNoReply_data();
+    void replyCutOffAfterItsStatusIsNoReply();
     void replyAfterLogoutSetsNoCookie();
     void guardTurnsErrorsIntoFailure();
     void guardedBodyOutlivesTimeout();
@@ -478,6 +482,48 @@ void ApiTransportTest::noReplyIsSaidInPlainWords()
     QVERIFY(!write);
     QCOMPARE(write.status, 0);
     QCOMPARE(write.message, ApiText::cannotReach);
+}
+
+void ApiTransportTest::replyCutOffAfterItsStatusIsNoReply_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("headers only") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 64\r\n\r\n");
+    QTest::newRow("half a body") << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 64\r\n\r\n{\"status\":");
+}
+
+// The connection closes after the status line: a write that sends no body of its own would
+// otherwise read as an empty 200 and count as done.
+void ApiTransportTest::replyCutOffAfterItsStatusIsNoReply()
+{
+    QFETCH(QByteArray, sent);
+    QTcpServer cut;
+    QVERIFY(cut.listen(QHostAddress::LocalHost));
+    int answered = 0;
+    connect(&cut, &QTcpServer::newConnection, this, [&] {
+        QTcpSocket *socket = cut.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, sent, &answered] {
+            socket->readAll();
+            if (socket->property("answered").toBool())
+                return;
+            socket->setProperty("answered", true);
+            ++answered;
+            socket->write(sent);
+            socket->flush();
+            socket->disconnectFromHost();
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    });
+    TestServer server;
+    ApiTestScope scope(server);
+    ApiService::setBaseUrl(QString("http://127.0.0.1:%1/api/app").arg(cut.serverPort()));
+
+    const WriteResult dispensed = QCoro::waitFor(ApiService::dispenseOrder("7", "Cash", 100, 100, 5));
+    QVERIFY(answered >= 1);
+    QVERIFY(!dispensed);
+    QVERIFY(!dispensed.message.isEmpty());
+    QVERIFY(!dispensed.message.contains("success", Qt::CaseInsensitive));
+    QVERIFY(!QCoro::waitFor(ApiService::getStats("1")).has_value());
+    ApiService::network()->clearConnectionCache();
 }
 
 void ApiTransportTest::replyAfterLogoutSetsNoCookie()

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QScopeGuard>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QSet>
@@ -332,6 +333,56 @@ private slots:
             listed = listed || v.toObject().value("rx_number") == order.value("prescriptionNumber");
         QVERIFY(listed);
         QCOMPARE(closing.value("summary").toObject().value("total_cash").toDouble(), after.value("cash_collection").toDouble());
+    }
+
+    // The test-only fault control: off by default; armed, it fails exactly one matching
+    // request (and runs no handler for it), and the next one is served as usual.
+    void testFaultsFailOneRequestAndOnlyWhenAsked()
+    {
+        const Session reception = signIn("reception");
+        QCOMPARE(postJson("/__faults", {{"method", "GET"}, {"path", "/stats"}, {"kind", "500"}}, {}).status, 404);
+        QCOMPARE(get("/stats?branch_id=1", reception).status, 200);
+
+        DevServer faulty;
+        QVERIFY2(faulty.start({"--test-faults"}), "the devserver did not start");
+        const QString shared = server_->base;
+        server_->base = faulty.base;
+        auto back = qScopeGuard([&] {
+            server_->base = shared;
+            net_.clearConnectionCache();
+        });
+        const Session s = signIn("reception");
+        QVERIFY(!s.token.isEmpty());
+        QCOMPARE(postJson("/__faults", {{"method", "GET"}, {"path", "/stats"}, {"kind", "sideways"}}, {}).status, 400);
+        const QJsonObject before = stats(s);
+        QVERIFY(!before.isEmpty());
+
+        QCOMPARE(postJson("/__faults", {{"method", "GET"}, {"path", "/stats"}, {"kind", "500"}}, {}).status, 200);
+        Reply r = get("/stats?branch_id=1", s);
+        QCOMPARE(r.status, 500);
+        QCOMPARE(r.json.value("status").toString(), QStringLiteral("error"));
+        QCOMPARE(get("/stats?branch_id=1", s).status, 200);
+
+        QCOMPARE(postJson("/__faults", {{"method", "get"}, {"path", "/stats"}, {"kind", "html"}}, {}).status, 200);
+        r = get("/stats?branch_id=1", s);
+        QCOMPARE(r.status, 200);
+        QVERIFY(r.body.startsWith("<html>"));
+        QVERIFY(r.json.isEmpty());
+
+        // A write that fails is not applied: the cut-off registration makes no patient.
+        QCOMPARE(postJson("/__faults", {{"method", "POST"}, {"path", "/patients/register"}, {"kind", "drop"}}, {}).status, 200);
+        const QJsonObject patient{{"name", "Kiran Bose"}, {"mobile", "9000066001"}, {"age", 30}, {"gender", "Male"},
+                                  {"branch_id", 1}, {"register_only", 1}};
+        r = postJson("/patients/register", patient, s);
+        QVERIFY(r.json.isEmpty());
+        QCOMPARE(get("/patients?search=9000066001", s).json.value("patients").toArray().size(), 0);
+        r = postJson("/patients/register", patient, s);
+        QCOMPARE(r.status, 201);
+        QCOMPARE(get("/patients?search=9000066001", s).json.value("patients").toArray().size(), 1);
+        back.dismiss();
+        server_->base = shared;
+        net_.clearConnectionCache();
+        QVERIFY2(faulty.stop(), "the devserver did not end cleanly");
     }
 
     void duesCollectionLowersTheDuesAndCountsTheTakings()

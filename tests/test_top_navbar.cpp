@@ -21,6 +21,7 @@
 #include "screens/pharmacy/PharmacyDatewiseReportsScreen.h"
 #include "screens/admin/WhatsappSettingsScreen.h"
 #include "screens/closing/DailyClosingScreen.h"
+#include "screens/PlaceholderPage.h"
 #include "screens/reports/MyPrescriptionsScreen.h"
 #include "screens/reports/DatewiseReportsScreen.h"
 #include "screens/reports/AdvancedReportsScreen.h"
@@ -472,7 +473,7 @@ private slots:
         app.nav()->push(top);
         QCOMPARE(app.nav()->depth(), 4);
         // The pushed page's bar: doctor, so its chip opens the panel.
-        QWidget *panel = openPanelFrom(app, top->navbar());
+        QWidget *panel = openPanelFrom(app, qobject_cast<TopNavbar *>(top->bar()));
         QVERIFY(panel);
         QTest::mouseClick(find(panel, QStringLiteral("panelItem0")), Qt::LeftButton);
         QCOMPARE(app.nav()->depth(), 1);

@@ -1,5 +1,7 @@
 #include "AppContext.h"
 
+#include "kit/Notice.h"
+
 #include "PluginClinicHost.h"
 #include "providers/ClinicProvider.h"
 #include "services/MicrophonePermissionService.h"
@@ -32,7 +34,7 @@ ClinicProvider *AppContext::clinic()
         // Whichever screen sent it, the user reads at once that the outcome is being checked.
         QObject::connect(provider, &ClinicProvider::checkingWrite, this, [this] {
             if (snackBarHost)
-                snackBarHost->showMessage(ApiText::checking);
+                Kit::notify(snackBarHost, ApiText::checking, Kit::Tone::Info);
         });
         // The outcome the screen says next takes its place.
         QObject::connect(provider, &ClinicProvider::checkedWrite, this, [this] {

@@ -3,7 +3,9 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -67,6 +69,45 @@ Router::Router(httplib::Server &server, ClinicStore &store, Options options)
                                                   : "The request could not be handled.";
         writeJson(res, res.status, QJsonObject{{"status", "error"}, {"message", message}});
     });
+    if (!options_.faults)
+        return;
+    // {"method": "POST", "path": "/orders/dispense", "kind": "500" | "html" | "drop", "times": 1}
+    server_.Post(std::string(prefix) + "/__faults", [this](const httplib::Request &req, httplib::Response &res) {
+        std::lock_guard lock(mutex_);
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).object();
+        Fault f{o.value(QLatin1String("method")).toString().toUpper().toStdString(),
+                o.value(QLatin1String("path")).toString().toStdString(), o.value(QLatin1String("kind")).toString().toStdString(),
+                o.value(QLatin1String("times")).toInt(1)};
+        if (f.method.empty() || f.path.empty() || (f.kind != "500" && f.kind != "html" && f.kind != "drop") || f.times < 1) {
+            writeJson(res, 400, QJsonObject{{"status", "error"}, {"message", "A fault needs a method, a path and a kind (500, html, drop)."}});
+            return;
+        }
+        faults_.push_back(std::move(f));
+        writeJson(res, 200, QJsonObject{{"status", "success"}, {"armed", int(faults_.size())}});
+    });
+}
+
+bool Router::takeFault(const httplib::Request &req, httplib::Response &res)
+{
+    const std::string path = req.path.substr(std::min(req.path.size(), std::strlen(prefix)));
+    const auto it = std::find_if(faults_.begin(), faults_.end(),
+                                 [&](const Fault &f) { return f.method == req.method && f.path == path; });
+    if (it == faults_.end())
+        return false;
+    const std::string kind = it->kind;
+    if (--it->times == 0)
+        faults_.erase(it);
+    if (kind == "500") {
+        writeJson(res, 500, QJsonObject{{"status", "error"}, {"message", "Internal server error."}});
+    } else if (kind == "html") {
+        res.status = 200;
+        res.set_content("<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html");
+    } else {
+        // The headers promise a body that never comes: the connection closes mid-reply.
+        res.status = 200;
+        res.set_content_provider(64, "application/json", [](size_t, size_t, httplib::DataSink &) { return false; });
+    }
+    return true;
 }
 
 void Router::get(const std::string &path, Access access, Handler handler)
@@ -102,6 +143,8 @@ httplib::Server::Handler Router::wrap(Access access, bool write, Handler handler
     return [this, access, write, handler](const httplib::Request &req, httplib::Response &res) {
         std::lock_guard lock(mutex_);
         Call call{req, res, store_, store_.sessions, {}, {}, 0, options_.tls};
+        if (options_.faults && takeFault(req, res))
+            return;
         try {
             if (access != Access::Public) {
                 const auto userId = store_.sessions.userFor(req.get_header_value("Cookie"), req.get_header_value("Authorization"));

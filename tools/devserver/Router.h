@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 // One request as a route handler sees it: the decoded body, the signed-in user and the
 // reply envelope {"status": "success" | "error", "message": ..., data keys}.
@@ -43,6 +44,8 @@ public:
         QString statePath;  // saved after every accepted write when set
         bool tls = false;
         bool verbose = false;
+        // Test-only: POST /__faults arms a failure for the next matching request.
+        bool faults = false;
     };
 
     Router(httplib::Server &server, ClinicStore &store, Options options);
@@ -62,6 +65,14 @@ public:
 
 private:
     httplib::Server::Handler wrap(Access access, bool write, Handler handler);
+    // A failure armed for one request: a 500, an HTML page in place of JSON, or a reply cut off.
+    struct Fault {
+        std::string method, path, kind;
+        int times = 1; // the requests it fails, in a row
+    };
+    bool takeFault(const httplib::Request &req, httplib::Response &res);
+
+    std::vector<Fault> faults_;
 
     httplib::Server &server_;
     ClinicStore &store_;

@@ -1,13 +1,15 @@
 // devserver: a small stateful clinic server for development and the end-to-end tests.
 //
 //   devserver [--port N] [--seed FILE] [--state FILE [--fresh]] [--patients N] [--tls CERT KEY] [--verbose]
+//             [--test-faults]
 //
 // Listens on 127.0.0.1 only. --port 0 picks a free port; the line printed once the
 // server listens names it. With --state the records and the signed-in sessions are loaded
 // from FILE when it exists (else from the seed) and saved to it after every accepted
 // write; --fresh starts from the seed all the same and overwrites FILE. --patients N tops the
 // records up to N patients, with today's queue and orders to match (for trying the app at the
-// size of a clinic network).
+// size of a clinic network). --test-faults adds POST /api/app/__faults, with which a test fails
+// a later request (a 500, an HTML page or a reply cut off) to see how the app takes it.
 #include "ClinicStore.h"
 #include "Router.h"
 
@@ -32,6 +34,7 @@ struct Options {
     int patients = 0;
     QString cert, key;
     bool verbose = false;
+    bool faults = false;
 };
 
 [[noreturn]] void usage(const char *why)
@@ -39,7 +42,7 @@ struct Options {
     if (why)
         std::fprintf(stderr, "devserver: %s\n", why);
     std::fprintf(stderr, "usage: devserver [--port N] [--seed FILE] [--state FILE [--fresh]] [--patients N] [--tls CERT KEY] "
-                         "[--verbose]\n");
+                         "[--verbose] [--test-faults]\n");
     std::exit(why ? 2 : 0);
 }
 
@@ -82,6 +85,8 @@ Options parse(int argc, char **argv)
             o.key = value();
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--test-faults") {
+            o.faults = true;
         } else if (a == "--help" || a == "-h") {
             usage(nullptr);
         } else {
@@ -143,7 +148,7 @@ int main(int argc, char **argv)
     // Idle keep-alive connections hold a pool thread, and stop() waits for them.
     server->set_keep_alive_timeout(1);
 
-    Router router(*server, store, {options.state, tls, options.verbose});
+    Router router(*server, store, {options.state, tls, options.verbose, options.faults});
     addSessionRoutes(router);
     addFrontDeskRoutes(router);
     addRecordRoutes(router);
