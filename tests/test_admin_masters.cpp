@@ -365,7 +365,7 @@ private slots:
         QTest::newRow("error envelope at 200") << 200 << QByteArray(R"({"status":"error"})") << 0 << "Failed to save symptom.";
         QTest::newRow("gateway page") << 200 << QByteArray("<html>Portal</html>") << 0 << "Failed to save symptom.";
         QTest::newRow("no reply") << 200 << QByteArray(R"({"status":"success"})") << TestServer::never
-                                  << "Cannot reach the server. Check the connection and try again.";
+                                  << ApiText::unconfirmed;
     }
     void saveRefusals()
     {

@@ -370,9 +370,9 @@ void ApiBackOfficeTest::serverMessage_data()
     QTest::newRow("refused, silent") << json(200, R"({"status":"error"})") << false << ApiText::refused << "";
     QTest::newRow("a message that is no text") << json(409, R"({"message":{"name":"taken"}})") << false << ApiText::refused
                                                << "";
-    QTest::newRow("a gateway page") << TestServer::Reply{502, html, "text/html"} << false << ApiText::refused << "";
+    QTest::newRow("a gateway page") << TestServer::Reply{502, html, "text/html"} << false << ApiText::unconfirmed << "";
     QTest::newRow("no answer in time") << TestServer::Reply{200, success, "application/json", {}, lateMs} << false
-                                       << ApiText::cannotReach << "";
+                                       << ApiText::unconfirmed << "";
 }
 
 void ApiBackOfficeTest::serverMessage()
@@ -390,7 +390,9 @@ void ApiBackOfficeTest::serverMessage()
     QCOMPARE(result.accepted, accepted);
     QCOMPARE(result.message, message);
     QCOMPARE(result.serverMessage, serverMessage);
-    QCOMPARE(result.messageOr("fixed"), serverMessage.isEmpty() ? QStringLiteral("fixed") : serverMessage);
+    // A write that got no answer says so, whatever the screen's own text.
+    QCOMPARE(result.messageOr("fixed"), result.unconfirmed() ? ApiText::unconfirmed
+                                        : serverMessage.isEmpty() ? QStringLiteral("fixed") : serverMessage);
 }
 
 QTEST_GUILESS_MAIN(ApiBackOfficeTest)

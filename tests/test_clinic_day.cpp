@@ -8,6 +8,7 @@
 #include "ScreenHarness.h"
 
 #include "kit/Button.h"
+#include "kit/Notice.h"
 #include "kit/RowList.h"
 #include "kit/SearchField.h"
 #include "platform/FilePicker.h"
@@ -509,7 +510,7 @@ private slots:
         press(desk->dispenseButton());
         // The server's own words, or ours when it sends none.
         QVERIFY2(waitUntil([&] { return anySince(mark, QStringLiteral("dispensed")); }, patience), qPrintable(snacksSince(mark).join('|')));
-        QCOMPARE(app->snackBars()->currentSnackBar()->background, QColor::fromRgba(AppTheme::primary));
+        QCOMPARE(app->snackBars()->currentSnackBar()->background, Kit::noticeColor(Kit::Tone::Success));
         QVERIFY(waitUntil([&] { return !find(); }, patience));
 
         auto *log = qobject_cast<DispensedTodayScreen *>(app->open(Route::DispensedToday));

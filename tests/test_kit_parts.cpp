@@ -190,9 +190,9 @@ private slots:
         QTest::newRow("refused without words") << 500 << QByteArray(R"({"status":"error"})") << QByteArray("application/json")
                                                << QStringLiteral("Failed to approve report. ") + ApiText::refused << false;
         QTest::newRow("a gateway's page") << 502 << QByteArray("<html>Bad gateway</html>") << QByteArray("text/html")
-                                          << QStringLiteral("Failed to approve report. ") + ApiText::refused << false;
+                                          << ApiText::unconfirmed << false;
         QTest::newRow("a portal's page") << 200 << QByteArray("<html>Sign in to the Wi-Fi</html>") << QByteArray("text/html")
-                                         << QStringLiteral("Failed to approve report. ") + ApiText::notUnderstood << false;
+                                         << ApiText::unconfirmed << false;
     }
 
     void notifyOfAWriteSaysTheServersWords()

@@ -717,9 +717,8 @@ private slots:
         QTest::mouseClick(desk.button("bookButton"), Qt::LeftButton);
         QVERIFY(desk.toastShown("Booking Failed", "Could not book appointment."));
         QVERIFY(!desk.lastBody("/appointments/book").contains("doctor_id"));
-        // A failed booking that reached the provider clears the selection too.
-        QVERIFY(!desk.view->selectedPatientId());
-        QVERIFY(desk.child("resultsPanel")->isVisibleTo(desk.view));
+        // A failed booking keeps the chosen patient, so it can be sent again.
+        QVERIFY(desk.view->selectedPatientId());
     }
 
     void chosenDoctorLeaves()

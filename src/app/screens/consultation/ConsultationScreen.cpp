@@ -338,7 +338,7 @@ QCoro::Task<> ConsultationScreen::upload()
         co_return;
     if (progress)
         OverlayHost::closeDialog(progress);
-    Kit::notify(ctx->snackBars(), stored ? uploadedText : Kit::outcomeText(stored.write, uploadedText, uploadFailedText),
+    Kit::notify(ctx->snackBars(), stored ? uploadedText : (stored.write.unconfirmed() ? stored.write.message : uploadFailedText),
                 stored ? Kit::Tone::Success : Kit::Tone::Error, 4000);
     if (stored)
         loadAttachments();

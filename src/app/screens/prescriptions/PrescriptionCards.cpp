@@ -441,6 +441,7 @@ QWidget *vitalsRow(const QStringList &vitals, QWidget *parent)
         // keeps room for two, so the tiles of a row stay one height.
         auto *name = new Kit::Text(QString::fromLatin1(v.label), AppTheme::smallLabel.weighted(700).colored(v.accent),
                                    Kit::Tone::Normal, card);
+        name->setWordWrap(true);
         name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         name->setMinimumHeight(2 * name->fontMetrics().lineSpacing());
         top->addWidget(name, 1);
