@@ -195,9 +195,12 @@ private slots:
         QCOMPARE(desk->queueList()->selectedKey(), QStringLiteral("22"));
         QCOMPARE(desk->billText(), QStringLiteral("₹ 120.00"));
         click(desk->modeChip("UPI"));
-        // The thumbnail is made on a worker; the row says so until it is there.
+        // The thumbnail is made on a worker; the row says so until it is there (a small one
+        // may be ready before the call returns).
         auto attaching = desk->attachImage(writeImage(app.dir.path(), "a.png", Qt::red));
-        QCOMPARE(desk->attachLabel(), QStringLiteral("Preparing the photo…"));
+        QVERIFY2(QStringList({QStringLiteral("Preparing the photo…"), QStringLiteral("Prescription Attached")})
+                     .contains(desk->attachLabel()),
+                 qPrintable(desk->attachLabel()));
         QVERIFY(QCoro::waitFor(std::move(attaching)));
         QCOMPARE(desk->attachLabel(), QStringLiteral("Prescription Attached"));
 
