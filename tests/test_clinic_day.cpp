@@ -535,7 +535,7 @@ private slots:
     {
         // The courier desk's step goes here: find the order, record its dispatch, print its
         // label to a PDF.
-        QSKIP("the courier desk is not in this build yet");
+        QSKIP("the courier step of the walk is not written yet");
     }
 
     // ---- Closing and the admin ----
@@ -580,7 +580,7 @@ private slots:
     void adminReadsTheAdvancedReports()
     {
         // The advanced reports' read goes here: the day's figures as the admin reads them.
-        QSKIP("the advanced reports are not in this build yet");
+        QSKIP("the advanced-reports step of the walk is not written yet");
     }
 
     void adminAddsStaffBranchAndSymptom()
