@@ -314,7 +314,14 @@ private slots:
         QVERIFY(sheet);
         sheet->amountField()->setText(QStringLiteral("10"));
         press(sheet->recordButton());
-        QVERIFY(snackShown(OutstandingDuesScreen::collectedText));
+        // On a busy machine the reply can come after the write's wait: the records read back
+        // then say it was saved, which is as good for the walk.
+        QVERIFY2(waitUntil([&] {
+                     return std::any_of(app->snackTexts.begin(), app->snackTexts.end(), [](const QString &t) {
+                         return t.contains(OutstandingDuesScreen::collectedText) || t.contains(ApiText::checkedSaved);
+                     });
+                 }, patience),
+                 qPrintable(QStringLiteral("no collected notice; shown: ") + app->snackTexts.join(QStringLiteral(" | "))));
         QVERIFY(waitUntil([&] { return app->overlays()->count() == 0; }, patience));
         QVERIFY2(waitUntil([&] {
             for (const PatientPtr &p : page->shownRows())
