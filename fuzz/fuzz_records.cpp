@@ -63,14 +63,6 @@ void masters(const QJsonValue &list)
     if (auto branches = BranchRecord::listFromJson(list))
         for (const BranchRecord &b : *branches)
             (void)b.isActive();
-    if (list.isArray()) {
-        QList<QJsonObject> maps;
-        for (const QJsonValue &v : list.toArray())
-            maps.append(v.toObject());
-        (void)StaffUser::fromMaps(maps);
-        (void)Symptom::fromMaps(maps);
-        (void)BranchRecord::fromMaps(maps);
-    }
 }
 
 void whatsApp(const QJsonObject &reply)

@@ -28,8 +28,6 @@
 #endif
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcClinic, "halvenor.provider", QtWarningMsg)
@@ -37,25 +35,6 @@ Q_LOGGING_CATEGORY(lcClinic, "halvenor.provider", QtWarningMsg)
 using namespace ClinicDetail;
 
 namespace {
-
-// A JSON integer within int (Qt reads 12.0 as an integer, so integral numbers count).
-std::optional<int> jsonInt(const QJsonValue &v)
-{
-    if (!v.isDouble())
-        return std::nullopt;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || std::trunc(d) != d || d < std::numeric_limits<int>::min()
-        || d > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(d);
-}
-
-std::optional<double> jsonNumber(const QJsonValue &v)
-{
-    if (!v.isDouble() || !std::isfinite(v.toDouble()))
-        return std::nullopt;
-    return v.toDouble();
-}
 
 // Removes the saved cookie and token, each awaited; a store failure throws StoreError.
 QCoro::Task<> removeSavedCredentials(CredentialStore *store)
@@ -213,8 +192,8 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
     auto usersTask = ApiService::listUsers();
     auto statsTask = ApiService::getStats(branch);
     auto patientsTask = ApiService::readPatients(everyone);
-    auto queueTask = ApiService::readQueue(branch);
-    auto ordersTask = ApiService::readOrders(branch);
+    auto queueTask = ApiService::getQueue(branch);
+    auto ordersTask = ApiService::getOrders(branch);
 
     try {
         auto users = co_await std::move(usersTask);
@@ -229,7 +208,7 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
         QElapsedTimer clock;
         clock.start();
         if (users)
-            released.staffLists.push_back(setStaff(StaffUser::fromMaps(*users)));
+            released.staffLists.push_back(setStaff(std::move(*users)));
         if (stats) {
             log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched stats successfully."));
             applyStats(*stats);
@@ -282,58 +261,29 @@ void ClinicProvider::refreshOnFirstFrame()
     refreshActiveData();
 }
 
-void ClinicProvider::applyStats(const Map &stats)
+void ClinicProvider::applyStats(const ClinicStats &stats)
 {
     ++statsEpoch;
-    auto skipped = [](const QString &key) {
+    for (const QString &key : stats.wrongTyped)
         log(QStringLiteral("ClinicProvider.refreshActiveData: Ignoring stats value of the wrong type for ") + key);
+    // A total of 0 says nothing: the merged list's size stands in for it.
+    if (stats.totalPatients && *stats.totalPatients > 0)
+        s.totalPatients = *stats.totalPatients;
+    const std::pair<const std::optional<int> &, int *> counters[] = {
+        {stats.todaysVisits, &s.todaysVisits},
+        {stats.waitingInQueue, &s.waitingInQueue},
+        {stats.consultedToday, &s.consultedToday},
     };
-
-    QString totalKey = QStringLiteral("total_patients");
-    QJsonValue total = stats.value(totalKey);
-    for (const QString &next : {QStringLiteral("total_patients_count"), QStringLiteral("patients_count")}) {
-        if (!JsonRead::isMissing(total))
-            break;
-        totalKey = next;
-        total = stats.value(next);
-    }
-    if (!JsonRead::isMissing(total)) {
-        if (auto n = jsonInt(total)) {
-            if (*n > 0)
-                s.totalPatients = *n;
-        } else {
-            skipped(totalKey);
-        }
-    }
-
-    const std::pair<QString, int *> counters[] = {
-        {QStringLiteral("todays_visits"), &s.todaysVisits},
-        {QStringLiteral("waiting_in_queue"), &s.waitingInQueue},
-        {QStringLiteral("consulted_today"), &s.consultedToday},
+    for (const auto &[figure, field] : counters)
+        if (figure)
+            *field = *figure;
+    const std::pair<const std::optional<double> &, double *> amounts[] = {
+        {stats.cashCollection, &s.cashCollection},
+        {stats.onlineCollection, &s.onlineCollection},
     };
-    for (const auto &[key, field] : counters) {
-        const QJsonValue v = stats.value(key);
-        if (JsonRead::isMissing(v))
-            continue;
-        if (auto n = jsonInt(v))
-            *field = *n;
-        else
-            skipped(key);
-    }
-
-    const std::pair<QString, double *> amounts[] = {
-        {QStringLiteral("cash_collection"), &s.cashCollection},
-        {QStringLiteral("online_collection"), &s.onlineCollection},
-    };
-    for (const auto &[key, field] : amounts) {
-        const QJsonValue v = stats.value(key);
-        if (JsonRead::isMissing(v))
-            continue;
-        if (auto d = jsonNumber(v))
-            *field = *d;
-        else
-            skipped(key);
-    }
+    for (const auto &[figure, field] : amounts)
+        if (figure)
+            *field = *figure;
 }
 
 void ClinicProvider::applyPatients(ApiService::PatientsRead fetched)
@@ -367,12 +317,7 @@ void ClinicProvider::mergeEntryPatients(ReplyReaders::Entries<T> &read, bool fro
 {
     // The patients this refresh read have not been shown yet: they may take the entries'
     // fields in place.
-    for (qsizetype i = 0; i < read.records.size(); ++i) {
-        auto &entry = *read.records[i];
-        PatientPtr merged = patientIndex.merge(s.patients, entry.patient, read.carried.value(i), fromOrder,
-                                               patientsUnseen);
-        released.patients.append(std::exchange(entry.patient, std::move(merged)));
-    }
+    patientIndex.mergeEntries(s.patients, read.records, read.carried, fromOrder, patientsUnseen, released.patients);
 }
 
 // Frees what the refresh let go of (the old lists: tens of thousands of records) on the

@@ -36,9 +36,6 @@ std::optional<QJsonObject> successObject(const ApiReply &reply);
 // The statuses a write may be accepted with: 200 and 201.
 bool isAcceptedStatus(const ApiReply &reply);
 
-// A JSON array of objects as a new list; anything else throws ApiError.
-QList<QJsonObject> objectList(const QJsonValue &value, const QString &what);
-
 // The decode of a read from a record reader (`Record::fromJson(value, &error)`): it reads `key`
 // of the reply, or the whole reply when `key` is empty, and throws the reader's reason when the
 // value does not read.
