@@ -22,6 +22,7 @@
 #include <vector>
 
 class ClinicHost;
+class CredentialStore;
 class FolderLocator;
 class PreferencesAccess;
 class QTimer;
@@ -234,6 +235,8 @@ private:
     void undoWaiting(int delta, CounterMark mark);
     QList<StaffUser> setStaff(QList<StaffUser> staff); // answers the list it replaced
     std::optional<QString> doctorIdForCabinCall() const;
+    // A prescription made here: its local id and number, the signed-in doctor, now, pending.
+    void signLocalPrescription(Prescription &rx) const;
     // A write the server did not confirm, read back from the clinic records: whether they show
     // it saved, nullopt when they could not be read or cannot tell.
     // `result` as it is unless it is unconfirmed; then checked by what `check` finds.
@@ -251,6 +254,19 @@ private:
     QCoro::Task<std::optional<bool>> duesSaved(QString patientId, QString mobile, double before, double amount);
     QString doctorLabel(const std::optional<QString> &doctorId) const;
     PreferencesAccess *preferences() const;
+    PreferencesAccess *savedPreferences() const; // throws StoreError without a store
+    // The steps of login(): the server's verdict on the credentials, then the session it opens.
+    QCoro::Task<bool> signIn(QString email, QString password, QString role);
+    QCoro::Task<bool> startSession(Map user, QString role);
+    // The steps of tryAutoLogin().
+    QCoro::Task<> clearFirstLaunch(PreferencesAccess *prefs, CredentialStore *store);
+    // The saved credentials made current; the saved user's JSON, none without a session to try.
+    QCoro::Task<std::optional<QString>> restoreCredentials(PreferencesAccess *prefs, CredentialStore *store);
+    // Whether the server takes the restored session; a session it refuses is forgotten.
+    QCoro::Task<bool> savedSessionValid(PreferencesAccess *prefs, CredentialStore *store);
+    // The saved user, role and branch made current; answers the user.
+    Map restoreUser(PreferencesAccess *prefs, const QString &userData);
+    QCoro::Task<> settleRestoredBranch(Map user);
     SoundPlayer *audioPlayer() const;
     FolderLocator *directories() const;
 

@@ -448,6 +448,20 @@ QCoro::Task<WriteResult> ClinicProvider::approveAppointment(QString appointmentI
     co_return result;
 }
 
+void ClinicProvider::signLocalPrescription(Prescription &rx) const
+{
+    rx.id = localId("ord_", QDateTime::currentMSecsSinceEpoch());
+    rx.prescriptionNumber = QStringLiteral("ORD") + QString::number(QDateTime::currentMSecsSinceEpoch()).mid(7);
+    const std::optional<SignedInUser> doctor = user();
+    rx.doctorName = doctor && !doctor->name.isEmpty() ? doctor->name : ClinicDefaults::doctorName();
+    rx.doctorDegree = doctor && doctor->qualification ? *doctor->qualification : defaultDegree;
+    rx.doctorRegNo = doctor && doctor->registrationNumber ? *doctor->registrationNumber : defaultRegistrationText;
+    rx.date = QDateTime::currentDateTime();
+    rx.status = pending;
+    rx.isOnlineOrder = false;
+    rx.clinicName = s.activeBranch->name;
+}
+
 QCoro::Task<WriteResult> ClinicProvider::addNewPrescription(QString advice, AppointmentPtr appointment,
                                                             ApiBody caseRecord, QList<PrescribedMedicine> medicines,
                                                             QString notes, PatientPtr patient, QStringList symptoms,
@@ -463,25 +477,15 @@ QCoro::Task<WriteResult> ClinicProvider::addNewPrescription(QString advice, Appo
     caseRecord = ConsultationSave::withSymptoms(std::move(caseRecord), symptoms);
     const QJsonObject proforma = ConsultationSave::asMap(caseRecord);
 
-    const qint64 idTime = QDateTime::currentMSecsSinceEpoch();
     auto rx = std::make_shared<Prescription>();
-    rx->id = localId("ord_", idTime);
-    rx->prescriptionNumber = QStringLiteral("ORD") + QString::number(QDateTime::currentMSecsSinceEpoch()).mid(7);
     rx->patient = patient;
-    const std::optional<SignedInUser> doctor = user();
-    rx->doctorName = doctor && !doctor->name.isEmpty() ? doctor->name : ClinicDefaults::doctorName();
-    rx->doctorDegree = doctor && doctor->qualification ? *doctor->qualification : defaultDegree;
-    rx->doctorRegNo = doctor && doctor->registrationNumber ? *doctor->registrationNumber : defaultRegistrationText;
-    rx->date = QDateTime::currentDateTime();
     rx->symptoms = symptoms;
     rx->notes = notes;
     rx->medicines = medicines;
     rx->advice = advice;
     rx->totalAmount = totalAmount;
-    rx->status = pending;
-    rx->isOnlineOrder = false;
-    rx->clinicName = s.activeBranch->name;
     rx->proforma = proforma;
+    signLocalPrescription(*rx);
 
     const CounterMark mark = counterMark();
     const int waitingBefore = s.waitingInQueue;

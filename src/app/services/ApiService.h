@@ -120,6 +120,15 @@ using ApiGuardHandle = std::shared_ptr<const ApiGuardState>;
 
 class QTimer;
 namespace ApiDetail {
+// Resumes its coroutine directly when the reply finishes; aborting a reply therefore ends the
+// wait at once, even while the application object is going away.
+struct ReplyFinished {
+    QNetworkReply *reply;
+    bool await_ready() const noexcept;
+    void await_suspend(std::coroutine_handle<> handle);
+    void await_resume() const noexcept {}
+};
+
 // A request body the network layer can read only once. When a connection closes before its
 // reply, Qt sends the request again on a new connection if it can rewind the body: for a write,
 // a second copy that the server takes as a second write. This body cannot be rewound, so the
@@ -304,6 +313,14 @@ public:
         std::function<void(const QString &reason)> onError; // no reply, time-out, unreadable
         std::function<void(const ApiReply &)> onReply;       // every reply, before it is judged
         ReadRequest &errorInLine();                         // "Error in <op>: "
+        // The answer of a read that got no readable reply; onError hears the reason.
+        template <class T>
+        ReadResult<T> failure(const ApiFailure &failure) const
+        {
+            if (onError)
+                onError(failure.reason);
+            return ReadResult<T>::failed(failure.plainText());
+        }
     };
     // Never throws. A value only for status 200, a JSON object that passes the status test and
     // a decode that does not throw (a wrong shape throws ApiError or JsonRead::Error). Otherwise
@@ -568,11 +585,7 @@ template <class T>
 QCoro::Task<ReadResult<T>> ApiService::read(ReadRequest request, std::function<T(const QJsonObject &reply)> decode)
 {
     auto shared = std::make_shared<const ReadRequest>(std::move(request));
-    auto onFailure = [shared](const ApiFailure &failure) {
-        if (shared->onError)
-            shared->onError(failure.reason);
-        return ReadResult<T>::failed(failure.plainText());
-    };
+    auto onFailure = [shared](const ApiFailure &failure) { return shared->template failure<T>(failure); };
     auto body = [shared, decode = std::move(decode)]() -> QCoro::Task<ReadResult<T>> {
         auto request = shared->verb == QLatin1String("POST") ? post(shared->path, shared->body, shared->isJson)
                                                              : get(shared->path);

@@ -110,11 +110,7 @@ QCoro::Task<ReadResult<T>> ApiService::readLarge(ReadRequest request,
                                                  std::function<ReadResult<T>(const ApiReply &reply)> decode)
 {
     auto shared = std::make_shared<const ReadRequest>(std::move(request));
-    auto onFailure = [shared](const ApiFailure &failure) {
-        if (shared->onError)
-            shared->onError(failure.reason);
-        return ReadResult<T>::failed(failure.plainText());
-    };
+    auto onFailure = [shared](const ApiFailure &failure) { return shared->template failure<T>(failure); };
     auto body = [shared, decode = std::move(decode)]() -> QCoro::Task<ReadResult<T>> {
         auto request = getRaw(shared->path);
         const ApiReply reply = co_await std::move(request);
