@@ -51,13 +51,7 @@ QCoro::Task<ReadResult<QList<ClosingReport>>> ApiService::listDailyClosings(cons
     request.operation = QStringLiteral("listDailyClosings");
     request.limit = 6s;
     request.path = withQuery(QStringLiteral("/closing/daily/list"), items);
-    auto reading = read<QList<ClosingReport>>(std::move(request), [](const QJsonObject &reply) {
-        QString error;
-        auto reports = ClosingReport::listFromReply(reply, &error);
-        if (!reports)
-            throw ApiError(error);
-        return std::move(*reports);
-    });
+    auto reading = read<QList<ClosingReport>>(std::move(request), decodeWith(&ClosingReport::listFromReply));
     co_return co_await std::move(reading);
 }
 
@@ -168,13 +162,7 @@ QCoro::Task<ReadResult<CourierDashboardResponse>> ApiService::getCourierDashboar
     request.limit = 10s;
     request.path = withQuery(QStringLiteral("/courier/dashboard"), items);
     request.errorInLine();
-    auto reading = read<CourierDashboardResponse>(std::move(request), [](const QJsonObject &reply) {
-        QString error;
-        auto page = CourierDashboardResponse::fromJson(reply, &error);
-        if (!page)
-            throw ApiError(error);
-        return std::move(*page);
-    });
+    auto reading = read<CourierDashboardResponse>(std::move(request), decodeWith(&CourierDashboardResponse::fromJson));
     co_return co_await std::move(reading);
 }
 
@@ -185,13 +173,7 @@ QCoro::Task<ReadResult<ShippingSlip>> ApiService::getShippingSlip(const QString 
     request.limit = 10s;
     request.path = QStringLiteral("/courier/shipping-slip/") + uri(prescriptionId);
     request.errorInLine();
-    auto reading = read<ShippingSlip>(std::move(request), [](const QJsonObject &reply) {
-        QString error;
-        auto slip = ShippingSlip::fromJson(reply, &error);
-        if (!slip)
-            throw ApiError(error);
-        return std::move(*slip);
-    });
+    auto reading = read<ShippingSlip>(std::move(request), decodeWith(&ShippingSlip::fromJson));
     co_return co_await std::move(reading);
 }
 
@@ -379,13 +361,7 @@ QCoro::Task<ReadResult<WhatsAppStatus>> ApiService::getWhatsAppStatus()
     request.path = QStringLiteral("/admin/whatsapp/status");
     request.needsSuccess = false;
     request.errorInLine();
-    auto reading = read<WhatsAppStatus>(std::move(request), [](const QJsonObject &reply) {
-        QString error;
-        auto status = WhatsAppStatus::fromJson(reply, &error);
-        if (!status)
-            throw ApiError(error);
-        return std::move(*status);
-    });
+    auto reading = read<WhatsAppStatus>(std::move(request), decodeWith(&WhatsAppStatus::fromJson));
     co_return co_await std::move(reading);
 }
 

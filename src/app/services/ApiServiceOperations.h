@@ -52,6 +52,19 @@ std::function<T(const QJsonObject &)> decodeWith(std::optional<T> (*reader)(cons
     };
 }
 
+// The same for a reader of the whole reply object.
+template <class T>
+std::function<T(const QJsonObject &)> decodeWith(std::optional<T> (*reader)(const QJsonObject &, QString *))
+{
+    return [reader](const QJsonObject &reply) -> T {
+        QString error;
+        std::optional<T> value = reader(reply, &error);
+        if (!value)
+            throw ApiError(error);
+        return std::move(*value);
+    };
+}
+
 // The body for the byte readers (models/ReplyReaders), which check its UTF-8 themselves: the
 // bytes as they came when they are UTF-8 text, else the decoded text in UTF-8.
 inline QByteArray readerBytes(const ApiReply &reply)
