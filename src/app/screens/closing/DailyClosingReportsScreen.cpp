@@ -5,6 +5,7 @@
 #include "kit/DateTimeFields.h"
 #include "kit/Divider.h"
 #include "kit/FilterBar.h"
+#include "kit/FormField.h"
 #include "kit/Text.h"
 #include "models/Branch.h"
 #include "models/Format.h"
@@ -129,7 +130,7 @@ void ApproveClosingDialog::restore(const QString &typedNotes, const QString &fai
 QSize ApproveClosingDialog::sizeHint() const { return QSize(dialogWidth, Kit::Card::sizeHint().height()); }
 
 DailyClosingReportsScreen::DailyClosingReportsScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::plain(u"Daily Closing Reports"_s), Body::Scroll, parent)
+    : ScreenPage(ctx, PageBarOptions::plain(u"Daily Closing Reports"_s), Body::Scroll, parent)
 {
     setObjectName(u"DailyClosingReportsScreen"_s);
     setContentSpacing(20);
@@ -415,7 +416,7 @@ QCoro::Task<> DailyClosingReportsScreen::openApproveDialog(int row)
             co_return;
         }
         rebuild();
-        failure = Kit::outcomeText(result, QString(), u"Failed to approve report."_s);
+        failure = outcomeText(result, QString(), u"Failed to approve report."_s);
         host = context() ? context()->overlays() : nullptr;
         if (!host)
             co_return;

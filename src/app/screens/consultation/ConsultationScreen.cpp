@@ -136,7 +136,7 @@ void PatientBanner::resizeEvent(QResizeEvent *event)
 // ---- ConsultationScreen ----
 
 ConsultationScreen::ConsultationScreen(AppContext *ctx, AppointmentPtr appointment, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::plain(QStringLiteral("Current Visit & Prescription")), Body::Scroll, parent),
+    : ScreenPage(ctx, PageBarOptions::plain(QStringLiteral("Current Visit & Prescription")), Body::Scroll, parent),
       visit(std::move(appointment))
 {
     setObjectName(QStringLiteral("ConsultationScreen"));
