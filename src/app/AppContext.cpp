@@ -3,6 +3,9 @@
 #include "PluginClinicHost.h"
 #include "providers/ClinicProvider.h"
 #include "services/MicrophonePermissionService.h"
+#include "toolkit/Navigator.h"
+#include "toolkit/OverlayHost.h"
+#include "toolkit/SnackBarHost.h"
 
 AppContext::AppContext(PluginRegistry *plugins, QObject *parent) : QObject(parent), registry(plugins) {}
 
@@ -26,6 +29,13 @@ ClinicProvider *AppContext::clinic()
     }
     return provider;
 }
+
+Navigator *AppContext::navigator() const { return nav; }
+void AppContext::setNavigator(Navigator *n) { nav = n; }
+OverlayHost *AppContext::overlays() const { return overlayHost; }
+void AppContext::setOverlays(OverlayHost *h) { overlayHost = h; }
+SnackBarHost *AppContext::snackBars() const { return snackBarHost; }
+void AppContext::setSnackBars(SnackBarHost *h) { snackBarHost = h; }
 
 StoreRegistry *AppContext::stores()
 {

@@ -7,16 +7,16 @@
 #include <memory>
 
 #include "providers/StoreRegistry.h"
-#include "toolkit/Navigator.h"
-#include "toolkit/OverlayHost.h"
-#include "toolkit/SnackBarHost.h"
 
 class BinaryMessenger;
 class ClinicProvider;
 class MicrophonePermissionService;
+class Navigator;
+class OverlayHost;
 class PluginClinicHost;
 class PluginRegistry;
 class Shell;
+class SnackBarHost;
 
 namespace Kit {
 class PageHost;
@@ -52,17 +52,17 @@ public:
     void setPageHost(Kit::PageHost *h) { host = h; }
 
     PluginRegistry *plugins() const { return registry; }
-    Navigator *navigator() const { return nav; }
-    void setNavigator(Navigator *n) { nav = n; }
+    Navigator *navigator() const;
+    void setNavigator(Navigator *n);
     // The widget overlays and snack bars are placed over.
     QWidget *window() const { return windowWidget; }
     void setWindow(QWidget *w) { windowWidget = w; }
     // Dialogs, the side panel and bottom sheets of the window.
-    OverlayHost *overlays() const { return overlayHost; }
-    void setOverlays(OverlayHost *h) { overlayHost = h; }
+    OverlayHost *overlays() const;
+    void setOverlays(OverlayHost *h);
     // The window's snack bars and toasts.
-    SnackBarHost *snackBars() const { return snackBarHost; }
-    void setSnackBars(SnackBarHost *h) { snackBarHost = h; }
+    SnackBarHost *snackBars() const;
+    void setSnackBars(SnackBarHost *h);
     // The engine's messenger to the host (null in tests that have no host).
     BinaryMessenger *messenger() const { return engineMessenger; }
     void setMessenger(BinaryMessenger *m);

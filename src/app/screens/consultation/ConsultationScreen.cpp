@@ -18,6 +18,7 @@
 #include "screens/consultation/PatientPastSections.h"
 #include "screens/consultation/PrescriptionWorkspace.h"
 #include "toolkit/FlowLayout.h"
+#include "toolkit/Navigator.h"
 #include "toolkit/OverlayHost.h"
 #include "toolkit/Spinner.h"
 
