@@ -111,13 +111,13 @@ Page::Page(PageHost *host, const PageBarOptions &bar, Body body, QWidget *parent
     loadingColumn->addStretch(1);
     states->addWidget(loadingView);
 
-    failedView = new EmptyState(QStringLiteral("cloud_off"), QString(), QString(), states);
+    failedView = EmptyState::failure(
+        [this] {
+            onRetry();
+            emit retryRequested();
+        },
+        states);
     failedView->setObjectName(QStringLiteral("pageFailed"));
-    failedView->setIcon(QStringLiteral("cloud_off"), QColor::fromRgba(AppTheme::danger));
-    failedView->setAction(QStringLiteral("Retry"), [this] {
-        onRetry();
-        emit retryRequested();
-    });
     states->addWidget(failedView);
 
     emptyView = new EmptyState(QStringLiteral("inbox"), QString(), QString(), states);
