@@ -555,7 +555,7 @@ private slots:
     void sectionStateFollowsARead()
     {
         ScreenHarness app;
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::none()));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::none()));
         auto *section = new SectionState(page->content());
         page->contentLayout()->addWidget(section);
         auto *rows = new Text(QStringLiteral("Rosa Diaz"), AppTheme::body, Tone::Normal);
@@ -622,7 +622,7 @@ private slots:
     void sectionStateTakesAReadResultAndEmptiness()
     {
         ScreenHarness app;
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::none()));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::none()));
         auto *section = new SectionState(page->content());
         page->contentLayout()->addWidget(section);
         auto *rows = new Text(QStringLiteral("Report 1"), AppTheme::body, Tone::Normal);
