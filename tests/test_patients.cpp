@@ -302,7 +302,7 @@ private slots:
         auto *card = page->historyCard();
         QVERIFY(card && card->isVisible());
         QVERIFY(card->history()->isLoading());
-        QVERIFY(find<QWidget>(card, "historySpinner")->isVisible());
+        QVERIFY(find<QWidget>(card, "sectionSpinner")->isVisible());
         QTRY_VERIFY(!card->history()->isLoading());
         const auto rows = card->history()->rows();
         QCOMPARE(rows.size(), 3);
@@ -392,7 +392,7 @@ private slots:
         auto *page = f.openProfile(samplePatient());
         auto *history = page->historyCard()->history();
         QTRY_VERIFY(history->isFailed());
-        QVERIFY(history->failureLine()->isVisible());
+        QVERIFY(history->failureView()->isVisible());
         QVERIFY(!history->list()->isVisible()); // not "no history"
         QVERIFY(!textShown(page, VisitHistoryList::emptyText(VisitHistoryList::Form::Card)));
         f.app.shot(QStringLiteral("history-failed"));
@@ -984,7 +984,7 @@ private slots:
         type(page->searchField(), QStringLiteral("UH/24-0041"));
         click(page->searchButton());
         QVERIFY(page->isSearching());
-        QVERIFY(find<QWidget>(page, "historySearchSpinner")->isVisible());
+        QVERIFY(find<QWidget>(page, "sectionSpinner")->isVisible());
         QTRY_VERIFY(!page->isSearching());
         QCOMPARE(f.app.server.last("GET", "/patients")->query.queryItemValue("search"), QStringLiteral("UH240041"));
         QCOMPARE(page->searchField()->text(), QStringLiteral("UH/24-0041"));
