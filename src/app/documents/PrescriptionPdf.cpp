@@ -7,9 +7,9 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
-using namespace PageFlow;
-
 namespace PrescriptionPdf {
+
+using namespace PageFlow;
 
 namespace {
 

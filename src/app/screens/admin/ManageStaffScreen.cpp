@@ -50,9 +50,9 @@ Kit::Cell statusPill(const QString &status)
                             : Kit::Cell::ofPill(Kit::PillFace::ofTone(QStringLiteral("Inactive"), Kit::Tone::Error));
 }
 
-QString keyOf(const StaffUser &u) { return u.hasId() ? u.id : QStringLiteral("~") + u.email + QLatin1Char('|') + u.name; }
+QString staffKey(const StaffUser &u) { return u.hasId() ? u.id : QStringLiteral("~") + u.email + QLatin1Char('|') + u.name; }
 
-QComboBox *dropDown(QWidget *parent, const QString &name)
+QComboBox *staffDropDown(QWidget *parent, const QString &name)
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(name);
@@ -91,7 +91,7 @@ ManageStaffScreen::ManageStaffScreen(AppContext *ctx, QWidget *parent)
     reception = addStat(QStringLiteral("Reception & Staff"), QStringLiteral("support_agent"), Kit::Tone::Warning);
     active = addStat(QStringLiteral("Active Accounts"), QStringLiteral("verified_user"), Kit::Tone::Success);
 
-    filter = dropDown(this, QStringLiteral("roleFilter"));
+    filter = staffDropDown(this, QStringLiteral("roleFilter"));
     filter->addItem(QStringLiteral("All Roles"), QStringLiteral("All"));
     for (const QString &role : roleChoices)
         filter->addItem(role, role);
@@ -100,7 +100,7 @@ ManageStaffScreen::ManageStaffScreen(AppContext *ctx, QWidget *parent)
     searchRow()->addWidget(filter);
     connect(filter, &QComboBox::currentIndexChanged, this, [this] { rebuild(); });
 
-    model = new Kit::RowModel<StaffUser>(keyOf);
+    model = new Kit::RowModel<StaffUser>(staffKey);
     setModel(model);
     connect(masters, &Store::changed, this, &ManageStaffScreen::rebuild);
     // Branch names come from the sign-in list.
@@ -238,7 +238,7 @@ void ManageStaffScreen::openForm(int row)
 
     // Role: an account keeps its role unless the admin picks another, also one the
     // choices do not list (a courier stays a courier).
-    QComboBox *role = dropDown(nullptr, QStringLiteral("staffRole"));
+    QComboBox *role = staffDropDown(nullptr, QStringLiteral("staffRole"));
     for (const QString &choice : roleChoices)
         role->addItem(choice, choice.toLower());
     if (editing && !user.role.isEmpty()) {
@@ -257,7 +257,7 @@ void ManageStaffScreen::openForm(int row)
     int branchStart = -1;
     const QList<BranchPtr> known = context()->clinic()->branches();
     if (!known.isEmpty()) {
-        branch = dropDown(nullptr, QStringLiteral("staffBranch"));
+        branch = staffDropDown(nullptr, QStringLiteral("staffBranch"));
         for (const BranchPtr &b : known)
             if (b)
                 branch->addItem(b->name, b->id);
@@ -282,7 +282,7 @@ void ManageStaffScreen::openForm(int row)
         form->addField(new Kit::FormField(QStringLiteral("Assigned Branch"), branch));
     }
 
-    QComboBox *status = dropDown(nullptr, QStringLiteral("staffStatus"));
+    QComboBox *status = staffDropDown(nullptr, QStringLiteral("staffStatus"));
     status->addItems({QStringLiteral("Active"), QStringLiteral("Inactive")});
     status->setCurrentIndex(editing && !isActive(user.status) ? 1 : 0);
     form->addField(new Kit::FormField(QStringLiteral("Status"), status));

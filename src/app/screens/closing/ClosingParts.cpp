@@ -20,7 +20,7 @@ bool isCredit(const ClosingDispensing &d) { return d.dueAdded > 0; }
 
 namespace {
 
-constexpr int rowHeight = 56;
+constexpr int breakdownRowHeight = 56;
 
 // A column either by weight (its least width the weight's share of least) or fixed.
 template <class T>
@@ -72,7 +72,7 @@ BreakdownCard::BreakdownCard(Kind kind, Widths widths, QWidget *parent) : Kit::C
 
     rows = new Kit::RowList(Kit::RowList::Mode::Table, this);
     rows->setObjectName(u"breakdownRows"_s);
-    rows->setRowHeight(rowHeight);
+    rows->setRowHeight(breakdownRowHeight);
     rows->setSelectable(false);
     rows->setMaxVisibleHeight(1000000); // as tall as the day; the page scrolls
     if (dispensings) {
@@ -127,11 +127,6 @@ BreakdownCard::BreakdownCard(Kind kind, Widths widths, QWidget *parent) : Kit::C
     }
     column()->addWidget(rows);
     showCount(0);
-}
-
-int BreakdownCard::entryCount() const
-{
-    return dispensingModel ? dispensingModel->size() : dueModel ? dueModel->size() : 0;
 }
 
 void BreakdownCard::setDispensings(const QList<ClosingDispensing> &entries)

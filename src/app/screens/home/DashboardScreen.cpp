@@ -31,10 +31,6 @@
 
 namespace {
 
-constexpr QRgb green = AppTheme::primary;
-constexpr QRgb blue = AppTheme::secondary;
-constexpr QRgb amber = ScreenTheme::Dashboard::waiting;
-constexpr QRgb red = ScreenTheme::Dashboard::emergency;
 const QString rupeeSymbol = QStringLiteral("₹ ");
 
 // An image asset at edge px, or the broken-image icon in the accent colour.
@@ -171,7 +167,7 @@ public:
             accent = ScreenTheme::Dashboard::alarm;
         } else if (n->type == QLatin1String("online_order")) {
             name = QStringLiteral("shopping_bag");
-            accent = blue;
+            accent = AppTheme::secondary;
         }
         glyph->setGlyph(name, QColor::fromRgba(accent));
         icon->setColors(AppTheme::withAlpha(accent, 30), QColor());
@@ -408,11 +404,11 @@ WalkInSheet::WalkInSheet(QWidget *parent) : QWidget(parent)
                                          Kit::Tone::Muted, this));
     switchRow->addLayout(switchTexts, 1);
     auto *toggle = new Kit::Switch(this);
-    toggle->setOnColor(QColor::fromRgba(red));
+    toggle->setOnColor(QColor::fromRgba(ScreenTheme::Dashboard::emergency));
     emergency = toggle;
     emergency->setObjectName(QStringLiteral("emergencySwitch"));
     connect(emergency, &QAbstractButton::toggled, this, [this, switchTitle](bool on) {
-        switchTitle->setColor(on ? QColor::fromRgba(red) : QColor());
+        switchTitle->setColor(on ? QColor::fromRgba(ScreenTheme::Dashboard::emergency) : QColor());
         refreshButton();
     });
     switchRow->addWidget(emergency, 0, Qt::AlignVCenter);
@@ -522,10 +518,10 @@ GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent)
         QRgb accent;
     };
     const Figure figures[] = {
-        {QStringLiteral("New Patients"), QStringLiteral("assets/images/patient.png"), green},
-        {QStringLiteral("Today's Visits"), QStringLiteral("assets/images/placeholder.png"), blue},
-        {QStringLiteral("Waiting in Queue"), QStringLiteral("assets/images/waiting-room.png"), amber},
-        {QStringLiteral("Consulted Today"), QStringLiteral("assets/images/doctor-visit.png"), green},
+        {QStringLiteral("New Patients"), QStringLiteral("assets/images/patient.png"), AppTheme::primary},
+        {QStringLiteral("Today's Visits"), QStringLiteral("assets/images/placeholder.png"), AppTheme::secondary},
+        {QStringLiteral("Waiting in Queue"), QStringLiteral("assets/images/waiting-room.png"), ScreenTheme::Dashboard::waiting},
+        {QStringLiteral("Consulted Today"), QStringLiteral("assets/images/doctor-visit.png"), AppTheme::primary},
     };
     auto *figureRow = new QHBoxLayout;
     figureRow->setSpacing(16);
@@ -549,7 +545,7 @@ GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent)
     collectionHead->setSpacing(10);
     auto *wallet = new QLabel(collection);
     wallet->setFixedSize(28, 28);
-    wallet->setPixmap(picture(QStringLiteral("assets/images/wallet.png"), 28, green));
+    wallet->setPixmap(picture(QStringLiteral("assets/images/wallet.png"), 28, AppTheme::primary));
     collectionHead->addWidget(wallet);
     collectionHead->addWidget(new Kit::Text(QStringLiteral("Today's Collection"), AppTheme::cardTitle, collection), 1);
     collectionColumn->addLayout(collectionHead);
@@ -576,7 +572,7 @@ GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent)
     online = amountColumn(QStringLiteral("UPI / Card"), AppTheme::textMuted, 700, AppTheme::textPrimary,
                           QStringLiteral("onlineAmount"));
     rule();
-    total = amountColumn(QStringLiteral("Total"), green, 900, green, QStringLiteral("totalAmount"));
+    total = amountColumn(QStringLiteral("Total"), AppTheme::primary, 900, AppTheme::primary, QStringLiteral("totalAmount"));
     collectionColumn->addLayout(amounts);
     column->addWidget(collection);
 

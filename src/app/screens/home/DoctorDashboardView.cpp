@@ -36,7 +36,7 @@ namespace D = DashboardTheme;
 
 const QString approvedTitle = QStringLiteral("Approved! \U0001F6A8");
 const QString approvedFallback = QStringLiteral("Appointment approved! WhatsApp cabin alert sent.");
-const QString approveFailed = QStringLiteral("Could not approve appointment.");
+const QString dashboardApproveFailed = QStringLiteral("Could not approve appointment.");
 const QString directFailed = QStringLiteral("Could not initiate direct consultation.");
 
 QColor alpha(QRgb c, qreal a)
@@ -234,7 +234,7 @@ Kit::PillFace tokenPill(const Appointment &a)
             AppTheme::color(waiting ? D::pendingBackground : D::approvedBackground)};
 }
 
-Kit::CardFace queueCard(const AppointmentPtr &a)
+Kit::CardFace dashboardQueueCard(const AppointmentPtr &a)
 {
     Kit::CardFace face;
     const bool waiting = a->status == QLatin1String("pending");
@@ -381,7 +381,7 @@ DoctorDashboardView::DoctorDashboardView(AppContext *ctx, QWidget *parent)
     list->setEmptyState(QStringLiteral("inbox"), QStringLiteral("No patients waiting in queue today."),
                         QStringLiteral("All clear! There are no patients in the queue."));
     model = new Kit::RowModel<AppointmentPtr>([](const AppointmentPtr &a) { return a->id; }, list);
-    model->setCard(queueCard);
+    model->setCard(dashboardQueueCard);
     list->setModel(model);
     page->addWidget(list);
     connect(list, &Kit::RowList::actionClicked, this, [this](int row, const QString &key) {
@@ -497,9 +497,9 @@ QCoro::Task<> DoctorDashboardView::approve(QString appointmentId)
     if (result.accepted && result.messageIsText())
         showToast(approvedTitle, result.messageOr(approvedFallback), true);
     else if (result.accepted)
-        showToast(QStringLiteral("Error"), approveFailed, false);
+        showToast(QStringLiteral("Error"), dashboardApproveFailed, false);
     else
-        showToast(QStringLiteral("Error"), result.messageOr(approveFailed), false);
+        showToast(QStringLiteral("Error"), result.messageOr(dashboardApproveFailed), false);
 }
 
 void DoctorDashboardView::showToast(const QString &title, const QString &message, bool success)

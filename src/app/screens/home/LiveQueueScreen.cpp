@@ -25,8 +25,8 @@ namespace {
 
 namespace D = DashboardTheme;
 
-constexpr int snackMs = 3000;
-const QString approveFailed = QStringLiteral("Could not approve appointment.");
+constexpr int cabinAlertMs = 3000;
+const QString queueApproveFailed = QStringLiteral("Could not approve appointment.");
 
 QString patientName(const AppointmentPtr &a) { return a->patient ? a->patient->name : QString(); }
 
@@ -78,7 +78,7 @@ private:
 
 namespace {
 
-Kit::CardFace queueCard(const AppointmentPtr &a, int index)
+Kit::CardFace liveQueueCard(const AppointmentPtr &a, int index)
 {
     Kit::CardFace face;
     const Patient none;
@@ -163,7 +163,7 @@ LiveQueueScreen::LiveQueueScreen(AppContext *ctx, QWidget *parent)
     rows->setCardSpacing(10);
     rows->setSelectable(false);
     model = new Kit::RowModel<AppointmentPtr>([](const AppointmentPtr &a) { return a->id; }, rows);
-    model->setCard([this](const AppointmentPtr &a) { return queueCard(a, positions.value(a->id)); });
+    model->setCard([this](const AppointmentPtr &a) { return liveQueueCard(a, positions.value(a->id)); });
     rows->setModel(model);
     page->addWidget(rows, 1);
 
@@ -282,8 +282,8 @@ QCoro::Task<> LiveQueueScreen::callToCabin(AppointmentPtr appointment, bool next
                                             + QStringLiteral(") called to cabin!")
                                       : QStringLiteral("\U0001F6A8 WhatsApp Cabin Alert sent to ") + name + QStringLiteral(" (") + token
                                             + QStringLiteral(")");
-        notify(result.messageOr(fallback), Kit::Tone::Success, snackMs);
+        notify(result.messageOr(fallback), Kit::Tone::Success, cabinAlertMs);
     } else {
-        notify(result.messageOr(approveFailed), Kit::Tone::Error, snackMs);
+        notify(result.messageOr(queueApproveFailed), Kit::Tone::Error, cabinAlertMs);
     }
 }

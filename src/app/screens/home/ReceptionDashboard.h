@@ -84,10 +84,8 @@ public:
     std::optional<QTime> bookingTime() const { return bookingTimeValue; }
     bool isEmergency() const { return emergency; }
     bool isBusy() const { return busy; }
-    bool isBooking() const { return booking; }
     bool hasSearched() const { return searched; }
     const QList<PatientPtr> &searchResults() const { return results; }
-    bool showRegisterForm() const { return registerFormShown; }
     const QString &searchedMobile() const { return lastSearch; }
     const QString &selectedGender() const { return gender; }
     bool isWide() const { return wide; }

@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr QRgb red = ScreenTheme::Notifications::emergency;
-constexpr QRgb darkRed = ScreenTheme::Notifications::emergencyDeep;
-constexpr QRgb blueDot = AppTheme::secondary;
 constexpr int frameMs = 200;
 
 const QString emergencyType = QStringLiteral("emergency");
@@ -59,7 +56,7 @@ QPushButton *smallTextButton(const QString &text, const QString &icon, Kit::Butt
 NotificationCard::Look NotificationCard::lookFor(const QString &type)
 {
     if (type == emergencyType)
-        return {QStringLiteral("EMERGENCY"), QStringLiteral("warning"), ScreenTheme::Notifications::emergencyTint, red};
+        return {QStringLiteral("EMERGENCY"), QStringLiteral("warning"), ScreenTheme::Notifications::emergencyTint, ScreenTheme::Notifications::emergency};
     if (type == onlineOrderType)
         return {QStringLiteral("ONLINE ORDER"), QStringLiteral("shopping_bag"), ScreenTheme::Notifications::orderTint,
                 ScreenTheme::Notifications::order};
@@ -143,12 +140,12 @@ void NotificationCard::setItem(const NotificationItemPtr &item)
     static_cast<Kit::Text *>(badge)->setColor(QColor::fromRgba(look.accent));
     badgeBox->setColors(withAlpha(look.accent, 30), QColor());
     time->setText(timeText(item->time));
-    setLabelStyle(time, AppTheme::captionBody, unread ? 700 : 400, emergency ? red : AppTheme::textMuted);
+    setLabelStyle(time, AppTheme::captionBody, unread ? 700 : 400, emergency ? ScreenTheme::Notifications::emergency : AppTheme::textMuted);
     title->setText(item->title);
-    setLabelStyle(title, AppTheme::strong, unread ? 700 : 600, emergency ? darkRed : AppTheme::textPrimary);
+    setLabelStyle(title, AppTheme::strong, unread ? 700 : 600, emergency ? ScreenTheme::Notifications::emergencyDeep : AppTheme::textPrimary);
     message->setText(item->message);
     dot->setVisible(unread);
-    static_cast<Kit::Card *>(dot)->setColors(QColor::fromRgba(emergency ? red : blueDot), QColor());
+    static_cast<Kit::Card *>(dot)->setColors(QColor::fromRgba(emergency ? ScreenTheme::Notifications::emergency : AppTheme::secondary), QColor());
 
     const qreal target = unread ? 1.5 : 1.0;
     if (frameAnim)
@@ -273,7 +270,7 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     heading->setWrapsOnlyWhenNarrow();
     headingRow->addWidget(heading, 0, Qt::AlignVCenter);
     auto *pillBox = new Kit::Card(header, 0);
-    pillBox->setColors(QColor::fromRgba(red), QColor());
+    pillBox->setColors(QColor::fromRgba(ScreenTheme::Notifications::emergency), QColor());
     pillBox->setRadius(9);
     pillBox->setPadding(10, 2);
     pill = new Kit::Text(QString(), AppTheme::caption, pillBox);
@@ -465,7 +462,7 @@ QCoro::Task<> NotificationsScreen::confirmClear()
                                    QStringLiteral("Are you sure you want to clear all notification history?"));
     dialog->setObjectName(QStringLiteral("clearNotificationsDialog"));
     dialog->addAction(AlertDialog::textButton(QStringLiteral("Cancel"), QColor::fromRgba(AppTheme::textMuted)), false);
-    dialog->addAction(AlertDialog::textButton(QStringLiteral("Clear"), QColor::fromRgba(red)), true);
+    dialog->addAction(AlertDialog::textButton(QStringLiteral("Clear"), QColor::fromRgba(ScreenTheme::Notifications::emergency)), true);
     // The dialog belongs to this page: it is dismissed when the page goes, so a yes means
     // the page is still there.
     AppContext *context = ctx;

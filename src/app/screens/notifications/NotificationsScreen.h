@@ -49,7 +49,6 @@ public:
     QLabel *badgeLabel() const { return badge; }
     QLabel *timeLabel() const { return time; }
     QLabel *titleLabel() const { return title; }
-    QLabel *messageLabel() const { return message; }
     QWidget *unreadDot() const { return dot; }
 
 signals:

@@ -21,7 +21,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int rowHeight = 56;
+constexpr int prescriptionRowHeight = 56;
 }
 
 AllPrescriptionsScreen::AllPrescriptionsScreen(AppContext *ctx, QWidget *parent)
@@ -89,8 +89,8 @@ AllPrescriptionsScreen::AllPrescriptionsScreen(AppContext *ctx, QWidget *parent)
     });
     rows = new Kit::RowList(Kit::RowList::Mode::Table, tableCard);
     rows->setObjectName(u"directoryRows"_s);
-    rows->setRowHeight(rowHeight);
-    rows->setMaxVisibleHeight(PharmacyRules::pageSize * rowHeight);
+    rows->setRowHeight(prescriptionRowHeight);
+    rows->setMaxVisibleHeight(PharmacyRules::pageSize * prescriptionRowHeight);
     rows->setModel(model);
     rows->setEmptyState(u"search_off"_s, u"No prescriptions matched your search."_s);
     tableCard->column()->addWidget(rows);

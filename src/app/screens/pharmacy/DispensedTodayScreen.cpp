@@ -17,10 +17,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int rowHeight = 56;
-constexpr int tableWidth = 820;
-constexpr int shares = 14;
-int share(int n) { return tableWidth * n / shares; }
+constexpr int dispensedRowHeight = 56;
+constexpr int dispensedTableWidth = 820;
+constexpr int dispensedShares = 14;
+int dispensedShare(int n) { return dispensedTableWidth * n / dispensedShares; }
 } // namespace
 
 DispensedTodayScreen::DispensedTodayScreen(AppContext *ctx, QWidget *parent)
@@ -72,30 +72,30 @@ DispensedTodayScreen::DispensedTodayScreen(AppContext *ctx, QWidget *parent)
     tableCard->setObjectName(u"logTable"_s);
     model = new Kit::RowModel<PrescriptionPtr>([](const PrescriptionPtr &rx) { return rx->id; });
     model->setColumns({
-        {u"RX NUMBER"_s, share(2), 0, [](const PrescriptionPtr &rx) { return Kit::Cell::plain(rx->prescriptionNumber, AppTheme::labelStrong); }},
-        {u"PATIENT NAME & MOBILE"_s, share(3), 0,
+        {u"RX NUMBER"_s, dispensedShare(2), 0, [](const PrescriptionPtr &rx) { return Kit::Cell::plain(rx->prescriptionNumber, AppTheme::labelStrong); }},
+        {u"PATIENT NAME & MOBILE"_s, dispensedShare(3), 0,
          [](const PrescriptionPtr &rx) {
              Kit::Cell c = Kit::Cell::plain(rx->patient ? rx->patient->name : QString(), AppTheme::labelStrong);
              c.secondary = rx->patient ? rx->patient->mobile : QString();
              return c;
          }},
-        {u"DOCTOR"_s, share(3), 0, [](const PrescriptionPtr &rx) { return Kit::Cell::plain(rx->doctorName); }},
-        {u"PAYMENT MODE"_s, share(2), 0,
+        {u"DOCTOR"_s, dispensedShare(3), 0, [](const PrescriptionPtr &rx) { return Kit::Cell::plain(rx->doctorName); }},
+        {u"PAYMENT MODE"_s, dispensedShare(2), 0,
          [](const PrescriptionPtr &rx) {
              const QString mode = rx->paymentMode.value_or(u"Cash"_s);
              return Kit::Cell::ofPill(
                  Kit::PillFace::ofTone(mode, PharmacyRules::isOnlineMode(mode) ? Kit::Tone::Info : Kit::Tone::Success));
          }},
-        {u"DAYS DISPENSED"_s, share(2), 0,
+        {u"DAYS DISPENSED"_s, dispensedShare(2), 0,
          [](const PrescriptionPtr &rx) { return Kit::Cell::plain(QString::number(rx->daysDispensed) + u" Days"_s); }},
-        {u"AMOUNT CHARGED"_s, share(2), 1,
+        {u"AMOUNT CHARGED"_s, dispensedShare(2), 1,
          [](const PrescriptionPtr &rx) {
              return Kit::Cell::plain(Format::rupees(rx->totalAmount), AppTheme::labelStrong, Kit::Tone::Success);
          }},
     });
     rows = new Kit::RowList(Kit::RowList::Mode::Table, tableCard);
     rows->setObjectName(u"logRows"_s);
-    rows->setRowHeight(rowHeight);
+    rows->setRowHeight(dispensedRowHeight);
     rows->setSelectable(false);
     rows->setMaxVisibleHeight(1000000); // as tall as the day; the page scrolls
     rows->setModel(model);

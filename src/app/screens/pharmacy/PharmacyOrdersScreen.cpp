@@ -36,7 +36,6 @@ namespace {
 
 constexpr int thumbSize = 40;
 
-QColor theme(QRgb rgb) { return QColor::fromRgba(rgb); }
 
 QScrollArea *plainScroll(QWidget *parent)
 {
@@ -109,7 +108,7 @@ QWidget *PharmacyOrdersScreen::buildQueueCard()
     queueBox->setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(new Kit::Glyph(u"local_pharmacy"_s, theme(AppTheme::primary), 20, queueBox));
+    head->addWidget(new Kit::Glyph(u"local_pharmacy"_s, AppTheme::color(AppTheme::primary), 20, queueBox));
     head->addWidget(new Kit::Text(u"LIVE QUEUE"_s, AppTheme::labelStrong, queueBox));
     head->addStretch(1);
     pending = new Kit::Pill({}, queueBox);
@@ -126,9 +125,9 @@ QWidget *PharmacyOrdersScreen::buildQueueCard()
                        AppTheme::strong},
                       {medicineCount(rx) + u" Medicines • "_s + Format::time12h(rx->date), AppTheme::smallBody, Kit::Tone::Muted}};
         const StatusBadge::Look look = StatusBadge::lookFor(rx->status, false, rx->isOnlineOrder);
-        card.sidePill = Kit::PillFace{look.label, theme(look.text), theme(look.background)};
-        card.background = shown ? AppTheme::withAlpha(AppTheme::primary, twoPanes ? 20 : 13) : theme(AppTheme::surface);
-        card.border = theme(shown ? AppTheme::primary : AppTheme::border);
+        card.sidePill = Kit::PillFace{look.label, AppTheme::color(look.text), AppTheme::color(look.background)};
+        card.background = shown ? AppTheme::withAlpha(AppTheme::primary, twoPanes ? 20 : 13) : AppTheme::color(AppTheme::surface);
+        card.border = AppTheme::color(shown ? AppTheme::primary : AppTheme::border);
         card.borderWidth = shown ? 1.5 : 1;
         card.radius = 12;
         return card;
@@ -217,7 +216,7 @@ QWidget *PharmacyOrdersScreen::buildDetailCard()
     medicineModel->setCard([](const PrescribedMedicine &m) {
         Kit::CardFace card;
         card.icon = u"medication"_s;
-        card.iconColor = theme(AppTheme::primary);
+        card.iconColor = AppTheme::color(AppTheme::primary);
         card.lines = {{m.name, AppTheme::strong},
                       {u"Potency: "_s + m.potency + u" • Dose: "_s + m.dose, AppTheme::smallBody, Kit::Tone::Muted}};
         card.sidePill = Kit::PillFace::ofTone(QString::number(m.days) + u" Days"_s, Kit::Tone::Info);
@@ -341,7 +340,7 @@ QCoro::Task<> PharmacyOrdersScreen::openAttachSheet()
     gallery->setLook(Kit::Card::Look::Clear);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(new Kit::Glyph(u"photo_library"_s, theme(AppTheme::secondary), 22, gallery));
+    row->addWidget(new Kit::Glyph(u"photo_library"_s, AppTheme::color(AppTheme::secondary), 22, gallery));
     row->addWidget(new Kit::Text(u"Choose from Gallery"_s, AppTheme::body, gallery));
     row->addStretch(1);
     gallery->column()->addLayout(row);
@@ -459,7 +458,7 @@ void PharmacyOrdersScreen::showAttachment()
 {
     const bool attached = !imagePath.isEmpty() && !thumbnail.isNull();
     attachIcon->setPixmap(Icons::pixmap(attached ? u"check_circle"_s : u"add_a_photo"_s,
-                                        theme(attached ? AppTheme::primary : AppTheme::secondary), 22));
+                                        AppTheme::color(attached ? AppTheme::primary : AppTheme::secondary), 22));
     attachText->setText(preparingPhotos > 0 ? u"Preparing the photo…"_s
                         : attached         ? u"Prescription Attached"_s
                                            : u"Attach Prescription"_s);

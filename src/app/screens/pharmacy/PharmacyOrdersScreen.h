@@ -70,7 +70,6 @@ public:
     Kit::TapArea *attachRow() const { return attachArea; }
     Kit::RowList *medicineList() const { return medicineRows; }
     Kit::Card *queueCard() const { return queueBox; }
-    Kit::Card *detailCard() const { return detailBox; }
     QWidget *orderView() const { return orderPane; }
     Kit::EmptyState *emptyDetail() const { return emptyDetailView; }
     QString billText() const;
