@@ -379,23 +379,47 @@ void SplashScreen::buildCard()
     card->setRadius(24);
     card->setSpacing(0);
     QVBoxLayout *col = card->column();
+    buildGreeting(col);
+    col->addWidget(buildRoleTabs());
+    col->addSpacing(22);
+    buildFields(col);
+    col->addLayout(buildOptions());
+    col->addSpacing(24);
 
+    // Busy (disabled, a ring in place of its text) while the clinic state signs in.
+    signInButton = new Kit::Button(QStringLiteral("Sign In"), Kit::Button::Variant::Filled, card);
+    signInButton->setObjectName(QStringLiteral("signInButton"));
+    signInButton->setSize(Kit::Button::Size::Large);
+    signInButton->setFixedHeight(52);
+    connect(signInButton, &QPushButton::clicked, this, [this] { handleLogin(); });
+    col->addWidget(signInButton);
+
+    // Tab follows the reading order of the card.
+    QList<QWidget *> order;
+    for (SplashDetail::RoleTab *tab : std::as_const(tabs))
+        order.append(tab);
+    order << emailField << passwordField << eyeButton << rememberMe << forgotButton << signInButton;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+// The logo, the welcome and its line, the short accent rule.
+void SplashScreen::buildGreeting(QVBoxLayout *col)
+{
     auto *logo = new QLabel(card);
     logo->setObjectName(QStringLiteral("splashLogo"));
     logo->setFixedSize(80, 80);
-    {
-        QPixmap pm(80 * 2, 80 * 2);
-        pm.setDevicePixelRatio(2);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppTheme::withAlpha(AppTheme::primary, 46), 1));
-        p.setBrush(Qt::white);
-        p.drawEllipse(QRectF(1, 1, 78, 78));
-        Icons::paint(&p, QStringLiteral("eco"), QRectF(20, 20, 40, 40), QColor::fromRgba(AppTheme::primary));
-        p.end();
-        logo->setPixmap(pm);
-    }
+    QPixmap pm(80 * 2, 80 * 2);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AppTheme::withAlpha(AppTheme::primary, 46), 1));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(1, 1, 78, 78));
+    Icons::paint(&p, QStringLiteral("eco"), QRectF(20, 20, 40, 40), QColor::fromRgba(AppTheme::primary));
+    p.end();
+    logo->setPixmap(pm);
     col->addWidget(logo, 0, Qt::AlignHCenter);
     col->addSpacing(18);
 
@@ -415,10 +439,11 @@ void SplashScreen::buildCard()
     accent->setRadius(2);
     col->addWidget(accent, 0, Qt::AlignHCenter);
     col->addSpacing(24);
+}
 
-    col->addWidget(buildRoleTabs());
-    col->addSpacing(22);
-
+// The email with its tick, the password with its eye.
+void SplashScreen::buildFields(QVBoxLayout *col)
+{
     emailBox = new SplashDetail::SignInField(QStringLiteral("Email Address"), QStringLiteral("email"), card);
     emailField = emailBox->edit();
     emailField->setObjectName(QStringLiteral("emailField"));
@@ -445,7 +470,11 @@ void SplashScreen::buildCard()
     col->addSpacing(12);
     passwordHidden = false;
     togglePasswordHidden(); // hidden, with the open eye
+}
 
+// "Remember me" and "Forgot Password?".
+QLayout *SplashScreen::buildOptions()
+{
     auto *options = new QHBoxLayout;
     options->setContentsMargins(0, 0, 0, 0);
     rememberMe = new SplashDetail::RememberBox(QStringLiteral("Remember me"), card);
@@ -453,30 +482,13 @@ void SplashScreen::buildCard()
     rememberMe->setChecked(true);
     options->addWidget(rememberMe);
     options->addStretch(1);
-    auto *forgot = forgotButton = new Kit::Button(QStringLiteral("Forgot Password?"), Kit::Button::Variant::Text, card);
-    forgot->setObjectName(QStringLiteral("forgotPassword"));
+    forgotButton = new Kit::Button(QStringLiteral("Forgot Password?"), Kit::Button::Variant::Text, card);
+    forgotButton->setObjectName(QStringLiteral("forgotPassword"));
     forgotButton->setSize(Kit::Button::Size::Small);
-    connect(forgot, &QPushButton::clicked, this,
+    connect(forgotButton, &QPushButton::clicked, this,
             [this] { Kit::notify(ctx->snackBars(), forgotPasswordMessage, Kit::Tone::Normal, 4000); });
-    options->addWidget(forgot);
-    col->addLayout(options);
-    col->addSpacing(24);
-
-    // Busy (disabled, a ring in place of its text) while the clinic state signs in.
-    signInButton = new Kit::Button(QStringLiteral("Sign In"), Kit::Button::Variant::Filled, card);
-    signInButton->setObjectName(QStringLiteral("signInButton"));
-    signInButton->setSize(Kit::Button::Size::Large);
-    signInButton->setFixedHeight(52);
-    connect(signInButton, &QPushButton::clicked, this, [this] { handleLogin(); });
-    col->addWidget(signInButton);
-
-    // Tab follows the reading order of the card.
-    QList<QWidget *> order;
-    for (SplashDetail::RoleTab *tab : std::as_const(tabs))
-        order.append(tab);
-    order << emailField << passwordField << eyeButton << rememberMe << forgot << signInButton;
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    options->addWidget(forgotButton);
+    return options;
 }
 
 QWidget *SplashScreen::buildRoleTabs()

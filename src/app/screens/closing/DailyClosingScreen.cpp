@@ -102,7 +102,26 @@ DailyClosingScreen::DailyClosingScreen(AppContext *ctx, QWidget *parent)
     if (ClinicProvider *clinic = ctx ? ctx->clinic() : nullptr)
         connect(clinic, &ClinicProvider::changed, this, [this] { rebuild(); });
 
-    // The header: title and branch line, the date box and the status button.
+    contentLayout()->addWidget(buildHeader());
+    contentLayout()->addWidget(buildCollections());
+    contentLayout()->addWidget(buildDues());
+    dispensings = new ClosingParts::BreakdownCard(ClosingParts::BreakdownCard::Kind::Dispensings,
+                                                  ClosingParts::BreakdownCard::Widths::Shared, content());
+    contentLayout()->addWidget(dispensings);
+    dues = new ClosingParts::BreakdownCard(ClosingParts::BreakdownCard::Kind::DueLogs,
+                                           ClosingParts::BreakdownCard::Widths::Shared, content());
+    contentLayout()->addWidget(dues);
+    contentLayout()->addStretch(1);
+
+    // From the page's width: the column may not have its new width yet when this is said.
+    connect(this, &Kit::Page::widthChanged, this, [this](int width) { arrange(std::min(width - 48, maxContentWidth())); });
+    arrange(std::min(width() - 48, maxContentWidth()));
+    rebuild();
+}
+
+// Title and branch line, the date box and the status button.
+QWidget *DailyClosingScreen::buildHeader()
+{
     auto *header = new Kit::Card(content(), 20);
     header->setObjectName(u"closingHeader"_s);
     headerRow = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -123,12 +142,18 @@ DailyClosingScreen::DailyClosingScreen(AppContext *ctx, QWidget *parent)
     titles->addWidget(subtitle);
     titleLine->addLayout(titles, 1);
     headerRow->addWidget(titleBlock, 3);
+    headerRow->addWidget(buildControls(header), 2, Qt::AlignVCenter);
+    header->column()->addLayout(headerRow);
+    return header;
+}
 
+QWidget *DailyClosingScreen::buildControls(QWidget *header)
+{
     controls = new QWidget(header);
     controlRow = new QBoxLayout(QBoxLayout::LeftToRight, controls);
     controlRow->setContentsMargins(0, 0, 0, 0);
     controlRow->setSpacing(12);
-    dateField = new Kit::DateField(ctx ? ctx->overlays() : nullptr, selected.date(), controls);
+    dateField = new Kit::DateField(context() ? context()->overlays() : nullptr, selected.date(), controls);
     dateField->setObjectName(u"closingDateBox"_s);
     dateField->setRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
     dateField->setFormat(u"dd-MM-yyyy"_s);
@@ -142,12 +167,13 @@ DailyClosingScreen::DailyClosingScreen(AppContext *ctx, QWidget *parent)
     // and the whole body is a spinner while a submission runs.
     connect(statusBtn, &QPushButton::clicked, this, [this] { (void)openSubmitDialog(); });
     controlRow->addWidget(statusBtn, 2);
-    headerRow->addWidget(controls, 2, Qt::AlignVCenter);
-    header->column()->addLayout(headerRow);
-    contentLayout()->addWidget(header);
     connect(dateField, &Kit::DateField::dateChanged, this, &DailyClosingScreen::pickDate);
+    return controls;
+}
 
-    // The three collection cards: equal shares of a wide row, a sideways strip when narrow.
+// The three collection cards: equal shares of a wide row, a sideways strip when narrow.
+QWidget *DailyClosingScreen::buildCollections()
+{
     collectionStrip = new QScrollArea(content());
     collectionStrip->setProperty("kitScroll", true);
     collectionStrip->setFrameShape(QFrame::NoFrame);
@@ -172,9 +198,11 @@ DailyClosingScreen::DailyClosingScreen(AppContext *ctx, QWidget *parent)
     }
     collectionFooters << cash.footer << online.footer;
     collectionStrip->setWidget(strip);
-    contentLayout()->addWidget(collectionStrip);
+    return collectionStrip;
+}
 
-    // The two dues cards.
+QWidget *DailyClosingScreen::buildDues()
+{
     auto *duesBox = new QWidget(content());
     duesRow = new QBoxLayout(QBoxLayout::LeftToRight, duesBox);
     duesRow->setContentsMargins(0, 0, 0, 0);
@@ -184,20 +212,7 @@ DailyClosingScreen::DailyClosingScreen(AppContext *ctx, QWidget *parent)
                << makeDuesCard(duesBox, duesRow, u"Previous Dues Recovered Today"_s,
                                u"Outstanding patient debts collected today"_s, u"savings"_s, AppTheme::success,
                                AppTheme::successSoft);
-    contentLayout()->addWidget(duesBox);
-
-    dispensings = new ClosingParts::BreakdownCard(ClosingParts::BreakdownCard::Kind::Dispensings,
-                                                  ClosingParts::BreakdownCard::Widths::Shared, content());
-    contentLayout()->addWidget(dispensings);
-    dues = new ClosingParts::BreakdownCard(ClosingParts::BreakdownCard::Kind::DueLogs,
-                                           ClosingParts::BreakdownCard::Widths::Shared, content());
-    contentLayout()->addWidget(dues);
-    contentLayout()->addStretch(1);
-
-    // From the page's width: the column may not have its new width yet when this is said.
-    connect(this, &Kit::Page::widthChanged, this, [this](int width) { arrange(std::min(width - 48, maxContentWidth())); });
-    arrange(std::min(width() - 48, maxContentWidth()));
-    rebuild();
+    return duesBox;
 }
 
 void DailyClosingScreen::onFirstShown() { (void)fetchData(); }

@@ -148,7 +148,32 @@ DispatchUpdateDialog::DispatchUpdateDialog(AppContext *ctx, CourierOrderPtr row,
     setBar(QStringLiteral("local_shipping"),
            QStringLiteral("Update Courier: ") + order->prescriptionNumber + QStringLiteral(" (") + order->patientName + QStringLiteral(")"),
            CourierHue::updateBar, CourierHue::updateBarInk);
+    bodyLayout()->addWidget(buildDispatchChoice());
+    bodyLayout()->addLayout(buildTrackingFields());
+    bodyLayout()->addWidget(buildPaymentChoice());
+    bodyLayout()->addWidget(buildModeChoice());
 
+    notes = new QPlainTextEdit(body());
+    notes->setObjectName(QStringLiteral("notesEdit"));
+    notes->setPlaceholderText(QStringLiteral("e.g. Handed over to the Delhivery pickup executive at 4 PM"));
+    notes->setPlainText(working.courierNotes);
+    notes->setFixedHeight(64);
+    notes->setTabChangesFocus(true);
+    lightHint(notes);
+    connect(notes, &QPlainTextEdit::textChanged, this, [this] { working.courierNotes = notes->toPlainText(); });
+    bodyLayout()->addWidget(new Kit::FormField(QStringLiteral("Courier Dispatch Notes"), notes, body()));
+    bodyLayout()->addWidget(buildWhatsAppNote());
+
+    error = Kit::Text::wrapped(QString(), AppTheme::smallBody, Kit::Tone::Error, body());
+    error->setObjectName(QStringLiteral("updateError"));
+    error->hide();
+    bodyLayout()->addWidget(error);
+    buildButtons();
+    showPaymentMode();
+}
+
+QWidget *DispatchUpdateDialog::buildDispatchChoice()
+{
     dispatch = new QComboBox(body());
     dispatch->setObjectName(QStringLiteral("dispatchChoice"));
     const QList<QRgb> dispatchColors = {CourierHue::pending, CourierHue::choicePacking, CourierHue::choiceDispatched, CourierHue::delivered, CourierHue::cod};
@@ -163,8 +188,12 @@ DispatchUpdateDialog::DispatchUpdateDialog(AppContext *ctx, CourierOrderPtr row,
         if (const QString v = dispatch->itemData(index).toString(); !v.isEmpty())
             working.dispatchStatus = v;
     });
-    bodyLayout()->addWidget(new Kit::FormField(QStringLiteral("Dispatch Status"), dispatch, body()));
+    return new Kit::FormField(QStringLiteral("Dispatch Status"), dispatch, body());
+}
 
+// The courier partner and the tracking number, side by side.
+QLayout *DispatchUpdateDialog::buildTrackingFields()
+{
     auto *pair = new QHBoxLayout;
     pair->setSpacing(12);
     partner = new Kit::FormField(QStringLiteral("Courier Partner"), QStringLiteral("e.g. Delhivery, Blue Dart"), body());
@@ -179,8 +208,11 @@ DispatchUpdateDialog::DispatchUpdateDialog(AppContext *ctx, CourierOrderPtr row,
     connect(tracking->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) { working.trackingNumber = t; });
     pair->addWidget(partner, 1);
     pair->addWidget(tracking, 1);
-    bodyLayout()->addLayout(pair);
+    return pair;
+}
 
+QWidget *DispatchUpdateDialog::buildPaymentChoice()
+{
     payment = new QComboBox(body());
     payment->setObjectName(QStringLiteral("paymentChoice"));
     const QList<QRgb> paymentColors = {CourierHue::pillUnpaid, CourierHue::pillPaid};
@@ -194,8 +226,12 @@ DispatchUpdateDialog::DispatchUpdateDialog(AppContext *ctx, CourierOrderPtr row,
             working.paymentStatus = v;
         showPaymentMode();
     });
-    bodyLayout()->addWidget(new Kit::FormField(QStringLiteral("Payment Status"), payment, body()));
+    return new Kit::FormField(QStringLiteral("Payment Status"), payment, body());
+}
 
+// Shown only where the payment status asks for a mode (showPaymentMode()).
+QWidget *DispatchUpdateDialog::buildModeChoice()
+{
     mode = new QComboBox(body());
     mode->setObjectName(QStringLiteral("modeChoice"));
     mode->addItems(CourierRules::paymentModes());
@@ -206,18 +242,11 @@ DispatchUpdateDialog::DispatchUpdateDialog(AppContext *ctx, CourierOrderPtr row,
     });
     modeField = new Kit::FormField(QStringLiteral("Payment Mode"), mode, body());
     modeField->setObjectName(QStringLiteral("modeRow"));
-    bodyLayout()->addWidget(modeField);
+    return modeField;
+}
 
-    notes = new QPlainTextEdit(body());
-    notes->setObjectName(QStringLiteral("notesEdit"));
-    notes->setPlaceholderText(QStringLiteral("e.g. Handed over to the Delhivery pickup executive at 4 PM"));
-    notes->setPlainText(working.courierNotes);
-    notes->setFixedHeight(64);
-    notes->setTabChangesFocus(true);
-    lightHint(notes);
-    connect(notes, &QPlainTextEdit::textChanged, this, [this] { working.courierNotes = notes->toPlainText(); });
-    bodyLayout()->addWidget(new Kit::FormField(QStringLiteral("Courier Dispatch Notes"), notes, body()));
-
+QWidget *DispatchUpdateDialog::buildWhatsAppNote()
+{
     auto *note = new Kit::Card(body(), 12);
     note->setObjectName(QStringLiteral("whatsAppNote"));
     note->setColors(AppTheme::color(CourierHue::whatsAppNote), QColor());
@@ -229,13 +258,12 @@ DispatchUpdateDialog::DispatchUpdateDialog(AppContext *ctx, CourierOrderPtr row,
     noteText->setText(QStringLiteral("Updating status to <b>Dispatched</b> will automatically send a WhatsApp tracking alert to the patient!"));
     nh->addWidget(noteText, 1);
     note->column()->addLayout(nh);
-    bodyLayout()->addWidget(note);
+    return note;
+}
 
-    error = Kit::Text::wrapped(QString(), AppTheme::smallBody, Kit::Tone::Error, body());
-    error->setObjectName(QStringLiteral("updateError"));
-    error->hide();
-    bodyLayout()->addWidget(error);
-
+// Cancel, and the save that keeps the dialog open until the server takes the update.
+void DispatchUpdateDialog::buildButtons()
+{
     cancel = new Kit::Button(QStringLiteral("Cancel"), Kit::Button::Variant::Text, Kit::Button::ButtonTone::Neutral, this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(cancel, &QPushButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
@@ -248,7 +276,6 @@ DispatchUpdateDialog::DispatchUpdateDialog(AppContext *ctx, CourierOrderPtr row,
     });
     footer()->addWidget(cancel);
     footer()->addWidget(save);
-    showPaymentMode();
 }
 
 QWidget *DispatchUpdateDialog::modeRow() const { return modeField; }
@@ -398,8 +425,18 @@ QWidget *ShippingSlipDialog::labelCard()
     card->setColors(AppTheme::color(AppTheme::white), AppTheme::color(CourierHue::slipFrame), 1.5);
     card->setRadius(4);
     card->setSpacing(12);
+    card->column()->addLayout(labelHead(card));
+    card->column()->addWidget(new Kit::Divider(Qt::Horizontal, card));
+    card->column()->addWidget(labelRecipient(card));
+    card->column()->addLayout(labelPayment(card));
+    card->column()->addWidget(new Kit::Divider(Qt::Horizontal, card));
+    card->column()->addLayout(labelSender(card));
+    return card;
+}
 
-    // The clinic, and the prescription's chip with the date.
+// The clinic, and the prescription's chip with the date.
+QLayout *ShippingSlipDialog::labelHead(QWidget *card)
+{
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
     auto *clinic = new QVBoxLayout;
@@ -417,10 +454,11 @@ QWidget *ShippingSlipDialog::labelCard()
     rx->addWidget(number, 0, Qt::AlignRight);
     rx->addWidget(new Kit::Text(texts.date, AppTheme::smallLabel, Kit::Tone::Muted, card), 0, Qt::AlignRight);
     head->addLayout(rx);
-    card->column()->addLayout(head);
-    card->column()->addWidget(new Kit::Divider(Qt::Horizontal, card));
+    return head;
+}
 
-    // The recipient.
+QWidget *ShippingSlipDialog::labelRecipient(QWidget *card)
+{
     auto *to = labelBox(card, CourierHue::recipientGround, CourierHue::recipientBorder, 12);
     to->setObjectName(QStringLiteral("labelRecipient"));
     to->column()->addWidget(new Kit::Text(QStringLiteral("TO (DELIVERY ADDRESS):"), AppTheme::badge, Kit::Tone::Muted, to));
@@ -431,9 +469,12 @@ QWidget *ShippingSlipDialog::labelCard()
     phone->addWidget(new Kit::Glyph(QStringLiteral("phone"), AppTheme::color(CourierHue::phoneIcon), 14, to));
     phone->addWidget(Kit::Text::wrapped(QStringLiteral("Mobile: ") + texts.recipientMobile, AppTheme::labelStrong, to), 1);
     to->column()->addLayout(phone);
-    card->column()->addWidget(to);
+    return to;
+}
 
-    // How it is paid, and what to collect.
+// How it is paid, and what to collect.
+QLayout *ShippingSlipDialog::labelPayment(QWidget *card)
+{
     auto *pay = new QHBoxLayout;
     pay->setSpacing(12);
     auto *modeBox = labelBox(card, CourierHue::modeGround, CourierHue::modeBorder);
@@ -451,10 +492,12 @@ QWidget *ShippingSlipDialog::labelCard()
     amountBox->column()->addWidget(amount, 0, Qt::AlignHCenter);
     pay->addWidget(modeBox, 1);
     pay->addWidget(amountBox, 1);
-    card->column()->addLayout(pay);
-    card->column()->addWidget(new Kit::Divider(Qt::Horizontal, card));
+    return pay;
+}
 
-    // The sender, and the fragile mark.
+// The sender, and the fragile mark.
+QLayout *ShippingSlipDialog::labelSender(QWidget *card)
+{
     auto *from = new QHBoxLayout;
     from->setSpacing(12);
     auto *sender = new QVBoxLayout;
@@ -470,8 +513,7 @@ QWidget *ShippingSlipDialog::labelCard()
     from->addLayout(sender, 1);
     from->addWidget(labelChip(QStringLiteral("FRAGILE MEDICINE"), CourierHue::fragileChip, card, QStringLiteral("warning"), CourierHue::fragileIcon), 0,
                     Qt::AlignBottom);
-    card->column()->addLayout(from);
-    return card;
+    return from;
 }
 
 ShippingSlipDialog *ShippingSlipDialog::open(AppContext *ctx, const ShippingSlip &slip, Kit::Page *desk)

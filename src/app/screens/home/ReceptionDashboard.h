@@ -21,6 +21,7 @@ class ClinicProvider;
 class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
+class QLayout;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -98,8 +99,15 @@ private:
     // Layout
     void buildSummaryCard();
     void buildQuickSearchCard();
+    QWidget *buildSearchLine();
+    QWidget *buildResultsPanel();
+    QWidget *buildNotFoundNotice();
+    QWidget *buildSelectedPanel();
     void buildRegisterForm(QVBoxLayout *into);
     void buildBookAppointmentCard();
+    QWidget *buildPatientBox();
+    QLayout *buildDateTimeRow();
+    QWidget *buildEmergencyToggle();
     void buildAppointmentsCard();
     void fitContent();
     void arrange(bool wideLayout);

@@ -238,17 +238,38 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
 
-    auto *header = new CardFrame(columnWidget);
+    CardFrame *header = buildHeader(columnWidget);
+    column->addWidget(header);
+    body = new QStackedWidget(columnWidget);
+    body->addWidget(buildList(header->shadowMargins()));
+    body->addWidget(buildEmptyState());
+    column->addWidget(body, 1);
+
+    connect(ctx->clinic(), &ClinicProvider::changed, this, &NotificationsScreen::refresh);
+    refresh();
+}
+
+// The card over the list: the titles, a rule, then the filters and the actions.
+CardFrame *NotificationsScreen::buildHeader(QWidget *parent)
+{
+    auto *header = new CardFrame(parent);
     header->setObjectName(QStringLiteral("notificationsHeader"));
     header->setBackground(Qt::white);
     header->setBorder(QColor::fromRgba(AppTheme::border));
     header->setRadius(16);
     header->setSoftShadow();
     auto *headerColumn = new QVBoxLayout(header);
-    const QMargins sm = header->shadowMargins();
     headerColumn->setContentsMargins(20, 18, 20, 14);
     headerColumn->setSpacing(12);
+    headerColumn->addLayout(buildTitles(header));
+    headerColumn->addWidget(new Kit::Divider(Qt::Horizontal, header));
+    headerColumn->addWidget(buildControls(header));
+    return header;
+}
 
+// The bell, the heading with the unread pill, and the line under it.
+QLayout *NotificationsScreen::buildTitles(QWidget *header)
+{
     auto *top = new QHBoxLayout;
     top->setSpacing(14);
     auto *bell = new Kit::Card(header, 0);
@@ -287,11 +308,12 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
     top->addLayout(titles, 1);
-    headerColumn->addLayout(top);
+    return top;
+}
 
-    headerColumn->addWidget(new Kit::Divider(Qt::Horizontal, header));
-
-    // Chips on one side, the actions on the other; the actions wrap under the chips when narrow.
+// Chips on one side, the actions on the other; the actions wrap under the chips when narrow.
+QWidget *NotificationsScreen::buildControls(QWidget *header)
+{
     auto *controls = new QWidget(header);
     auto *flow = new FlowLayout(controls, 12, 8);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -326,10 +348,13 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     connect(clearAll, &QPushButton::clicked, this, [this] { confirmClear(); });
     actionRow->addWidget(clearAll);
     flow->addWidget(actionBox);
-    headerColumn->addWidget(controls);
-    column->addWidget(header);
+    return controls;
+}
 
-    body = new QStackedWidget(columnWidget);
+// The cards, in a scroll area; inset lines them up with the header card, whose painted
+// shadow insets it.
+QWidget *NotificationsScreen::buildList(const QMargins &inset)
+{
     scroll = new QScrollArea(body);
     scroll->setObjectName(QStringLiteral("notificationsList"));
     scroll->setWidgetResizable(true);
@@ -339,14 +364,16 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     auto *listWidget = new QWidget(scroll);
     listWidget->setObjectName(QStringLiteral("notificationsListBody"));
     listLayout = new QVBoxLayout(listWidget);
-    // The cards line up with the header card, whose painted shadow insets it.
-    listLayout->setContentsMargins(sm.left(), 0, sm.right(), sm.bottom());
+    listLayout->setContentsMargins(inset.left(), 0, inset.right(), inset.bottom());
     listLayout->setSpacing(10);
     listLayout->addStretch(1);
     scroll->setWidget(listWidget);
     scroll->viewport()->setAutoFillBackground(false);
-    body->addWidget(scroll);
+    return scroll;
+}
 
+QWidget *NotificationsScreen::buildEmptyState()
+{
     empty = new QWidget(body);
     empty->setObjectName(QStringLiteral("notificationsEmpty"));
     auto *emptyColumn = new QVBoxLayout(empty);
@@ -372,11 +399,7 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     emptyLineLabel->setWordWrap(true);
     emptyColumn->addWidget(emptyLineLabel);
     emptyColumn->addStretch(2);
-    body->addWidget(empty);
-    column->addWidget(body, 1);
-
-    connect(ctx->clinic(), &ClinicProvider::changed, this, &NotificationsScreen::refresh);
-    refresh();
+    return empty;
 }
 
 QString NotificationsScreen::title() const { return bar->options().title; }

@@ -9,8 +9,10 @@
 #include <QWidget>
 
 class AppContext;
+class CardFrame;
 class QAbstractButton;
 class QLabel;
+class QLayout;
 namespace Kit {
 class Card;
 }
@@ -105,6 +107,11 @@ public:
     QLabel *emptyLine() const { return emptyLineLabel; }
 
 private:
+    CardFrame *buildHeader(QWidget *parent);
+    QLayout *buildTitles(QWidget *header);
+    QWidget *buildControls(QWidget *header);
+    QWidget *buildList(const QMargins &inset);
+    QWidget *buildEmptyState();
     void refresh();
     void cardTapped(NotificationCard *card);
     QCoro::Task<> confirmClear();

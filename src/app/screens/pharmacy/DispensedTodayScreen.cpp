@@ -29,6 +29,18 @@ DispensedTodayScreen::DispensedTodayScreen(AppContext *ctx, QWidget *parent)
     setObjectName(u"DispensedTodayScreen"_s);
     setMaxContentWidth(1100);
 
+    contentLayout()->addWidget(buildHeader());
+    contentLayout()->addWidget(buildTable());
+    contentLayout()->addStretch(1);
+
+    if (ClinicProvider *clinic = ctx ? ctx->clinic() : nullptr)
+        connect(clinic, &ClinicProvider::changed, this, [this] { rebuild(); });
+    rebuild();
+}
+
+// The title, the day's total and the date filter.
+QWidget *DispensedTodayScreen::buildHeader()
+{
     auto *header = new Kit::Card(content(), 20);
     header->setObjectName(u"logHeader"_s);
     header->setSpacing(14);
@@ -53,7 +65,7 @@ DispensedTodayScreen::DispensedTodayScreen(AppContext *ctx, QWidget *parent)
     auto *filter = new QHBoxLayout;
     filter->setSpacing(10);
     filter->addWidget(new Kit::Text(u"Filter Date: "_s, AppTheme::labelStrong, header));
-    dateField = new Kit::DateField(ctx ? ctx->overlays() : nullptr, day, header);
+    dateField = new Kit::DateField(context() ? context()->overlays() : nullptr, day, header);
     dateField->setObjectName(u"logDateBox"_s);
     dateField->setRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
     dateField->setFormat(u"dd-MM-yyyy"_s);
@@ -64,10 +76,13 @@ DispensedTodayScreen::DispensedTodayScreen(AppContext *ctx, QWidget *parent)
     filter->addWidget(today);
     filter->addStretch(1);
     header->column()->addLayout(filter);
-    contentLayout()->addWidget(header);
     connect(dateField, &Kit::DateField::dateChanged, this, &DispensedTodayScreen::setLogDate);
     connect(today, &QPushButton::clicked, this, [this] { setLogDate(QDate::currentDate()); });
+    return header;
+}
 
+QWidget *DispensedTodayScreen::buildTable()
+{
     auto *tableCard = new Kit::Card(content(), 0);
     tableCard->setObjectName(u"logTable"_s);
     model = new Kit::RowModel<PrescriptionPtr>([](const PrescriptionPtr &rx) { return rx->id; });
@@ -101,12 +116,7 @@ DispensedTodayScreen::DispensedTodayScreen(AppContext *ctx, QWidget *parent)
     rows->setModel(model);
     rows->setEmptyState(u"receipt_long"_s, u"No prescriptions dispensed on this date."_s);
     tableCard->column()->addWidget(rows);
-    contentLayout()->addWidget(tableCard);
-    contentLayout()->addStretch(1);
-
-    if (ClinicProvider *clinic = ctx ? ctx->clinic() : nullptr)
-        connect(clinic, &ClinicProvider::changed, this, [this] { rebuild(); });
-    rebuild();
+    return tableCard;
 }
 
 void DispensedTodayScreen::setLogDate(const QDate &date)

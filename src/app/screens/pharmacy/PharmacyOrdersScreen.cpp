@@ -150,6 +150,8 @@ QWidget *PharmacyOrdersScreen::buildQueueCard()
     return queueBox;
 }
 
+// The chosen order: its head, medicines, bill, payment mode and the dispense button; the
+// empty state while none is chosen.
 QWidget *PharmacyOrdersScreen::buildDetailCard()
 {
     detailBox = new Kit::Card(nullptr, 20);
@@ -167,7 +169,25 @@ QWidget *PharmacyOrdersScreen::buildDetailCard()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(16);
     detailBox->column()->addWidget(orderPane);
+    col->addLayout(buildOrderHead());
+    col->addWidget(new Kit::Divider(Qt::Horizontal, orderPane));
+    col->addWidget(buildMedicinesCard());
+    col->addWidget(buildBillBox());
+    col->addWidget(new Kit::Text(u"Select Payment Mode"_s, AppTheme::labelStrong, orderPane));
+    col->addLayout(buildPaymentModes());
 
+    dispenseBtn = new Kit::Button(u"Confirm & Dispense"_s, Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary,
+                                  orderPane);
+    dispenseBtn->setObjectName(u"dispenseButton"_s);
+    dispenseBtn->setIconName(u"check_circle"_s);
+    dispenseBtn->setSize(Kit::Button::Size::Large);
+    dispenseBtn->setAction([this] { return dispense(); });
+    col->addWidget(dispenseBtn);
+    return detailBox;
+}
+
+QLayout *PharmacyOrdersScreen::buildOrderHead()
+{
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
     auto *titles = new QVBoxLayout;
@@ -182,9 +202,12 @@ QWidget *PharmacyOrdersScreen::buildDetailCard()
     badge = new StatusBadge(u"pending"_s, false, false, orderPane);
     badge->setObjectName(u"orderBadge"_s);
     head->addWidget(badge, 0, Qt::AlignTop);
-    col->addLayout(head);
-    col->addWidget(new Kit::Divider(Qt::Horizontal, orderPane));
+    return head;
+}
 
+// The attachment row (a tap attaches or shows the photo), then the medicines.
+QWidget *PharmacyOrdersScreen::buildMedicinesCard()
+{
     auto *medicines = new Kit::Card(orderPane, 16);
     medicines->setObjectName(u"medicinesCard"_s);
     medicines->setSpacing(10);
@@ -210,7 +233,12 @@ QWidget *PharmacyOrdersScreen::buildDetailCard()
     medicines->column()->addWidget(attachArea);
     connect(attachArea, &Kit::TapArea::clicked, this, [this] { (void)openAttachSheet(); });
     medicines->column()->addWidget(new Kit::Divider(Qt::Horizontal, medicines));
+    medicines->column()->addWidget(buildMedicineList(medicines));
+    return medicines;
+}
 
+QWidget *PharmacyOrdersScreen::buildMedicineList(QWidget *parent)
+{
     medicineModel = new Kit::RowModel<PrescribedMedicine>(
         [](const PrescribedMedicine &m) { return m.name + u'|' + m.potency + u'|' + m.dose + u'|' + QString::number(m.days); });
     medicineModel->setCard([](const PrescribedMedicine &m) {
@@ -224,16 +252,18 @@ QWidget *PharmacyOrdersScreen::buildDetailCard()
         card.borderWidth = 0;
         return card;
     });
-    medicineRows = new Kit::RowList(Kit::RowList::Mode::Cards, medicines);
+    medicineRows = new Kit::RowList(Kit::RowList::Mode::Cards, parent);
     medicineRows->setObjectName(u"medicineList"_s);
     medicineRows->setSelectable(false);
     medicineRows->setCardSpacing(10);
     medicineRows->setMaxVisibleHeight(100000); // as tall as its lines; the pane scrolls
     medicineRows->setModel(medicineModel);
     medicineRows->setEmptyState(u"medication"_s, u"No medicines on this prescription"_s);
-    medicines->column()->addWidget(medicineRows);
-    col->addWidget(medicines);
+    return medicineRows;
+}
 
+QWidget *PharmacyOrdersScreen::buildBillBox()
+{
     auto *billBox = new Kit::Card(orderPane, 16);
     billBox->setObjectName(u"billBox"_s);
     billBox->setTone(Kit::Tone::Primary);
@@ -244,9 +274,11 @@ QWidget *PharmacyOrdersScreen::buildDetailCard()
     bill->setObjectName(u"billAmount"_s);
     billRow->addWidget(bill);
     billBox->column()->addLayout(billRow);
-    col->addWidget(billBox);
+    return billBox;
+}
 
-    col->addWidget(new Kit::Text(u"Select Payment Mode"_s, AppTheme::labelStrong, orderPane));
+QLayout *PharmacyOrdersScreen::buildPaymentModes()
+{
     auto *chips = new QHBoxLayout;
     chips->setSpacing(10);
     const QHash<QString, QString> icons{{u"Cash"_s, u"payments"_s}, {u"UPI"_s, u"qr_code"_s}, {u"Card"_s, u"credit_card"_s}};
@@ -259,16 +291,7 @@ QWidget *PharmacyOrdersScreen::buildDetailCard()
         modeChips.insert(label, chip);
         connect(chip, &QPushButton::clicked, this, [this, label] { choosePaymentMode(label); });
     }
-    col->addLayout(chips);
-
-    dispenseBtn = new Kit::Button(u"Confirm & Dispense"_s, Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary,
-                                  orderPane);
-    dispenseBtn->setObjectName(u"dispenseButton"_s);
-    dispenseBtn->setIconName(u"check_circle"_s);
-    dispenseBtn->setSize(Kit::Button::Size::Large);
-    dispenseBtn->setAction([this] { return dispense(); });
-    col->addWidget(dispenseBtn);
-    return detailBox;
+    return chips;
 }
 
 QList<PrescriptionPtr> PharmacyOrdersScreen::queue() const

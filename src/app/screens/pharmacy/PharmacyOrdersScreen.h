@@ -14,6 +14,7 @@
 
 class QBoxLayout;
 class QLabel;
+class QLayout;
 class QScrollArea;
 class StatusBadge;
 namespace Kit {
@@ -86,6 +87,11 @@ private:
     void showAttachment();
     QWidget *buildQueueCard();
     QWidget *buildDetailCard();
+    QLayout *buildOrderHead();
+    QWidget *buildMedicinesCard();
+    QWidget *buildMedicineList(QWidget *parent);
+    QWidget *buildBillBox();
+    QLayout *buildPaymentModes();
 
     QString chosenId;
     QString shownKey; // the shown order's id, as of the last rebuild
