@@ -1,12 +1,15 @@
 // The kit's parts that screens used to copy: the pager, the one notice, the sheet header,
-// the filter bar, the range picker and the attachment pictures.
+// the filter bar, the range picker, the attachment pictures and the section state.
 
 #include "ScreenHarness.h"
 
 #include "TestServer.h"
 #include "kit/Kit.h"
 #include "providers/PatientRecordStore.h"
+#include "providers/Remote.h"
 #include "services/ApiService.h"
+#include "services/ReadResult.h"
+#include "toolkit/Spinner.h"
 #include "toolkit/Animations.h"
 #include "toolkit/ImageViewer.h"
 #include "widgets/AttachmentViews.h"
@@ -545,6 +548,108 @@ private slots:
     }
 
     // ---- Attachment pictures ----
+
+    // ---- SectionState ----
+
+    void sectionStateFollowsARead()
+    {
+        ScreenHarness app;
+        auto *page = app.push(new Page(app.ctx(), PageBarOptions::none()));
+        auto *section = new SectionState(page->content());
+        page->contentLayout()->addWidget(section);
+        auto *rows = new Text(QStringLiteral("Rosa Diaz"), AppTheme::body, Tone::Normal);
+        rows->setMinimumHeight(600);
+        section->setContent(rows);
+        auto *spinner = section->findChild<Spinner *>(QStringLiteral("sectionSpinner"));
+        QSignalSpy retry(section, &SectionState::retryRequested);
+        const QString unreachable = QStringLiteral("Cannot reach the server. Check the connection and try again.");
+
+        // Before any read and while the first one runs: the spinner alone, and only its height.
+        Remote<QStringList> read;
+        section->show(read);
+        QCOMPARE(section->state(), SectionState::State::Loading);
+        read.startLoading();
+        section->show(read);
+        QVERIFY(waitUntil([&] { return spinner->isVisible(); }));
+        QVERIFY(!rows->isVisible());
+        QVERIFY(section->height() < 300);
+
+        // A first read that fails: the page's failure look in place of the content.
+        read.fail(unreachable);
+        section->show(read);
+        QVERIFY(section->failedState()->isVisible());
+        QCOMPARE(section->failedState()->title(), unreachable);
+        QCOMPARE(section->failureMessage(), unreachable);
+        QVERIFY(!section->failedLine()->isVisible());
+        QVERIFY(!rows->isVisible() && !spinner->isVisible());
+        QVERIFY(!section->keepsContent());
+        click(section->failedState()->actionButton());
+        QCOMPARE(retry.size(), 1);
+
+        read.startLoading();
+        section->show(read);
+        QVERIFY(spinner->isVisible() && !section->failedState()->isVisible());
+        read.succeed({QStringLiteral("Rosa Diaz")});
+        section->show(read);
+        QCOMPARE(section->state(), SectionState::State::Content);
+        QVERIFY(rows->isVisible());
+        QVERIFY(!spinner->isVisible() && !section->failedState()->isVisible() && !section->failedLine()->isVisible());
+        QVERIFY(section->failureMessage().isEmpty());
+
+        // A refresh keeps what the user has; when it fails, the held content stays under a line
+        // that says so and offers Retry.
+        read.startLoading();
+        section->show(read);
+        QVERIFY(rows->isVisible() && !spinner->isVisible());
+        const QString refused = QStringLiteral("Could not load the patient's history: the server is busy.");
+        read.fail(refused);
+        section->show(read);
+        QCOMPARE(section->state(), SectionState::State::Failed);
+        QVERIFY(section->keepsContent());
+        QVERIFY(rows->isVisible());
+        QVERIFY(section->failedLine()->isVisible());
+        QVERIFY(!section->failedState()->isVisible());
+        QVERIFY(section->failedLine()->findChild<Text *>()->text() == refused);
+        QCOMPARE(section->failureMessage(), refused);
+        click(section->failedLineRetry());
+        QCOMPARE(retry.size(), 2);
+        read.succeed({});
+        section->show(read);
+        QVERIFY(!section->failedLine()->isVisible() && rows->isVisible());
+    }
+
+    void sectionStateTakesAReadResultAndEmptiness()
+    {
+        ScreenHarness app;
+        auto *page = app.push(new Page(app.ctx(), PageBarOptions::none()));
+        auto *section = new SectionState(page->content());
+        page->contentLayout()->addWidget(section);
+        auto *rows = new Text(QStringLiteral("Report 1"), AppTheme::body, Tone::Normal);
+        section->setContent(rows);
+        section->showLoading(QStringLiteral("Uploading..."));
+        QVERIFY(waitUntil([&] { return section->loadingWords()->isVisible(); }));
+        QCOMPARE(section->loadingWords()->text(), QStringLiteral("Uploading..."));
+
+        section->show(ReadResult<QStringList>::failed(QStringLiteral("The server answered with something unexpected."), 200));
+        QVERIFY(section->failedState()->isVisible() && !rows->isVisible());
+        QCOMPARE(section->failureMessage(), QStringLiteral("The server answered with something unexpected."));
+        // The one failure look: the page's cloud and Retry.
+        QCOMPARE(section->failedState()->actionButton()->text(), page->failedState()->actionButton()->text());
+        section->show(ReadResult<QStringList>::ok({}));
+        QVERIFY(rows->isVisible() && !section->failedState()->isVisible());
+        // A read that came back empty is said as such, never as a failure.
+        section->showEmpty(QStringLiteral("image_not_supported"), QStringLiteral("No reports or photos found."));
+        QVERIFY(section->emptyState()->isVisible() && !rows->isVisible() && !section->failedState()->isVisible());
+        QVERIFY(section->failureMessage().isEmpty());
+        // A new content takes the old one's place and its visibility.
+        auto *other = new Text(QStringLiteral("Report 2"), AppTheme::body, Tone::Normal);
+        const QPointer<Text> old(rows);
+        section->setContent(other);
+        QVERIFY(!other->isVisible());
+        section->showContent();
+        QVERIFY(other->isVisible());
+        QVERIFY(waitUntil([&] { return old.isNull(); }));
+    }
 
     void attachmentPicturesAreFetchedOnce()
     {

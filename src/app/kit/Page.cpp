@@ -113,13 +113,13 @@ Page::Page(AppContext *context, const PageBarOptions &bar, Body body, QWidget *p
     loadingColumn->addStretch(1);
     states->addWidget(loadingView);
 
-    failedView = new EmptyState(QStringLiteral("cloud_off"), QString(), QString(), states);
+    failedView = EmptyState::failure(
+        [this] {
+            onRetry();
+            emit retryRequested();
+        },
+        states);
     failedView->setObjectName(QStringLiteral("pageFailed"));
-    failedView->setIcon(QStringLiteral("cloud_off"), QColor::fromRgba(AppTheme::danger));
-    failedView->setAction(QStringLiteral("Retry"), [this] {
-        onRetry();
-        emit retryRequested();
-    });
     states->addWidget(failedView);
 
     emptyView = new EmptyState(QStringLiteral("inbox"), QString(), QString(), states);
