@@ -5,6 +5,7 @@
 #include "kit/DateTimeFields.h"
 #include "kit/Divider.h"
 #include "kit/FilterBar.h"
+#include "kit/FormField.h"
 #include "kit/Text.h"
 #include "models/Branch.h"
 #include "models/Format.h"
