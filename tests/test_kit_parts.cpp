@@ -649,6 +649,12 @@ private slots:
         section->showContent();
         QVERIFY(other->isVisible());
         QVERIFY(waitUntil([&] { return old.isNull(); }));
+        // A section as small as a field says its failure on its line, in the content's place.
+        section->setCompact(true);
+        section->showFailed(QStringLiteral("Cannot reach the server. Check the connection and try again."));
+        QVERIFY(section->failedLine()->isVisible());
+        QVERIFY(!section->failedState()->isVisible() && !other->isVisible());
+        QVERIFY(!section->keepsContent());
     }
 
     void attachmentPicturesAreFetchedOnce()

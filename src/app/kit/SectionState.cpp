@@ -37,10 +37,10 @@ SectionState::SectionState(QWidget *parent) : QWidget(parent)
 
     loadingView = new QWidget(this);
     loadingView->setObjectName(QStringLiteral("sectionLoading"));
-    auto *loadingColumn = new QVBoxLayout(loadingView);
+    loadingColumn = new QVBoxLayout(loadingView);
     loadingColumn->setContentsMargins(24, 24, 24, 24);
     loadingColumn->setSpacing(10);
-    auto *spinner = new Spinner(QColor::fromRgba(AppTheme::primary), 28, 3, loadingView);
+    spinner = new Spinner(QColor::fromRgba(AppTheme::primary), 28, 3, loadingView);
     spinner->setObjectName(QStringLiteral("sectionSpinner"));
     loadingColumn->addWidget(spinner, 0, Qt::AlignHCenter);
     loadingText = Text::wrapped(QString(), AppTheme::smallBody, Tone::Muted, loadingView);
@@ -59,11 +59,25 @@ SectionState::SectionState(QWidget *parent) : QWidget(parent)
     present(State::Content, true);
 }
 
+void SectionState::setCompact(bool small)
+{
+    if (small == compact)
+        return;
+    compact = small;
+    delete spinner;
+    spinner = compact ? new Spinner(QColor::fromRgba(AppTheme::primary), 20, 2.5, loadingView)
+                      : new Spinner(QColor::fromRgba(AppTheme::primary), 28, 3, loadingView);
+    spinner->setObjectName(QStringLiteral("sectionSpinner"));
+    loadingColumn->insertWidget(0, spinner, 0, compact ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignHCenter);
+    loadingColumn->setContentsMargins(compact ? QMargins() : QMargins(24, 24, 24, 24));
+    loadingText->setAlignment(compact ? Qt::AlignLeft : Qt::AlignCenter);
+    present(current, contentShown);
+}
+
 void SectionState::setContent(QWidget *content)
 {
     if (shown == content)
         return;
-    const bool visible = shown ? !shown->isHidden() : current == State::Content;
     if (shown)
         shown->deleteLater();
     shown = content;
@@ -71,15 +85,16 @@ void SectionState::setContent(QWidget *content)
         return;
     content->setParent(this);
     column->addWidget(content, 1);
-    content->setVisible(visible);
+    content->setVisible(contentShown);
 }
 
 void SectionState::present(State state, bool contentVisible)
 {
     current = state;
-    line->setVisible(state == State::Failed && contentVisible);
+    contentShown = contentVisible;
+    line->setVisible(state == State::Failed && (contentVisible || compact));
     loadingView->setVisible(state == State::Loading);
-    failedView->setVisible(state == State::Failed && !contentVisible);
+    failedView->setVisible(state == State::Failed && !contentVisible && !compact);
     emptyView->setVisible(state == State::Empty);
     if (shown)
         shown->setVisible(contentVisible);
@@ -97,6 +112,7 @@ void SectionState::showLoading(const QString &words)
 
 void SectionState::showFailed(const QString &words)
 {
+    lineText->setText(words);
     failedView->setTitle(words);
     present(State::Failed, false);
 }

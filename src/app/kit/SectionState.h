@@ -35,6 +35,11 @@ public:
 
     explicit SectionState(QWidget *parent = nullptr);
 
+    // For a section as small as a field: a small spinner at the start of the line, and the
+    // failure as its line (words and Retry) in place of the content.
+    void setCompact(bool compact);
+    bool isCompact() const { return compact; }
+
     // What the section shows once read; reparented to the part. An earlier content is deleted.
     void setContent(QWidget *content);
     QWidget *content() const { return shown; }
@@ -81,7 +86,7 @@ public:
 
     State state() const { return current; }
     // True while failed with the content still on show.
-    bool keepsContent() const { return current == State::Failed && shown && !shown->isHidden(); }
+    bool keepsContent() const { return current == State::Failed && contentShown; }
     // The failure's words; empty unless failed.
     QString failureMessage() const;
     EmptyState *failedState() const { return failedView; }
@@ -102,11 +107,15 @@ private:
     Text *lineText;
     Button *lineRetry;
     QWidget *loadingView;
+    QVBoxLayout *loadingColumn;
+    Spinner *spinner;
     Text *loadingText;
     EmptyState *failedView;
     EmptyState *emptyView;
     QPointer<QWidget> shown;
     State current = State::Content;
+    bool compact = false;
+    bool contentShown = true;
 };
 
 } // namespace Kit

@@ -78,10 +78,8 @@ private:
     void clinicChanged();
     void showPastVisits();
     QCoro::Task<> submit();
-    QCoro::Task<> loadAttachments();
     QCoro::Task<> upload();
     void loadHistory();
-    void openPicture(const QString &url);
 
     AppointmentPtr visit;
     PatientPtr patient;
@@ -98,5 +96,4 @@ private:
     bool arranged = false;
 
     PatientHistoryStore *historyStore;
-    RequestTicket attachmentsTicket;
 };

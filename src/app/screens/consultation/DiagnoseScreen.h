@@ -14,13 +14,12 @@
 class DiagnoseStore;
 class QComboBox;
 class QLineEdit;
-class QStackedWidget;
 class QVBoxLayout;
-class Spinner;
 
 namespace Kit {
 class Button;
 class EmptyState;
+class SectionState;
 }
 
 // The doctor's search for earlier cases by symptom: a symptom from the dictionary, a typed
@@ -42,7 +41,7 @@ public:
     // The selected symptom's id in its text form; none for "-- Choose Symptom --".
     std::optional<QString> selectedSymptomId() const;
     // The result view now on show (the initial, empty or failed state, or the list).
-    Kit::EmptyState *placeholder() const { return emptyView; }
+    Kit::EmptyState *placeholder() const;
     // Patient cards built so far (they are built as they scroll into view).
     int builtCards() const;
     int resultCount() const { return int(results.size()); }
@@ -68,13 +67,10 @@ private:
 
     DiagnoseStore *store;
     QComboBox *picker = nullptr;
-    QStackedWidget *pickerStack = nullptr;
-    Spinner *pickerSpinner = nullptr;
+    Kit::SectionState *pickerState = nullptr;
     QLineEdit *field = nullptr;
     Kit::Button *filter = nullptr;
-    QStackedWidget *resultArea = nullptr;
-    Kit::EmptyState *emptyView = nullptr;
-    QWidget *searchingView = nullptr;
+    Kit::SectionState *resultArea = nullptr;
     QWidget *list = nullptr;
     QVBoxLayout *listLayout = nullptr;
     QList<CuredPatient> results;

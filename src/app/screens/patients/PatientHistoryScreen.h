@@ -7,11 +7,11 @@
 #include <QCoroTask>
 
 class PatientSearchStore;
-class QStackedWidget;
 namespace Kit {
 class Button;
 class RowList;
 class SearchField;
+class SectionState;
 template <typename T>
 class RowModel;
 }
@@ -45,7 +45,7 @@ private:
     PatientSearchStore *store;
     Kit::SearchField *field;
     Kit::Button *button;
-    QStackedWidget *area;
+    Kit::SectionState *area;
     Kit::RowList *list;
     Kit::RowModel<PatientPtr> *model;
     QString lastQuery;
