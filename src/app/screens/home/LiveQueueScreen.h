@@ -44,6 +44,10 @@ public:
     QList<AppointmentPtr> shown() const;
 
 private:
+    QWidget *buildHeader();
+    QWidget *buildTabs();
+    QWidget *buildCards();
+    QWidget *buildNotifyNext();
     void rebuild();
     void openCard(int row);
     QCoro::Task<> callToCabin(AppointmentPtr appointment, bool next);
