@@ -7,7 +7,9 @@
 #include "kit/Button.h"
 #include "kit/Controls.h"
 #include "kit/FormField.h"
+#include "kit/EmptyState.h"
 #include "kit/RowList.h"
+#include "kit/SectionState.h"
 #include "models/Format.h"
 #include "models/OrderedJson.h"
 #include "platform/FilePicker.h"
@@ -1060,7 +1062,7 @@ private slots:
         }));
         QVERIFY(!Harness::visibleTexts(page).contains("No previous reports or photos found."));
         v.app.server.on("GET", "/patient/attachments", Json::ok("attachments", QJsonArray{}));
-        press(page, Harness::find(page->attachments(), "retry"));
+        press(page, page->attachments()->grid()->section()->failedState()->actionButton());
         QVERIFY(waitUntil([&] { return Harness::visibleTexts(page).contains("No previous reports or photos found."); }));
     }
 

@@ -1,12 +1,16 @@
 // The kit's parts that screens used to copy: the pager, the one notice, the sheet header,
-// the filter bar, the range picker and the attachment pictures.
+// the filter bar, the range picker, the attachment pictures and the section state.
 
 #include "ScreenHarness.h"
 
 #include "TestServer.h"
 #include "kit/Kit.h"
+#include "screens/shared/ScreenPage.h"
 #include "providers/PatientRecordStore.h"
+#include "providers/Remote.h"
 #include "services/ApiService.h"
+#include "services/ReadResult.h"
+#include "toolkit/Spinner.h"
 #include "toolkit/Animations.h"
 #include "toolkit/ImageViewer.h"
 #include "widgets/AttachmentViews.h"
@@ -109,7 +113,7 @@ private slots:
     void pagerAsksForPagesAndFollowsTheAnswer()
     {
         ScreenHarness app;
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::plain(QStringLiteral("Pages"))));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::plain(QStringLiteral("Pages"))));
         auto *pager = new Pager(Pager::Options{.firstLast = true, .numbers = Pager::Numbers::Near}, page->content());
         page->contentLayout()->addWidget(pager);
         pager->show();
@@ -149,7 +153,7 @@ private slots:
     void pagerGoesOntoTwoLinesWhenNarrow()
     {
         ScreenHarness app(Harness::Options{.size = QSize(420, 800)});
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::plain(QStringLiteral("Pages"))));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::plain(QStringLiteral("Pages"))));
         auto *pager = new Pager(Pager::Options{.firstLast = false,
                                                .previousLabel = QStringLiteral("Prev"),
                                                .nextLabel = QStringLiteral("Next"),
@@ -204,12 +208,12 @@ private slots:
         QFETCH(bool, success);
         ScreenHarness app;
         app.server.on("POST", "/closing/daily/approve/4", TestServer::Reply{status, body, type});
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::plain(QStringLiteral("Approvals"))));
+        auto *page = app.push(new ScreenPage(app.ctx(), PageBarOptions::plain(QStringLiteral("Approvals"))));
         auto *approve = new Button(QStringLiteral("Approve"), Button::Variant::Filled, page->content());
         page->contentLayout()->addWidget(approve);
         approve->show();
         approve->setAction([page]() -> QCoro::Task<> {
-            QPointer<Page> self(page);
+            QPointer<ScreenPage> self(page);
             ApiService::WriteRequest request;
             request.operation = QStringLiteral("approveDailyClosing");
             request.path = QStringLiteral("/closing/daily/approve/4");
@@ -234,7 +238,7 @@ private slots:
         // A form at the bottom of the window, as the WhatsApp test message is: the notice of
         // its button covers neither the button nor the fields above it.
         ScreenHarness app(Harness::Options{.size = QSize(420, 800)});
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::plain(QStringLiteral("Test message")), Page::Body::Fixed));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::plain(QStringLiteral("Test message")), Page::Body::Fixed));
         page->contentLayout()->addStretch(1);
         auto *phone = new QLineEdit(page->content());
         phone->setPlaceholderText(QStringLiteral("Phone number"));
@@ -258,7 +262,7 @@ private slots:
         app.snackBars()->clear();
 
         // Nothing to keep clear of: it stands at the bottom, centred, inset from the edges.
-        auto *empty = app.push(new Page(app.ctx(), PageBarOptions::none(), Page::Body::Fixed));
+        auto *empty = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::none(), Page::Body::Fixed));
         empty->notify(QStringLiteral("Branch details is coming soon!"));
         const QRect bottom = noticeRect(app);
         QVERIFY(bottom.left() > 0 && bottom.right() < app.window()->width() - 1);
@@ -270,7 +274,7 @@ private slots:
     void noticeWithATitleOrASpinner()
     {
         ScreenHarness app;
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::none()));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::none()));
         Notice n;
         n.title = QStringLiteral("Appointment Booked! 🎉");
         n.text = QStringLiteral("Token generated for Asha Rao. WhatsApp notification sent!");
@@ -299,7 +303,7 @@ private slots:
     void sheetHeaderClosesItsSheet()
     {
         ScreenHarness app(Harness::Options{.size = QSize(420, 800)});
-        app.push(new Page(app.ctx(), PageBarOptions::none()));
+        app.push(new Page(app.ctx()->pageHost(), PageBarOptions::none()));
         auto *sheet = new Card(nullptr, 20);
         const QString name = QStringLiteral("Collect Dues - ") + QString(300, QLatin1Char('A'));
         auto *header = new SheetHeader(name, sheet);
@@ -337,7 +341,7 @@ private slots:
     {
         QFETCH(int, width);
         ScreenHarness app(Harness::Options{.size = QSize(width, 800)});
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::plain(QStringLiteral("Closings"))));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::plain(QStringLiteral("Closings"))));
         auto *bar = new FilterBar(page->content());
         bar->setHeading(
             QStringLiteral("Daily Closing Reports Verification"),
@@ -374,7 +378,7 @@ private slots:
     void filterBarSharesALineByParts()
     {
         ScreenHarness app;
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::plain(QStringLiteral("Courier"))));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::plain(QStringLiteral("Courier"))));
         auto *bar = new FilterBar(page->content());
         SearchField *search = bar->addSearch(QStringLiteral("Search patient name, mobile, RX number..."), 120, 3);
         QComboBox *status = bar->addChoice({QStringLiteral("All Statuses")}, 80, 2);
@@ -411,7 +415,7 @@ private slots:
     {
         QFETCH(bool, dense);
         ScreenHarness app;
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::none()));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::none()));
         auto *line = new QLineEdit(page->content());
         auto *lines = new QPlainTextEdit(page->content());
         for (QWidget *w : {static_cast<QWidget *>(line), static_cast<QWidget *>(lines)}) {
@@ -435,7 +439,7 @@ private slots:
     void rangePickerWorksFromTheKeyboard()
     {
         ScreenHarness app;
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::plain(QStringLiteral("Reports"))));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::plain(QStringLiteral("Reports"))));
         auto *field = new DateRangeField(app.overlays(), {QDate(2026, 3, 1), QDate(2026, 3, 14)}, page->content());
         field->setBounds(QDate(2020, 1, 1), QDate(2030, 1, 1));
         page->contentLayout()->addWidget(field);
@@ -531,7 +535,7 @@ private slots:
     void rangePickerShowsOneMonthOnANarrowWindow()
     {
         ScreenHarness app(Harness::Options{.size = QSize(420, 800)});
-        app.push(new Page(app.ctx(), PageBarOptions::none()));
+        app.push(new Page(app.ctx()->pageHost(), PageBarOptions::none()));
         auto picking = pickDateRange(app.overlays(), {QDate(2026, 3, 1), QDate()}, QDate(2020, 1, 1), QDate(2030, 1, 1));
         auto *dialog = qobject_cast<DateRangeDialog *>(app.overlays()->topContent());
         QVERIFY(dialog);
@@ -546,13 +550,121 @@ private slots:
 
     // ---- Attachment pictures ----
 
+    // ---- SectionState ----
+
+    void sectionStateFollowsARead()
+    {
+        ScreenHarness app;
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::none()));
+        auto *section = new SectionState(page->content());
+        page->contentLayout()->addWidget(section);
+        auto *rows = new Text(QStringLiteral("Rosa Diaz"), AppTheme::body, Tone::Normal);
+        rows->setMinimumHeight(600);
+        section->setContent(rows);
+        auto *spinner = section->findChild<Spinner *>(QStringLiteral("sectionSpinner"));
+        QSignalSpy retry(section, &SectionState::retryRequested);
+        const QString unreachable = QStringLiteral("Cannot reach the server. Check the connection and try again.");
+
+        // Before any read and while the first one runs: the spinner alone, and only its height.
+        Remote<QStringList> read;
+        section->show(read);
+        QCOMPARE(section->state(), SectionState::State::Loading);
+        read.startLoading();
+        section->show(read);
+        QVERIFY(waitUntil([&] { return spinner->isVisible(); }));
+        QVERIFY(!rows->isVisible());
+        QVERIFY(section->height() < 300);
+
+        // A first read that fails: the page's failure look in place of the content.
+        read.fail(unreachable);
+        section->show(read);
+        QVERIFY(section->failedState()->isVisible());
+        QCOMPARE(section->failedState()->title(), unreachable);
+        QCOMPARE(section->failureMessage(), unreachable);
+        QVERIFY(!section->failedLine()->isVisible());
+        QVERIFY(!rows->isVisible() && !spinner->isVisible());
+        QVERIFY(!section->keepsContent());
+        click(section->failedState()->actionButton());
+        QCOMPARE(retry.size(), 1);
+
+        read.startLoading();
+        section->show(read);
+        QVERIFY(spinner->isVisible() && !section->failedState()->isVisible());
+        read.succeed({QStringLiteral("Rosa Diaz")});
+        section->show(read);
+        QCOMPARE(section->state(), SectionState::State::Content);
+        QVERIFY(rows->isVisible());
+        QVERIFY(!spinner->isVisible() && !section->failedState()->isVisible() && !section->failedLine()->isVisible());
+        QVERIFY(section->failureMessage().isEmpty());
+
+        // A refresh keeps what the user has; when it fails, the held content stays under a line
+        // that says so and offers Retry.
+        read.startLoading();
+        section->show(read);
+        QVERIFY(rows->isVisible() && !spinner->isVisible());
+        const QString refused = QStringLiteral("Could not load the patient's history: the server is busy.");
+        read.fail(refused);
+        section->show(read);
+        QCOMPARE(section->state(), SectionState::State::Failed);
+        QVERIFY(section->keepsContent());
+        QVERIFY(rows->isVisible());
+        QVERIFY(section->failedLine()->isVisible());
+        QVERIFY(!section->failedState()->isVisible());
+        QVERIFY(section->failedLine()->findChild<Text *>()->text() == refused);
+        QCOMPARE(section->failureMessage(), refused);
+        click(section->failedLineRetry());
+        QCOMPARE(retry.size(), 2);
+        read.succeed({});
+        section->show(read);
+        QVERIFY(!section->failedLine()->isVisible() && rows->isVisible());
+    }
+
+    void sectionStateTakesAReadResultAndEmptiness()
+    {
+        ScreenHarness app;
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::none()));
+        auto *section = new SectionState(page->content());
+        page->contentLayout()->addWidget(section);
+        auto *rows = new Text(QStringLiteral("Report 1"), AppTheme::body, Tone::Normal);
+        section->setContent(rows);
+        section->showLoading(QStringLiteral("Uploading..."));
+        QVERIFY(waitUntil([&] { return section->loadingWords()->isVisible(); }));
+        QCOMPARE(section->loadingWords()->text(), QStringLiteral("Uploading..."));
+
+        section->show(ReadResult<QStringList>::failed(QStringLiteral("The server answered with something unexpected."), 200));
+        QVERIFY(section->failedState()->isVisible() && !rows->isVisible());
+        QCOMPARE(section->failureMessage(), QStringLiteral("The server answered with something unexpected."));
+        // The one failure look: the page's cloud and Retry.
+        QCOMPARE(section->failedState()->actionButton()->text(), page->failedState()->actionButton()->text());
+        section->show(ReadResult<QStringList>::ok({}));
+        QVERIFY(rows->isVisible() && !section->failedState()->isVisible());
+        // A read that came back empty is said as such, never as a failure.
+        section->showEmpty(QStringLiteral("image_not_supported"), QStringLiteral("No reports or photos found."));
+        QVERIFY(section->emptyState()->isVisible() && !rows->isVisible() && !section->failedState()->isVisible());
+        QVERIFY(section->failureMessage().isEmpty());
+        // A new content takes the old one's place and its visibility.
+        auto *other = new Text(QStringLiteral("Report 2"), AppTheme::body, Tone::Normal);
+        const QPointer<Text> old(rows);
+        section->setContent(other);
+        QVERIFY(!other->isVisible());
+        section->showContent();
+        QVERIFY(other->isVisible());
+        QVERIFY(waitUntil([&] { return old.isNull(); }));
+        // A section as small as a field says its failure on its line, in the content's place.
+        section->setCompact(true);
+        section->showFailed(QStringLiteral("Cannot reach the server. Check the connection and try again."));
+        QVERIFY(section->failedLine()->isVisible());
+        QVERIFY(!section->failedState()->isVisible() && !other->isVisible());
+        QVERIFY(!section->keepsContent());
+    }
+
     void attachmentPicturesAreFetchedOnce()
     {
         ScreenHarness app;
         app.server.on("GET", "/files/knee.png", TestServer::Reply{200, png(QSize(300, 200)), "image/png"});
         app.server.on("GET", "/files/notes.txt", TestServer::Reply{200, "plain words", "text/plain"});
         const QString base = app.server.baseUrl();
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::none()));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::none()));
         auto *pictures = new AttachmentPictures(app.ctx()->store<PatientRecordStore>(), page);
         auto image = std::make_shared<PatientAttachment>(PatientAttachment{base + "/files/knee.png", true});
         auto broken = std::make_shared<PatientAttachment>(PatientAttachment{base + "/files/notes.txt", true});

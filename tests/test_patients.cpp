@@ -14,6 +14,7 @@
 #include "platform/PlatformPlugins.h"
 #include "platform/UrlLauncher.h"
 #include "screens/consultation/ConsultationScreen.h"
+#include "screens/consultation/PatientPastSections.h"
 #include "screens/patients/PatientEditDialog.h"
 #include "screens/patients/PatientHistoryScreen.h"
 #include "screens/patients/PatientProfileScreen.h"
@@ -25,9 +26,12 @@
 #include "screens/reception/FrontDeskLogic.h"
 #include "screens/reception/OutstandingDuesScreen.h"
 #include "screens/reception/TodaysAppointmentsScreen.h"
+#include "services/ApiService.h"
+#include "services/WriteResult.h"
 #include "toolkit/ImageViewer.h"
 #include "widgets/AttachmentViews.h"
 #include "widgets/ContactLinks.h"
+#include "widgets/ReportUpload.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -298,7 +302,7 @@ private slots:
         auto *card = page->historyCard();
         QVERIFY(card && card->isVisible());
         QVERIFY(card->history()->isLoading());
-        QVERIFY(find<QWidget>(card, "historySpinner")->isVisible());
+        QVERIFY(find<QWidget>(card, "sectionSpinner")->isVisible());
         QTRY_VERIFY(!card->history()->isLoading());
         const auto rows = card->history()->rows();
         QCOMPARE(rows.size(), 3);
@@ -388,7 +392,7 @@ private slots:
         auto *page = f.openProfile(samplePatient());
         auto *history = page->historyCard()->history();
         QTRY_VERIFY(history->isFailed());
-        QVERIFY(history->failureLine()->isVisible());
+        QVERIFY(history->failureView()->isVisible());
         QVERIFY(!history->list()->isVisible()); // not "no history"
         QVERIFY(!textShown(page, VisitHistoryList::emptyText(VisitHistoryList::Form::Card)));
         f.app.shot(QStringLiteral("history-failed"));
@@ -586,7 +590,7 @@ private slots:
         // From the moment it is chosen the sheet says the photo is being prepared (it is recoded
         // on a worker), and takes no second upload meanwhile.
         QVERIFY(sheet->isUploading());
-        QCOMPARE(sheet->uploadProgress()->text(), QString("Preparing the photo…"));
+        QCOMPARE(sheet->progressText(), QString("Preparing the photo…"));
         QVERIFY(!sheet->uploadButton()->isEnabled());
         QVERIFY(waitUntil([&] { return f.app.snackTexts.contains("Upload failed."); }));
         QVERIFY(waitUntil([&] { return !sheet->isLoading() && !sheet->isUploading(); }));
@@ -606,6 +610,102 @@ private slots:
         click(sheet->uploadButton());
         QVERIFY(waitUntil([&] { return f.app.snackTexts.contains("Uploaded successfully!"); }));
         QVERIFY(waitUntil([&] { return sheet->tiles().size() == 3; }));
+    }
+
+    // A photo whose upload got no answer it could read may have been stored: both screens that
+    // upload one say so, never "Upload failed.", and read the list again, which shows it.
+    void aLostUploadAnswerIsSaidAsUnconfirmed_data()
+    {
+        QTest::addColumn<bool>("consultation");
+        QTest::addColumn<bool>("timesOut"); // else the server drops the line after storing the file
+        QTest::newRow("profile sheet, no answer") << false << true;
+        QTest::newRow("profile sheet, line dropped") << false << false;
+        QTest::newRow("consultation, no answer") << true << true;
+        QTest::newRow("consultation, line dropped") << true << false;
+    }
+
+    void aLostUploadAnswerIsSaidAsUnconfirmed()
+    {
+        QFETCH(bool, consultation);
+        QFETCH(bool, timesOut);
+        Fixture f;
+        auto picker = std::make_shared<ChosenFilePicker>();
+        f.app.plugins.registerPlugin(PluginNames::filePicker, picker);
+        f.serveHistory({});
+        QTemporaryDir folder;
+        const QString photo = folder.filePath("knee.png");
+        {
+            QFile file(photo);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(pngBytes(QSize(300, 200)));
+        }
+        picker->answer = {photo};
+        const QString base = f.app.server.baseUrl();
+        auto held = std::make_shared<QJsonArray>();
+        auto lock = std::make_shared<QMutex>();
+        f.app.server.on("GET", "/patient/attachments", [held, lock](const TestServer::Request &) {
+            QMutexLocker l(lock.get());
+            return Json::ok("attachments", *held);
+        });
+        f.app.server.on("POST", "/patient/upload-attachment", [held, lock, base, timesOut](const TestServer::Request &) {
+            const QJsonObject stored = attachmentJson(3, base + "/files/new.pdf", false);
+            {
+                QMutexLocker l(lock.get());
+                held->append(stored);
+            }
+            TestServer::Reply reply = TestServer::json(QJsonObject{{"status", "success"}, {"attachment", stored}});
+            if (timesOut)
+                reply.delayMs = TestServer::never;
+            else
+                reply.dropConnection = true;
+            return reply;
+        });
+
+        AttachmentGrid *grid = nullptr;
+        Kit::Button *upload = nullptr;
+        ReportsSheet *sheet = nullptr;
+        if (consultation) {
+            QVERIFY(f.app.signIn("doctor"));
+            auto *page = qobject_cast<ConsultationScreen *>(
+                f.app.open(Route::Consultation, {.appointment = Harness::sampleAppointment()}));
+            QVERIFY(page);
+            grid = page->attachments()->grid();
+            upload = page->attachments()->uploadButton();
+            QVERIFY(waitUntil([&] { return grid->files().isOk(); }));
+            page->scrollArea()->ensureWidgetVisible(upload, 20, 20);
+            settle();
+        } else {
+            f.app.window()->resize(420, 800);
+            auto *page = f.openProfile(samplePatient());
+            settle();
+            click(page->action("Reports"));
+            sheet = qobject_cast<ReportsSheet *>(f.app.overlays()->topContent());
+            QVERIFY(sheet);
+            grid = sheet->grid();
+            upload = sheet->uploadButton();
+        }
+        QVERIFY(waitUntil([&] { return grid->files().isOk(); }));
+        QCOMPARE(grid->tiles().size(), 0);
+        const int listed = f.app.server.count("GET", "/patient/attachments");
+
+        // Only the upload waits on a short clock: its limits are taken as it is sent.
+        if (timesOut)
+            ApiService::setTimeScale(0.02);
+        click(upload);
+        QVERIFY(waitUntil([&] { return f.app.server.count("POST", "/patient/upload-attachment") == 1; }));
+        ApiService::setTimeScale(1.0);
+        QVERIFY(waitUntil([&] { return f.app.snackTexts.contains(ApiText::unconfirmed); }));
+        QVERIFY(!f.app.snackTexts.contains(ReportUpload::failedText));
+        QVERIFY(!f.app.snackTexts.contains(ReportUpload::uploadedText));
+        QVERIFY(waitUntil([&] { return grid->tiles().size() == 1; }));
+        QVERIFY(f.app.server.count("GET", "/patient/attachments") > listed);
+        // The progress has gone and another upload may be asked for.
+        if (sheet) {
+            QVERIFY(!sheet->isUploading());
+            QVERIFY(upload->isEnabled());
+        } else {
+            QVERIFY(waitUntil([&] { return f.app.overlays()->count() == 0; }));
+        }
     }
 
     void editDialogValidatesThenChangesTheShownRecord()
@@ -884,7 +984,7 @@ private slots:
         type(page->searchField(), QStringLiteral("UH/24-0041"));
         click(page->searchButton());
         QVERIFY(page->isSearching());
-        QVERIFY(find<QWidget>(page, "historySearchSpinner")->isVisible());
+        QVERIFY(find<QWidget>(page, "sectionSpinner")->isVisible());
         QTRY_VERIFY(!page->isSearching());
         QCOMPARE(f.app.server.last("GET", "/patients")->query.queryItemValue("search"), QStringLiteral("UH240041"));
         QCOMPARE(page->searchField()->text(), QStringLiteral("UH/24-0041"));

@@ -5,8 +5,11 @@
 #include "ScreenHarness.h"
 
 #include "documents/PrescriptionPdf.h"
+#include "kit/Button.h"
 #include "kit/Card.h"
 #include "kit/Page.h"
+#include "kit/EmptyState.h"
+#include "kit/SectionState.h"
 #include "kit/Text.h"
 #include <QScrollArea>
 #include "platform/PlatformPlugins.h"
@@ -165,7 +168,10 @@ class PrescriptionViewTest : public QObject
             page = qobject_cast<PrescriptionViewScreen *>(app.open(Route::PrescriptionView, args));
             return page;
         }
-        void waitForHistory() { QTRY_VERIFY(!find<QWidget>(page, QStringLiteral("historySpinner"))); }
+        void waitForHistory()
+        {
+            QTRY_VERIFY(page->historyCard()->section()->state() != Kit::SectionState::State::Loading);
+        }
     };
 
 private slots:
@@ -226,7 +232,7 @@ private slots:
         QCOMPARE(page->title(), QStringLiteral("Prescription #RX-2024-0901"));
         QCOMPARE(page->selectedTab(), 0);
         QVERIFY(find<QWidget>(page, QStringLiteral("opdCaseRecordCard")));
-        QVERIFY(find<QWidget>(page, QStringLiteral("historySpinner")));
+        QCOMPARE(page->historyCard()->section()->state(), Kit::SectionState::State::Loading);
         QVERIFY(textShown(page, QStringLiteral("Own diagnosis"))); // before the history arrives
         f.waitForHistory();
         QVERIFY(textShown(page, QStringLiteral("History diagnosis")));
@@ -398,13 +404,15 @@ private slots:
         f.app.server.on(QStringLiteral("POST"), QStringLiteral("/patient/history"), TestServer::json(QJsonObject{}, 500));
         f.app.server.on(QStringLiteral("GET"), QStringLiteral("/patient-history"), TestServer::json(QJsonObject{}, 500));
         auto *page = f.open();
-        QTRY_VERIFY(find<QWidget>(page, QStringLiteral("historyFailure")));
+        Kit::SectionState *history = page->historyCard()->section();
+        QTRY_VERIFY(history->failedState()->isVisible());
+        QCOMPARE(history->failureMessage(), QStringLiteral("The past consultations could not be loaded."));
         QCOMPARE(page->documentValues().caseRecord.value("diagnosis").toString(), QStringLiteral("Own diagnosis"));
         f.app.server.on(QStringLiteral("POST"), QStringLiteral("/patient/history"),
                         TestServer::json(QJsonObject{{"status", "success"}, {"history", QJsonArray{historyEntry("RX-OLD", "2024-01-02")}}}));
-        press(page, find<QWidget>(page, QStringLiteral("historyRetry")));
+        press(page, history->failedState()->actionButton());
         QTRY_COMPARE(page->historyCard()->rowCount(), 1);
-        QVERIFY(!find<QWidget>(page, QStringLiteral("historyFailure")));
+        QVERIFY(!history->failedState()->isVisible() && !history->failedLine()->isVisible());
     }
 
     void whatsAppOpensTheChatOrSaysWhy()

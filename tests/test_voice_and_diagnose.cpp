@@ -542,7 +542,7 @@ private slots:
         Harness::click(page->filterButton());
         QTRY_COMPARE(page->resultState(), DiagnoseScreen::ResultState::Failed);
         QVERIFY(page->placeholder()->title() != QStringLiteral("No Cases Found"));
-        QCOMPARE(page->placeholder()->text(), DiagnoseStore::searchFailed);
+        QCOMPARE(page->placeholder()->title(), DiagnoseStore::searchFailed);
         QVERIFY(page->placeholder()->actionButton() && page->placeholder()->actionButton()->isVisible());
         app->shots("diagnose-failed");
 
@@ -692,7 +692,7 @@ private slots:
                        TestServer::json(curedReply({QJsonObject{{"name", "Nila"}, {"visits", "three"}}})));
         Harness::click(page->filterButton());
         QTRY_COMPARE(page->resultState(), DiagnoseScreen::ResultState::Failed);
-        QCOMPARE(page->placeholder()->text(), DiagnoseStore::searchFailed);
+        QCOMPARE(page->placeholder()->title(), DiagnoseStore::searchFailed);
     }
 
     void longAnswersBuildTheirCardsAsTheyScroll()

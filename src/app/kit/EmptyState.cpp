@@ -65,6 +65,14 @@ EmptyState::EmptyState(const QString &icon, const QString &title, const QString 
     setText(text);
 }
 
+EmptyState *EmptyState::failure(std::function<void()> onRetry, QWidget *parent)
+{
+    auto *view = new EmptyState(QString(), QString(), QString(), parent);
+    view->setIcon(QStringLiteral("cloud_off"), QColor::fromRgba(AppTheme::danger));
+    view->setAction(QStringLiteral("Retry"), std::move(onRetry));
+    return view;
+}
+
 void EmptyState::setIcon(const QString &icon, const QColor &color)
 {
     auto *circle = static_cast<IconCircle *>(iconCircle);

@@ -17,6 +17,9 @@ class EmptyState : public QWidget
 public:
     explicit EmptyState(const QString &icon = QStringLiteral("inbox"), const QString &title = {},
                         const QString &text = {}, QWidget *parent = nullptr);
+    // The one look of a failed read, wherever it stands (a page, a list, a section): the
+    // cloud in the danger tone, the words as its title (setTitle) and a Retry button.
+    static EmptyState *failure(std::function<void()> onRetry, QWidget *parent);
 
     void setIcon(const QString &icon, const QColor &color = {});
     void setTitle(const QString &title);

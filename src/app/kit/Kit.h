@@ -19,6 +19,7 @@
 #include "kit/Pager.h"
 #include "kit/RowList.h"
 #include "kit/SearchField.h"
+#include "kit/SectionState.h"
 #include "kit/SheetHeader.h"
 #include "kit/StatTile.h"
 #include "kit/Text.h"

@@ -832,10 +832,8 @@ RowList::RowList(Mode mode, QWidget *parent) : QWidget(parent), listMode(mode)
     emptyView = new EmptyState(QStringLiteral("inbox"), QStringLiteral("Nothing to show"), QString(), this);
     emptyView->setObjectName(QStringLiteral("rowListEmpty"));
     emptyView->hide();
-    failedView = new EmptyState(QStringLiteral("cloud_off"), QString(), QString(), this);
+    failedView = EmptyState::failure([this] { emit retryRequested(); }, this);
     failedView->setObjectName(QStringLiteral("rowListFailed"));
-    failedView->setIcon(QStringLiteral("cloud_off"), QColor::fromRgba(AppTheme::danger));
-    failedView->setAction(QStringLiteral("Retry"), [this] { emit retryRequested(); });
     failedView->hide();
 
     connect(itemView, &QAbstractItemView::activated, this, [this](const QModelIndex &index) {

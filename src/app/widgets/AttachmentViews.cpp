@@ -1,8 +1,11 @@
 #include "widgets/AttachmentViews.h"
 
+#include "AppContext.h"
+#include "kit/SectionState.h"
 #include "platform/FilePicker.h"
 #include "providers/PatientRecordStore.h"
 #include "theme/AppTheme.h"
+#include "toolkit/FlowLayout.h"
 #include "toolkit/Icons.h"
 #include "toolkit/ImageViewer.h"
 #include "toolkit/OverlayHost.h"
@@ -11,6 +14,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -282,14 +286,9 @@ QString UploadProgress::sendingText(qint64 sent, qint64 total)
     return QStringLiteral("Uploading… %1 %").arg(percent);
 }
 
-void UploadProgress::preparing()
+void UploadProgress::setText(const QString &words)
 {
-    line->setText(preparingText());
-}
-
-void UploadProgress::sending(qint64 sent, qint64 total)
-{
-    line->setText(sendingText(sent, total));
+    line->setText(words);
 }
 
 QString UploadProgress::text() const
@@ -303,4 +302,96 @@ QCoro::Task<QImage> decodePicture(QByteArray bytes)
 {
     auto decoding = QtConcurrent::run([bytes = std::move(bytes)] { return PictureDecoding::attachment(bytes); });
     co_return co_await std::move(decoding);
+}
+
+// ---- AttachmentGrid ----
+
+AttachmentGrid::AttachmentGrid(AppContext *context, const QString &emptyText, int spacing, bool scrolls, QWidget *parent)
+    : QWidget(parent), ctx(context), noneText(emptyText)
+{
+    setObjectName(QStringLiteral("attachmentGrid"));
+    held = new AttachmentPictures(context ? context->store<PatientRecordStore>() : nullptr, this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    state = new Kit::SectionState(this);
+    column->addWidget(state, 1);
+    grid = new QWidget;
+    grid->setObjectName(QStringLiteral("reportsGrid"));
+    grid->setAutoFillBackground(false);
+    flow = new FlowLayout(grid, spacing, spacing);
+    flow->setContentsMargins(0, 0, 0, 0);
+    if (scrolls) {
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setProperty("kitScroll", true);
+        scroll->viewport()->setAutoFillBackground(false);
+        scroll->setWidget(grid);
+        state->setContent(scroll);
+    } else {
+        state->setContent(grid);
+    }
+    connect(state, &Kit::SectionState::retryRequested, this, [this] { load(); });
+    showFiles();
+}
+
+QCoro::Task<> AttachmentGrid::load()
+{
+    QPointer<AttachmentGrid> self(this);
+    PatientRecordStore *store = ctx ? ctx->store<PatientRecordStore>() : nullptr;
+    if (!store || patientId.isEmpty())
+        co_return;
+    const RequestTicket::Stamp stamp = ticket.take();
+    listed.startLoading();
+    showFiles();
+    auto task = store->attachments(patientId);
+    const ReadResult<QList<PatientAttachmentPtr>> list = co_await std::move(task);
+    if (!self || !stamp.isCurrent())
+        co_return;
+    if (list) {
+        listed.succeed(*list);
+        placeTiles();
+    } else {
+        listed.fail(readFailedText);
+    }
+    showFiles();
+}
+
+void AttachmentGrid::showFiles()
+{
+    // A failure is never shown as "no files", and no files are never shown as a failure.
+    if (listed.hasValue() && listed.value().isEmpty()) {
+        if (listed.isFailed())
+            state->showFailed(listed.error());
+        else
+            state->showEmpty(QStringLiteral("image_not_supported"), noneText);
+        return;
+    }
+    state->show(listed);
+}
+
+void AttachmentGrid::placeTiles()
+{
+    for (AttachmentTile *tile : std::as_const(tileList)) {
+        flow->removeWidget(tile);
+        tile->deleteLater();
+    }
+    tileList.clear();
+    for (const PatientAttachmentPtr &a : listed.value()) {
+        if (!a)
+            continue;
+        auto *tile = new AttachmentTile(a, grid);
+        flow->addWidget(tile);
+        tile->show();
+        tileList.append(tile);
+        if (!a->isImage)
+            continue;
+        const QString url = a->fileUrl;
+        connect(tile, &Kit::TapArea::clicked, this, [this, url] {
+            if (ctx)
+                held->open(ctx->overlays(), url);
+        });
+        held->fill(tile);
+    }
 }

@@ -1,10 +1,11 @@
 #pragma once
-// What shows a patient's reports and photos, wherever they are listed: a tile per file and
-// the opened picture. Also the wait for the photo picker.
+// What shows a patient's reports and photos, wherever they are listed: the grid of a tile per
+// file and the opened picture. Also the wait for the photo picker.
 
 #include "kit/Card.h"
 #include "kit/Text.h"
 #include "models/PatientAttachment.h"
+#include "providers/Remote.h"
 
 #include <QHash>
 #include <QImage>
@@ -20,25 +21,29 @@
 #include <functional>
 #include <memory>
 
+class AppContext;
 class FilePicker;
+class FlowLayout;
 class ImageViewer;
 class OverlayHost;
 class PatientRecordStore;
 class QToolButton;
+namespace Kit {
+class SectionState;
+}
 
-// What the upload of a picked photo is doing, as a line under a spinner: from the moment the
-// photo is chosen (it is recoded first) until the server has answered.
+// What the upload of a picked photo is doing, as a line under a spinner over the window: from
+// the moment the photo is chosen (it is recoded first) until the server has answered.
 class UploadProgress : public QWidget
 {
     Q_OBJECT
 public:
     explicit UploadProgress(const QColor &color, QWidget *parent = nullptr);
-    void preparing();                        // "Preparing the photo…"
-    void sending(qint64 sent, qint64 total); // "Uploading… 42 %"
+    void setText(const QString &words);
     QString text() const;
 
-    static QString preparingText();
-    static QString sendingText(qint64 sent, qint64 total);
+    static QString preparingText();                        // "Preparing the photo…"
+    static QString sendingText(qint64 sent, qint64 total); // "Uploading… 42 %"
 
 private:
     Kit::Text *line;
@@ -147,4 +152,44 @@ private:
         std::coroutine_handle<> waiter;
     };
     std::shared_ptr<State> state;
+};
+
+// A patient's files as tiles, read by the grid itself: the spinner while the first read runs,
+// the failure with Retry (a failed read again keeps the tiles it had, under the failure's
+// line), the empty state, and a picture opened to zoom on a click. The newest read decides.
+class AttachmentGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    static inline const QString readFailedText =
+        QStringLiteral("Could not load the reports and photos. Check the connection and try again.");
+
+    // spacing: between the tiles; scrolls: the tiles scroll inside the grid (in a sheet of a
+    // set height) instead of making it taller.
+    AttachmentGrid(AppContext *ctx, const QString &emptyText, int spacing, bool scrolls, QWidget *parent = nullptr);
+
+    void setPatientId(const QString &id) { patientId = id; }
+    const QString &patient() const { return patientId; }
+    QCoro::Task<> load();
+
+    const Remote<QList<PatientAttachmentPtr>> &files() const { return listed; }
+    QList<AttachmentTile *> tiles() const { return tileList; }
+    AttachmentPictures *pictures() const { return held; }
+    Kit::SectionState *section() const { return state; }
+    // Shows the files' state again (after the section showed something else meanwhile).
+    void showFiles();
+
+private:
+    void placeTiles();
+
+    QPointer<AppContext> ctx;
+    QString patientId;
+    QString noneText;
+    Remote<QList<PatientAttachmentPtr>> listed;
+    RequestTicket ticket;
+    Kit::SectionState *state;
+    QWidget *grid;
+    FlowLayout *flow;
+    QList<AttachmentTile *> tileList;
+    AttachmentPictures *held;
 };

@@ -5,8 +5,7 @@
 // empty states, or the rows. Forms and delete confirmations open as dialogs; a change
 // counts as done only when the server accepted it.
 
-#include "AppContext.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "kit/Tone.h"
 #include "services/WriteResult.h"
 
@@ -19,6 +18,7 @@
 
 class MasterDialog;
 class QHBoxLayout;
+class QLayout;
 class QLineEdit;
 class QAction;
 class Spinner;
@@ -34,7 +34,7 @@ class StatTile;
 class Text;
 } // namespace Kit
 
-class MasterScreen : public Kit::Page
+class MasterScreen : public ScreenPage
 {
     Q_OBJECT
 public:
@@ -118,6 +118,10 @@ private:
                          std::function<QCoro::Task<WriteResult>()> write, QString success, QString failure);
     QCoro::Task<> askDelete(QPointer<MasterDialog> question, std::function<QCoro::Task<WriteResult>()> remove,
                             QString success, QString failure);
+    QLayout *buildHeader();
+    QWidget *buildSearchCard();
+    QWidget *buildTableCard();
+    QWidget *buildStaleLine();
     void setBusy(bool on);
     void fitColumns();
     void fitStats(int pageWidth);

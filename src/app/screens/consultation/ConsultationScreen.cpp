@@ -1,25 +1,23 @@
 #include "screens/consultation/ConsultationScreen.h"
 
 #include "AppContext.h"
-#include "engine/PluginRegistry.h"
 #include "kit/Notice.h"
 #include "kit/Button.h"
 #include "kit/Controls.h"
 #include "kit/Divider.h"
 #include "kit/Text.h"
 #include "models/Format.h"
-#include "platform/FilePicker.h"
-#include "platform/PlatformPlugins.h"
 #include "providers/ClinicProvider.h"
 #include "providers/PatientHistoryStore.h"
-#include "providers/PatientRecordStore.h"
 #include "screens/consultation/CaseRecordCard.h"
 #include "screens/consultation/ConsultationLogic.h"
 #include "screens/consultation/PatientPastSections.h"
 #include "screens/consultation/PrescriptionWorkspace.h"
 #include "toolkit/FlowLayout.h"
+#include "toolkit/Navigator.h"
 #include "toolkit/OverlayHost.h"
-#include "toolkit/Spinner.h"
+#include "widgets/AttachmentViews.h"
+#include "widgets/ReportUpload.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -34,9 +32,6 @@ namespace {
 
 const QString submittedText = QStringLiteral("Prescription submitted successfully! 🎉");
 const QString submitFailedText = QStringLiteral("Failed to submit prescription.");
-const QString uploadedText = QStringLiteral("Uploaded successfully!");
-const QString uploadFailedText = QStringLiteral("Upload failed.");
-const QString attachmentsFailedText = QStringLiteral("Could not load the reports and photos. Check the connection and try again.");
 
 QWidget *iconText(const QString &icon, const QString &text, const QString &name, QWidget *parent)
 {
@@ -136,7 +131,7 @@ void PatientBanner::resizeEvent(QResizeEvent *event)
 // ---- ConsultationScreen ----
 
 ConsultationScreen::ConsultationScreen(AppContext *ctx, AppointmentPtr appointment, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::plain(QStringLiteral("Current Visit & Prescription")), Body::Scroll, parent),
+    : ScreenPage(ctx, PageBarOptions::plain(QStringLiteral("Current Visit & Prescription")), Body::Scroll, parent),
       visit(std::move(appointment))
 {
     setObjectName(QStringLiteral("ConsultationScreen"));
@@ -160,7 +155,7 @@ ConsultationScreen::ConsultationScreen(AppContext *ctx, AppointmentPtr appointme
         pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     caseCard = new CaseRecordCard(*patient, QDate::currentDate(), leftPane);
     workspaceCard = new PrescriptionWorkspace(ctx, rightPane);
-    attachmentsCard = new AttachmentsSection(ctx ? ctx->store<PatientRecordStore>() : nullptr, leftPane);
+    attachmentsCard = new AttachmentsSection(ctx, patient->id, leftPane);
     visitsCard = new PastVisitsSection(leftPane);
     historyStore = new PatientHistoryStore(ctx ? ctx->clinic() : nullptr, this);
     connect(historyStore, &PatientHistoryStore::changed, this, &ConsultationScreen::showPastVisits);
@@ -174,8 +169,6 @@ ConsultationScreen::ConsultationScreen(AppContext *ctx, AppointmentPtr appointme
         attachmentsCard->uploadButton()->setEnabled(false);
         attachmentsCard->uploadButton()->setToolTip(QStringLiteral("Register the patient to upload reports."));
     }
-    connect(attachmentsCard, &AttachmentsSection::retryRequested, this, [this] { loadAttachments(); });
-    connect(attachmentsCard, &AttachmentsSection::pictureOpened, this, &ConsultationScreen::openPicture);
     connect(visitsCard, &PastVisitsSection::retryRequested, this, [this] { loadHistory(); });
     if (ctx)
         connect(ctx->clinic(), &ClinicProvider::changed, this, &ConsultationScreen::clinicChanged);
@@ -237,7 +230,7 @@ void ConsultationScreen::arrange(bool wide)
 
 void ConsultationScreen::onFirstShown()
 {
-    loadAttachments();
+    attachmentsCard->grid()->load();
     loadHistory();
 }
 
@@ -283,74 +276,33 @@ QCoro::Task<> ConsultationScreen::submit()
         ctx->navigator()->pop();
 }
 
-QCoro::Task<> ConsultationScreen::loadAttachments()
-{
-    QPointer<ConsultationScreen> self(this);
-    AppContext *ctx = context();
-    if (!ctx)
-        co_return;
-    const RequestTicket::Stamp stamp = attachmentsTicket.take();
-    attachmentsCard->showLoading();
-    auto task = ctx->store<PatientRecordStore>()->attachments(patient->id);
-    const auto list = co_await std::move(task);
-    if (!self || !stamp.isCurrent())
-        co_return;
-    if (list)
-        attachmentsCard->showAttachments(*list);
-    else
-        attachmentsCard->showFailed(attachmentsFailedText);
-}
-
 QCoro::Task<> ConsultationScreen::upload()
 {
-    QPointer<ConsultationScreen> self(this);
-    AppContext *ctx = context();
-    FilePicker *picker = ctx && ctx->plugins() ? ctx->plugins()->get<FilePicker>(PluginNames::filePicker) : nullptr;
-    if (!picker || patient->id.isEmpty())
-        co_return;
-    // Shown from the moment a photo is chosen: recoding a large one takes a while before the upload.
-    QPointer<UploadProgress> progress;
-    const auto showProgress = [self, ctx, &progress] {
-        if (!self || progress || !ctx->overlays())
-            return;
-        auto *box = new UploadProgress(QColor::fromRgba(AppTheme::white));
-        progress = box;
-        ctx->overlays()->show<bool>(box, OverlayHost::dialogOptions(false));
-    };
-    PhotoPick pick(picker, window(), photoQuality, showProgress);
-    const QString path = co_await pick;
-    if (!self || path.isEmpty()) {
-        if (progress)
-            OverlayHost::closeDialog(progress);
-        co_return;
-    }
-    showProgress();
-    std::optional<QString> visitId;
+    // The progress stands over the page, so nothing else is pressed until the file is answered.
+    auto progress = std::make_shared<QPointer<UploadProgress>>();
+    QPointer<OverlayHost> overlays = context() ? context()->overlays() : nullptr;
+    ReportUpload flow;
+    flow.title = uploadTitle;
     if (visit)
-        visitId = visit->id;
-    auto task = ctx->store<PatientRecordStore>()->upload(patient->id, path, uploadTitle, visitId,
-                                                         [progress](qint64 sent, qint64 total) {
-                                                             if (progress)
-                                                                 progress->sending(sent, total);
-                                                         });
-    const auto stored = co_await std::move(task);
-    if (!self)
-        co_return;
-    if (progress)
-        OverlayHost::closeDialog(progress);
-    Kit::notify(ctx->snackBars(), stored ? uploadedText : (stored.write.unconfirmed() ? stored.write.message : uploadFailedText),
-                stored ? Kit::Tone::Success : Kit::Tone::Error, 4000);
-    if (stored)
-        loadAttachments();
+        flow.visitId = visit->id;
+    flow.photoQuality = photoQuality;
+    flow.progress = [progress, overlays](const QString &words) {
+        if (!*progress && overlays) {
+            *progress = new UploadProgress(QColor::fromRgba(AppTheme::white));
+            overlays->show<bool>(*progress, OverlayHost::dialogOptions(false));
+        }
+        if (*progress)
+            (*progress)->setText(words);
+    };
+    flow.done = [progress] {
+        if (*progress)
+            OverlayHost::closeDialog(*progress);
+    };
+    auto uploading = uploadReport(context(), window(), attachmentsCard->grid(), std::move(flow));
+    co_await std::move(uploading);
 }
 
 void ConsultationScreen::loadHistory()
 {
     historyStore->load(patient->id);
-}
-
-void ConsultationScreen::openPicture(const QString &url)
-{
-    if (AppContext *ctx = context())
-        attachmentsCard->pictures()->open(ctx->overlays(), url);
 }

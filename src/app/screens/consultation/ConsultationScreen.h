@@ -2,7 +2,7 @@
 
 #include "AppContext.h"
 #include "kit/Card.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "models/Appointment.h"
 #include "providers/Remote.h"
 
@@ -50,7 +50,7 @@ private:
 };
 
 // The doctor's workspace for one visit; the consulted patient is the appointment's.
-class ConsultationScreen : public Kit::Page
+class ConsultationScreen : public ScreenPage
 {
     Q_OBJECT
 public:
@@ -78,10 +78,8 @@ private:
     void clinicChanged();
     void showPastVisits();
     QCoro::Task<> submit();
-    QCoro::Task<> loadAttachments();
     QCoro::Task<> upload();
     void loadHistory();
-    void openPicture(const QString &url);
 
     AppointmentPtr visit;
     PatientPtr patient;
@@ -98,5 +96,4 @@ private:
     bool arranged = false;
 
     PatientHistoryStore *historyStore;
-    RequestTicket attachmentsTicket;
 };

@@ -7,6 +7,7 @@
 #include "kit/EmptyState.h"
 #include "kit/FormField.h"
 #include "kit/RowList.h"
+#include "kit/SectionState.h"
 #include "kit/Text.h"
 #include "models/Format.h"
 #include "models/JsonRead.h"
@@ -14,7 +15,6 @@
 #include "theme/AppTheme.h"
 #include "toolkit/FlowLayout.h"
 #include "toolkit/Icons.h"
-#include "toolkit/Spinner.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,7 +24,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -229,7 +228,7 @@ private:
 } // namespace
 
 DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(QStringLiteral("Diagnose"), true, false, false), Body::Scroll, parent),
+    : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Diagnose"), true, false, false), Body::Scroll, parent),
       store(new DiagnoseStore(ctx ? ctx->clinic() : nullptr, this))
 {
     setObjectName(QStringLiteral("DiagnoseScreen"));
@@ -259,25 +258,18 @@ DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
     auto *formCol = new QVBoxLayout(form);
     formCol->setContentsMargins(20, 16, 20, 20);
     formCol->setSpacing(8);
-    pickerStack = new QStackedWidget(form);
-    auto *spinnerBox = new QWidget(pickerStack);
-    auto *spinnerRow = new QHBoxLayout(spinnerBox);
-    spinnerRow->setContentsMargins(0, 4, 0, 4);
-    pickerSpinner = new Spinner(AppTheme::color(AppTheme::primary), 20, 2.5, spinnerBox);
-    pickerSpinner->setObjectName(QStringLiteral("symptomSpinner"));
-    spinnerRow->addWidget(pickerSpinner);
-    spinnerRow->addStretch(1);
-    pickerStack->addWidget(spinnerBox);
-    picker = new QComboBox(pickerStack);
+    pickerState = new Kit::SectionState(form);
+    pickerState->setCompact(true);
+    picker = new QComboBox;
     picker->setObjectName(QStringLiteral("symptomPicker"));
     picker->setAccessibleName(QStringLiteral("Symptom"));
     picker->setPlaceholderText(chooseSymptom);
     picker->addItem(chooseSymptom);
     picker->setProperty("dense", true);
-    pickerStack->addWidget(picker);
-    pickerStack->setCurrentWidget(spinnerBox);
-    pickerStack->setFixedHeight(Kit::FormField::denseHeight);
-    formCol->addWidget(new Kit::FormField(QStringLiteral("SELECT SYMPTOM (DROPDOWN FILTER)"), pickerStack, form));
+    pickerState->setContent(picker);
+    pickerState->showLoading();
+    pickerState->setFixedHeight(Kit::FormField::denseHeight);
+    formCol->addWidget(new Kit::FormField(QStringLiteral("SELECT SYMPTOM (DROPDOWN FILTER)"), pickerState, form));
     formCol->addSpacing(6);
 
     auto *typed = new Kit::FormField(QStringLiteral("OR TYPE SYMPTOM NAME (TEXT SEARCH)"), QStringLiteral("e.g. Headache, Cough, Joint Pain..."), form);
@@ -296,26 +288,16 @@ DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
     page->addWidget(card);
 
     // The result area.
-    resultArea = new QStackedWidget(content());
-    emptyView = new Kit::EmptyState(QStringLiteral("favorite"), {}, {}, resultArea);
-    emptyView->setObjectName(QStringLiteral("diagnosePlaceholder"));
-    resultArea->addWidget(emptyView);
-    searchingView = new QWidget(resultArea);
-    auto *searchingRow = new QHBoxLayout(searchingView);
-    searchingRow->addStretch(1);
-    auto *searchingSpinner = new Spinner(AppTheme::color(AppTheme::primary), 36, 3, searchingView);
-    searchingSpinner->setObjectName(QStringLiteral("searchSpinner"));
-    searchingRow->addWidget(searchingSpinner);
-    searchingRow->addStretch(1);
-    searchingView->setMinimumHeight(160);
-    resultArea->addWidget(searchingView);
-    list = new QWidget(resultArea);
+    resultArea = new Kit::SectionState(content());
+    resultArea->emptyState()->setObjectName(QStringLiteral("diagnosePlaceholder"));
+    connect(resultArea, &Kit::SectionState::retryRequested, this, [this] { performFilter(); });
+    list = new QWidget;
     list->setObjectName(QStringLiteral("curedPatientsList"));
     listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(12);
     listLayout->addStretch(1);
-    resultArea->addWidget(list);
+    resultArea->setContent(list);
     page->addWidget(resultArea, 1);
 
     connect(filter, &QPushButton::clicked, this, [this] { performFilter(); });
@@ -329,7 +311,12 @@ DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
     showResultState();
 }
 
-QWidget *DiagnoseScreen::symptomSpinner() const { return pickerSpinner; }
+QWidget *DiagnoseScreen::symptomSpinner() const { return pickerState->findChild<QWidget *>(QStringLiteral("sectionSpinner")); }
+
+Kit::EmptyState *DiagnoseScreen::placeholder() const
+{
+    return shownState == ResultState::Failed ? resultArea->failedState() : resultArea->emptyState();
+}
 
 int DiagnoseScreen::builtCards() const { return built; }
 
@@ -372,7 +359,7 @@ void DiagnoseScreen::storeChanged()
 {
     const Remote<QList<Symptom>> &symptoms = store->symptoms();
     if (symptoms.isLoading()) {
-        pickerStack->setCurrentIndex(0);
+        pickerState->showLoading();
     } else {
         // Rebuilt only when the dictionary came; a failure leaves the first entry alone.
         if (picker->count() == 1 && symptoms.isOk()) {
@@ -381,7 +368,7 @@ void DiagnoseScreen::storeChanged()
                 picker->addItem(s.name, id ? QVariant(*id) : QVariant());
             }
         }
-        pickerStack->setCurrentIndex(1);
+        pickerState->showContent();
     }
     showResultState();
 }
@@ -403,33 +390,18 @@ void DiagnoseScreen::showResultState()
 
     switch (next) {
     case ResultState::Initial:
-        emptyView->setIcon(QStringLiteral("favorite"), AppTheme::color(AppTheme::primary));
-        emptyView->setTitle(QStringLiteral("Start Symptom Search"));
-        emptyView->setText(QStringLiteral("Use the filters above to search symptoms. You will get a complete list of matching patients "
-                                          "along with their detailed prescription history cases."));
-        emptyView->setAction({}, {});
-        resultArea->setCurrentWidget(emptyView);
+        resultArea->showEmpty(QStringLiteral("favorite"), QStringLiteral("Start Symptom Search"),
+                              QStringLiteral("Use the filters above to search symptoms. You will get a complete list of "
+                                             "matching patients along with their detailed prescription history cases."));
+        resultArea->emptyState()->setIcon(QStringLiteral("favorite"), AppTheme::color(AppTheme::primary));
         break;
-    case ResultState::Searching:
-        resultArea->setCurrentWidget(searchingView);
-        break;
+    case ResultState::Searching: resultArea->showLoading(); break;
     case ResultState::NoCases:
-        emptyView->setIcon(QStringLiteral("healing"), AppTheme::color(AppTheme::textMuted));
-        emptyView->setTitle(QStringLiteral("No Cases Found"));
-        emptyView->setText(QStringLiteral("Try changing the chosen symptom or entering a different query."));
-        emptyView->setAction({}, {});
-        resultArea->setCurrentWidget(emptyView);
+        resultArea->showEmpty(QStringLiteral("healing"), QStringLiteral("No Cases Found"),
+                              QStringLiteral("Try changing the chosen symptom or entering a different query."));
         break;
-    case ResultState::Failed:
-        emptyView->setIcon(QStringLiteral("cloud_off"), AppTheme::color(AppTheme::error));
-        emptyView->setTitle(QStringLiteral("Search failed"));
-        emptyView->setText(cured.error());
-        emptyView->setAction(QStringLiteral("Retry"), [this] { performFilter(); });
-        resultArea->setCurrentWidget(emptyView);
-        break;
-    case ResultState::Results:
-        resultArea->setCurrentWidget(list);
-        break;
+    case ResultState::Failed: resultArea->showFailed(cured.error()); break;
+    case ResultState::Results: resultArea->showContent(); break;
     }
 
     // A new answer replaces the cards; the same one (a repeated notify) keeps them.

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 
 #include "models/CuredCase.h"
 
@@ -14,19 +13,18 @@
 class DiagnoseStore;
 class QComboBox;
 class QLineEdit;
-class QStackedWidget;
 class QVBoxLayout;
-class Spinner;
 
 namespace Kit {
 class Button;
 class EmptyState;
+class SectionState;
 }
 
 // The doctor's search for earlier cases by symptom: a symptom from the dictionary, a typed
 // name, or both; the patients the server counts as cured cases of it, each with the whole
 // history of their visits. It only reads.
-class DiagnoseScreen : public Kit::Page
+class DiagnoseScreen : public ScreenPage
 {
     Q_OBJECT
 public:
@@ -42,7 +40,7 @@ public:
     // The selected symptom's id in its text form; none for "-- Choose Symptom --".
     std::optional<QString> selectedSymptomId() const;
     // The result view now on show (the initial, empty or failed state, or the list).
-    Kit::EmptyState *placeholder() const { return emptyView; }
+    Kit::EmptyState *placeholder() const;
     // Patient cards built so far (they are built as they scroll into view).
     int builtCards() const;
     int resultCount() const { return int(results.size()); }
@@ -68,13 +66,10 @@ private:
 
     DiagnoseStore *store;
     QComboBox *picker = nullptr;
-    QStackedWidget *pickerStack = nullptr;
-    Spinner *pickerSpinner = nullptr;
+    Kit::SectionState *pickerState = nullptr;
     QLineEdit *field = nullptr;
     Kit::Button *filter = nullptr;
-    QStackedWidget *resultArea = nullptr;
-    Kit::EmptyState *emptyView = nullptr;
-    QWidget *searchingView = nullptr;
+    Kit::SectionState *resultArea = nullptr;
     QWidget *list = nullptr;
     QVBoxLayout *listLayout = nullptr;
     QList<CuredPatient> results;

@@ -3,43 +3,18 @@
 #include "kit/Button.h"
 #include "kit/Controls.h"
 #include "kit/RowList.h"
+#include "kit/SectionState.h"
 #include "kit/Text.h"
-#include "providers/PatientRecordStore.h"
 #include "screens/consultation/ConsultationLogic.h"
 #include "screens/consultation/PrescriptionWorkspace.h"
 #include "toolkit/FlowLayout.h"
 #include "toolkit/Icons.h"
-#include "toolkit/OverlayHost.h"
-#include "toolkit/Spinner.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 using namespace Consultation;
-
-namespace {
-
-QWidget *failureLine(Kit::Text **text, QWidget *parent, std::function<void()> retry)
-{
-    auto *box = new QWidget(parent);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    *text = new Kit::Text(QString(), AppTheme::smallBody, Kit::Tone::Error, box);
-    (*text)->setWordWrap(true);
-    row->addWidget(*text, 1);
-    auto *again = new Kit::Button(QStringLiteral("Retry"), Kit::Button::Variant::Text, box);
-    again->setObjectName(QStringLiteral("retry"));
-    QObject::connect(again, &QPushButton::clicked, box, std::move(retry));
-    row->addWidget(again);
-    return box;
-}
-
-} // namespace
 
 // ---- ExpandableSection ----
 
@@ -89,77 +64,18 @@ void ExpandableSection::addHeaderAction(QWidget *action)
 
 // ---- AttachmentsSection ----
 
-AttachmentsSection::AttachmentsSection(PatientRecordStore *records, QWidget *parent)
-    : ExpandableSection(QStringLiteral("📷 PAST REPORTS & PHOTOS"), true, parent), store(records)
+AttachmentsSection::AttachmentsSection(AppContext *ctx, const QString &patientId, QWidget *parent)
+    : ExpandableSection(QStringLiteral("📷 PAST REPORTS & PHOTOS"), true, parent)
 {
-    held = new AttachmentPictures(records, this);
     setObjectName(QStringLiteral("attachmentsSection"));
     upload = new Kit::Button(QStringLiteral("Upload Report"), Kit::Button::Variant::Text, this);
     upload->setObjectName(QStringLiteral("uploadReport"));
     upload->setIconName(QStringLiteral("upload"));
     connect(upload, &QPushButton::clicked, this, &AttachmentsSection::uploadRequested);
     addHeaderAction(upload);
-
-    states = new QStackedWidget(body());
-    auto *loading = new QWidget(states);
-    auto *loadingRow = new QHBoxLayout(loading);
-    loadingRow->addStretch(1);
-    auto *spinner = new Spinner(QColor::fromRgba(AppTheme::primary), 24, 2.5, loading);
-    spinner->setObjectName(QStringLiteral("attachmentsSpinner"));
-    loadingRow->addWidget(spinner);
-    loadingRow->addStretch(1);
-    states->addWidget(loading);
-    emptyText = Kit::Text::emptyLine(QStringLiteral("No previous reports or photos found."), states, 48);
-    states->addWidget(emptyText);
-    failedView = failureLine(&failedText, states, [this] { emit retryRequested(); });
-    states->addWidget(failedView);
-    grid = new QWidget(states);
-    flow = new FlowLayout(grid, 8, 8);
-    flow->setContentsMargins(0, 0, 0, 0);
-    states->addWidget(grid);
-    bodyLayout()->addWidget(states);
-    showLoading();
-}
-
-bool AttachmentsSection::isLoading() const { return states->currentIndex() == 0; }
-
-void AttachmentsSection::showLoading()
-{
-    states->setCurrentIndex(0);
-    states->setFixedHeight(56);
-}
-
-void AttachmentsSection::showFailed(const QString &message)
-{
-    failedText->setText(message);
-    states->setCurrentWidget(failedView);
-    states->setMinimumHeight(0);
-    states->setMaximumHeight(QWIDGETSIZE_MAX);
-}
-
-void AttachmentsSection::showAttachments(const QList<PatientAttachmentPtr> &list)
-{
-    states->setMinimumHeight(0);
-    states->setMaximumHeight(QWIDGETSIZE_MAX);
-    qDeleteAll(tileList);
-    tileList.clear();
-    if (list.isEmpty()) {
-        states->setCurrentWidget(emptyText);
-        return;
-    }
-    for (const PatientAttachmentPtr &a : list) {
-        if (!a)
-            continue;
-        auto *tile = new AttachmentTile(a, grid);
-        flow->addWidget(tile);
-        tileList.append(tile);
-        if (a->isImage) {
-            const QString url = a->fileUrl;
-            connect(tile, &Kit::TapArea::clicked, this, [this, url] { emit pictureOpened(url); });
-            held->fill(tile);
-        }
-    }
-    states->setCurrentWidget(grid);
+    files = new AttachmentGrid(ctx, QStringLiteral("No previous reports or photos found."), 8, false, body());
+    files->setPatientId(patientId);
+    bodyLayout()->addWidget(files);
 }
 
 // ---- PastVisitsSection ----
@@ -178,16 +94,20 @@ PastVisitsSection::PastVisitsSection(QWidget *parent)
     : ExpandableSection(QStringLiteral("📜 PAST VISITS HISTORY"), false, parent)
 {
     setObjectName(QStringLiteral("pastVisitsSection"));
-    emptyText = Kit::Text::emptyLine(QStringLiteral("No previous visit records found."), body(), 48);
-    bodyLayout()->addWidget(emptyText);
-    list = new QWidget(body());
+    state = new Kit::SectionState(body());
+    connect(state, &Kit::SectionState::retryRequested, this, &PastVisitsSection::retryRequested);
+    auto *visitsBox = new QWidget;
+    auto *visitsColumn = new QVBoxLayout(visitsBox);
+    visitsColumn->setContentsMargins(0, 0, 0, 0);
+    emptyText = Kit::Text::emptyLine(QStringLiteral("No previous visit records found."), visitsBox, 48);
+    visitsColumn->addWidget(emptyText);
+    list = new QWidget(visitsBox);
     listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(12);
-    bodyLayout()->addWidget(list);
-    failedView = failureLine(&failedText, body(), [this] { emit retryRequested(); });
-    failedView->hide();
-    bodyLayout()->addWidget(failedView);
+    visitsColumn->addWidget(list);
+    state->setContent(visitsBox);
+    bodyLayout()->addWidget(state);
     showVisits({});
 }
 
@@ -195,11 +115,14 @@ int PastVisitsSection::cardCount() const { return listColumn->count(); }
 
 void PastVisitsSection::setFailed(const QString &message)
 {
-    failedText->setText(message);
-    failedView->show();
+    // Never "no records" for a history that could not be read.
+    if (shown.isEmpty())
+        state->showFailed(message);
+    else
+        state->showFailedOverContent(message);
 }
 
-void PastVisitsSection::clearFailed() { failedView->hide(); }
+void PastVisitsSection::clearFailed() { state->showContent(); }
 
 void PastVisitsSection::showVisits(const QList<HistoryVisit> &visits)
 {

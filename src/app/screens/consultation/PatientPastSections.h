@@ -14,15 +14,13 @@
 
 #include <QCoroTask>
 
-class FlowLayout;
-class PatientRecordStore;
-class QStackedWidget;
+class AppContext;
 class QToolButton;
 class QVBoxLayout;
-class Spinner;
 
 namespace Kit {
 class Button;
+class SectionState;
 class Text;
 }
 
@@ -54,33 +52,18 @@ class AttachmentsSection : public ExpandableSection
 {
     Q_OBJECT
 public:
-    AttachmentsSection(PatientRecordStore *store, QWidget *parent = nullptr);
+    AttachmentsSection(AppContext *ctx, const QString &patientId, QWidget *parent = nullptr);
 
-    void showLoading();
-    void showAttachments(const QList<PatientAttachmentPtr> &list);
-    void showFailed(const QString &message);
     Kit::Button *uploadButton() const { return upload; }
-    QList<AttachmentTile *> tiles() const { return tileList; }
-    bool isLoading() const;
-    // The pictures of the files listed, each fetched once.
-    AttachmentPictures *pictures() const { return held; }
+    AttachmentGrid *grid() const { return files; }
+    QList<AttachmentTile *> tiles() const { return files->tiles(); }
 
 signals:
     void uploadRequested();
-    void retryRequested();
-    void pictureOpened(const QString &url);
 
 private:
-    QPointer<PatientRecordStore> store;
     Kit::Button *upload;
-    QStackedWidget *states;
-    Kit::Text *emptyText;
-    QWidget *failedView;
-    Kit::Text *failedText;
-    QWidget *grid;
-    FlowLayout *flow;
-    QList<AttachmentTile *> tileList;
-    AttachmentPictures *held;
+    AttachmentGrid *files;
 };
 
 // "📜 PAST VISITS HISTORY": held prescriptions of the patient first, then the server's visits.
@@ -91,9 +74,11 @@ public:
     explicit PastVisitsSection(QWidget *parent = nullptr);
 
     void showVisits(const QList<HistoryVisit> &visits);
-    // The server's history could not be read: said under the list, with a Retry.
+    // The server's history could not be read: said over the list, with a Retry (in its place
+    // when there is none).
     void setFailed(const QString &message);
     void clearFailed();
+    Kit::SectionState *section() const { return state; }
     const QList<HistoryVisit> &visits() const { return shown; }
     int cardCount() const;
 
@@ -105,9 +90,8 @@ private:
 
     QList<HistoryVisit> shown;
     bool built = false;
+    Kit::SectionState *state;
     QWidget *list;
     QVBoxLayout *listColumn;
     Kit::Text *emptyText;
-    QWidget *failedView;
-    Kit::Text *failedText;
 };

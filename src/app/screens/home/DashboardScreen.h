@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kit/Card.h"
-#include "kit/Page.h"
-#include "shell/Roles.h"
+#include "screens/shared/ScreenPage.h"
+#include "navigation/Roles.h"
 #include "widgets/TopNavbar.h"
 
 #include <QCoroTask>
@@ -17,6 +17,7 @@ class AppContext;
 class QAbstractButton;
 class QBoxLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -133,6 +134,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QLayout *buildHeading();
+    void buildFields(QVBoxLayout *column);
+    QLayout *buildGenderRow();
+    QLayout *buildEmergencyRow();
     void setGender(const QString &gender);
     void refreshButton();
 
@@ -150,7 +155,7 @@ private:
 
 // The dashboard of a role that has none of its own: the day's figures, today's collection,
 // the newest activity and the walk-in registration.
-class GenericDashboard : public Kit::Page
+class GenericDashboard : public ScreenPage
 {
     Q_OBJECT
 public:
@@ -174,6 +179,10 @@ public:
     QCoro::Task<> openWalkIn();
 
 private:
+    QLayout *buildHeader();
+    QLayout *buildFigures();
+    QWidget *buildCollection();
+    void buildActivity(QVBoxLayout *column);
     void refresh();
 
     AppContext *ctx;

@@ -4,21 +4,13 @@
 #include "models/Format.h"
 #include "providers/PatientSearchStore.h"
 #include "screens/patients/PatientsLogic.h"
-#include "shell/Shell.h"
+#include "navigation/Shell.h"
 #include "widgets/VoiceSearchDialog.h"
-#include "toolkit/Spinner.h"
 
 #include <QHBoxLayout>
-#include <QStackedWidget>
-
-namespace {
-
-enum AreaPage { Blank, Searching, Results };
-
-} // namespace
 
 PatientHistoryScreen::PatientHistoryScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(QStringLiteral("Patient History"), true), Body::Fixed, parent)
+    : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Patient History"), true), Body::Fixed, parent)
 {
     setObjectName(QStringLiteral("PatientHistoryScreen"));
     store = new PatientSearchStore(ctx ? ctx->clinic() : nullptr, this);
@@ -54,16 +46,10 @@ PatientHistoryScreen::PatientHistoryScreen(AppContext *ctx, QWidget *parent)
     card->column()->addLayout(row);
     contentLayout()->addWidget(card);
 
-    area = new QStackedWidget(content());
-    area->addWidget(new QWidget(area));
-    auto *waiting = new QWidget(area);
-    auto *wl = new QVBoxLayout(waiting);
-    auto *spinner = new Spinner(QColor::fromRgba(AppTheme::primary), 32, 3, waiting);
-    spinner->setObjectName(QStringLiteral("historySearchSpinner"));
-    wl->addWidget(spinner, 0, Qt::AlignHCenter | Qt::AlignTop);
-    wl->addStretch();
-    area->addWidget(waiting);
-    list = new Kit::RowList(Kit::RowList::Mode::Cards, area);
+    // Nothing under the card until the first search; the list says its own failure and emptiness.
+    area = new Kit::SectionState(content());
+    area->hide();
+    list = new Kit::RowList(Kit::RowList::Mode::Cards);
     list->setObjectName(QStringLiteral("historyResults"));
     list->setEmptyState(QStringLiteral("person_search"), noMatchText);
     model = new Kit::RowModel<PatientPtr>([](const PatientPtr &p) { return p->id; }, list);
@@ -81,8 +67,7 @@ PatientHistoryScreen::PatientHistoryScreen(AppContext *ctx, QWidget *parent)
         return face;
     });
     list->setModel(model);
-    area->addWidget(list);
-    area->setCurrentIndex(Blank);
+    area->setContent(list);
     contentLayout()->addWidget(area, 1);
 
     connect(field, &QLineEdit::returnPressed, this, [this] { performSearch(); });
@@ -115,15 +100,16 @@ QList<PatientPtr> PatientHistoryScreen::results() const { return model->rows(); 
 void PatientHistoryScreen::showResults()
 {
     const auto &found = store->results();
+    area->setVisible(searched);
     if (found.isLoading()) {
-        area->setCurrentIndex(Searching);
+        area->showLoading();
         return;
     }
     if (found.isFailed())
         list->setFailed(found.error());
     else
         model->setRows(found.value());
-    area->setCurrentIndex(searched ? Results : Blank);
+    area->showContent();
 }
 
 void PatientHistoryScreen::openProfile(int row)

@@ -1,24 +1,23 @@
 #pragma once
 
-#include "AppContext.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "models/Patient.h"
 
 #include <QCoroTask>
 
 class PatientSearchStore;
-class QStackedWidget;
 namespace Kit {
 class Button;
 class RowList;
 class SearchField;
+class SectionState;
 template <typename T>
 class RowModel;
 }
 
 // The global patient lookup: a name typed or spoken is searched on the server across every
 // branch, and a match opens that patient's profile with the medical history.
-class PatientHistoryScreen : public Kit::Page
+class PatientHistoryScreen : public ScreenPage
 {
     Q_OBJECT
 public:
@@ -45,7 +44,7 @@ private:
     PatientSearchStore *store;
     Kit::SearchField *field;
     Kit::Button *button;
-    QStackedWidget *area;
+    Kit::SectionState *area;
     Kit::RowList *list;
     Kit::RowModel<PatientPtr> *model;
     QString lastQuery;

@@ -1,28 +1,12 @@
 #include "screens/patients/ReportsSheet.h"
 
 #include "AppContext.h"
-#include "engine/PluginRegistry.h"
 #include "kit/Kit.h"
-#include "platform/FilePicker.h"
-#include "platform/PlatformPlugins.h"
-#include "providers/PatientRecordStore.h"
-#include "toolkit/FlowLayout.h"
 #include "toolkit/OverlayHost.h"
-#include "toolkit/Spinner.h"
 #include "widgets/AttachmentViews.h"
+#include "widgets/ReportUpload.h"
 
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString uploadedText = QStringLiteral("Uploaded successfully!");
-const QString uploadFailedText = QStringLiteral("Upload failed.");
-const QString readFailedText = QStringLiteral("Could not load the reports and photos. Check the connection and try again.");
-constexpr int snackMs = 4000;
-
-} // namespace
 
 ReportsSheet::ReportsSheet(AppContext *context, PatientPtr shownPatient, QWidget *parent)
     : Kit::Card(parent, 20), ctx(context), patient(std::move(shownPatient))
@@ -30,9 +14,6 @@ ReportsSheet::ReportsSheet(AppContext *context, PatientPtr shownPatient, QWidget
     setObjectName(QStringLiteral("reportsSheet"));
     if (!patient)
         patient = std::make_shared<Patient>();
-    if (ctx)
-        store = ctx->store<PatientRecordStore>();
-    pictures = new AttachmentPictures(store, this);
     QVBoxLayout *column = Kit::Card::column();
     column->setSpacing(12);
 
@@ -46,41 +27,9 @@ ReportsSheet::ReportsSheet(AppContext *context, PatientPtr shownPatient, QWidget
     column->addWidget(header);
     connect(uploadAction, &QPushButton::clicked, this, [this] { upload(); });
 
-    states = new QStackedWidget(this);
-    auto *loading = new QWidget(states);
-    auto *lv = new QVBoxLayout(loading);
-    auto *spinner = new Spinner(QColor::fromRgba(AppTheme::primary), 32, 3, loading);
-    spinner->setObjectName(QStringLiteral("reportsSpinner"));
-    lv->addWidget(spinner, 0, Qt::AlignHCenter | Qt::AlignTop);
-    lv->addStretch(1);
-    states->addWidget(loading);
-    states->addWidget(new Kit::EmptyState(QStringLiteral("image_not_supported"), QStringLiteral("No reports or photos found."),
-                                          {}, states));
-    failed = new Kit::EmptyState(QStringLiteral("error_outline"), readFailedText, {}, states);
-    failed->setObjectName(QStringLiteral("reportsFailed"));
-    failed->setAction(QStringLiteral("Retry"), [this] { fetchAttachments(); });
-    states->addWidget(failed);
-    auto *scroll = new QScrollArea(states);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setProperty("kitScroll", true);
-    scroll->viewport()->setAutoFillBackground(false);
-    grid = new QWidget(scroll);
-    grid->setAutoFillBackground(false);
-    grid->setObjectName(QStringLiteral("reportsGrid"));
-    flow = new FlowLayout(grid, 10, 10);
-    flow->setContentsMargins(0, 0, 0, 0);
-    scroll->setWidget(grid);
-    states->addWidget(scroll);
-    auto *uploading = new QWidget(states);
-    auto *uv = new QVBoxLayout(uploading);
-    progress = new UploadProgress(QColor::fromRgba(AppTheme::primary), uploading);
-    uv->addWidget(progress, 0, Qt::AlignHCenter | Qt::AlignTop);
-    uv->addStretch(1);
-    states->addWidget(uploading);
-    states->setCurrentIndex(Loading);
-    column->addWidget(states, 1);
+    files = new AttachmentGrid(context, QStringLiteral("No reports or photos found."), 10, true, this);
+    files->setPatientId(patient->id);
+    column->addWidget(files, 1);
 }
 
 ReportsSheet *ReportsSheet::open(AppContext *ctx, PatientPtr patient)
@@ -90,109 +39,38 @@ ReportsSheet *ReportsSheet::open(AppContext *ctx, PatientPtr patient)
     auto *sheet = new ReportsSheet(ctx, std::move(patient));
     const OverlayHost::Options options = OverlayHost::draggableSheetOptions(0.75, 0.5, 0.95);
     (void)ctx->overlays()->show<bool>(sheet, options);
-    sheet->fetchAttachments();
+    sheet->files->load();
     return sheet;
 }
 
-bool ReportsSheet::isLoading() const { return states->currentIndex() == Loading; }
-bool ReportsSheet::isFailed() const { return states->currentIndex() == Failed; }
-bool ReportsSheet::isEmpty() const { return states->currentIndex() == Empty; }
-bool ReportsSheet::isUploading() const { return states->currentIndex() == Uploading; }
-
-QCoro::Task<> ReportsSheet::fetchAttachments()
-{
-    QPointer<ReportsSheet> self(this);
-    if (!store)
-        co_return;
-    const RequestTicket::Stamp stamp = ticket.take();
-    states->setCurrentIndex(Loading);
-    auto task = store->attachments(patient->id);
-    const ReadResult<QList<PatientAttachmentPtr>> list = co_await std::move(task);
-    if (!self || !stamp.isCurrent())
-        co_return;
-    // A failed read is said as such, never shown as "no reports".
-    if (list) {
-        showList(*list);
-    } else {
-        settled = Failed;
-        states->setCurrentIndex(Failed);
-    }
-}
-
-void ReportsSheet::showList(const QList<PatientAttachmentPtr> &list)
-{
-    for (AttachmentTile *tile : std::as_const(tileList)) {
-        flow->removeWidget(tile);
-        tile->deleteLater();
-    }
-    tileList.clear();
-    for (const PatientAttachmentPtr &a : list) {
-        if (!a)
-            continue;
-        auto *tile = new AttachmentTile(a, grid);
-        flow->addWidget(tile);
-        tile->show();
-        tileList.append(tile);
-        if (!a->isImage)
-            continue;
-        const QString url = a->fileUrl;
-        connect(tile, &Kit::TapArea::clicked, this, [this, url] { openPicture(url); });
-        pictures->fill(tile);
-    }
-    settled = tileList.isEmpty() ? Empty : Grid;
-    states->setCurrentIndex(settled);
-}
-
-void ReportsSheet::openPicture(const QString &url)
-{
-    if (ctx)
-        pictures->open(ctx->overlays(), url);
-}
+bool ReportsSheet::isLoading() const { return !uploading && files->section()->state() == Kit::SectionState::State::Loading; }
+bool ReportsSheet::isFailed() const { return !uploading && files->section()->state() == Kit::SectionState::State::Failed; }
+bool ReportsSheet::isEmpty() const { return !uploading && files->section()->state() == Kit::SectionState::State::Empty; }
+QList<AttachmentTile *> ReportsSheet::tiles() const { return files->tiles(); }
+Kit::EmptyState *ReportsSheet::failedView() const { return files->section()->failedState(); }
+QString ReportsSheet::progressText() const { return uploading ? files->section()->loadingWords()->text() : QString(); }
 
 QCoro::Task<> ReportsSheet::upload()
 {
     QPointer<ReportsSheet> self(this);
-    QPointer<AppContext> context = ctx;
-    QPointer<PatientRecordStore> records = store;
-    FilePicker *picker = ctx && ctx->plugins() ? ctx->plugins()->get<FilePicker>(PluginNames::filePicker) : nullptr;
-    if (!picker || !records)
-        co_return;
-    // Recoding a large photo takes a while before the upload: the sheet says so from the start.
-    const auto showProgress = [self] {
+    ReportUpload flow;
+    flow.title = uploadTitle;
+    flow.photoQuality = photoQuality;
+    // In place of the tiles, and no second upload meanwhile.
+    flow.progress = [self](const QString &words) {
         if (!self)
             return;
+        self->uploading = true;
         self->uploadAction->setEnabled(false);
-        self->progress->preparing();
-        self->states->setCurrentIndex(Uploading);
+        self->files->section()->showLoading(words);
     };
-    PhotoPick pick(picker, window(), photoQuality, showProgress);
-    const QString path = co_await pick;
-    if (!self)
-        co_return;
-    if (path.isEmpty()) {
-        uploadAction->setEnabled(true);
-        states->setCurrentIndex(settled);
-        co_return;
-    }
-    if (!isUploading())
-        showProgress();
-    const QString patientId = patient->id;
-    const QString title = uploadTitle;
-    QPointer<UploadProgress> shown(progress);
-    auto task = records->upload(patientId, path, title, std::nullopt, [shown](qint64 sent, qint64 total) {
-        if (shown)
-            shown->sending(sent, total);
-    });
-    const PatientRecordStore::Upload stored = co_await std::move(task);
-    // The outcome is said even when the sheet was closed meanwhile: the file did or did not arrive.
-    if (context)
-        Kit::notify(context->snackBars(), stored ? uploadedText : uploadFailedText,
-                    stored ? Kit::Tone::Success : Kit::Tone::Error, snackMs);
-    if (!self)
-        co_return;
-    uploadAction->setEnabled(true);
-    if (stored)
-        fetchAttachments();
-    else
-        states->setCurrentIndex(settled);
+    flow.done = [self] {
+        if (!self)
+            return;
+        self->uploading = false;
+        self->uploadAction->setEnabled(true);
+        self->files->showFiles();
+    };
+    auto uploading = uploadReport(ctx, window(), files, std::move(flow));
+    co_await std::move(uploading);
 }

@@ -2,24 +2,17 @@
 
 #include "kit/Card.h"
 #include "models/Patient.h"
-#include "models/PatientAttachment.h"
-#include "providers/Remote.h"
 
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
 
 class AppContext;
-class AttachmentPictures;
+class AttachmentGrid;
 class AttachmentTile;
-class UploadProgress;
-class FlowLayout;
-class PatientRecordStore;
-class QStackedWidget;
 namespace Kit {
 class Button;
 class EmptyState;
-class Text;
 }
 
 // The profile's "Reports & Photos" sheet: the patient's files as tiles, a picture opened to
@@ -35,37 +28,24 @@ public:
     // Opens it as a bottom sheet over the window and reads the list.
     static ReportsSheet *open(AppContext *ctx, PatientPtr patient);
 
-    // The newest read decides what the sheet shows.
-    QCoro::Task<> fetchAttachments();
     QCoro::Task<> upload();
 
     bool isLoading() const;
     bool isFailed() const;
     bool isEmpty() const;
-    QList<AttachmentTile *> tiles() const { return tileList; }
+    QList<AttachmentTile *> tiles() const;
     Kit::Button *uploadButton() const { return uploadAction; }
-    Kit::EmptyState *failedView() const { return failed; }
-    // Shown from the moment a photo is chosen until its upload has been answered.
-    UploadProgress *uploadProgress() const { return progress; }
-    bool isUploading() const;
+    Kit::EmptyState *failedView() const;
+    AttachmentGrid *grid() const { return files; }
+    // Shown in place of the tiles from the moment a photo is chosen until its upload has been
+    // answered.
+    bool isUploading() const { return uploading; }
+    QString progressText() const;
 
 private:
-    enum Shown { Loading, Empty, Failed, Grid, Uploading };
-    void showList(const QList<PatientAttachmentPtr> &list);
-    void openPicture(const QString &url);
-
     QPointer<AppContext> ctx;
-    QPointer<PatientRecordStore> store;
     PatientPtr patient;
-    RequestTicket ticket;
-    // What the last finished read showed; a failed upload goes back to it.
-    Shown settled = Loading;
     Kit::Button *uploadAction;
-    QStackedWidget *states;
-    Kit::EmptyState *failed;
-    QWidget *grid;
-    FlowLayout *flow;
-    UploadProgress *progress;
-    QList<AttachmentTile *> tileList;
-    AttachmentPictures *pictures;
+    AttachmentGrid *files;
+    bool uploading = false;
 };

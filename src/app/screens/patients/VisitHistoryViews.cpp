@@ -7,7 +7,6 @@
 #include "providers/PatientHistoryStore.h"
 #include "toolkit/FlowLayout.h"
 #include "toolkit/OverlayHost.h"
-#include "toolkit/Spinner.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -41,25 +40,10 @@ VisitHistoryList::VisitHistoryList(AppContext *context, PatientPtr shownPatient,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    spinnerBox = new QWidget(this);
-    auto *sb = new QVBoxLayout(spinnerBox);
-    sb->setContentsMargins(40, 40, 40, 40);
-    spinner = new Spinner(QColor::fromRgba(AppTheme::primary), 28, 3, spinnerBox);
-    spinner->setObjectName(QStringLiteral("historySpinner"));
-    sb->addWidget(spinner, 0, Qt::AlignHCenter);
-    column->addWidget(spinnerBox);
+    state = new Kit::SectionState(this);
+    column->addWidget(state, 1);
 
-    failure = new QWidget(this);
-    failure->setObjectName(QStringLiteral("historyFailure"));
-    auto *fl = new QHBoxLayout(failure);
-    fl->setContentsMargins(0, 0, 0, 0);
-    fl->addWidget(Kit::Text::wrapped(PatientHistoryStore::failureText, AppTheme::smallBody, Kit::Tone::Error, failure), 1);
-    retry = new Kit::Button(QStringLiteral("Retry"), Kit::Button::Variant::Text, failure);
-    retry->setObjectName(QStringLiteral("historyRetry"));
-    fl->addWidget(retry);
-    column->addWidget(failure);
-
-    rowList = new Kit::RowList(Kit::RowList::Mode::Cards, this);
+    rowList = new Kit::RowList(Kit::RowList::Mode::Cards);
     rowList->setObjectName(QStringLiteral("historyRows"));
     rowList->setCardSpacing(form == Form::Sheet ? 8 : 10);
     rowList->setSelectable(false);
@@ -86,10 +70,10 @@ VisitHistoryList::VisitHistoryList(AppContext *context, PatientPtr shownPatient,
         return face;
     });
     rowList->setModel(model);
-    column->addWidget(rowList, 1);
+    state->setContent(rowList);
 
     connect(store, &PatientHistoryStore::changed, this, &VisitHistoryList::showState);
-    connect(retry, &QPushButton::clicked, this, [this] { load(); });
+    connect(state, &Kit::SectionState::retryRequested, this, [this] { load(); });
     connect(rowList, &Kit::RowList::clicked, this, &VisitHistoryList::openRow);
     connect(rowList, &Kit::RowList::activated, this, &VisitHistoryList::openRow);
     showState();
@@ -107,14 +91,22 @@ bool VisitHistoryList::isLoading() const { return store->history().isLoading(); 
 bool VisitHistoryList::isFailed() const { return store->history().isFailed(); }
 const QList<HistoryRow> &VisitHistoryList::rows() const { return model->rows(); }
 
+QWidget *VisitHistoryList::failureView() const
+{
+    return state->keepsContent() ? state->failedLine() : static_cast<QWidget *>(state->failedState());
+}
+
+QAbstractButton *VisitHistoryList::retryButton() const
+{
+    return state->keepsContent() ? static_cast<QAbstractButton *>(state->failedLineRetry())
+                                 : state->failedState()->actionButton();
+}
+
 void VisitHistoryList::showState()
 {
     const auto &history = store->history();
-    const bool loading = history.isLoading() || history.isIdle();
-    spinnerBox->setVisible(loading);
-    failure->setVisible(history.isFailed());
-    if (loading) {
-        rowList->hide();
+    if (history.isLoading() || history.isIdle()) {
+        state->showLoading();
         return;
     }
     // The held prescriptions as they are now: one written since the last request shows too.
@@ -127,7 +119,12 @@ void VisitHistoryList::showState()
         rows.append({QString::number(i), merged.at(i)});
     model->setRows(rows);
     // A failed read is never shown as "no history".
-    rowList->setVisible(!(history.isFailed() && rows.isEmpty()));
+    if (!history.isFailed())
+        state->showContent();
+    else if (rows.isEmpty())
+        state->showFailed(PatientHistoryStore::failureText);
+    else
+        state->showFailedOverContent(PatientHistoryStore::failureText);
     updateGeometry();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// A patient's merged visit history as the profile shows it: the list with its spinner,
-// failure line and empty text, in the timeline sheet and in the desktop card, and the
+// A patient's merged visit history as the profile shows it: the list in its section state
+// (spinner, failure with Retry) with its empty text, in the timeline sheet and in the desktop card, and the
 // "Consultation Details" dialog of one visit.
 
 #include "kit/Card.h"
@@ -14,10 +14,11 @@
 
 class AppContext;
 class PatientHistoryStore;
-class Spinner;
+class QAbstractButton;
 namespace Kit {
 class Button;
 class RowList;
+class SectionState;
 class Text;
 template <typename T>
 class RowModel;
@@ -49,8 +50,9 @@ public:
     bool isFailed() const;
     const QList<HistoryRow> &rows() const;
     Kit::RowList *list() const { return rowList; }
-    QWidget *failureLine() const { return failure; }
-    Kit::Button *retryButton() const { return retry; }
+    // The failure on show: in place of the list, or over the held prescriptions.
+    QWidget *failureView() const;
+    QAbstractButton *retryButton() const;
     // Opens the details of row i as a press does.
     void openRow(int i);
 
@@ -61,10 +63,7 @@ private:
     PatientPtr patient;
     Form form;
     PatientHistoryStore *store;
-    Spinner *spinner;
-    QWidget *spinnerBox;
-    QWidget *failure;
-    Kit::Button *retry;
+    Kit::SectionState *state;
     Kit::RowList *rowList;
     Kit::RowModel<HistoryRow> *model;
 };

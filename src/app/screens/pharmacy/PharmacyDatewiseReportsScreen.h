@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h" // Kit::Page reads its context inline
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "kit/RowList.h"
 
 #include "models/PharmacyReport.h"
@@ -21,7 +20,7 @@ class Text;
 
 // The server's pharmacy report of the active branch over a range of days: four totals and
 // the dispensings, filtered by payment mode without a request.
-class PharmacyDatewiseReportsScreen : public Kit::Page
+class PharmacyDatewiseReportsScreen : public ScreenPage
 {
     Q_OBJECT
 public:
@@ -32,14 +31,11 @@ public:
     // A picked day that differs from the held one is kept and fetched at once.
     void setFromDate(const QDate &date);
     void setToDate(const QDate &date);
-    const QString &modeFilter() const { return mode; }
     void setModeFilter(const QString &filter);
     // The read of the current range and branch.
     QCoro::Task<> fetchReport();
 
     PharmacyReportStore *store() const { return reportStore; }
-    Kit::DateField *fromBox() const { return fromField; }
-    Kit::DateField *toBox() const { return toField; }
     QComboBox *modeBox() const { return modeCombo; }
     Kit::Button *filterButton() const { return filterBtn; }
     // The four figures, in order: billed, paid on the spot, dues extended, dues recovered.

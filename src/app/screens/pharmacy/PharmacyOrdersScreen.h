@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h" // Kit::Page reads its context inline
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "kit/RowList.h"
 #include "models/Prescription.h"
 #include "services/WriteResult.h"
@@ -14,6 +13,7 @@
 
 class QBoxLayout;
 class QLabel;
+class QLayout;
 class QScrollArea;
 class StatusBadge;
 namespace Kit {
@@ -29,7 +29,7 @@ class Text;
 // The pharmacy desk: the active branch's pending orders, the shown order with its medicines
 // and bill, the payment mode and "Confirm & Dispense". It reads the clinic state's orders on
 // every change and keeps only the chosen order's id, the mode and an attached photo.
-class PharmacyOrdersScreen : public Kit::Page
+class PharmacyOrdersScreen : public ScreenPage
 {
     Q_OBJECT
 public:
@@ -70,7 +70,6 @@ public:
     Kit::TapArea *attachRow() const { return attachArea; }
     Kit::RowList *medicineList() const { return medicineRows; }
     Kit::Card *queueCard() const { return queueBox; }
-    Kit::Card *detailCard() const { return detailBox; }
     QWidget *orderView() const { return orderPane; }
     Kit::EmptyState *emptyDetail() const { return emptyDetailView; }
     QString billText() const;
@@ -87,6 +86,11 @@ private:
     void showAttachment();
     QWidget *buildQueueCard();
     QWidget *buildDetailCard();
+    QLayout *buildOrderHead();
+    QWidget *buildMedicinesCard();
+    QWidget *buildMedicineList(QWidget *parent);
+    QWidget *buildBillBox();
+    QLayout *buildPaymentModes();
 
     QString chosenId;
     QString shownKey; // the shown order's id, as of the last rebuild

@@ -1,19 +1,14 @@
 #include "screens/prescriptions/MedicalHistoryCard.h"
 
-#include "kit/Button.h"
 #include "kit/Controls.h"
+#include "kit/SectionState.h"
 #include "kit/Text.h"
 #include "theme/DocumentTheme.h"
-#include "toolkit/Spinner.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
 using namespace DocumentTheme;
-
-namespace {
-
-} // namespace
 
 MedicalHistoryCard::MedicalHistoryCard(const PatientPtr &patient, const QString &currentNumber, QWidget *parent)
     : Kit::Card(parent, 18), current(currentNumber)
@@ -42,67 +37,28 @@ MedicalHistoryCard::MedicalHistoryCard(const PatientPtr &patient, const QString 
     rule->setColors(AppTheme::color(hairline), QColor());
     rule->setFixedHeight(1);
     column()->addWidget(rule);
-    auto *holder = new QWidget(this);
+    state = new Kit::SectionState(this);
+    connect(state, &Kit::SectionState::retryRequested, this, &MedicalHistoryCard::retryRequested);
+    auto *holder = new QWidget;
     list = new QVBoxLayout(holder);
     list->setContentsMargins(0, 0, 0, 0);
     list->setSpacing(10);
-    column()->addWidget(holder);
+    state->setContent(holder);
+    column()->addWidget(state);
     show(true, false, {});
 }
 
 void MedicalHistoryCard::show(bool loading, bool failed, const QList<VisitHistory::Entry> &entries)
 {
-    auto drop = [this](QWidget *w) {
+    static const QString failedText = QStringLiteral("The past consultations could not be loaded.");
+    for (QWidget *w : std::as_const(rows)) {
         w->hide();
         list->removeWidget(w);
         w->deleteLater();
-    };
-    for (QWidget *w : rows)
-        drop(w);
+    }
     rows.clear();
-    for (QPointer<QWidget> *w : {&spinner, &empty, &failure})
-        if (*w)
-            drop(*w);
-    QWidget *holder = list->parentWidget();
     if (loading) {
-        auto *s = new Spinner(AppTheme::color(green), 28, 3, holder);
-        s->setObjectName(QStringLiteral("historySpinner"));
-        list->addWidget(s, 0, Qt::AlignHCenter);
-        s->show();
-        spinner = s;
-        return;
-    }
-    if (failed) {
-        auto *line = new QWidget(holder);
-        line->setObjectName(QStringLiteral("historyFailure"));
-        auto *h = new QHBoxLayout(line);
-        h->setContentsMargins(0, 0, 0, 0);
-        auto *t = new Kit::Text(QStringLiteral("The past consultations could not be loaded."), AppTheme::smallBody.colored(red),
-                                line);
-        t->setWordWrap(true);
-        h->addWidget(t, 1);
-        auto *retry = new Kit::Button(QStringLiteral("Retry"), Kit::Button::Variant::Text, line);
-        retry->setObjectName(QStringLiteral("historyRetry"));
-        connect(retry, &QPushButton::clicked, this, &MedicalHistoryCard::retryRequested);
-        h->addWidget(retry);
-        list->addWidget(line);
-        line->show();
-        failure = line;
-    }
-    if (entries.isEmpty()) {
-        if (failed)
-            return;
-        auto *none = new QWidget(holder);
-        none->setObjectName(QStringLiteral("historyEmpty"));
-        auto *v = new QVBoxLayout(none);
-        v->setContentsMargins(0, 12, 0, 12);
-        v->addWidget(new Kit::Glyph(QStringLiteral("folder_open"), AppTheme::color(muted), 36, none), 0, Qt::AlignHCenter);
-        auto *t = new Kit::Text(QStringLiteral("No medical history recorded yet."), AppTheme::smallBody.colored(muted), none);
-        t->setAlignment(Qt::AlignHCenter);
-        v->addWidget(t);
-        list->addWidget(none);
-        none->show();
-        empty = none;
+        state->showLoading();
         return;
     }
     for (const VisitHistory::Entry &e : entries) {
@@ -111,6 +67,14 @@ void MedicalHistoryCard::show(bool loading, bool failed, const QList<VisitHistor
         r->show();
         rows.append(r);
     }
+    if (failed && entries.isEmpty())
+        state->showFailed(failedText);
+    else if (failed)
+        state->showFailedOverContent(failedText);
+    else if (entries.isEmpty())
+        state->showEmpty(QStringLiteral("folder_open"), QStringLiteral("No medical history recorded yet."));
+    else
+        state->showContent();
 }
 
 QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)

@@ -10,10 +10,8 @@
 #include <QPointer>
 
 class QVBoxLayout;
-class Spinner;
 namespace Kit {
-class Button;
-class Text;
+class SectionState;
 }
 
 class MedicalHistoryCard : public Kit::Card
@@ -24,10 +22,12 @@ public:
 
     MedicalHistoryCard(const PatientPtr &patient, const QString &currentNumber, QWidget *parent = nullptr);
 
-    // Shows the spinner (loading), or the rows; failed adds a line with a retry.
+    // Shows the spinner (loading), or the rows; failed says so over them, or in their place
+    // when there are none.
     void show(bool loading, bool failed, const QList<VisitHistory::Entry> &entries);
     int rowCount() const { return int(rows.size()); }
     QWidget *row(int i) const { return rows.value(i); }
+    Kit::SectionState *section() const { return state; }
 
 signals:
     void entryActivated(const HistoryVisit &visit);
@@ -37,9 +37,7 @@ private:
     QWidget *makeRow(const VisitHistory::Entry &e);
 
     QString current;
+    Kit::SectionState *state;
     QVBoxLayout *list = nullptr;
     QList<QWidget *> rows;
-    QPointer<QWidget> spinner;
-    QPointer<QWidget> empty;
-    QPointer<QWidget> failure;
 };
