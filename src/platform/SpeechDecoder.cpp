@@ -188,16 +188,17 @@ public:
 
 } // namespace
 
-bool SpeechDecoder::buildGrammar(const SpeechVocabulary &vocabulary)
-{
-    auto built = std::make_unique<Grammar>();
-    built->key = vocabulary.fingerprint();
-    built->tuning = tuning;
+namespace {
 
-    // Every word the grammar says is in the dictionary, the names with pronunciations of
-    // their own where the dictionary has none.
-    QSet<QString> known;
-    auto ensureWord = [&](const QString &word) {
+// The decoder's dictionary as the grammar fills it: every word the grammar says is in it,
+// the names with pronunciations of their own where the dictionary has none.
+class GrammarDictionary
+{
+public:
+    explicit GrammarDictionary(ps_decoder_t *decoder) : decoder(decoder) {}
+
+    bool ensure(const QString &word)
+    {
         if (known.contains(word))
             return true;
         const QByteArray utf8 = word.toUtf8();
@@ -224,29 +225,51 @@ bool SpeechDecoder::buildGrammar(const SpeechVocabulary &vocabulary)
         }
         known.insert(word);
         return !have.isEmpty();
-    };
+    }
 
+    void addGarbagePhones()
+    {
+        for (const char *phone : garbagePhones)
+            ps_add_word(decoder, (QByteArray(garbagePrefix) + phone).toLower().constData(), phone, FALSE);
+    }
+
+private:
+    ps_decoder_t *decoder;
+    QSet<QString> known;
+};
+
+// What the grammar says: the spoken sequences (phrases, then numbers digit by digit), each
+// once, and the phrase as given for each spoken form.
+struct GrammarWords
+{
     SequenceTree tree;
+    QHash<QString, QString> phrases;
+};
+
+GrammarWords collectWords(const SpeechVocabulary &vocabulary, GrammarDictionary &dictionary)
+{
+    GrammarWords collected;
     QSet<QString> spokenSeen;
     auto addSequence = [&](const QStringList &words) {
         const QString spoken = words.join(QLatin1Char(' '));
         if (spokenSeen.contains(spoken))
             return;
         spokenSeen.insert(spoken);
-        tree.add(words);
+        collected.tree.add(words);
     };
+    auto ensure = [&](const QString &word) { return dictionary.ensure(word); };
     for (const QString &given : vocabulary.phrases) {
         const QString phrase = given.simplified();
         const QStringList words = spokenWords(phrase);
-        if (words.isEmpty() || !std::all_of(words.begin(), words.end(), ensureWord))
+        if (words.isEmpty() || !std::all_of(words.begin(), words.end(), ensure))
             continue;
         const QString spoken = words.join(QLatin1Char(' '));
-        if (!built->phrases.contains(spoken))
-            built->phrases.insert(spoken, phrase);
+        if (!collected.phrases.contains(spoken))
+            collected.phrases.insert(spoken, phrase);
         addSequence(words);
     }
     for (const auto &[w, digit] : digitWords)
-        ensureWord(QLatin1String(w));
+        dictionary.ensure(QLatin1String(w));
     for (const QString &given : vocabulary.numbers) {
         QStringList words;
         for (const QChar c : given)
@@ -256,24 +279,36 @@ bool SpeechDecoder::buildGrammar(const SpeechVocabulary &vocabulary)
             addSequence(words);
     }
     for (const char *w : carrierWords)
-        ensureWord(QLatin1String(w));
-    for (const char *phone : garbagePhones)
-        ps_add_word(decoder, (QByteArray(garbagePrefix) + phone).toLower().constData(), phone, FALSE);
+        dictionary.ensure(QLatin1String(w));
+    dictionary.addGarbagePhones();
+    return collected;
+}
 
-    // States: 0 the start (the words said around the query loop there), 1 the end, 2 the
-    // stand-in for speech that fits nothing, 3 to 5 the digits of another number, then the
-    // tree's inner nodes.
+// The finite-state grammar as arcs between numbered states, each with its chance and word.
+// States: 0 the start (the words said around the query loop there), 1 the end, 2 the
+// stand-in for speech that fits nothing, 3 to 5 the digits of another number, then the
+// tree's inner nodes.
+struct GrammarText
+{
     enum { start = 0, end = 1, garbage = 2, digit1 = 3, digit2 = 4, digits3 = 5, firstInner = 6 };
-    const int states = firstInner + int(tree.nodes.size()) - 1;
-    logmath_t *lmath = ps_get_logmath(decoder);
-    const float32 lw = cmd_ln_float32_r(config, "-lw");
-    fsg_model_t *fsg = fsg_model_init(grammarSearch, lmath, lw, states);
-    fsg->start_state = start;
-    fsg->final_state = end;
-    // Scaled by the language weight, as a grammar read from a file is.
-    auto logp = [&](double p) { return int32(logmath_log(lmath, p) * lw); };
-    auto word = [&](const char *w) { return fsg_model_word_add(fsg, w); };
-    auto stateOf = [&](int node) { return node == 0 ? int(start) : firstInner + node - 1; };
+    struct Arc
+    {
+        int from;
+        int to;
+        double chance;
+        QByteArray word;
+    };
+    int states = firstInner;
+    std::vector<Arc> arcs;
+};
+
+GrammarText grammarText(const SequenceTree &tree, const SpeechDecoder::Tuning &tuning)
+{
+    using G = GrammarText;
+    GrammarText g;
+    g.states = G::firstInner + int(tree.nodes.size()) - 1;
+    auto arc = [&](int from, int to, double chance, const QByteArray &word) { g.arcs.push_back({from, to, chance, word}); };
+    auto stateOf = [](int node) { return node == 0 ? int(G::start) : G::firstInner + node - 1; };
 
     // Out of the start: the known sequences, other numbers, the words around, and the stand-in.
     const double otherNumbers = tuning.otherNumbers, around = 0.01, nothing = tuning.garbageEntry;
@@ -284,32 +319,45 @@ bool SpeechDecoder::buildGrammar(const SpeechVocabulary &vocabulary)
             continue;
         const double share = n == 0 ? sequences : 1.0;
         for (auto it = node.next.constBegin(); it != node.next.constEnd(); ++it)
-            fsg_model_trans_add(fsg, stateOf(int(n)), stateOf(*it), logp(share * tree.nodes[size_t(*it)].total / node.total),
-                                word(it.key().toUtf8().constData()));
+            arc(stateOf(int(n)), stateOf(*it), share * tree.nodes[size_t(*it)].total / node.total, it.key().toUtf8());
         for (auto it = node.ends.constBegin(); it != node.ends.constEnd(); ++it)
-            fsg_model_trans_add(fsg, stateOf(int(n)), end, logp(share * it.value() / node.total), word(it.key().toUtf8().constData()));
+            arc(stateOf(int(n)), G::end, share * it.value() / node.total, it.key().toUtf8());
     }
     const double perDigit = 1.0 / double(std::size(digitWords));
     for (const auto &[w, d] : digitWords) {
-        const int id = word(w);
-        fsg_model_trans_add(fsg, start, digit1, logp(otherNumbers * perDigit), id);
-        fsg_model_trans_add(fsg, digit1, digit2, logp(perDigit), id);
-        fsg_model_trans_add(fsg, digit2, digits3, logp(perDigit / 2), id);
-        fsg_model_trans_add(fsg, digit2, end, logp(perDigit / 2), id);
-        fsg_model_trans_add(fsg, digits3, digits3, logp(perDigit / 2), id);
-        fsg_model_trans_add(fsg, digits3, end, logp(perDigit / 2), id);
+        const QByteArray word(w);
+        arc(G::start, G::digit1, otherNumbers * perDigit, word);
+        arc(G::digit1, G::digit2, perDigit, word);
+        arc(G::digit2, G::digits3, perDigit / 2, word);
+        arc(G::digit2, G::end, perDigit / 2, word);
+        arc(G::digits3, G::digits3, perDigit / 2, word);
+        arc(G::digits3, G::end, perDigit / 2, word);
     }
     for (const char *w : carrierWords)
-        fsg_model_trans_add(fsg, start, start, logp(around / double(std::size(carrierWords))), word(w));
+        arc(G::start, G::start, around / double(std::size(carrierWords)), QByteArray(w));
     if (nothing > 0) {
         const double perPhone = 1.0 / double(std::size(garbagePhones));
         for (const char *phone : garbagePhones) {
-            const int id = word((QByteArray(garbagePrefix) + phone).toLower().constData());
-            fsg_model_trans_add(fsg, start, garbage, logp(nothing * perPhone), id);
-            fsg_model_trans_add(fsg, garbage, garbage, logp(tuning.garbageLoop * perPhone), id);
-            fsg_model_trans_add(fsg, garbage, end, logp((1 - tuning.garbageLoop) * perPhone), id);
+            const QByteArray word = (QByteArray(garbagePrefix) + phone).toLower();
+            arc(G::start, G::garbage, nothing * perPhone, word);
+            arc(G::garbage, G::garbage, tuning.garbageLoop * perPhone, word);
+            arc(G::garbage, G::end, (1 - tuning.garbageLoop) * perPhone, word);
         }
     }
+    return g;
+}
+
+// Hands the grammar to the decoder as its search; every word of it is in the dictionary.
+bool writeGrammar(ps_decoder_t *decoder, cmd_ln_t *config, const GrammarText &g)
+{
+    logmath_t *lmath = ps_get_logmath(decoder);
+    const float32 lw = cmd_ln_float32_r(config, "-lw");
+    fsg_model_t *fsg = fsg_model_init(grammarSearch, lmath, lw, g.states);
+    fsg->start_state = GrammarText::start;
+    fsg->final_state = GrammarText::end;
+    // Scaled by the language weight, as a grammar read from a file is.
+    for (const GrammarText::Arc &a : g.arcs)
+        fsg_model_trans_add(fsg, a.from, a.to, int32(logmath_log(lmath, a.chance) * lw), fsg_model_word_add(fsg, a.word.constData()));
     // The grammar's search gets much wider beams than the open model's: its paths are few and
     // cheap to follow, and a long number must not lose to a short name pruned in its favour
     // half-way. The search reads them when it is made; the open model's are put back.
@@ -326,8 +374,22 @@ bool SpeechDecoder::buildGrammar(const SpeechVocabulary &vocabulary)
     for (const Beam &b : beams)
         cmd_ln_set_float_r(config, b.name, b.before);
     fsg_model_free(fsg);
-    if (!ok)
+    return ok;
+}
+
+} // namespace
+
+// Three steps: the words (and their pronunciations), the grammar's arcs, the decoder's search.
+bool SpeechDecoder::buildGrammar(const SpeechVocabulary &vocabulary)
+{
+    auto built = std::make_unique<Grammar>();
+    built->key = vocabulary.fingerprint();
+    built->tuning = tuning;
+    GrammarDictionary dictionary(decoder);
+    GrammarWords words = collectWords(vocabulary, dictionary);
+    if (!writeGrammar(decoder, config, grammarText(words.tree, tuning)))
         return false;
+    built->phrases = std::move(words.phrases);
     grammar = std::move(built);
     return true;
 }

@@ -7,9 +7,9 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
-using namespace PageFlow;
-
 namespace PrescriptionPdf {
+
+using namespace PageFlow;
 
 namespace {
 
@@ -96,231 +96,249 @@ Contact Contact::fromSettings()
     return c;
 }
 
-Document document(const Prescription &p, const DocumentValues &values, const Contact &contact)
+namespace {
+
+// What every section reads: the prescription, its case record and its patient.
+struct Sources
 {
-    const CaseRecord record(values.caseRecord);
-    const Patient none;
-    const Patient &patient = p.patient ? *p.patient : none;
-    auto pd = [&](const char *key) { return record.grouped(CaseRecord::patientDetails, QString::fromLatin1(key)); };
-    auto vital = [&](const char *key) { return record.grouped(CaseRecord::vitals, QString::fromLatin1(key)).trimmed(); };
-    auto general = [&](const char *key) {
+    const Prescription &p;
+    const DocumentValues &values;
+    const CaseRecord record;
+    const Patient &patient;
+
+    QString detail(const char *key) const { return record.grouped(CaseRecord::patientDetails, QString::fromLatin1(key)); }
+    QString vital(const char *key) const { return record.grouped(CaseRecord::vitals, QString::fromLatin1(key)).trimmed(); }
+    QString general(const char *key) const
+    {
         return trimmedOrDash(record.grouped(CaseRecord::physicalGenerals, QString::fromLatin1(key)));
-    };
+    }
+};
 
-    const QString opdRegNo = record.topOrNull(QStringLiteral("opd_reg_no")).value_or(patient.uhid);
-    QString address = patient.address;
-    if (address.isEmpty())
-        address = p.shippingAddress ? *p.shippingAddress : record.top(QStringLiteral("address"));
-    const QString status = p.status.isEmpty() ? QStringLiteral("ACTIVE") : p.status.toUpper();
-
-    Document doc;
-    doc.pageSize = QPageSize(QPageSize::A4);
-    doc.margins = QMarginsF(24, 24, 24, 24);
-    QList<BlockPtr> &b = doc.blocks;
-
-    // 1. Clinic and doctor.
-    b << row({{column({text(values.clinicName.toUpper(), bold(16, 0xFF047857)), gap(2),
-                       text(values.clinicAddress, regular(9, 0xFF616161)),
+// The clinic and the doctor, the green rule, the title band and the record band.
+QList<BlockPtr> letterhead(const Sources &s, const Contact &contact)
+{
+    const QString opdRegNo = s.record.topOrNull(QStringLiteral("opd_reg_no")).value_or(s.patient.uhid);
+    const QString status = s.p.status.isEmpty() ? QStringLiteral("ACTIVE") : s.p.status.toUpper();
+    QList<BlockPtr> b;
+    b << row({{column({text(s.values.clinicName.toUpper(), bold(16, 0xFF047857)), gap(2),
+                       text(s.values.clinicAddress, regular(9, 0xFF616161)),
                        text(QStringLiteral("Helpline: ") + contact.helpline + QStringLiteral("  |  Email: ") + contact.email,
                             regular(8, 0xFF757575))})},
-              {column({text(p.doctorName, bold(13), Align::Right), gap(2),
-                       text(values.degreeLine, regular(9, 0xFF616161), Align::Right),
-                       text(values.registrationLine, regular(8, 0xFF757575), Align::Right)})}},
+              {column({text(s.p.doctorName, bold(13), Align::Right), gap(2),
+                       text(s.values.degreeLine, regular(9, 0xFF616161), Align::Right),
+                       text(s.values.registrationLine, regular(8, 0xFF757575), Align::Right)})}},
              RowStyle{Justify::SpaceBetween, VAlign::Top, 0, {}, {}});
-    // 2.
     b << gap(8) << rule(2, QColor::fromRgba(0xFF059669)) << gap(6);
-    // 3. Title band.
     b << row({{text(QStringLiteral("HOMOEOPATHIC OPD CASE RECORD PROFORMA & PRESCRIPTION"), bold(9.5, 0xFF065F46))},
               {text(QStringLiteral("STATUS: ") + status, bold(8.5, 0xFF047857))}},
              RowStyle{Justify::SpaceBetween, VAlign::Center, 8, QColor::fromRgba(0xFFF0FDF4), QMarginsF(10, 5, 10, 5)});
-    // 4. Record band.
     b << gap(4);
-    b << row({{text(QStringLiteral("RX #: ") + p.prescriptionNumber, bold(8.5, 0xFF7C3AED))},
-              {text(QStringLiteral("DATE: ") + Format::dateTime12h(p.date), regular(8.5))},
+    b << row({{text(QStringLiteral("RX #: ") + s.p.prescriptionNumber, bold(8.5, 0xFF7C3AED))},
+              {text(QStringLiteral("DATE: ") + Format::dateTime12h(s.p.date), regular(8.5))},
               {text(QStringLiteral("OPD REG NO: ") + opdRegNo, bold(8.5, 0xFF0284C7))},
-              {text(QStringLiteral("UNIT: ") + trimmedOrDash(record.top(QStringLiteral("unit"))), regular(8.5))}},
+              {text(QStringLiteral("UNIT: ") + trimmedOrDash(s.record.top(QStringLiteral("unit"))), regular(8.5))}},
              RowStyle{Justify::SpaceBetween, VAlign::Center, 8, QColor::fromRgba(0xFFF8FAFC), QMarginsF(10, 4, 10, 4)});
     b << gap(6);
+    return b;
+}
 
-    // I. Demographics.
-    b << sectionTitle(QStringLiteral("I. PATIENT DEMOGRAPHICS & SOCIAL RECORD"));
+QList<BlockPtr> demographics(const Sources &s)
+{
+    const Patient &patient = s.patient;
+    QString address = patient.address;
+    if (address.isEmpty())
+        address = s.p.shippingAddress ? *s.p.shippingAddress : s.record.top(QStringLiteral("address"));
+    const QString ageGender = QString::number(patient.age) + QStringLiteral(" Yrs / ") + patient.gender;
+    const QList<TableRow> rows{
+        {{demographicCell(QStringLiteral("Name"), patient.name), demographicCell(QStringLiteral("Age / Gender"), ageGender),
+          demographicCell(QStringLiteral("Contact"), patient.mobile),
+          demographicCell(QStringLiteral("Guardian"), orDash(s.detail("guardian_name")))},
+         {}},
+        {{demographicCell(QStringLiteral("Marital Status"), orDash(s.detail("marital_status"))),
+          demographicCell(QStringLiteral("Occupation"), orDash(s.detail("occupation"))),
+          demographicCell(QStringLiteral("Education"), orDash(s.detail("education"))),
+          demographicCell(QStringLiteral("Socio-Economic"), orDash(s.detail("socio_economic")))},
+         {}},
+        {{demographicCell(QStringLiteral("Religion"), orDash(s.detail("religion"))),
+          demographicCell(QStringLiteral("Nationality"), orDash(s.detail("nationality"))),
+          demographicCell(QStringLiteral("Address"), orDash(address)),
+          demographicCell(QStringLiteral("Email"), orDash(s.detail("email")))},
+         {}},
+    };
+    return {sectionTitle(QStringLiteral("I. PATIENT DEMOGRAPHICS & SOCIAL RECORD")),
+            table(std::nullopt, rows, gridStyle(QMarginsF(5, 3, 5, 3))), gap(6)};
+}
+
+QList<BlockPtr> vitalSigns(const Sources &s)
+{
+    struct V
     {
-        const QString ageGender = QString::number(patient.age) + QStringLiteral(" Yrs / ") + patient.gender;
-        QList<TableRow> rows{
-            {{demographicCell(QStringLiteral("Name"), patient.name), demographicCell(QStringLiteral("Age / Gender"), ageGender),
-              demographicCell(QStringLiteral("Contact"), patient.mobile),
-              demographicCell(QStringLiteral("Guardian"), orDash(pd("guardian_name")))},
-             {}},
-            {{demographicCell(QStringLiteral("Marital Status"), orDash(pd("marital_status"))),
-              demographicCell(QStringLiteral("Occupation"), orDash(pd("occupation"))),
-              demographicCell(QStringLiteral("Education"), orDash(pd("education"))),
-              demographicCell(QStringLiteral("Socio-Economic"), orDash(pd("socio_economic")))},
-             {}},
-            {{demographicCell(QStringLiteral("Religion"), orDash(pd("religion"))),
-              demographicCell(QStringLiteral("Nationality"), orDash(pd("nationality"))),
-              demographicCell(QStringLiteral("Address"), orDash(address)),
-              demographicCell(QStringLiteral("Email"), orDash(pd("email")))},
-             {}},
-        };
-        b << table(std::nullopt, rows, gridStyle(QMarginsF(5, 3, 5, 3)));
+        const char *label, *key, *unit;
+    };
+    const V shown[] = {{"BLOOD PRESSURE", "bp", " mmHg"}, {"PULSE RATE", "pulse", " bpm"}, {"TEMPERATURE", "temperature", " F"},
+                       {"SPO2", "spo2", "%"},             {"BODY WEIGHT", "weight", " kg"}, {"HEIGHT", "height", " cm"}};
+    TableRow r{{}, QColor::fromRgba(0xFFF8FAFC)};
+    for (const V &v : shown) {
+        const QString value = s.vital(v.key);
+        r.cells << vitalCell(QString::fromLatin1(v.label), value.isEmpty() ? dash : value + QString::fromLatin1(v.unit));
     }
-    b << gap(6);
+    return {sectionTitle(QStringLiteral("II. VITALS & GENERAL PHYSICAL EXAMINATION")),
+            table(std::nullopt, {r}, gridStyle(QMarginsF(3, 3, 3, 3))), gap(6)};
+}
 
-    // II. Vitals.
-    b << sectionTitle(QStringLiteral("II. VITALS & GENERAL PHYSICAL EXAMINATION"));
+QList<BlockPtr> diagnosis(const Sources &s)
+{
+    QList<BlockPtr> lines{labelled(QStringLiteral("CLINICAL DIAGNOSIS: "), bold(9.5, 0xFF065F46),
+                                   trimmedOrDash(s.record.top(QStringLiteral("diagnosis"))), bold(9.5, 0xFF047857))};
+    const QString assessment = s.record.top(QStringLiteral("assessment"));
+    if (!assessment.isEmpty())
+        lines << gap(2) << labelled(QStringLiteral("Assessment: "), bold(8.5, 0xFF047857), assessment, regular(8.5));
+    return {sectionTitle(QStringLiteral("III. CLINICAL EVALUATION & DIAGNOSIS")),
+            box(lines, boxStyle(0xFFF0FDF4, 0xFFBBF7D0, 3, QMarginsF(6, 6, 6, 6))), gap(6)};
+}
+
+QList<BlockPtr> history(const Sources &s)
+{
+    struct H
     {
-        struct V
-        {
-            const char *label, *key, *unit;
-        };
-        const V vitals[] = {{"BLOOD PRESSURE", "bp", " mmHg"}, {"PULSE RATE", "pulse", " bpm"}, {"TEMPERATURE", "temperature", " F"},
-                            {"SPO2", "spo2", "%"},             {"BODY WEIGHT", "weight", " kg"}, {"HEIGHT", "height", " cm"}};
-        TableRow r{{}, QColor::fromRgba(0xFFF8FAFC)};
-        for (const V &v : vitals) {
-            const QString value = vital(v.key);
-            r.cells << vitalCell(QString::fromLatin1(v.label), value.isEmpty() ? dash : value + QString::fromLatin1(v.unit));
-        }
-        b << table(std::nullopt, {r}, gridStyle(QMarginsF(3, 3, 3, 3)));
-    }
-    b << gap(6);
+        const char *label, *key;
+        QRgb color;
+    };
+    const H fixed[] = {{"Presenting Complaints: ", "presenting_complaints", 0xFFDC2626},
+                       {"Past Medical History: ", "past_history", 0xFF2563EB},
+                       {"Family History: ", "family_history", 0xFF059669},
+                       {"Personal History: ", "personal_history", 0xFFD97706}};
+    QList<BlockPtr> lines;
+    auto add = [&](const QString &label, QRgb color, const QString &value) {
+        if (!lines.isEmpty())
+            lines << gap(3);
+        lines << labelled(label, bold(8.5, color), trimmedOrDash(value), regular(8.5));
+    };
+    for (const H &h : fixed)
+        add(QString::fromLatin1(h.label), h.color, s.record.top(QString::fromLatin1(h.key)));
+    const QString mental = s.record.top(QStringLiteral("mental_symptoms"));
+    if (!mental.isEmpty())
+        add(QStringLiteral("Mental Symptoms / Mind: "), 0xFF7C3AED, mental);
+    return {sectionTitle(QStringLiteral("IV. CLINICAL HISTORY & MENTAL SYMPTOMS")),
+            box(lines, boxStyle(0, 0xFFCBD5E1, 3, QMarginsF(6, 6, 6, 6))), gap(6)};
+}
 
-    // III. Diagnosis.
-    b << sectionTitle(QStringLiteral("III. CLINICAL EVALUATION & DIAGNOSIS"));
-    {
-        QList<BlockPtr> lines{labelled(QStringLiteral("CLINICAL DIAGNOSIS: "), bold(9.5, 0xFF065F46),
-                                       trimmedOrDash(record.top(QStringLiteral("diagnosis"))), bold(9.5, 0xFF047857))};
-        const QString assessment = record.top(QStringLiteral("assessment"));
-        if (!assessment.isEmpty())
-            lines << gap(2) << labelled(QStringLiteral("Assessment: "), bold(8.5, 0xFF047857), assessment, regular(8.5));
-        b << box(lines, boxStyle(0xFFF0FDF4, 0xFFBBF7D0, 3, QMarginsF(6, 6, 6, 6)));
-    }
-    b << gap(6);
+QList<BlockPtr> physicalGenerals(const Sources &s)
+{
+    const std::pair<const char *, const char *> generals[] = {
+        {"Thirst", "thirst"},         {"Appetite", "appetite"},       {"Thermal Reaction", "thermal_reaction"},
+        {"Craving & Desires", "craving"}, {"Aggravations", "aggravations"}, {"Stool / Bowels", "stool"},
+        {"Urine / Bladder", "urine"}, {"Perspiration", "perspiration"}, {"Sleep Pattern", "sleep"},
+        {"Dreams", "dreams"}};
+    QList<TableRow> rows;
+    for (int i = 0; i < 10; i += 2)
+        rows << TableRow{{generalCell(QString::fromLatin1(generals[i].first), s.general(generals[i].second)),
+                          generalCell(QString::fromLatin1(generals[i + 1].first), s.general(generals[i + 1].second))},
+                         {}};
+    return {sectionTitle(QStringLiteral("V. HOMOEOPATHIC PHYSICAL GENERALS (REPERTORY GENERALS)")),
+            table(std::nullopt, rows, gridStyle(QMarginsF(6, 3, 6, 3))), gap(6)};
+}
 
-    // IV. History.
-    b << sectionTitle(QStringLiteral("IV. CLINICAL HISTORY & MENTAL SYMPTOMS"));
-    {
-        struct H
-        {
-            const char *label, *key;
-            QRgb color;
-        };
-        const H fixed[] = {{"Presenting Complaints: ", "presenting_complaints", 0xFFDC2626},
-                           {"Past Medical History: ", "past_history", 0xFF2563EB},
-                           {"Family History: ", "family_history", 0xFF059669},
-                           {"Personal History: ", "personal_history", 0xFFD97706}};
-        QList<BlockPtr> lines;
-        auto add = [&](const QString &label, QRgb color, const QString &value) {
-            if (!lines.isEmpty())
-                lines << gap(3);
-            lines << labelled(label, bold(8.5, color), trimmedOrDash(value), regular(8.5));
-        };
-        for (const H &h : fixed)
-            add(QString::fromLatin1(h.label), h.color, record.top(QString::fromLatin1(h.key)));
-        const QString mental = record.top(QStringLiteral("mental_symptoms"));
-        if (!mental.isEmpty())
-            add(QStringLiteral("Mental Symptoms / Mind: "), 0xFF7C3AED, mental);
-        b << box(lines, boxStyle(0, 0xFFCBD5E1, 3, QMarginsF(6, 6, 6, 6)));
-    }
-    b << gap(6);
+// Only when the visit names symptoms.
+QList<BlockPtr> symptoms(const Sources &s)
+{
+    if (s.p.symptoms.isEmpty())
+        return {};
+    return {sectionTitle(QStringLiteral("VI. DIAGNOSED SYMPTOMS & PRESENTING SIGNS")),
+            box({text(s.p.symptoms.join(QStringLiteral("   •   ")), bold(8.5, 0xFF047857))},
+                boxStyle(0xFFF0FDF4, 0, 0, QMarginsF(6, 4, 6, 4))),
+            gap(6)};
+}
 
-    // V. Physical generals.
-    b << sectionTitle(QStringLiteral("V. HOMOEOPATHIC PHYSICAL GENERALS (REPERTORY GENERALS)"));
-    {
-        const std::pair<const char *, const char *> generals[] = {
-            {"Thirst", "thirst"},         {"Appetite", "appetite"},       {"Thermal Reaction", "thermal_reaction"},
-            {"Craving & Desires", "craving"}, {"Aggravations", "aggravations"}, {"Stool / Bowels", "stool"},
-            {"Urine / Bladder", "urine"}, {"Perspiration", "perspiration"}, {"Sleep Pattern", "sleep"},
-            {"Dreams", "dreams"}};
-        QList<TableRow> rows;
-        for (int i = 0; i < 10; i += 2)
-            rows << TableRow{{generalCell(QString::fromLatin1(generals[i].first), general(generals[i].second)),
-                              generalCell(QString::fromLatin1(generals[i + 1].first), general(generals[i + 1].second))},
-                             {}};
-        b << table(std::nullopt, rows, gridStyle(QMarginsF(6, 3, 6, 3)));
+QList<BlockPtr> medicines(const Sources &s)
+{
+    const BlockPtr title = sectionTitle(QStringLiteral("VII. PRESCRIBED HOMOEOPATHIC MEDICINES (Rx)"));
+    if (s.p.medicines.isEmpty())
+        return {title, text(QStringLiteral("No medicines prescribed."), regular(8.5, 0xFF757575)), gap(6)};
+    const Style head = bold(8, 0xFFFFFFFF);
+    const TableRow header{{text(QStringLiteral("#"), head, Align::Center), text(QStringLiteral("MEDICINE NAME"), head, Align::Center),
+                           text(QStringLiteral("POTENCY"), head, Align::Center),
+                           text(QStringLiteral("DOSAGE / INSTRUCTIONS"), head, Align::Left),
+                           text(QStringLiteral("DAYS"), head, Align::Center)},
+                          QColor::fromRgba(0xFF059669)};
+    QList<TableRow> rows;
+    const Style body = regular(8);
+    for (int i = 0; i < s.p.medicines.size(); ++i) {
+        const PrescribedMedicine &m = s.p.medicines[i];
+        rows << TableRow{{text(QString::number(i + 1), body, Align::Center), text(m.name, body, Align::Left),
+                          text(m.potency, body, Align::Center), text(m.dose, body, Align::Left),
+                          text(QString::number(m.days) + QStringLiteral(" days"), body, Align::Center)},
+                         {}};
     }
-    b << gap(6);
+    TableStyle t;
+    t.lineWidth = 1;
+    t.lineColor = Qt::black;
+    t.cellPadding = QMarginsF(6, 3, 6, 3);
+    t.cellAlign = VAlign::Center;
+    t.repeatHeader = true;
+    return {title, table(header, rows, t), gap(6)};
+}
 
-    // VI. Symptoms.
-    if (!p.symptoms.isEmpty()) {
-        b << sectionTitle(QStringLiteral("VI. DIAGNOSED SYMPTOMS & PRESENTING SIGNS"));
-        b << box({text(p.symptoms.join(QStringLiteral("   •   ")), bold(8.5, 0xFF047857))},
-                 boxStyle(0xFFF0FDF4, 0, 0, QMarginsF(6, 4, 6, 4)));
-        b << gap(6);
+// Only when the doctor gave advice or notes.
+QList<BlockPtr> adviceAndNotes(const Sources &s)
+{
+    if (s.p.advice.isEmpty() && s.p.notes.isEmpty())
+        return {};
+    QList<BlockPtr> lines;
+    if (!s.p.advice.isEmpty())
+        lines << labelled(QStringLiteral("Dietary Regimen & Advice: "), bold(8, 0xFF92400E), s.p.advice, regular(8, 0xFF78350F));
+    if (!s.p.notes.isEmpty()) {
+        if (!lines.isEmpty())
+            lines << gap(2);
+        lines << labelled(QStringLiteral("Clinical Notes & Follow-up: "), bold(8, 0xFF78350F), s.p.notes, regular(8));
     }
+    return {sectionTitle(QStringLiteral("VIII. DOCTOR ADVICE, DIET REGIMEN & NOTES")),
+            box(lines, boxStyle(0xFFFFFBEB, 0xFFFDE68A, 3, QMarginsF(6, 6, 6, 6))), gap(8)};
+}
 
-    // VII. Medicines.
-    b << sectionTitle(QStringLiteral("VII. PRESCRIBED HOMOEOPATHIC MEDICINES (Rx)"));
-    if (p.medicines.isEmpty()) {
-        b << text(QStringLiteral("No medicines prescribed."), regular(8.5, 0xFF757575));
-    } else {
-        const Style head = bold(8, 0xFFFFFFFF);
-        TableRow header{{text(QStringLiteral("#"), head, Align::Center), text(QStringLiteral("MEDICINE NAME"), head, Align::Center),
-                         text(QStringLiteral("POTENCY"), head, Align::Center),
-                         text(QStringLiteral("DOSAGE / INSTRUCTIONS"), head, Align::Left),
-                         text(QStringLiteral("DAYS"), head, Align::Center)},
-                        QColor::fromRgba(0xFF059669)};
-        QList<TableRow> rows;
-        const Style body = regular(8);
-        for (int i = 0; i < p.medicines.size(); ++i) {
-            const PrescribedMedicine &m = p.medicines[i];
-            rows << TableRow{{text(QString::number(i + 1), body, Align::Center), text(m.name, body, Align::Left),
-                              text(m.potency, body, Align::Center), text(m.dose, body, Align::Left),
-                              text(QString::number(m.days) + QStringLiteral(" days"), body, Align::Center)},
-                             {}};
-        }
-        TableStyle t;
-        t.lineWidth = 1;
-        t.lineColor = Qt::black;
-        t.cellPadding = QMarginsF(6, 3, 6, 3);
-        t.cellAlign = VAlign::Center;
-        t.repeatHeader = true;
-        b << table(header, rows, t);
-    }
-    b << gap(6);
+// The total at the left, the doctor's signature line at the right.
+QList<BlockPtr> totalAndSignature(const Sources &s)
+{
+    BoxStyle total = boxStyle(0xFFECFDF5, 0xFFBBF7D0, 4, QMarginsF(10, 5, 10, 5));
+    total.fitContent = true;
+    BoxStyle line;
+    line.fixedWidth = 140;
+    line.align = Align::Center;
+    line.border = QColor::fromRgba(0xFF9E9E9E);
+    line.borderWidth = 0.8;
+    line.borderBottomOnly = true;
+    line.padding = QMarginsF(0, 0, 0, 2.8);
+    return {gap(4),
+            row({{box({text(QStringLiteral("TOTAL AMOUNT:"), bold(7.5, 0xFF616161)), gap(1),
+                       text(QStringLiteral("INR ") + Format::twoDecimals(s.p.totalAmount), bold(12, 0xFF047857))},
+                      total)},
+                 {column({box({text(s.p.doctorName, bold(10), Align::Center)}, line), gap(2),
+                          text(QStringLiteral("Authorized Doctor Signature"), bold(7, 0xFF757575), Align::Center),
+                          text(s.values.degreeLine, regular(7, 0xFF616161), Align::Center),
+                          text(s.values.registrationLine, regular(6.5, 0xFF757575), Align::Center)})}},
+                RowStyle{Justify::SpaceBetween, VAlign::Bottom, 8, {}, {}}),
+            gap(8)};
+}
 
-    // VIII. Advice and notes.
-    if (!p.advice.isEmpty() || !p.notes.isEmpty()) {
-        b << sectionTitle(QStringLiteral("VIII. DOCTOR ADVICE, DIET REGIMEN & NOTES"));
-        QList<BlockPtr> lines;
-        if (!p.advice.isEmpty())
-            lines << labelled(QStringLiteral("Dietary Regimen & Advice: "), bold(8, 0xFF92400E), p.advice, regular(8, 0xFF78350F));
-        if (!p.notes.isEmpty()) {
-            if (!lines.isEmpty())
-                lines << gap(2);
-            lines << labelled(QStringLiteral("Clinical Notes & Follow-up: "), bold(8, 0xFF78350F), p.notes, regular(8));
-        }
-        b << box(lines, boxStyle(0xFFFFFBEB, 0xFFFDE68A, 3, QMarginsF(6, 6, 6, 6)));
-        b << gap(8);
-    }
+QList<BlockPtr> closingLine()
+{
+    return {rule(1, QColor::fromRgba(0xFFE2E8F0), 16),
+            text(QStringLiteral("Digitally generated OPD Case Record & Prescription. Legal medical record under CC(H) and "
+                                "Clinical Establishments Act."),
+                 regular(7, 0xFF9E9E9E), Align::Center)};
+}
 
-    // Total and signature.
-    b << gap(4);
-    {
-        BoxStyle total = boxStyle(0xFFECFDF5, 0xFFBBF7D0, 4, QMarginsF(10, 5, 10, 5));
-        total.fitContent = true;
-        BoxStyle line;
-        line.fixedWidth = 140;
-        line.align = Align::Center;
-        line.border = QColor::fromRgba(0xFF9E9E9E);
-        line.borderWidth = 0.8;
-        line.borderBottomOnly = true;
-        line.padding = QMarginsF(0, 0, 0, 2.8);
-        b << row({{box({text(QStringLiteral("TOTAL AMOUNT:"), bold(7.5, 0xFF616161)), gap(1),
-                        text(QStringLiteral("INR ") + Format::twoDecimals(p.totalAmount), bold(12, 0xFF047857))},
-                       total)},
-                  {column({box({text(p.doctorName, bold(10), Align::Center)}, line), gap(2),
-                           text(QStringLiteral("Authorized Doctor Signature"), bold(7, 0xFF757575), Align::Center),
-                           text(values.degreeLine, regular(7, 0xFF616161), Align::Center),
-                           text(values.registrationLine, regular(6.5, 0xFF757575), Align::Center)})}},
-                 RowStyle{Justify::SpaceBetween, VAlign::Bottom, 8, {}, {}});
-    }
-    b << gap(8);
+} // namespace
 
-    // Closing.
-    b << rule(1, QColor::fromRgba(0xFFE2E8F0), 16);
-    b << text(QStringLiteral("Digitally generated OPD Case Record & Prescription. Legal medical record under CC(H) and "
-                             "Clinical Establishments Act."),
-              regular(7, 0xFF9E9E9E), Align::Center);
+Document document(const Prescription &p, const DocumentValues &values, const Contact &contact)
+{
+    const Patient none;
+    const Sources s{p, values, CaseRecord(values.caseRecord), p.patient ? *p.patient : none};
+    Document doc;
+    doc.pageSize = QPageSize(QPageSize::A4);
+    doc.margins = QMarginsF(24, 24, 24, 24);
+    doc.blocks << letterhead(s, contact) << demographics(s) << vitalSigns(s) << diagnosis(s) << history(s) << physicalGenerals(s)
+               << symptoms(s) << medicines(s) << adviceAndNotes(s) << totalAndSignature(s) << closingLine();
     return doc;
 }
 

@@ -43,16 +43,6 @@ AlertDialog::AlertDialog(const QString &title, const QString &text, QWidget *par
     column->addLayout(actions);
 }
 
-void AlertDialog::setContent(QWidget *content)
-{
-    if (contentW)
-        contentW->deleteLater();
-    textL->hide();
-    contentW = content;
-    if (content)
-        column->insertWidget(column->indexOf(textL) + 1, content, 1);
-}
-
 void AlertDialog::setTitleColor(const QColor &color)
 {
     titleL->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::css(color.rgba())));

@@ -9,7 +9,7 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
-// The dialog card of confirmations and notices: a title, a text (or any widget) and a
+// The dialog card of confirmations and notices: a title, a text and a
 // row of buttons at the bottom right. Show it with OverlayHost::showDialog.
 class AlertDialog : public CardFrame
 {
@@ -18,9 +18,6 @@ public:
     explicit AlertDialog(const QString &title, const QString &text = {}, QWidget *parent = nullptr);
 
     QLabel *titleLabel() const { return titleL; }
-    QLabel *textLabel() const { return textL; }
-    // Puts a widget where the text stands (the text label goes).
-    void setContent(QWidget *content);
     // The title in a colour of its own (a destructive question is red).
     void setTitleColor(const QColor &color);
 
@@ -42,5 +39,4 @@ private:
     QHBoxLayout *actions;
     QLabel *titleL;
     QLabel *textL;
-    QWidget *contentW = nullptr;
 };

@@ -13,7 +13,7 @@
 
 namespace {
 
-QString keyOf(const BranchRecord &b) { return b.id.isEmpty() ? QStringLiteral("~") + b.name + QLatin1Char('|') + b.address : b.id; }
+QString branchKey(const BranchRecord &b) { return b.id.isEmpty() ? QStringLiteral("~") + b.name + QLatin1Char('|') + b.address : b.id; }
 
 } // namespace
 
@@ -34,7 +34,7 @@ ManageBranchesScreen::ManageBranchesScreen(AppContext *ctx, QWidget *parent)
     total = addStat(QStringLiteral("Total Branches"), QStringLiteral("storefront"), Kit::Tone::Primary);
     active = addStat(QStringLiteral("Active Locations"), QStringLiteral("location_on"), Kit::Tone::Success);
     inactive = addStat(QStringLiteral("Inactive / Closed"), QStringLiteral("location_off"), Kit::Tone::Warning);
-    model = new Kit::RowModel<BranchRecord>(keyOf);
+    model = new Kit::RowModel<BranchRecord>(branchKey);
     setModel(model);
     connect(masters, &Store::changed, this, &ManageBranchesScreen::rebuild);
     rebuild();

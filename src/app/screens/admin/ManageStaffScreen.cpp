@@ -50,9 +50,9 @@ Kit::Cell statusPill(const QString &status)
                             : Kit::Cell::ofPill(Kit::PillFace::ofTone(QStringLiteral("Inactive"), Kit::Tone::Error));
 }
 
-QString keyOf(const StaffUser &u) { return u.hasId() ? u.id : QStringLiteral("~") + u.email + QLatin1Char('|') + u.name; }
+QString staffKey(const StaffUser &u) { return u.hasId() ? u.id : QStringLiteral("~") + u.email + QLatin1Char('|') + u.name; }
 
-QComboBox *dropDown(QWidget *parent, const QString &name)
+QComboBox *staffDropDown(QWidget *parent, const QString &name)
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(name);
@@ -70,7 +70,107 @@ QList<qint64> numericIds(const QList<AssignedBranch> &branches)
     return ids;
 }
 
+// The editors of the staff form, and where its branch box started.
+struct StaffForm
+{
+    Kit::FormField *name = nullptr;
+    Kit::FormField *email = nullptr;
+    Kit::FormField *mobile = nullptr;
+    Kit::FormField *password = nullptr;
+    QComboBox *role = nullptr;
+    QComboBox *branch = nullptr; // none while no branch is known
+    int branchStart = -1;
+    QComboBox *status = nullptr;
+};
+
+void addTextFields(MasterDialog *form, StaffForm &f, const StaffUser &user, bool editing)
+{
+    f.name = new Kit::FormField(QStringLiteral("Name"), QStringLiteral("Enter full name"));
+    Kit::limitLength(f.name->lineEdit(), Kit::Limits::name);
+    f.name->setObjectName(QStringLiteral("staffName"));
+    f.name->setText(user.name);
+    f.email = new Kit::FormField(QStringLiteral("Email"), QStringLiteral("Enter email address"));
+    f.email->setObjectName(QStringLiteral("staffEmail"));
+    f.email->setText(user.email);
+    f.email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    f.mobile = new Kit::FormField(QStringLiteral("Mobile Number"), QStringLiteral("Enter 10-digit mobile"));
+    f.mobile->setObjectName(QStringLiteral("staffMobile"));
+    f.mobile->setText(user.mobile);
+    f.mobile->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    f.password = new Kit::FormField(editing ? QStringLiteral("Password (leave blank to keep current)") : QStringLiteral("Password"),
+                                    editing ? QStringLiteral("Enter new password") : QStringLiteral("Enter password"));
+    f.password->setObjectName(QStringLiteral("staffPassword"));
+    f.password->lineEdit()->setEchoMode(QLineEdit::Password);
+    for (Kit::FormField *field : {f.name, f.email, f.mobile, f.password})
+        form->addField(field);
+}
+
+// An account keeps its role unless the admin picks another, also one the choices do not
+// list (a courier stays a courier).
+void addRoleChoice(MasterDialog *form, StaffForm &f, const StaffUser &user, bool editing)
+{
+    f.role = staffDropDown(nullptr, QStringLiteral("staffRole"));
+    for (const QString &choice : roleChoices)
+        f.role->addItem(choice, choice.toLower());
+    if (editing && !user.role.isEmpty()) {
+        const int known = f.role->findData(user.role.toLower());
+        if (known >= 0) {
+            f.role->setCurrentIndex(known);
+        } else {
+            f.role->addItem(roleLabel(user.role), user.role);
+            f.role->setCurrentIndex(f.role->count() - 1);
+        }
+    }
+    form->addField(new Kit::FormField(QStringLiteral("Role"), f.role));
+}
+
+// The account keeps its assignments unless the admin changes the field; a branch the list
+// does not hold is named by nameOf, else by its id.
+void addBranchChoice(MasterDialog *form, StaffForm &f, const StaffUser &user, bool editing, const QList<BranchPtr> &known,
+                     const std::function<QString(const QString &)> &nameOf)
+{
+    if (known.isEmpty())
+        return;
+    f.branch = staffDropDown(nullptr, QStringLiteral("staffBranch"));
+    for (const BranchPtr &b : known)
+        if (b)
+            f.branch->addItem(b->name, b->id);
+    f.branchStart = 0;
+    if (editing && user.branches.isEmpty()) {
+        f.branch->insertItem(0, QStringLiteral("No branch assigned"), QString());
+    } else if (editing) {
+        const QString id = user.branches.first().id;
+        f.branchStart = f.branch->findData(id);
+        if (f.branchStart < 0) {
+            QString label = user.branches.first().name;
+            if (label.isEmpty())
+                label = nameOf(id);
+            if (label.isEmpty())
+                label = QStringLiteral("Unknown branch (ID %1)").arg(id);
+            f.branch->insertItem(0, label, id);
+            f.branchStart = 0;
+        }
+    }
+    f.branch->setCurrentIndex(qMax(0, f.branchStart));
+    f.branchStart = f.branch->currentIndex();
+    form->addField(new Kit::FormField(QStringLiteral("Assigned Branch"), f.branch));
+}
+
+QString staffFormProblem(const StaffForm &f, bool editing)
+{
+    if (f.name->text().trimmed().isEmpty() || f.email->text().trimmed().isEmpty() || f.mobile->text().trimmed().isEmpty())
+        return QStringLiteral("Please fill in all details!");
+    if (!Format::isEmailAddress(f.email->text().trimmed()))
+        return QStringLiteral("Please enter a valid email address.");
+    if (!Format::isMobileNumber(f.mobile->text().trimmed()))
+        return QStringLiteral("Please enter a 10-digit mobile number.");
+    if (!editing && f.password->text().trimmed().isEmpty())
+        return QStringLiteral("Password is required for new users!");
+    return QString();
+}
+
 } // namespace
+
 
 ManageStaffScreen::ManageStaffScreen(AppContext *ctx, QWidget *parent)
     : MasterScreen(ctx, QStringLiteral("Manage Staff & Doctors"),
@@ -91,7 +191,7 @@ ManageStaffScreen::ManageStaffScreen(AppContext *ctx, QWidget *parent)
     reception = addStat(QStringLiteral("Reception & Staff"), QStringLiteral("support_agent"), Kit::Tone::Warning);
     active = addStat(QStringLiteral("Active Accounts"), QStringLiteral("verified_user"), Kit::Tone::Success);
 
-    filter = dropDown(this, QStringLiteral("roleFilter"));
+    filter = staffDropDown(this, QStringLiteral("roleFilter"));
     filter->addItem(QStringLiteral("All Roles"), QStringLiteral("All"));
     for (const QString &role : roleChoices)
         filter->addItem(role, role);
@@ -100,7 +200,7 @@ ManageStaffScreen::ManageStaffScreen(AppContext *ctx, QWidget *parent)
     searchRow()->addWidget(filter);
     connect(filter, &QComboBox::currentIndexChanged, this, [this] { rebuild(); });
 
-    model = new Kit::RowModel<StaffUser>(keyOf);
+    model = new Kit::RowModel<StaffUser>(staffKey);
     setModel(model);
     connect(masters, &Store::changed, this, &ManageStaffScreen::rebuild);
     // Branch names come from the sign-in list.
@@ -217,106 +317,35 @@ void ManageStaffScreen::openForm(int row)
     const StaffUser user = editing ? model->at(row) : StaffUser{};
     auto *form = new MasterDialog(MasterDialog::Kind::Form, editing ? QStringLiteral("Edit User Settings") : QStringLiteral("Add New User"),
                                   editing ? QStringLiteral("Update Settings") : QStringLiteral("Save User"));
-    auto *name = new Kit::FormField(QStringLiteral("Name"), QStringLiteral("Enter full name"));
-    Kit::limitLength(name->lineEdit(), Kit::Limits::name);
-    name->setObjectName(QStringLiteral("staffName"));
-    name->setText(user.name);
-    auto *email = new Kit::FormField(QStringLiteral("Email"), QStringLiteral("Enter email address"));
-    email->setObjectName(QStringLiteral("staffEmail"));
-    email->setText(user.email);
-    email->lineEdit()->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    auto *mobile = new Kit::FormField(QStringLiteral("Mobile Number"), QStringLiteral("Enter 10-digit mobile"));
-    mobile->setObjectName(QStringLiteral("staffMobile"));
-    mobile->setText(user.mobile);
-    mobile->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    auto *password = new Kit::FormField(editing ? QStringLiteral("Password (leave blank to keep current)") : QStringLiteral("Password"),
-                                        editing ? QStringLiteral("Enter new password") : QStringLiteral("Enter password"));
-    password->setObjectName(QStringLiteral("staffPassword"));
-    password->lineEdit()->setEchoMode(QLineEdit::Password);
-    for (Kit::FormField *f : {name, email, mobile, password})
-        form->addField(f);
+    StaffForm f;
+    addTextFields(form, f, user, editing);
+    addRoleChoice(form, f, user, editing);
+    addBranchChoice(form, f, user, editing, context()->clinic()->branches(), [this](const QString &id) { return branchName(id); });
+    f.status = staffDropDown(nullptr, QStringLiteral("staffStatus"));
+    f.status->addItems({QStringLiteral("Active"), QStringLiteral("Inactive")});
+    f.status->setCurrentIndex(editing && !isActive(user.status) ? 1 : 0);
+    form->addField(new Kit::FormField(QStringLiteral("Status"), f.status));
 
-    // Role: an account keeps its role unless the admin picks another, also one the
-    // choices do not list (a courier stays a courier).
-    QComboBox *role = dropDown(nullptr, QStringLiteral("staffRole"));
-    for (const QString &choice : roleChoices)
-        role->addItem(choice, choice.toLower());
-    if (editing && !user.role.isEmpty()) {
-        const int known = role->findData(user.role.toLower());
-        if (known >= 0) {
-            role->setCurrentIndex(known);
-        } else {
-            role->addItem(roleLabel(user.role), user.role);
-            role->setCurrentIndex(role->count() - 1);
-        }
-    }
-    form->addField(new Kit::FormField(QStringLiteral("Role"), role));
-
-    // Branch: the account keeps its assignments unless the admin changes the field.
-    QComboBox *branch = nullptr;
-    int branchStart = -1;
-    const QList<BranchPtr> known = context()->clinic()->branches();
-    if (!known.isEmpty()) {
-        branch = dropDown(nullptr, QStringLiteral("staffBranch"));
-        for (const BranchPtr &b : known)
-            if (b)
-                branch->addItem(b->name, b->id);
-        branchStart = 0;
-        if (editing && user.branches.isEmpty()) {
-            branch->insertItem(0, QStringLiteral("No branch assigned"), QString());
-        } else if (editing) {
-            const QString id = user.branches.first().id;
-            branchStart = branch->findData(id);
-            if (branchStart < 0) {
-                QString label = user.branches.first().name;
-                if (label.isEmpty())
-                    label = branchName(id);
-                if (label.isEmpty())
-                    label = QStringLiteral("Unknown branch (ID %1)").arg(id);
-                branch->insertItem(0, label, id);
-                branchStart = 0;
-            }
-        }
-        branch->setCurrentIndex(qMax(0, branchStart));
-        branchStart = branch->currentIndex();
-        form->addField(new Kit::FormField(QStringLiteral("Assigned Branch"), branch));
-    }
-
-    QComboBox *status = dropDown(nullptr, QStringLiteral("staffStatus"));
-    status->addItems({QStringLiteral("Active"), QStringLiteral("Inactive")});
-    status->setCurrentIndex(editing && !isActive(user.status) ? 1 : 0);
-    form->addField(new Kit::FormField(QStringLiteral("Status"), status));
-
-    auto check = [name, email, mobile, password, editing] {
-        if (name->text().trimmed().isEmpty() || email->text().trimmed().isEmpty() || mobile->text().trimmed().isEmpty())
-            return QStringLiteral("Please fill in all details!");
-        if (!Format::isEmailAddress(email->text().trimmed()))
-            return QStringLiteral("Please enter a valid email address.");
-        if (!Format::isMobileNumber(mobile->text().trimmed()))
-            return QStringLiteral("Please enter a 10-digit mobile number.");
-        if (!editing && password->text().trimmed().isEmpty())
-            return QStringLiteral("Password is required for new users!");
-        return QString();
-    };
     MastersStore *store = masters;
     auto write = [=]() -> QCoro::Task<WriteResult> {
         QList<qint64> branches;
-        if (editing && (!branch || branch->currentIndex() == branchStart)) {
+        if (editing && (!f.branch || f.branch->currentIndex() == f.branchStart)) {
             branches = numericIds(user.branches);
-        } else if (branch) {
-            if (const auto id = JsonRead::parseInteger(branch->currentData().toString()))
+        } else if (f.branch) {
+            if (const auto id = JsonRead::parseInteger(f.branch->currentData().toString()))
                 branches << *id;
         }
-        const QString typed = password->text();
+        const QString typed = f.password->text();
+        const QString name = f.name->text().trimmed(), email = f.email->text().trimmed(), mobile = f.mobile->text().trimmed();
         if (!editing)
-            return store->createStaffUser(name->text().trimmed(), email->text().trimmed(), mobile->text().trimmed(), typed,
-                                          role->currentData().toString(), branches, status->currentText());
+            return store->createStaffUser(name, email, mobile, typed, f.role->currentData().toString(), branches, f.status->currentText());
         // Blank keeps the current password; anything else goes exactly as typed.
         const std::optional<QString> changed = typed.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(typed);
-        return store->updateStaffUser(user.id, name->text().trimmed(), email->text().trimmed(), mobile->text().trimmed(),
-                                      role->currentData().toString(), branches, status->currentText(), changed);
+        return store->updateStaffUser(user.id, name, email, mobile, f.role->currentData().toString(), branches, f.status->currentText(),
+                                      changed);
     };
-    runForm(form, check, write, editing ? QStringLiteral("User details updated!") : QStringLiteral("New user added successfully!"),
+    runForm(form, [f, editing] { return staffFormProblem(f, editing); }, write,
+            editing ? QStringLiteral("User details updated!") : QStringLiteral("New user added successfully!"),
             QStringLiteral("Failed to save user details."));
 }
 

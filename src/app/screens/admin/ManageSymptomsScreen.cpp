@@ -8,7 +8,7 @@
 
 namespace {
 
-QString keyOf(const Symptom &s) { return s.id.isEmpty() ? QStringLiteral("~") + s.name : s.id; }
+QString symptomKey(const Symptom &s) { return s.id.isEmpty() ? QStringLiteral("~") + s.name : s.id; }
 
 } // namespace
 
@@ -28,7 +28,7 @@ ManageSymptomsScreen::ManageSymptomsScreen(AppContext *ctx, QWidget *parent)
     setObjectName(QStringLiteral("ManageSymptomsScreen"));
     total = addStat(QStringLiteral("Master Symptoms"), QStringLiteral("sick"), Kit::Tone::Primary);
     inAutocomplete = addStat(QStringLiteral("Active in Autocomplete"), QStringLiteral("manage_search"), Kit::Tone::Info);
-    model = new Kit::RowModel<Symptom>(keyOf);
+    model = new Kit::RowModel<Symptom>(symptomKey);
     setModel(model);
     connect(masters, &Store::changed, this, &ManageSymptomsScreen::rebuild);
     rebuild();

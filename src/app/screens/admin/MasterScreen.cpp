@@ -33,7 +33,21 @@ MasterScreen::MasterScreen(AppContext *ctx, const QString &barTitle, const Frame
 {
     setContentMargins(16);
     setContentSpacing(16);
+    contentLayout()->addLayout(buildHeader());
+    statsBox = new QWidget(content());
+    statsBox->setObjectName(QStringLiteral("masterStats"));
+    stats = new FlowLayout(statsBox, 16, 16);
+    stats->setContentsMargins(0, 0, 0, 0);
+    contentLayout()->addWidget(statsBox);
+    contentLayout()->addWidget(buildSearchCard());
+    contentLayout()->addWidget(buildTableCard());
+    contentLayout()->addStretch(1);
+    place();
+}
 
+// The headline and its line, the add button at the right (under them when narrow).
+QLayout *MasterScreen::buildHeader()
+{
     auto *header = new QBoxLayout(QBoxLayout::LeftToRight);
     header->setSpacing(12);
     auto *titles = new QVBoxLayout;
@@ -52,20 +66,18 @@ MasterScreen::MasterScreen(AppContext *ctx, const QString &barTitle, const Frame
     add->setIconName(QStringLiteral("add"));
     connect(add, &QPushButton::clicked, this, [this] { openForm(-1); });
     header->addWidget(add, 0, Qt::AlignVCenter);
-    contentLayout()->addLayout(header);
     connect(this, &Kit::Page::widthChanged, this, [header, this](int width) {
         const bool narrow = width < narrowHeader;
         header->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
         header->setAlignment(add, narrow ? Qt::AlignLeft : Qt::AlignVCenter);
         fitStats(width);
     });
+    return header;
+}
 
-    statsBox = new QWidget(content());
-    statsBox->setObjectName(QStringLiteral("masterStats"));
-    stats = new FlowLayout(statsBox, 16, 16);
-    stats->setContentsMargins(0, 0, 0, 0);
-    contentLayout()->addWidget(statsBox);
-
+// The search, with room at its right for a member's filters (searchRow()).
+QWidget *MasterScreen::buildSearchCard()
+{
     auto *searchCard = new Kit::Card(content(), 12);
     searchCard->setObjectName(QStringLiteral("masterSearchCard"));
     searchLine = new QHBoxLayout;
@@ -89,24 +101,16 @@ MasterScreen::MasterScreen(AppContext *ctx, const QString &barTitle, const Frame
     });
     searchLine->addWidget(search, 1);
     searchCard->column()->addLayout(searchLine);
-    contentLayout()->addWidget(searchCard);
+    return searchCard;
+}
 
+// The stale line, the spinner, the message, the failure and the rows; showList() picks.
+QWidget *MasterScreen::buildTableCard()
+{
     tableCard = new Kit::Card(content(), 16);
     tableCard->setObjectName(QStringLiteral("masterTable"));
     tableCard->setSpacing(8);
-
-    staleLine = new QWidget(tableCard);
-    staleLine->setObjectName(QStringLiteral("masterStale"));
-    auto *staleRow = new QHBoxLayout(staleLine);
-    staleRow->setContentsMargins(0, 0, 0, 0);
-    staleText = new Kit::Text(QString(), AppTheme::smallBody, Kit::Tone::Error, staleLine);
-    staleText->setWordWrap(true);
-    staleRow->addWidget(staleText, 1);
-    auto *retry = new Kit::Button(QStringLiteral("Retry"), Kit::Button::Variant::Text, staleLine);
-    retry->setObjectName(QStringLiteral("masterStaleRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { fetch(); });
-    staleRow->addWidget(retry);
-    tableCard->column()->addWidget(staleLine);
+    tableCard->column()->addWidget(buildStaleLine());
 
     spinnerBox = new QWidget(tableCard);
     spinnerBox->setObjectName(QStringLiteral("masterSpinner"));
@@ -142,10 +146,24 @@ MasterScreen::MasterScreen(AppContext *ctx, const QString &barTitle, const Frame
             confirmDelete(row);
     });
     tableCard->column()->addWidget(rows);
-    contentLayout()->addWidget(tableCard);
-    contentLayout()->addStretch(1);
+    return tableCard;
+}
 
-    place();
+// A failed read over the list held from before: the failure and Retry in one line.
+QWidget *MasterScreen::buildStaleLine()
+{
+    staleLine = new QWidget(tableCard);
+    staleLine->setObjectName(QStringLiteral("masterStale"));
+    auto *staleRow = new QHBoxLayout(staleLine);
+    staleRow->setContentsMargins(0, 0, 0, 0);
+    staleText = new Kit::Text(QString(), AppTheme::smallBody, Kit::Tone::Error, staleLine);
+    staleText->setWordWrap(true);
+    staleRow->addWidget(staleText, 1);
+    auto *retry = new Kit::Button(QStringLiteral("Retry"), Kit::Button::Variant::Text, staleLine);
+    retry->setObjectName(QStringLiteral("masterStaleRetry"));
+    connect(retry, &QPushButton::clicked, this, [this] { fetch(); });
+    staleRow->addWidget(retry);
+    return staleLine;
 }
 
 QString MasterScreen::searchText() const { return search->text(); }

@@ -19,6 +19,7 @@
 
 class MasterDialog;
 class QHBoxLayout;
+class QLayout;
 class QLineEdit;
 class QAction;
 class Spinner;
@@ -118,6 +119,10 @@ private:
                          std::function<QCoro::Task<WriteResult>()> write, QString success, QString failure);
     QCoro::Task<> askDelete(QPointer<MasterDialog> question, std::function<QCoro::Task<WriteResult>()> remove,
                             QString success, QString failure);
+    QLayout *buildHeader();
+    QWidget *buildSearchCard();
+    QWidget *buildTableCard();
+    QWidget *buildStaleLine();
     void setBusy(bool on);
     void fitColumns();
     void fitStats(int pageWidth);

@@ -47,16 +47,6 @@ const QString forgotPasswordMessage = QStringLiteral("Please contact your admini
 
 namespace SplashDetail {
 
-// The keyboard focus of the card's painted controls, in the ring every other control shows.
-void paintFocusRing(QPainter &p, const QRectF &box, qreal radius)
-{
-    p.save();
-    p.setPen(QPen(QColor::fromRgba(AppTheme::focusRing), 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
-    p.restore();
-}
-
 // What shows while the saved session is checked: a spinner and a line on a frosted pill.
 class RestoreIndicator : public QWidget
 {
@@ -109,7 +99,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         Icons::paint(&p, iconName, QRectF(6, 6, 20, 20), QColor::fromRgba(AppTheme::textMuted));
         if (hasFocus())
-            paintFocusRing(p, QRectF(rect()), height() / 2.0);
+            Kit::paintFocusRing(&p, QRectF(rect()), height() / 2.0);
     }
 
 private:
@@ -198,7 +188,7 @@ protected:
             p.drawRoundedRect(QRectF(cx - w / 2, 54, w, 2), 1, 1);
         }
         if (hasFocus())
-            paintFocusRing(p, QRectF(rect()), 8);
+            Kit::paintFocusRing(&p, QRectF(rect()), 8);
     }
 
 private:
@@ -316,7 +306,7 @@ protected:
             p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
         }
         if (hasFocus())
-            paintFocusRing(p, QRectF(rect()), 6);
+            Kit::paintFocusRing(&p, QRectF(rect()), 6);
         p.setPen(QColor::fromRgba(AppTheme::textSecondary));
         p.setFont(AppTheme::label.font());
         p.drawText(QRectF(29, 0, width() - 29, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
@@ -325,7 +315,6 @@ protected:
 
 } // namespace SplashDetail
 
-using namespace SplashDetail;
 
 const QList<SplashScreen::RoleTabLook> &SplashScreen::roleTabs()
 {
@@ -360,7 +349,7 @@ SplashScreen::SplashScreen(AppContext *ctx_, bool skipAutoLogin, QWidget *parent
 
     buildCard();
     card->hide();
-    restoring = new RestoreIndicator(this);
+    restoring = new SplashDetail::RestoreIndicator(this);
     restoring->hide();
 
     connect(clinic, &ClinicProvider::changed, this, &SplashScreen::updateSignInButton);
@@ -390,23 +379,47 @@ void SplashScreen::buildCard()
     card->setRadius(24);
     card->setSpacing(0);
     QVBoxLayout *col = card->column();
+    buildGreeting(col);
+    col->addWidget(buildRoleTabs());
+    col->addSpacing(22);
+    buildFields(col);
+    col->addLayout(buildOptions());
+    col->addSpacing(24);
 
+    // Busy (disabled, a ring in place of its text) while the clinic state signs in.
+    signInButton = new Kit::Button(QStringLiteral("Sign In"), Kit::Button::Variant::Filled, card);
+    signInButton->setObjectName(QStringLiteral("signInButton"));
+    signInButton->setSize(Kit::Button::Size::Large);
+    signInButton->setFixedHeight(52);
+    connect(signInButton, &QPushButton::clicked, this, [this] { handleLogin(); });
+    col->addWidget(signInButton);
+
+    // Tab follows the reading order of the card.
+    QList<QWidget *> order;
+    for (SplashDetail::RoleTab *tab : std::as_const(tabs))
+        order.append(tab);
+    order << emailField << passwordField << eyeButton << rememberMe << forgotButton << signInButton;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+// The logo, the welcome and its line, the short accent rule.
+void SplashScreen::buildGreeting(QVBoxLayout *col)
+{
     auto *logo = new QLabel(card);
     logo->setObjectName(QStringLiteral("splashLogo"));
     logo->setFixedSize(80, 80);
-    {
-        QPixmap pm(80 * 2, 80 * 2);
-        pm.setDevicePixelRatio(2);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(AppTheme::withAlpha(AppTheme::primary, 46), 1));
-        p.setBrush(Qt::white);
-        p.drawEllipse(QRectF(1, 1, 78, 78));
-        Icons::paint(&p, QStringLiteral("eco"), QRectF(20, 20, 40, 40), QColor::fromRgba(AppTheme::primary));
-        p.end();
-        logo->setPixmap(pm);
-    }
+    QPixmap pm(80 * 2, 80 * 2);
+    pm.setDevicePixelRatio(2);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(AppTheme::withAlpha(AppTheme::primary, 46), 1));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(1, 1, 78, 78));
+    Icons::paint(&p, QStringLiteral("eco"), QRectF(20, 20, 40, 40), QColor::fromRgba(AppTheme::primary));
+    p.end();
+    logo->setPixmap(pm);
     col->addWidget(logo, 0, Qt::AlignHCenter);
     col->addSpacing(18);
 
@@ -426,11 +439,12 @@ void SplashScreen::buildCard()
     accent->setRadius(2);
     col->addWidget(accent, 0, Qt::AlignHCenter);
     col->addSpacing(24);
+}
 
-    col->addWidget(buildRoleTabs());
-    col->addSpacing(22);
-
-    emailBox = new SignInField(QStringLiteral("Email Address"), QStringLiteral("email"), card);
+// The email with its tick, the password with its eye.
+void SplashScreen::buildFields(QVBoxLayout *col)
+{
+    emailBox = new SplashDetail::SignInField(QStringLiteral("Email Address"), QStringLiteral("email"), card);
     emailField = emailBox->edit();
     emailField->setObjectName(QStringLiteral("emailField"));
     emailField->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
@@ -444,11 +458,11 @@ void SplashScreen::buildCard()
     col->addWidget(emailBox);
     col->addSpacing(16);
 
-    passwordBox = new SignInField(QStringLiteral("Password"), QStringLiteral("lock_outline"), card);
+    passwordBox = new SplashDetail::SignInField(QStringLiteral("Password"), QStringLiteral("lock_outline"), card);
     passwordField = passwordBox->edit();
     passwordField->setObjectName(QStringLiteral("passwordField"));
     passwordField->setEchoMode(QLineEdit::Password);
-    eyeButton = new EyeButton(passwordBox);
+    eyeButton = new SplashDetail::EyeButton(passwordBox);
     eyeButton->setObjectName(QStringLiteral("passwordEye"));
     connect(eyeButton, &QAbstractButton::clicked, this, &SplashScreen::togglePasswordHidden);
     passwordBox->addTrailing(eyeButton);
@@ -456,38 +470,25 @@ void SplashScreen::buildCard()
     col->addSpacing(12);
     passwordHidden = false;
     togglePasswordHidden(); // hidden, with the open eye
+}
 
+// "Remember me" and "Forgot Password?".
+QLayout *SplashScreen::buildOptions()
+{
     auto *options = new QHBoxLayout;
     options->setContentsMargins(0, 0, 0, 0);
-    rememberMe = new RememberBox(QStringLiteral("Remember me"), card);
+    rememberMe = new SplashDetail::RememberBox(QStringLiteral("Remember me"), card);
     rememberMe->setObjectName(QStringLiteral("rememberMe"));
     rememberMe->setChecked(true);
     options->addWidget(rememberMe);
     options->addStretch(1);
-    auto *forgot = forgotButton = new Kit::Button(QStringLiteral("Forgot Password?"), Kit::Button::Variant::Text, card);
-    forgot->setObjectName(QStringLiteral("forgotPassword"));
+    forgotButton = new Kit::Button(QStringLiteral("Forgot Password?"), Kit::Button::Variant::Text, card);
+    forgotButton->setObjectName(QStringLiteral("forgotPassword"));
     forgotButton->setSize(Kit::Button::Size::Small);
-    connect(forgot, &QPushButton::clicked, this,
+    connect(forgotButton, &QPushButton::clicked, this,
             [this] { Kit::notify(ctx->snackBars(), forgotPasswordMessage, Kit::Tone::Normal, 4000); });
-    options->addWidget(forgot);
-    col->addLayout(options);
-    col->addSpacing(24);
-
-    // Busy (disabled, a ring in place of its text) while the clinic state signs in.
-    signInButton = new Kit::Button(QStringLiteral("Sign In"), Kit::Button::Variant::Filled, card);
-    signInButton->setObjectName(QStringLiteral("signInButton"));
-    signInButton->setSize(Kit::Button::Size::Large);
-    signInButton->setFixedHeight(52);
-    connect(signInButton, &QPushButton::clicked, this, [this] { handleLogin(); });
-    col->addWidget(signInButton);
-
-    // Tab follows the reading order of the card.
-    QList<QWidget *> order;
-    for (RoleTab *tab : std::as_const(tabs))
-        order.append(tab);
-    order << emailField << passwordField << eyeButton << rememberMe << forgot << signInButton;
-    for (qsizetype i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    options->addWidget(forgotButton);
+    return options;
 }
 
 QWidget *SplashScreen::buildRoleTabs()
@@ -498,7 +499,7 @@ QWidget *SplashScreen::buildRoleTabs()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     for (const RoleTabLook &look : roleTabs()) {
-        auto *tab = new RoleTab(look, row);
+        auto *tab = new SplashDetail::RoleTab(look, row);
         tab->setChosen(look.key == role, false);
         connect(tab, &QAbstractButton::clicked, this, [this, key = look.key] { chooseRole(key); });
         layout->addWidget(tab, 1);
@@ -510,7 +511,7 @@ QWidget *SplashScreen::buildRoleTabs()
 void SplashScreen::chooseRole(const QString &key)
 {
     role = key;
-    for (RoleTab *tab : std::as_const(tabs))
+    for (SplashDetail::RoleTab *tab : std::as_const(tabs))
         tab->setChosen(tab->key() == key, true);
 }
 

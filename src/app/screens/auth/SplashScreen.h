@@ -11,9 +11,11 @@
 class AppContext;
 class QCheckBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace SplashDetail {
 class EyeButton;
@@ -66,6 +68,9 @@ private:
     QCoro::Task<> handleLogin();
     void showForm();
     void buildCard();
+    void buildGreeting(QVBoxLayout *col);
+    void buildFields(QVBoxLayout *col);
+    QLayout *buildOptions();
     QWidget *buildRoleTabs();
     void chooseRole(const QString &key);
     void updateSignInButton();

@@ -20,7 +20,7 @@ bool isCredit(const ClosingDispensing &d) { return d.dueAdded > 0; }
 
 namespace {
 
-constexpr int rowHeight = 56;
+constexpr int breakdownRowHeight = 56;
 
 // A column either by weight (its least width the weight's share of least) or fixed.
 template <class T>
@@ -43,6 +43,63 @@ Kit::Cell person(const QString &name, const QString &mobile)
     Kit::Cell c = Kit::Cell::plain(name, AppTheme::labelStrong);
     c.secondary = mobile;
     return c;
+}
+
+// The day's dispensings: what each bill was, what was paid, what went on credit.
+Kit::RowModel<ClosingDispensing> *dispensingRows(BreakdownCard::Widths widths)
+{
+    using D = ClosingDispensing;
+    constexpr int weights = 84, least = 790;
+    auto *model = new Kit::RowModel<D>([](const D &d) { return d.rxNumber + u'|' + d.time + u'|' + d.patientName; });
+    model->setColumns({
+        makeColumn<D>(widths, u"# RX NUMBER"_s, 12, weights, least, 130,
+                      [](const D &d) { return Kit::Cell::plain(d.rxNumber, AppTheme::labelStrong, Kit::Tone::Primary); }),
+        makeColumn<D>(widths, u"PATIENT NAME"_s, 15, weights, least, 180,
+                      [](const D &d) { return person(d.patientName, d.patientMobile); }),
+        makeColumn<D>(widths, u"TIME"_s, 8, weights, least, 90, [](const D &d) { return Kit::Cell::plain(d.time); }),
+        makeColumn<D>(widths, u"PAYMENT MODE"_s, 10, weights, least, 100,
+                      [](const D &d) { return Kit::Cell::plain(d.paymentMode); }),
+        makeColumn<D>(widths, u"PAYMENT STATUS"_s, 11, weights, least, 110,
+                      [](const D &d) {
+                          return isCredit(d) ? Kit::Cell::plain(u"Credit (Due)"_s, AppTheme::labelStrong, Kit::Tone::Error)
+                                             : Kit::Cell::plain(u"Paid"_s, AppTheme::labelStrong, Kit::Tone::Success);
+                      }),
+        makeColumn<D>(widths, u"BILL AMOUNT"_s, 10, weights, least, 110,
+                      [](const D &d) { return rightAligned(Kit::Cell::plain(money(d.billAmount))); }),
+        makeColumn<D>(widths, u"AMOUNT PAID"_s, 10, weights, least, 110,
+                      [](const D &d) { return rightAligned(Kit::Cell::plain(money(d.amountPaid))); }),
+        makeColumn<D>(widths, u"DUE ADDED"_s, 8, weights, least, 100,
+                      [](const D &d) {
+                          return rightAligned(isCredit(d) ? Kit::Cell::plain(dueAdded(d.dueAdded), AppTheme::labelStrong,
+                                                                             Kit::Tone::Error)
+                                                          : Kit::Cell::plain(u"-"_s));
+                      }),
+    });
+    return model;
+}
+
+// The day's dues collected: when, from whom, by whom and how much.
+Kit::RowModel<ClosingDueLog> *dueLogRows(BreakdownCard::Widths widths)
+{
+    using L = ClosingDueLog;
+    constexpr int weights = 63, least = 630;
+    auto *model = new Kit::RowModel<L>([](const L &l) { return l.time + u'|' + l.patientName + u'|' + l.collectedBy; });
+    model->setColumns({
+        makeColumn<L>(widths, u"TIME"_s, 8, weights, least, 90, [](const L &l) { return Kit::Cell::plain(l.time); }),
+        makeColumn<L>(widths, u"PATIENT NAME"_s, 15, weights, least, 180,
+                      [](const L &l) { return person(l.patientName, l.patientMobile); }),
+        makeColumn<L>(widths, u"COLLECTED BY"_s, 10, weights, least, 120,
+                      [](const L &l) { return Kit::Cell::plain(l.collectedBy); }),
+        makeColumn<L>(widths, u"PAYMENT MODE"_s, 9, weights, least, 110,
+                      [](const L &l) { return Kit::Cell::plain(l.paymentMode); }),
+        makeColumn<L>(widths, u"NOTES"_s, 12, weights, least, 150, [](const L &l) { return Kit::Cell::plain(l.notes); }),
+        makeColumn<L>(widths, u"AMOUNT COLLECTED"_s, 9, weights, least, 110,
+                      [](const L &l) {
+                          return rightAligned(
+                              Kit::Cell::plain(money(l.amountCollected), AppTheme::labelStrong, Kit::Tone::Success));
+                      }),
+    });
+    return model;
 }
 
 } // namespace
@@ -72,66 +129,15 @@ BreakdownCard::BreakdownCard(Kind kind, Widths widths, QWidget *parent) : Kit::C
 
     rows = new Kit::RowList(Kit::RowList::Mode::Table, this);
     rows->setObjectName(u"breakdownRows"_s);
-    rows->setRowHeight(rowHeight);
+    rows->setRowHeight(breakdownRowHeight);
     rows->setSelectable(false);
     rows->setMaxVisibleHeight(1000000); // as tall as the day; the page scrolls
-    if (dispensings) {
-        using D = ClosingDispensing;
-        constexpr int weights = 84, least = 790;
-        dispensingModel = new Kit::RowModel<D>([](const D &d) { return d.rxNumber + u'|' + d.time + u'|' + d.patientName; });
-        dispensingModel->setColumns({
-            makeColumn<D>(widths, u"# RX NUMBER"_s, 12, weights, least, 130,
-                      [](const D &d) { return Kit::Cell::plain(d.rxNumber, AppTheme::labelStrong, Kit::Tone::Primary); }),
-            makeColumn<D>(widths, u"PATIENT NAME"_s, 15, weights, least, 180,
-                      [](const D &d) { return person(d.patientName, d.patientMobile); }),
-            makeColumn<D>(widths, u"TIME"_s, 8, weights, least, 90, [](const D &d) { return Kit::Cell::plain(d.time); }),
-            makeColumn<D>(widths, u"PAYMENT MODE"_s, 10, weights, least, 100,
-                      [](const D &d) { return Kit::Cell::plain(d.paymentMode); }),
-            makeColumn<D>(widths, u"PAYMENT STATUS"_s, 11, weights, least, 110,
-                      [](const D &d) {
-                          return isCredit(d) ? Kit::Cell::plain(u"Credit (Due)"_s, AppTheme::labelStrong, Kit::Tone::Error)
-                                             : Kit::Cell::plain(u"Paid"_s, AppTheme::labelStrong, Kit::Tone::Success);
-                      }),
-            makeColumn<D>(widths, u"BILL AMOUNT"_s, 10, weights, least, 110,
-                      [](const D &d) { return rightAligned(Kit::Cell::plain(money(d.billAmount))); }),
-            makeColumn<D>(widths, u"AMOUNT PAID"_s, 10, weights, least, 110,
-                      [](const D &d) { return rightAligned(Kit::Cell::plain(money(d.amountPaid))); }),
-            makeColumn<D>(widths, u"DUE ADDED"_s, 8, weights, least, 100,
-                      [](const D &d) {
-                          return rightAligned(isCredit(d) ? Kit::Cell::plain(dueAdded(d.dueAdded), AppTheme::labelStrong,
-                                                                             Kit::Tone::Error)
-                                                          : Kit::Cell::plain(u"-"_s));
-                      }),
-        });
-        rows->setModel(dispensingModel);
-    } else {
-        using L = ClosingDueLog;
-        constexpr int weights = 63, least = 630;
-        dueModel = new Kit::RowModel<L>([](const L &l) { return l.time + u'|' + l.patientName + u'|' + l.collectedBy; });
-        dueModel->setColumns({
-            makeColumn<L>(widths, u"TIME"_s, 8, weights, least, 90, [](const L &l) { return Kit::Cell::plain(l.time); }),
-            makeColumn<L>(widths, u"PATIENT NAME"_s, 15, weights, least, 180,
-                      [](const L &l) { return person(l.patientName, l.patientMobile); }),
-            makeColumn<L>(widths, u"COLLECTED BY"_s, 10, weights, least, 120,
-                      [](const L &l) { return Kit::Cell::plain(l.collectedBy); }),
-            makeColumn<L>(widths, u"PAYMENT MODE"_s, 9, weights, least, 110,
-                      [](const L &l) { return Kit::Cell::plain(l.paymentMode); }),
-            makeColumn<L>(widths, u"NOTES"_s, 12, weights, least, 150, [](const L &l) { return Kit::Cell::plain(l.notes); }),
-            makeColumn<L>(widths, u"AMOUNT COLLECTED"_s, 9, weights, least, 110,
-                      [](const L &l) {
-                          return rightAligned(
-                              Kit::Cell::plain(money(l.amountCollected), AppTheme::labelStrong, Kit::Tone::Success));
-                      }),
-        });
-        rows->setModel(dueModel);
-    }
+    if (dispensings)
+        rows->setModel(dispensingModel = dispensingRows(widths));
+    else
+        rows->setModel(dueModel = dueLogRows(widths));
     column()->addWidget(rows);
     showCount(0);
-}
-
-int BreakdownCard::entryCount() const
-{
-    return dispensingModel ? dispensingModel->size() : dueModel ? dueModel->size() : 0;
 }
 
 void BreakdownCard::setDispensings(const QList<ClosingDispensing> &entries)

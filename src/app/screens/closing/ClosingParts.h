@@ -42,7 +42,6 @@ public:
     Kit::Pill *countPill() const { return count; }
     Kit::RowList *table() const { return rows; }
     Kit::EmptyState *emptyLine() const { return empty; }
-    int entryCount() const;
 
 private:
     void showCount(int n);

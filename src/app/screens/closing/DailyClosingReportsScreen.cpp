@@ -5,6 +5,7 @@
 #include "kit/DateTimeFields.h"
 #include "kit/Divider.h"
 #include "kit/FilterBar.h"
+#include "kit/FormField.h"
 #include "kit/Text.h"
 #include "models/Branch.h"
 #include "models/Format.h"
@@ -27,10 +28,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QColor theme(QRgb rgb) { return QColor::fromRgba(rgb); }
 
 const QStringList staffChoices{u"All Staff"_s, u"Doctor User"_s, u"Reception User"_s, u"Pharmacy User"_s, u"Admin User"_s};
-constexpr int dialogWidth = 440;
+constexpr int approveDialogWidth = 440;
 
 QHBoxLayout *summaryLine(QWidget *parent, const QString &label, const QString &value,
                          const AppTheme::TextStyle &valueStyle = AppTheme::labelStrong)
@@ -49,11 +49,11 @@ QHBoxLayout *summaryLine(QWidget *parent, const QString &label, const QString &v
 ApproveClosingDialog::ApproveClosingDialog(const ClosingReport &report, QWidget *parent) : Kit::Card(parent, 0)
 {
     setObjectName(u"approveClosingDialog"_s);
-    setMaximumWidth(dialogWidth);
+    setMaximumWidth(approveDialogWidth);
     column()->setSpacing(0);
 
     auto *band = new Kit::Card(this, 18);
-    band->setColors(theme(ScreenTheme::Closing::approveBand), QColor());
+    band->setColors(AppTheme::color(ScreenTheme::Closing::approveBand), QColor());
     auto *bandRow = new QHBoxLayout;
     bandRow->setSpacing(12);
     bandRow->addWidget(new Kit::Glyph(u"verified"_s, Qt::white, 30, band), 0, Qt::AlignTop);
@@ -126,7 +126,7 @@ void ApproveClosingDialog::restore(const QString &typedNotes, const QString &fai
     failureLine->setVisible(!failure.isEmpty());
 }
 
-QSize ApproveClosingDialog::sizeHint() const { return QSize(dialogWidth, Kit::Card::sizeHint().height()); }
+QSize ApproveClosingDialog::sizeHint() const { return QSize(approveDialogWidth, Kit::Card::sizeHint().height()); }
 
 DailyClosingReportsScreen::DailyClosingReportsScreen(AppContext *ctx, QWidget *parent)
     : Kit::Page(ctx, PageBarOptions::plain(u"Daily Closing Reports"_s), Body::Scroll, parent)
@@ -432,9 +432,9 @@ QCoro::Task<> DailyClosingReportsScreen::confirmReset(int row)
     auto *dialog = new AlertDialog(u"Reset Daily Report?"_s,
                                    u"This will delete the submission so the staff can correct numbers and re-submit. Proceed?"_s);
     dialog->setObjectName(u"resetClosingDialog"_s);
-    dialog->setTitleColor(theme(AppTheme::alert));
-    dialog->addAction(AlertDialog::textButton(u"Cancel"_s, theme(AppTheme::textMuted)), false)->setObjectName(u"resetCancel"_s);
-    dialog->addAction(AlertDialog::filledButton(u"Confirm Reset"_s, theme(AppTheme::alert)), true)
+    dialog->setTitleColor(AppTheme::color(AppTheme::alert));
+    dialog->addAction(AlertDialog::textButton(u"Cancel"_s, AppTheme::color(AppTheme::textMuted)), false)->setObjectName(u"resetCancel"_s);
+    dialog->addAction(AlertDialog::filledButton(u"Confirm Reset"_s, AppTheme::color(AppTheme::alert)), true)
         ->setObjectName(u"resetConfirm"_s);
     auto asking = host->showDialog<bool>(dialog);
     const std::optional<bool> yes = co_await std::move(asking);

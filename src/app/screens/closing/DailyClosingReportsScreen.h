@@ -73,7 +73,6 @@ public:
     bool isBusy() const { return running || writing; }
     ClosingStore *store() const { return closing; }
     QComboBox *branchBox() const { return branchCombo; }
-    QComboBox *staffBox() const { return staffCombo; }
     Kit::DateField *dateBox() const { return dateField; }
     Kit::Button *filterButton() const { return filterBtn; }
     Kit::RowList *reportList() const { return list; }

@@ -27,7 +27,6 @@ namespace {
 
 const QString submitLabel = u"Submit Day Closing to Admin"_s;
 
-QColor theme(QRgb rgb) { return QColor::fromRgba(rgb); }
 
 struct Collection
 {
@@ -42,16 +41,16 @@ Collection collectionCard(QWidget *parent, const QString &title, const QString &
     card->setSpacing(8);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(new Kit::Glyph(icon, theme(color), 20, card));
+    head->addWidget(new Kit::Glyph(icon, AppTheme::color(color), 20, card));
     head->addWidget(new Kit::ElidedLabel(title, AppTheme::caption, Kit::Tone::Muted, card), 1);
     card->column()->addLayout(head);
     auto *value = new Kit::Text(ClosingParts::money(0), AppTheme::figure, card);
     value->setObjectName(u"collectionValue"_s);
-    value->setColor(theme(color));
+    value->setColor(AppTheme::color(color));
     card->column()->addWidget(value);
     auto *footer = new Kit::ElidedLabel({}, AppTheme::captionBody, Kit::Tone::Normal, card);
     footer->setObjectName(u"collectionFooter"_s);
-    footer->setColor(theme(footerColor));
+    footer->setColor(AppTheme::color(footerColor));
     card->column()->addWidget(footer);
     return {card, value, footer};
 }
@@ -63,10 +62,10 @@ Kit::Text *makeDuesCard(QWidget *parent, QBoxLayout *row, const QString &title, 
     auto *line = new QHBoxLayout;
     line->setSpacing(14);
     auto *circle = new Kit::Card(card, 0);
-    circle->setColors(theme(soft), QColor());
+    circle->setColors(AppTheme::color(soft), QColor());
     circle->setRadius(22);
     circle->setFixedSize(44, 44);
-    circle->column()->addWidget(new Kit::Glyph(icon, theme(color), 22, circle), 0, Qt::AlignCenter);
+    circle->column()->addWidget(new Kit::Glyph(icon, AppTheme::color(color), 22, circle), 0, Qt::AlignCenter);
     line->addWidget(circle);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -75,7 +74,7 @@ Kit::Text *makeDuesCard(QWidget *parent, QBoxLayout *row, const QString &title, 
     line->addLayout(texts, 1);
     auto *amount = new Kit::Text(ClosingParts::money(0), AppTheme::amount, card);
     amount->setObjectName(u"duesValue"_s);
-    amount->setColor(theme(color));
+    amount->setColor(AppTheme::color(color));
     line->addWidget(amount);
     card->column()->addLayout(line);
     row->addWidget(card, 1);
@@ -103,7 +102,26 @@ DailyClosingScreen::DailyClosingScreen(AppContext *ctx, QWidget *parent)
     if (ClinicProvider *clinic = ctx ? ctx->clinic() : nullptr)
         connect(clinic, &ClinicProvider::changed, this, [this] { rebuild(); });
 
-    // The header: title and branch line, the date box and the status button.
+    contentLayout()->addWidget(buildHeader());
+    contentLayout()->addWidget(buildCollections());
+    contentLayout()->addWidget(buildDues());
+    dispensings = new ClosingParts::BreakdownCard(ClosingParts::BreakdownCard::Kind::Dispensings,
+                                                  ClosingParts::BreakdownCard::Widths::Shared, content());
+    contentLayout()->addWidget(dispensings);
+    dues = new ClosingParts::BreakdownCard(ClosingParts::BreakdownCard::Kind::DueLogs,
+                                           ClosingParts::BreakdownCard::Widths::Shared, content());
+    contentLayout()->addWidget(dues);
+    contentLayout()->addStretch(1);
+
+    // From the page's width: the column may not have its new width yet when this is said.
+    connect(this, &Kit::Page::widthChanged, this, [this](int width) { arrange(std::min(width - 48, maxContentWidth())); });
+    arrange(std::min(width() - 48, maxContentWidth()));
+    rebuild();
+}
+
+// Title and branch line, the date box and the status button.
+QWidget *DailyClosingScreen::buildHeader()
+{
     auto *header = new Kit::Card(content(), 20);
     header->setObjectName(u"closingHeader"_s);
     headerRow = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -112,7 +130,7 @@ DailyClosingScreen::DailyClosingScreen(AppContext *ctx, QWidget *parent)
     auto *titleLine = new QHBoxLayout(titleBlock);
     titleLine->setContentsMargins(0, 0, 0, 0);
     titleLine->setSpacing(12);
-    titleLine->addWidget(new Kit::Glyph(u"assignment"_s, theme(AppTheme::primary), 30, titleBlock), 0, Qt::AlignTop);
+    titleLine->addWidget(new Kit::Glyph(u"assignment"_s, AppTheme::color(AppTheme::primary), 30, titleBlock), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
     auto *heading = new Kit::Text(u"End of Day Closing Report"_s, AppTheme::mediumHeading, titleBlock);
@@ -124,12 +142,18 @@ DailyClosingScreen::DailyClosingScreen(AppContext *ctx, QWidget *parent)
     titles->addWidget(subtitle);
     titleLine->addLayout(titles, 1);
     headerRow->addWidget(titleBlock, 3);
+    headerRow->addWidget(buildControls(header), 2, Qt::AlignVCenter);
+    header->column()->addLayout(headerRow);
+    return header;
+}
 
+QWidget *DailyClosingScreen::buildControls(QWidget *header)
+{
     controls = new QWidget(header);
     controlRow = new QBoxLayout(QBoxLayout::LeftToRight, controls);
     controlRow->setContentsMargins(0, 0, 0, 0);
     controlRow->setSpacing(12);
-    dateField = new Kit::DateField(ctx ? ctx->overlays() : nullptr, selected.date(), controls);
+    dateField = new Kit::DateField(context() ? context()->overlays() : nullptr, selected.date(), controls);
     dateField->setObjectName(u"closingDateBox"_s);
     dateField->setRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
     dateField->setFormat(u"dd-MM-yyyy"_s);
@@ -143,12 +167,13 @@ DailyClosingScreen::DailyClosingScreen(AppContext *ctx, QWidget *parent)
     // and the whole body is a spinner while a submission runs.
     connect(statusBtn, &QPushButton::clicked, this, [this] { (void)openSubmitDialog(); });
     controlRow->addWidget(statusBtn, 2);
-    headerRow->addWidget(controls, 2, Qt::AlignVCenter);
-    header->column()->addLayout(headerRow);
-    contentLayout()->addWidget(header);
     connect(dateField, &Kit::DateField::dateChanged, this, &DailyClosingScreen::pickDate);
+    return controls;
+}
 
-    // The three collection cards: equal shares of a wide row, a sideways strip when narrow.
+// The three collection cards: equal shares of a wide row, a sideways strip when narrow.
+QWidget *DailyClosingScreen::buildCollections()
+{
     collectionStrip = new QScrollArea(content());
     collectionStrip->setProperty("kitScroll", true);
     collectionStrip->setFrameShape(QFrame::NoFrame);
@@ -173,9 +198,11 @@ DailyClosingScreen::DailyClosingScreen(AppContext *ctx, QWidget *parent)
     }
     collectionFooters << cash.footer << online.footer;
     collectionStrip->setWidget(strip);
-    contentLayout()->addWidget(collectionStrip);
+    return collectionStrip;
+}
 
-    // The two dues cards.
+QWidget *DailyClosingScreen::buildDues()
+{
     auto *duesBox = new QWidget(content());
     duesRow = new QBoxLayout(QBoxLayout::LeftToRight, duesBox);
     duesRow->setContentsMargins(0, 0, 0, 0);
@@ -185,20 +212,7 @@ DailyClosingScreen::DailyClosingScreen(AppContext *ctx, QWidget *parent)
                << makeDuesCard(duesBox, duesRow, u"Previous Dues Recovered Today"_s,
                                u"Outstanding patient debts collected today"_s, u"savings"_s, AppTheme::success,
                                AppTheme::successSoft);
-    contentLayout()->addWidget(duesBox);
-
-    dispensings = new ClosingParts::BreakdownCard(ClosingParts::BreakdownCard::Kind::Dispensings,
-                                                  ClosingParts::BreakdownCard::Widths::Shared, content());
-    contentLayout()->addWidget(dispensings);
-    dues = new ClosingParts::BreakdownCard(ClosingParts::BreakdownCard::Kind::DueLogs,
-                                           ClosingParts::BreakdownCard::Widths::Shared, content());
-    contentLayout()->addWidget(dues);
-    contentLayout()->addStretch(1);
-
-    // From the page's width: the column may not have its new width yet when this is said.
-    connect(this, &Kit::Page::widthChanged, this, [this](int width) { arrange(std::min(width - 48, maxContentWidth())); });
-    arrange(std::min(width() - 48, maxContentWidth()));
-    rebuild();
+    return duesBox;
 }
 
 void DailyClosingScreen::onFirstShown() { (void)fetchData(); }
@@ -241,9 +255,9 @@ QCoro::Task<> DailyClosingScreen::openSubmitDialog()
     auto *dialog = new AlertDialog(u"Submit End of Day Closing"_s,
                                    u"Are you sure you want to lock and submit end-of-day balances for Admin approval?"_s);
     dialog->setObjectName(u"submitClosingDialog"_s);
-    dialog->addAction(AlertDialog::textButton(u"Cancel"_s, theme(AppTheme::textMuted)), false)
+    dialog->addAction(AlertDialog::textButton(u"Cancel"_s, AppTheme::color(AppTheme::textMuted)), false)
         ->setObjectName(u"submitCancel"_s);
-    dialog->addAction(AlertDialog::filledButton(u"Submit"_s, theme(AppTheme::secondary)), true)
+    dialog->addAction(AlertDialog::filledButton(u"Submit"_s, AppTheme::color(AppTheme::secondary)), true)
         ->setObjectName(u"submitConfirm"_s);
     auto asking = host->showDialog<bool>(dialog);
     const std::optional<bool> yes = co_await std::move(asking);

@@ -58,6 +58,10 @@ protected:
     void onRetry() override;
 
 private:
+    QWidget *buildHeader();
+    QWidget *buildControls(QWidget *header);
+    QWidget *buildCollections();
+    QWidget *buildDues();
     QCoro::Task<> submit();
     void rebuild();
     void arrange(int width);

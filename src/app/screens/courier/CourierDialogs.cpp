@@ -35,19 +35,17 @@
 
 Q_LOGGING_CATEGORY(lcCourierDialogs, "halvenor.courier")
 
-namespace CourierDialogParts {
+namespace {
 
-namespace T = ScreenTheme::Courier; // NOLINT
+namespace CourierHue = ScreenTheme::Courier;
 
-QColor sheetRgb(QRgb rgb) { return QColor::fromRgba(rgb); }
-
-Kit::Text *caption(const QString &text, QWidget *parent) { return new Kit::Text(text, AppTheme::caption, Kit::Tone::Muted, parent); }
+Kit::Text *sheetCaption(const QString &text, QWidget *parent) { return new Kit::Text(text, AppTheme::caption, Kit::Tone::Muted, parent); }
 
 // A hint in the very light grey the dialog's fields use.
 void lightHint(QWidget *edit)
 {
     QPalette pal = edit->palette();
-    pal.setColor(QPalette::PlaceholderText, sheetRgb(T::hint));
+    pal.setColor(QPalette::PlaceholderText, AppTheme::color(CourierHue::hint));
     edit->setPalette(pal);
 }
 
@@ -55,32 +53,30 @@ void lightHint(QWidget *edit)
 Kit::Card *labelBox(QWidget *parent, QRgb ground, QRgb border, int padding = 10)
 {
     auto *b = new Kit::Card(parent, padding);
-    b->setColors(sheetRgb(ground), sheetRgb(border));
+    b->setColors(AppTheme::color(ground), AppTheme::color(border));
     b->setRadius(6);
     b->setSpacing(4);
     return b;
 }
 
 // A dark chip with white bold text (the prescription number, the fragile mark).
-Kit::Card *chip(const QString &text, QRgb ground, QWidget *parent, const QString &icon = {}, QRgb iconColor = 0)
+Kit::Card *labelChip(const QString &text, QRgb ground, QWidget *parent, const QString &icon = {}, QRgb iconColor = 0)
 {
     auto *b = new Kit::Card(parent, 0);
     b->setPadding(8, 4);
-    b->setColors(sheetRgb(ground), QColor());
+    b->setColors(AppTheme::color(ground), QColor());
     b->setRadius(4);
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
     if (!icon.isEmpty())
-        row->addWidget(new Kit::Glyph(icon, sheetRgb(iconColor), 12, b));
-    row->addWidget(new Kit::Text(text, AppTheme::badge.colored(T::onFill), b));
+        row->addWidget(new Kit::Glyph(icon, AppTheme::color(iconColor), 12, b));
+    row->addWidget(new Kit::Text(text, AppTheme::badge.colored(CourierHue::onFill), b));
     b->column()->addLayout(row);
     b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return b;
 }
 
-} // namespace CourierDialogParts
-
-using namespace CourierDialogParts;
+} // namespace
 
 // ---- the frame ----
 
@@ -129,13 +125,13 @@ void CourierSheet::setBar(const QString &icon, const QString &title, QRgb ground
 {
     auto *bar = new Kit::Card(barBox, 0);
     bar->setPadding(16, 12);
-    bar->setColors(sheetRgb(ground), QColor());
+    bar->setColors(AppTheme::color(ground), QColor());
     bar->setRadii(12, 12, 0, 0);
     auto *header = new Kit::SheetHeader(title, bar);
     header->setObjectName(QStringLiteral("sheetHeader"));
     header->setTitleStyle(AppTheme::cardTitle.colored(ink));
-    header->setIcon(icon, sheetRgb(ink), 22);
-    header->closeButton()->setIcon(Icons::icon(QStringLiteral("close"), sheetRgb(ink), 22));
+    header->setIcon(icon, AppTheme::color(ink), 22);
+    header->closeButton()->setIcon(Icons::icon(QStringLiteral("close"), AppTheme::color(ink), 22));
     bar->column()->addWidget(header);
     auto *l = new QVBoxLayout(barBox);
     l->setContentsMargins(0, 0, 0, 0);
@@ -151,24 +147,53 @@ DispatchUpdateDialog::DispatchUpdateDialog(AppContext *ctx, CourierOrderPtr row,
     working = CourierRules::Draft::of(*order);
     setBar(QStringLiteral("local_shipping"),
            QStringLiteral("Update Courier: ") + order->prescriptionNumber + QStringLiteral(" (") + order->patientName + QStringLiteral(")"),
-           T::updateBar, T::updateBarInk);
+           CourierHue::updateBar, CourierHue::updateBarInk);
+    bodyLayout()->addWidget(buildDispatchChoice());
+    bodyLayout()->addLayout(buildTrackingFields());
+    bodyLayout()->addWidget(buildPaymentChoice());
+    bodyLayout()->addWidget(buildModeChoice());
 
+    notes = new QPlainTextEdit(body());
+    notes->setObjectName(QStringLiteral("notesEdit"));
+    notes->setPlaceholderText(QStringLiteral("e.g. Handed over to the Delhivery pickup executive at 4 PM"));
+    notes->setPlainText(working.courierNotes);
+    notes->setFixedHeight(64);
+    notes->setTabChangesFocus(true);
+    lightHint(notes);
+    connect(notes, &QPlainTextEdit::textChanged, this, [this] { working.courierNotes = notes->toPlainText(); });
+    bodyLayout()->addWidget(new Kit::FormField(QStringLiteral("Courier Dispatch Notes"), notes, body()));
+    bodyLayout()->addWidget(buildWhatsAppNote());
+
+    error = Kit::Text::wrapped(QString(), AppTheme::smallBody, Kit::Tone::Error, body());
+    error->setObjectName(QStringLiteral("updateError"));
+    error->hide();
+    bodyLayout()->addWidget(error);
+    buildButtons();
+    showPaymentMode();
+}
+
+QWidget *DispatchUpdateDialog::buildDispatchChoice()
+{
     dispatch = new QComboBox(body());
     dispatch->setObjectName(QStringLiteral("dispatchChoice"));
-    const QList<QRgb> dispatchColors = {T::pending, T::choicePacking, T::choiceDispatched, T::delivered, T::cod};
+    const QList<QRgb> dispatchColors = {CourierHue::pending, CourierHue::choicePacking, CourierHue::choiceDispatched, CourierHue::delivered, CourierHue::cod};
     const QStringList dispatchIcons = {QStringLiteral("circle"), QStringLiteral("inventory_2"), QStringLiteral("local_shipping"),
                                        QStringLiteral("check_box"), QStringLiteral("cancel")};
     const auto &choices = CourierRules::dispatchChoices();
     for (int i = 0; i < choices.size(); ++i)
-        dispatch->addItem(Icons::icon(dispatchIcons.at(i), sheetRgb(dispatchColors.at(i)), 16), choices.at(i).label, choices.at(i).value);
+        dispatch->addItem(Icons::icon(dispatchIcons.at(i), AppTheme::color(dispatchColors.at(i)), 16), choices.at(i).label, choices.at(i).value);
     dispatch->setPlaceholderText(QStringLiteral("Choose a status"));
     dispatch->setCurrentIndex(dispatch->findData(working.dispatchStatus)); // -1: none shown as chosen
     connect(dispatch, &QComboBox::activated, this, [this](int index) {
         if (const QString v = dispatch->itemData(index).toString(); !v.isEmpty())
             working.dispatchStatus = v;
     });
-    bodyLayout()->addWidget(new Kit::FormField(QStringLiteral("Dispatch Status"), dispatch, body()));
+    return new Kit::FormField(QStringLiteral("Dispatch Status"), dispatch, body());
+}
 
+// The courier partner and the tracking number, side by side.
+QLayout *DispatchUpdateDialog::buildTrackingFields()
+{
     auto *pair = new QHBoxLayout;
     pair->setSpacing(12);
     partner = new Kit::FormField(QStringLiteral("Courier Partner"), QStringLiteral("e.g. Delhivery, Blue Dart"), body());
@@ -183,14 +208,17 @@ DispatchUpdateDialog::DispatchUpdateDialog(AppContext *ctx, CourierOrderPtr row,
     connect(tracking->lineEdit(), &QLineEdit::textEdited, this, [this](const QString &t) { working.trackingNumber = t; });
     pair->addWidget(partner, 1);
     pair->addWidget(tracking, 1);
-    bodyLayout()->addLayout(pair);
+    return pair;
+}
 
+QWidget *DispatchUpdateDialog::buildPaymentChoice()
+{
     payment = new QComboBox(body());
     payment->setObjectName(QStringLiteral("paymentChoice"));
-    const QList<QRgb> paymentColors = {T::pillUnpaid, T::pillPaid};
+    const QList<QRgb> paymentColors = {CourierHue::pillUnpaid, CourierHue::pillPaid};
     for (int i = 0; i < CourierRules::paymentChoices().size(); ++i) {
         const auto &choice = CourierRules::paymentChoices().at(i);
-        payment->addItem(Icons::icon(QStringLiteral("circle"), sheetRgb(paymentColors.at(i)), 12), choice.label, choice.value);
+        payment->addItem(Icons::icon(QStringLiteral("circle"), AppTheme::color(paymentColors.at(i)), 12), choice.label, choice.value);
     }
     payment->setCurrentIndex(payment->findData(working.paymentStatus));
     connect(payment, &QComboBox::activated, this, [this](int index) {
@@ -198,8 +226,12 @@ DispatchUpdateDialog::DispatchUpdateDialog(AppContext *ctx, CourierOrderPtr row,
             working.paymentStatus = v;
         showPaymentMode();
     });
-    bodyLayout()->addWidget(new Kit::FormField(QStringLiteral("Payment Status"), payment, body()));
+    return new Kit::FormField(QStringLiteral("Payment Status"), payment, body());
+}
 
+// Shown only where the payment status asks for a mode (showPaymentMode()).
+QWidget *DispatchUpdateDialog::buildModeChoice()
+{
     mode = new QComboBox(body());
     mode->setObjectName(QStringLiteral("modeChoice"));
     mode->addItems(CourierRules::paymentModes());
@@ -210,36 +242,28 @@ DispatchUpdateDialog::DispatchUpdateDialog(AppContext *ctx, CourierOrderPtr row,
     });
     modeField = new Kit::FormField(QStringLiteral("Payment Mode"), mode, body());
     modeField->setObjectName(QStringLiteral("modeRow"));
-    bodyLayout()->addWidget(modeField);
+    return modeField;
+}
 
-    notes = new QPlainTextEdit(body());
-    notes->setObjectName(QStringLiteral("notesEdit"));
-    notes->setPlaceholderText(QStringLiteral("e.g. Handed over to the Delhivery pickup executive at 4 PM"));
-    notes->setPlainText(working.courierNotes);
-    notes->setFixedHeight(64);
-    notes->setTabChangesFocus(true);
-    lightHint(notes);
-    connect(notes, &QPlainTextEdit::textChanged, this, [this] { working.courierNotes = notes->toPlainText(); });
-    bodyLayout()->addWidget(new Kit::FormField(QStringLiteral("Courier Dispatch Notes"), notes, body()));
-
+QWidget *DispatchUpdateDialog::buildWhatsAppNote()
+{
     auto *note = new Kit::Card(body(), 12);
     note->setObjectName(QStringLiteral("whatsAppNote"));
-    note->setColors(sheetRgb(T::whatsAppNote), QColor());
+    note->setColors(AppTheme::color(CourierHue::whatsAppNote), QColor());
     auto *nh = new QHBoxLayout;
     nh->setSpacing(10);
-    nh->addWidget(new Kit::Glyph(QStringLiteral("chat"), sheetRgb(T::whatsAppNoteInk), 18, note), 0, Qt::AlignTop);
-    auto *noteText = Kit::Text::wrapped(QString(), AppTheme::smallBody.colored(T::whatsAppNoteInk), note);
+    nh->addWidget(new Kit::Glyph(QStringLiteral("chat"), AppTheme::color(CourierHue::whatsAppNoteInk), 18, note), 0, Qt::AlignTop);
+    auto *noteText = Kit::Text::wrapped(QString(), AppTheme::smallBody.colored(CourierHue::whatsAppNoteInk), note);
     noteText->setTextFormat(Qt::RichText);
     noteText->setText(QStringLiteral("Updating status to <b>Dispatched</b> will automatically send a WhatsApp tracking alert to the patient!"));
     nh->addWidget(noteText, 1);
     note->column()->addLayout(nh);
-    bodyLayout()->addWidget(note);
+    return note;
+}
 
-    error = Kit::Text::wrapped(QString(), AppTheme::smallBody, Kit::Tone::Error, body());
-    error->setObjectName(QStringLiteral("updateError"));
-    error->hide();
-    bodyLayout()->addWidget(error);
-
+// Cancel, and the save that keeps the dialog open until the server takes the update.
+void DispatchUpdateDialog::buildButtons()
+{
     cancel = new Kit::Button(QStringLiteral("Cancel"), Kit::Button::Variant::Text, Kit::Button::ButtonTone::Neutral, this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(cancel, &QPushButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
@@ -252,7 +276,6 @@ DispatchUpdateDialog::DispatchUpdateDialog(AppContext *ctx, CourierOrderPtr row,
     });
     footer()->addWidget(cancel);
     footer()->addWidget(save);
-    showPaymentMode();
 }
 
 QWidget *DispatchUpdateDialog::modeRow() const { return modeField; }
@@ -318,8 +341,8 @@ QCoro::Task<> DispatchUpdateDialog::runSave(QPointer<DispatchUpdateDialog> self,
 PrescriptionDetailsDialog::PrescriptionDetailsDialog(const PrescriptionDetails &details, QWidget *parent) : CourierSheet(600, parent)
 {
     setObjectName(QStringLiteral("prescriptionDetailsDialog"));
-    setBar(QStringLiteral("assignment"), QStringLiteral("Prescription Details - ") + details.current.prescriptionNumber, T::detailsBar,
-           T::onFill);
+    setBar(QStringLiteral("assignment"), QStringLiteral("Prescription Details - ") + details.current.prescriptionNumber, CourierHue::detailsBar,
+           CourierHue::onFill);
     auto *current = new Kit::Text(QStringLiteral("Current Order"), AppTheme::title.weighted(700), body());
     bodyLayout()->addWidget(current);
     auto *lines = new QVBoxLayout;
@@ -340,7 +363,7 @@ PrescriptionDetailsDialog::PrescriptionDetailsDialog(const PrescriptionDetails &
     for (const DetailPrescription &p : details.history) {
         auto *card = new Kit::Card(body(), 12);
         card->setObjectName(QStringLiteral("historyCard"));
-        card->setColors(sheetRgb(T::historyCard), QColor());
+        card->setColors(AppTheme::color(CourierHue::historyCard), QColor());
         card->setSpacing(4);
         card->column()->addWidget(Kit::Text::wrapped(CourierRules::historyHeading(p), AppTheme::strong, card));
         for (const DetailMedicine &m : p.medicines)
@@ -370,7 +393,7 @@ ShippingSlipDialog::ShippingSlipDialog(AppContext *ctx, ShippingSlip slip, Kit::
     : CourierSheet(460), context(ctx), deskPage(desk), texts(std::move(slip))
 {
     setObjectName(QStringLiteral("shippingSlipDialog"));
-    setBar(QStringLiteral("print"), QStringLiteral("Shipping Address Label Slip"), T::slipBar, T::onFill);
+    setBar(QStringLiteral("print"), QStringLiteral("Shipping Address Label Slip"), CourierHue::slipBar, CourierHue::onFill);
     bodyLayout()->addWidget(labelCard());
 
     close = new Kit::Button(QStringLiteral("Close"), Kit::Button::Variant::Text, Kit::Button::ButtonTone::Neutral, this);
@@ -399,16 +422,26 @@ QWidget *ShippingSlipDialog::labelCard()
 {
     auto *card = new Kit::Card(body(), 16);
     card->setObjectName(QStringLiteral("labelCard"));
-    card->setColors(sheetRgb(AppTheme::white), sheetRgb(T::slipFrame), 1.5);
+    card->setColors(AppTheme::color(AppTheme::white), AppTheme::color(CourierHue::slipFrame), 1.5);
     card->setRadius(4);
     card->setSpacing(12);
+    card->column()->addLayout(labelHead(card));
+    card->column()->addWidget(new Kit::Divider(Qt::Horizontal, card));
+    card->column()->addWidget(labelRecipient(card));
+    card->column()->addLayout(labelPayment(card));
+    card->column()->addWidget(new Kit::Divider(Qt::Horizontal, card));
+    card->column()->addLayout(labelSender(card));
+    return card;
+}
 
-    // The clinic, and the prescription's chip with the date.
+// The clinic, and the prescription's chip with the date.
+QLayout *ShippingSlipDialog::labelHead(QWidget *card)
+{
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
     auto *clinic = new QVBoxLayout;
     clinic->setSpacing(2);
-    auto *name = new Kit::ElidedLabel(texts.clinicName.toUpper(), AppTheme::label.weighted(900).colored(T::delivered), Kit::Tone::Normal, card);
+    auto *name = new Kit::ElidedLabel(texts.clinicName.toUpper(), AppTheme::label.weighted(900).colored(CourierHue::delivered), Kit::Tone::Normal, card);
     name->setObjectName(QStringLiteral("labelClinic"));
     name->setMaxLines(2);
     clinic->addWidget(name);
@@ -416,49 +449,55 @@ QWidget *ShippingSlipDialog::labelCard()
     head->addLayout(clinic, 1);
     auto *rx = new QVBoxLayout;
     rx->setSpacing(4);
-    auto *number = chip(texts.prescriptionNumber, T::slipChip, card);
+    auto *number = labelChip(texts.prescriptionNumber, CourierHue::slipChip, card);
     number->setObjectName(QStringLiteral("labelNumber"));
     rx->addWidget(number, 0, Qt::AlignRight);
     rx->addWidget(new Kit::Text(texts.date, AppTheme::smallLabel, Kit::Tone::Muted, card), 0, Qt::AlignRight);
     head->addLayout(rx);
-    card->column()->addLayout(head);
-    card->column()->addWidget(new Kit::Divider(Qt::Horizontal, card));
+    return head;
+}
 
-    // The recipient.
-    auto *to = labelBox(card, T::recipientGround, T::recipientBorder, 12);
+QWidget *ShippingSlipDialog::labelRecipient(QWidget *card)
+{
+    auto *to = labelBox(card, CourierHue::recipientGround, CourierHue::recipientBorder, 12);
     to->setObjectName(QStringLiteral("labelRecipient"));
     to->column()->addWidget(new Kit::Text(QStringLiteral("TO (DELIVERY ADDRESS):"), AppTheme::badge, Kit::Tone::Muted, to));
     to->column()->addWidget(Kit::Text::wrapped(texts.recipientName, AppTheme::title.weighted(900), to));
     to->column()->addWidget(Kit::Text::wrapped(texts.recipientAddress, AppTheme::label.weighted(400), to));
     auto *phone = new QHBoxLayout;
     phone->setSpacing(6);
-    phone->addWidget(new Kit::Glyph(QStringLiteral("phone"), sheetRgb(T::phoneIcon), 14, to));
+    phone->addWidget(new Kit::Glyph(QStringLiteral("phone"), AppTheme::color(CourierHue::phoneIcon), 14, to));
     phone->addWidget(Kit::Text::wrapped(QStringLiteral("Mobile: ") + texts.recipientMobile, AppTheme::labelStrong, to), 1);
     to->column()->addLayout(phone);
-    card->column()->addWidget(to);
+    return to;
+}
 
-    // How it is paid, and what to collect.
+// How it is paid, and what to collect.
+QLayout *ShippingSlipDialog::labelPayment(QWidget *card)
+{
     auto *pay = new QHBoxLayout;
     pay->setSpacing(12);
-    auto *modeBox = labelBox(card, T::modeGround, T::modeBorder);
+    auto *modeBox = labelBox(card, CourierHue::modeGround, CourierHue::modeBorder);
     modeBox->setObjectName(QStringLiteral("labelPaymentMode"));
     modeBox->column()->addWidget(new Kit::Text(QStringLiteral("PAYMENT MODE"), AppTheme::badge, Kit::Tone::Muted, modeBox), 0, Qt::AlignHCenter);
     auto *line = new Kit::Text(CourierRules::paymentLine(texts.paymentStatus), AppTheme::labelStrong, modeBox);
     line->setObjectName(QStringLiteral("labelPaymentLine"));
     modeBox->column()->addWidget(line, 0, Qt::AlignHCenter);
-    auto *amountBox = labelBox(card, T::amountGround, T::amountBorder);
+    auto *amountBox = labelBox(card, CourierHue::amountGround, CourierHue::amountBorder);
     amountBox->setObjectName(QStringLiteral("labelAmount"));
     amountBox->column()->addWidget(new Kit::Text(QStringLiteral("COLLECT AMOUNT"), AppTheme::badge, Kit::Tone::Muted, amountBox), 0,
                                    Qt::AlignHCenter);
-    auto *amount = new Kit::Text(texts.totalAmountFormatted, AppTheme::labelStrong.colored(T::amountInk), amountBox);
+    auto *amount = new Kit::Text(texts.totalAmountFormatted, AppTheme::labelStrong.colored(CourierHue::amountInk), amountBox);
     amount->setObjectName(QStringLiteral("labelAmountText"));
     amountBox->column()->addWidget(amount, 0, Qt::AlignHCenter);
     pay->addWidget(modeBox, 1);
     pay->addWidget(amountBox, 1);
-    card->column()->addLayout(pay);
-    card->column()->addWidget(new Kit::Divider(Qt::Horizontal, card));
+    return pay;
+}
 
-    // The sender, and the fragile mark.
+// The sender, and the fragile mark.
+QLayout *ShippingSlipDialog::labelSender(QWidget *card)
+{
     auto *from = new QHBoxLayout;
     from->setSpacing(12);
     auto *sender = new QVBoxLayout;
@@ -472,10 +511,9 @@ QWidget *ShippingSlipDialog::labelCard()
     help->setObjectName(QStringLiteral("labelHelpline"));
     sender->addWidget(help);
     from->addLayout(sender, 1);
-    from->addWidget(chip(QStringLiteral("FRAGILE MEDICINE"), T::fragileChip, card, QStringLiteral("warning"), T::fragileIcon), 0,
+    from->addWidget(labelChip(QStringLiteral("FRAGILE MEDICINE"), CourierHue::fragileChip, card, QStringLiteral("warning"), CourierHue::fragileIcon), 0,
                     Qt::AlignBottom);
-    card->column()->addLayout(from);
-    return card;
+    return from;
 }
 
 ShippingSlipDialog *ShippingSlipDialog::open(AppContext *ctx, const ShippingSlip &slip, Kit::Page *desk)
@@ -533,7 +571,7 @@ QWidget *openWaitCard(AppContext *ctx, const QString &text)
     auto *card = new Kit::Card(nullptr, 24);
     card->setObjectName(QStringLiteral("waitCard"));
     card->setSpacing(12);
-    card->column()->addWidget(new Spinner(sheetRgb(AppTheme::primary), 32, 3, card), 0, Qt::AlignHCenter);
+    card->column()->addWidget(new Spinner(AppTheme::color(AppTheme::primary), 32, 3, card), 0, Qt::AlignHCenter);
     card->column()->addWidget(new Kit::Text(text, AppTheme::body, card), 0, Qt::AlignHCenter);
     (void)ctx->overlays()->showDialog<bool>(card, false);
     return card;

@@ -11,6 +11,7 @@
 class AppContext;
 class QComboBox;
 class QHBoxLayout;
+class QLayout;
 class QVBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
@@ -74,6 +75,12 @@ public:
     Kit::Text *errorLine() const { return error; }
 
 private:
+    QWidget *buildDispatchChoice();
+    QLayout *buildTrackingFields();
+    QWidget *buildPaymentChoice();
+    QWidget *buildModeChoice();
+    QWidget *buildWhatsAppNote();
+    void buildButtons();
     void showPaymentMode();
     static QCoro::Task<> runSave(QPointer<DispatchUpdateDialog> self, QPointer<AppContext> ctx, QPointer<Kit::Page> desk,
                                  QString orderId, CourierRules::UpdateValues values, CourierRules::PageQuery reload);
@@ -124,6 +131,10 @@ public:
 
 private:
     QWidget *labelCard();
+    QLayout *labelHead(QWidget *card);
+    QWidget *labelRecipient(QWidget *card);
+    QLayout *labelPayment(QWidget *card);
+    QLayout *labelSender(QWidget *card);
 
     QPointer<AppContext> context;
     QPointer<Kit::Page> deskPage;

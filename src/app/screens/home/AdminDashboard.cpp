@@ -27,7 +27,6 @@ namespace {
 
 constexpr QRgb dark = ScreenTheme::Admin::ink;
 constexpr QRgb grey = AppTheme::textMuted;
-constexpr QRgb green = AppTheme::primary;
 constexpr QRgb linkBlue = ScreenTheme::Admin::link;
 constexpr int statCardHeight = 92;
 // Column shares of the branch table: 2.2 : 1.8 : 2.0 : 1.5.
@@ -405,7 +404,7 @@ QWidget *AdminDashboardView::buildQuickLinkItem(const QString &asset, Link link,
     auto *row = new Kit::TapArea(nullptr, 0);
     row->setObjectName(QStringLiteral("quickLink"));
     row->setAccessibleName(text);
-    row->setColors(Qt::white, AppTheme::withAlpha(green, 115));
+    row->setColors(Qt::white, AppTheme::withAlpha(AppTheme::primary, 115));
     row->setRadius(10);
     row->column()->setContentsMargins(12, 10, 12, 10);
     auto *line = new QHBoxLayout;
@@ -415,7 +414,7 @@ QWidget *AdminDashboardView::buildQuickLinkItem(const QString &asset, Link link,
     picture->setLook(Kit::Card::Look::Clear);
     picture->setPadding(0);
     picture->setPictureFallback(QStringLiteral("image"), false);
-    picture->setAccent(QColor::fromRgba(green));
+    picture->setAccent(QColor::fromRgba(AppTheme::primary));
     picture->setPicture(asset, 32, 6);
     picture->labelLabel()->hide();
     picture->valueLabel()->hide();

@@ -31,10 +31,6 @@
 
 namespace {
 
-constexpr QRgb green = AppTheme::primary;
-constexpr QRgb blue = AppTheme::secondary;
-constexpr QRgb amber = ScreenTheme::Dashboard::waiting;
-constexpr QRgb red = ScreenTheme::Dashboard::emergency;
 const QString rupeeSymbol = QStringLiteral("₹ ");
 
 // An image asset at edge px, or the broken-image icon in the accent colour.
@@ -171,7 +167,7 @@ public:
             accent = ScreenTheme::Dashboard::alarm;
         } else if (n->type == QLatin1String("online_order")) {
             name = QStringLiteral("shopping_bag");
-            accent = blue;
+            accent = AppTheme::secondary;
         }
         glyph->setGlyph(name, QColor::fromRgba(accent));
         icon->setColors(AppTheme::withAlpha(accent, 30), QColor());
@@ -346,7 +342,23 @@ WalkInSheet::WalkInSheet(QWidget *parent) : QWidget(parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(14);
+    column->addLayout(buildHeading());
+    buildFields(column);
+    column->addLayout(buildGenderRow());
+    column->addLayout(buildEmergencyRow());
+    auto *button = new Kit::Button(QString(), Kit::Button::Variant::Filled, this);
+    button->setSize(Kit::Button::Size::Large);
+    submit = button;
+    submit->setObjectName(QStringLiteral("walkInSubmit"));
+    connect(submit, &QPushButton::clicked, this, &WalkInSheet::send);
+    column->addWidget(submit);
 
+    setGender(genderValue);
+    refreshButton();
+}
+
+QLayout *WalkInSheet::buildHeading()
+{
     auto *heading = new QHBoxLayout;
     heading->addWidget(new Kit::Text(QStringLiteral("Walk-in Patient Token"), AppTheme::smallHeading, this), 1);
     auto *close = new Kit::Button(QString(), Kit::Button::Variant::Text, Kit::Button::ButtonTone::Neutral, this);
@@ -356,9 +368,13 @@ WalkInSheet::WalkInSheet(QWidget *parent) : QWidget(parent)
     close->setIconName(QStringLiteral("close"), 20);
     connect(close, &QPushButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
     heading->addWidget(close, 0, Qt::AlignTop);
-    column->addLayout(heading);
+    return heading;
+}
 
-    // Each input carries its own short message under it, gone as soon as it is edited.
+// Name; mobile and age side by side; the address. Each input carries its own short message
+// under it, gone as soon as it is edited.
+void WalkInSheet::buildFields(QVBoxLayout *column)
+{
     auto input = [this](const QString &placeholder, const QString &objectName) {
         auto *field = new Kit::FormField(QString(), placeholder, this);
         field->setDense(false);
@@ -385,7 +401,10 @@ WalkInSheet::WalkInSheet(QWidget *parent) : QWidget(parent)
     Kit::FormField *addressField = input(QStringLiteral("Home / Shipping Address"), QStringLiteral("walkInAddress"));
     address = addressField->lineEdit();
     column->addWidget(addressField);
+}
 
+QLayout *WalkInSheet::buildGenderRow()
+{
     auto *genderRow = new QHBoxLayout;
     genderRow->setSpacing(8);
     genderRow->addWidget(new Kit::Text(QStringLiteral("Gender: "), AppTheme::body, this));
@@ -395,8 +414,12 @@ WalkInSheet::WalkInSheet(QWidget *parent) : QWidget(parent)
         genders->chip(g)->setObjectName(QStringLiteral("genderChip"));
     connect(genders, &Kit::Chips::chosen, this, [this](const QString &g) { setGender(g); });
     genderRow->addWidget(genders, 1);
-    column->addLayout(genderRow);
+    return genderRow;
+}
 
+// The emergency switch; on, its title turns red and the button says so.
+QLayout *WalkInSheet::buildEmergencyRow()
+{
     auto *switchRow = new QHBoxLayout;
     switchRow->setSpacing(12);
     auto *switchTexts = new QVBoxLayout;
@@ -408,25 +431,15 @@ WalkInSheet::WalkInSheet(QWidget *parent) : QWidget(parent)
                                          Kit::Tone::Muted, this));
     switchRow->addLayout(switchTexts, 1);
     auto *toggle = new Kit::Switch(this);
-    toggle->setOnColor(QColor::fromRgba(red));
+    toggle->setOnColor(QColor::fromRgba(ScreenTheme::Dashboard::emergency));
     emergency = toggle;
     emergency->setObjectName(QStringLiteral("emergencySwitch"));
     connect(emergency, &QAbstractButton::toggled, this, [this, switchTitle](bool on) {
-        switchTitle->setColor(on ? QColor::fromRgba(red) : QColor());
+        switchTitle->setColor(on ? QColor::fromRgba(ScreenTheme::Dashboard::emergency) : QColor());
         refreshButton();
     });
     switchRow->addWidget(emergency, 0, Qt::AlignVCenter);
-    column->addLayout(switchRow);
-
-    auto *button = new Kit::Button(QString(), Kit::Button::Variant::Filled, this);
-    button->setSize(Kit::Button::Size::Large);
-    submit = button;
-    submit->setObjectName(QStringLiteral("walkInSubmit"));
-    connect(submit, &QPushButton::clicked, this, &WalkInSheet::send);
-    column->addWidget(submit);
-
-    setGender(genderValue);
-    refreshButton();
+    return switchRow;
 }
 
 QAbstractButton *WalkInSheet::genderChip(const QString &g) const { return genders->chip(g); }
@@ -493,53 +506,67 @@ GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent)
     setContentMargins(24);
     setMaxContentWidth(1200);
     scrollArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QWidget *columnWidget = content();
     QVBoxLayout *column = contentLayout();
     column->setSpacing(20);
+    column->addLayout(buildHeader());
+    column->addLayout(buildFigures());
+    column->addWidget(buildCollection());
+    buildActivity(column);
+    connect(ctx->clinic(), &ClinicProvider::changed, this, &GenericDashboard::refresh);
+    refresh();
+}
 
-    // Header: title and date, the walk-in button at the right.
+// Title and date, the walk-in button at the right.
+QLayout *GenericDashboard::buildHeader()
+{
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(new Kit::Text(QStringLiteral("Dashboard"), AppTheme::pageTitle, columnWidget));
-    date = new Kit::Text(Format::dateLong(QDate::currentDate()), AppTheme::body, Kit::Tone::Muted, columnWidget);
+    titles->addWidget(new Kit::Text(QStringLiteral("Dashboard"), AppTheme::pageTitle, content()));
+    date = new Kit::Text(Format::dateLong(QDate::currentDate()), AppTheme::body, Kit::Tone::Muted, content());
     static_cast<Kit::Text *>(date)->setWeight(500);
     date->setObjectName(QStringLiteral("dashboardDate"));
     titles->addWidget(date);
     header->addLayout(titles, 1);
-    auto *walkInKit = new Kit::Button(QStringLiteral("Walk-in"), Kit::Button::Variant::Filled, columnWidget);
+    auto *walkInKit = new Kit::Button(QStringLiteral("Walk-in"), Kit::Button::Variant::Filled, content());
     walkInKit->setIconName(QStringLiteral("add"));
     walkIn = walkInKit;
     walkIn->setObjectName(QStringLiteral("walkInButton"));
     connect(walkIn, &QPushButton::clicked, this, [this] { openWalkIn(); });
     header->addWidget(walkIn, 0, Qt::AlignVCenter);
-    column->addLayout(header);
+    return header;
+}
 
-    // The day's four figures, each opening its list.
+// The day's four figures, each opening its list.
+QLayout *GenericDashboard::buildFigures()
+{
     struct Figure
     {
         QString title, asset;
         QRgb accent;
     };
     const Figure figures[] = {
-        {QStringLiteral("New Patients"), QStringLiteral("assets/images/patient.png"), green},
-        {QStringLiteral("Today's Visits"), QStringLiteral("assets/images/placeholder.png"), blue},
-        {QStringLiteral("Waiting in Queue"), QStringLiteral("assets/images/waiting-room.png"), amber},
-        {QStringLiteral("Consulted Today"), QStringLiteral("assets/images/doctor-visit.png"), green},
+        {QStringLiteral("New Patients"), QStringLiteral("assets/images/patient.png"), AppTheme::primary},
+        {QStringLiteral("Today's Visits"), QStringLiteral("assets/images/placeholder.png"), AppTheme::secondary},
+        {QStringLiteral("Waiting in Queue"), QStringLiteral("assets/images/waiting-room.png"), ScreenTheme::Dashboard::waiting},
+        {QStringLiteral("Consulted Today"), QStringLiteral("assets/images/doctor-visit.png"), AppTheme::primary},
     };
     auto *figureRow = new QHBoxLayout;
     figureRow->setSpacing(16);
     for (const Figure &f : figures) {
-        auto *card = new MetricCard(f.title, f.asset, f.accent, columnWidget);
+        auto *card = new MetricCard(f.title, f.asset, f.accent, content());
         const QString title = f.title;
         connect(card, &MetricCard::tapped, this, [this, title] { showPatientsListDialog(ctx, title); });
         figureRow->addWidget(card, 1);
         metrics.append(card);
     }
-    column->addLayout(figureRow);
+    return figureRow;
+}
 
-    // Today's collection: cash, UPI / card and their total.
-    auto *collection = new Kit::Card(columnWidget, 0);
+// Today's collection: cash, UPI / card and their total.
+QWidget *GenericDashboard::buildCollection()
+{
+    auto *collection = new Kit::Card(content(), 0);
     collection->setColors(Qt::white, AppTheme::withAlpha(AppTheme::primary, 64));
     collection->setObjectName(QStringLiteral("collectionCard"));
     QVBoxLayout *collectionColumn = collection->column();
@@ -549,7 +576,7 @@ GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent)
     collectionHead->setSpacing(10);
     auto *wallet = new QLabel(collection);
     wallet->setFixedSize(28, 28);
-    wallet->setPixmap(picture(QStringLiteral("assets/images/wallet.png"), 28, green));
+    wallet->setPixmap(picture(QStringLiteral("assets/images/wallet.png"), 28, AppTheme::primary));
     collectionHead->addWidget(wallet);
     collectionHead->addWidget(new Kit::Text(QStringLiteral("Today's Collection"), AppTheme::cardTitle, collection), 1);
     collectionColumn->addLayout(collectionHead);
@@ -576,24 +603,24 @@ GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent)
     online = amountColumn(QStringLiteral("UPI / Card"), AppTheme::textMuted, 700, AppTheme::textPrimary,
                           QStringLiteral("onlineAmount"));
     rule();
-    total = amountColumn(QStringLiteral("Total"), green, 900, green, QStringLiteral("totalAmount"));
+    total = amountColumn(QStringLiteral("Total"), AppTheme::primary, 900, AppTheme::primary, QStringLiteral("totalAmount"));
     collectionColumn->addLayout(amounts);
-    column->addWidget(collection);
+    return collection;
+}
 
-    // The five newest activity entries.
-    column->addWidget(new Kit::Text(QStringLiteral("Recent Activity"), AppTheme::smallHeading, columnWidget));
+// The five newest activity entries, filled by refresh().
+void GenericDashboard::buildActivity(QVBoxLayout *column)
+{
+    column->addWidget(new Kit::Text(QStringLiteral("Recent Activity"), AppTheme::smallHeading, content()));
     activityLayout = new QVBoxLayout;
     activityLayout->setSpacing(8);
     for (int i = 0; i < recentCount; ++i) {
-        auto *row = new ActivityRow(columnWidget);
+        auto *row = new ActivityRow(content());
         row->hide();
         activityLayout->addWidget(row);
         activity.append(row);
     }
     column->addLayout(activityLayout);
-
-    connect(ctx->clinic(), &ClinicProvider::changed, this, &GenericDashboard::refresh);
-    refresh();
 }
 
 QList<QWidget *> GenericDashboard::activityRows() const { return activity.mid(0, activityShown); }

@@ -17,6 +17,7 @@ class AppContext;
 class QAbstractButton;
 class QBoxLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -133,6 +134,10 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    QLayout *buildHeading();
+    void buildFields(QVBoxLayout *column);
+    QLayout *buildGenderRow();
+    QLayout *buildEmergencyRow();
     void setGender(const QString &gender);
     void refreshButton();
 
@@ -174,6 +179,10 @@ public:
     QCoro::Task<> openWalkIn();
 
 private:
+    QLayout *buildHeader();
+    QLayout *buildFigures();
+    QWidget *buildCollection();
+    void buildActivity(QVBoxLayout *column);
     void refresh();
 
     AppContext *ctx;

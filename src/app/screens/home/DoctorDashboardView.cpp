@@ -36,7 +36,7 @@ namespace D = DashboardTheme;
 
 const QString approvedTitle = QStringLiteral("Approved! \U0001F6A8");
 const QString approvedFallback = QStringLiteral("Appointment approved! WhatsApp cabin alert sent.");
-const QString approveFailed = QStringLiteral("Could not approve appointment.");
+const QString dashboardApproveFailed = QStringLiteral("Could not approve appointment.");
 const QString directFailed = QStringLiteral("Could not initiate direct consultation.");
 
 QColor alpha(QRgb c, qreal a)
@@ -234,7 +234,7 @@ Kit::PillFace tokenPill(const Appointment &a)
             AppTheme::color(waiting ? D::pendingBackground : D::approvedBackground)};
 }
 
-Kit::CardFace queueCard(const AppointmentPtr &a)
+Kit::CardFace dashboardQueueCard(const AppointmentPtr &a)
 {
     Kit::CardFace face;
     const bool waiting = a->status == QLatin1String("pending");
@@ -298,8 +298,22 @@ DoctorDashboardView::DoctorDashboardView(AppContext *ctx, QWidget *parent)
     setContentMargins(QMargins(sideMargin, 64, sideMargin, 24));
     QVBoxLayout *page = contentLayout();
     page->setSpacing(24);
+    page->addWidget(buildMetrics());
+    page->addWidget(new Kit::Text(QStringLiteral("Quick Access"), AppTheme::cardTitle, content()));
+    page->addWidget(buildQuickAccess());
+    placeTiles();
+    // Columns follow the room the window gives, not the column's own (minimum) width.
+    if (scrollArea())
+        scrollArea()->viewport()->installEventFilter(this);
+    page->addLayout(buildQueueHead());
+    page->addWidget(buildQueue());
+    connect(ctx->clinic(), &ClinicProvider::changed, this, &DoctorDashboardView::rebuild);
+    rebuild();
+}
 
-    // The counters.
+// The four counters; placeTiles() puts them in their grid.
+QWidget *DoctorDashboardView::buildMetrics()
+{
     auto *metricBox = new QWidget(content());
     metricBox->setObjectName(QStringLiteral("doctorMetrics"));
     metricGrid = new QGridLayout(metricBox);
@@ -331,10 +345,12 @@ DoctorDashboardView::DoctorDashboardView(AppContext *ctx, QWidget *parent)
         card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         metrics << card;
     }
-    page->addWidget(metricBox);
+    return metricBox;
+}
 
-    // The tools.
-    page->addWidget(new Kit::Text(QStringLiteral("Quick Access"), AppTheme::cardTitle, content()));
+// The six tools; a tile without a route opens the direct prescription.
+QWidget *DoctorDashboardView::buildQuickAccess()
+{
     auto *gridBox = new QWidget(content());
     gridBox->setObjectName(QStringLiteral("quickAccessGrid"));
     grid = new QGridLayout(gridBox);
@@ -354,13 +370,11 @@ DoctorDashboardView::DoctorDashboardView(AppContext *ctx, QWidget *parent)
         });
         tiles << t;
     }
-    page->addWidget(gridBox);
-    placeTiles();
-    // Columns follow the room the window gives, not the column's own (minimum) width.
-    if (scrollArea())
-        scrollArea()->viewport()->installEventFilter(this);
+    return gridBox;
+}
 
-    // The queue.
+QLayout *DoctorDashboardView::buildQueueHead()
+{
     auto *queueHead = new QHBoxLayout;
     queueHead->setSpacing(10);
     queueHead->addWidget(new Kit::Text(QStringLiteral("Live Patient Queue"), AppTheme::cardTitle, content()));
@@ -368,8 +382,12 @@ DoctorDashboardView::DoctorDashboardView(AppContext *ctx, QWidget *parent)
     badge->setObjectName(QStringLiteral("waitingBadge"));
     queueHead->addWidget(badge);
     queueHead->addStretch(1);
-    page->addLayout(queueHead);
+    return queueHead;
+}
 
+// Today's queue as cards: approve a waiting patient, consult an approved one.
+QWidget *DoctorDashboardView::buildQueue()
+{
     list = new Kit::RowList(Kit::RowList::Mode::Cards, content());
     list->setObjectName(QStringLiteral("doctorQueue"));
     list->setCardSpacing(12);
@@ -381,9 +399,8 @@ DoctorDashboardView::DoctorDashboardView(AppContext *ctx, QWidget *parent)
     list->setEmptyState(QStringLiteral("inbox"), QStringLiteral("No patients waiting in queue today."),
                         QStringLiteral("All clear! There are no patients in the queue."));
     model = new Kit::RowModel<AppointmentPtr>([](const AppointmentPtr &a) { return a->id; }, list);
-    model->setCard(queueCard);
+    model->setCard(dashboardQueueCard);
     list->setModel(model);
-    page->addWidget(list);
     connect(list, &Kit::RowList::actionClicked, this, [this](int row, const QString &key) {
         if (row < 0 || row >= model->size())
             return;
@@ -396,9 +413,7 @@ DoctorDashboardView::DoctorDashboardView(AppContext *ctx, QWidget *parent)
         const QString id = a->id;
         list->runBusy(id, [this, id]() { return approve(id); });
     });
-
-    connect(ctx->clinic(), &ClinicProvider::changed, this, &DoctorDashboardView::rebuild);
-    rebuild();
+    return list;
 }
 
 DoctorDashboardView::Counts DoctorDashboardView::countsOf(const QList<PatientPtr> &patients, const QList<AppointmentPtr> &appointments)
@@ -497,9 +512,9 @@ QCoro::Task<> DoctorDashboardView::approve(QString appointmentId)
     if (result.accepted && result.messageIsText())
         showToast(approvedTitle, result.messageOr(approvedFallback), true);
     else if (result.accepted)
-        showToast(QStringLiteral("Error"), approveFailed, false);
+        showToast(QStringLiteral("Error"), dashboardApproveFailed, false);
     else
-        showToast(QStringLiteral("Error"), result.messageOr(approveFailed), false);
+        showToast(QStringLiteral("Error"), result.messageOr(dashboardApproveFailed), false);
 }
 
 void DoctorDashboardView::showToast(const QString &title, const QString &message, bool success)

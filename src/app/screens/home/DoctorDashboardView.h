@@ -12,6 +12,7 @@
 class DoctorDeskStore;
 class QGridLayout;
 class QLabel;
+class QLayout;
 
 namespace Kit {
 class Pill;
@@ -65,6 +66,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *buildMetrics();
+    QWidget *buildQuickAccess();
+    QLayout *buildQueueHead();
+    QWidget *buildQueue();
     void rebuild();
     void placeTiles();
     QCoro::Task<> approve(QString appointmentId);

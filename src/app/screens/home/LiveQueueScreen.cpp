@@ -25,8 +25,8 @@ namespace {
 
 namespace D = DashboardTheme;
 
-constexpr int snackMs = 3000;
-const QString approveFailed = QStringLiteral("Could not approve appointment.");
+constexpr int cabinAlertMs = 3000;
+const QString queueApproveFailed = QStringLiteral("Could not approve appointment.");
 
 QString patientName(const AppointmentPtr &a) { return a->patient ? a->patient->name : QString(); }
 
@@ -78,7 +78,7 @@ private:
 
 namespace {
 
-Kit::CardFace queueCard(const AppointmentPtr &a, int index)
+Kit::CardFace liveQueueCard(const AppointmentPtr &a, int index)
 {
     Kit::CardFace face;
     const Patient none;
@@ -117,7 +117,18 @@ LiveQueueScreen::LiveQueueScreen(AppContext *ctx, QWidget *parent)
     setMaxContentWidth(950);
     QVBoxLayout *page = contentLayout();
     page->setSpacing(14);
+    page->addWidget(buildHeader());
+    page->addWidget(buildTabs());
+    page->addWidget(buildCards(), 1);
+    page->addWidget(buildNotifyNext());
+    connect(field, &QLineEdit::textChanged, this, &LiveQueueScreen::rebuild);
+    connect(ctx->clinic(), &ClinicProvider::changed, this, &LiveQueueScreen::rebuild);
+    rebuild();
+}
 
+// The title, the line under it and the search.
+QWidget *LiveQueueScreen::buildHeader()
+{
     auto *head = new Kit::Card(content(), 18);
     head->setObjectName(QStringLiteral("queueHeader"));
     auto *headRow = new QHBoxLayout;
@@ -143,8 +154,11 @@ LiveQueueScreen::LiveQueueScreen(AppContext *ctx, QWidget *parent)
     field->addAction(Icons::icon(QStringLiteral("search"), AppTheme::color(AppTheme::textMuted), 18), QLineEdit::LeadingPosition);
     head->column()->addSpacing(6);
     head->column()->addWidget(field);
-    page->addWidget(head);
+    return head;
+}
 
+QWidget *LiveQueueScreen::buildTabs()
+{
     auto *tabBar = new Kit::Card(content(), 0);
     auto *tabRow = new QHBoxLayout;
     tabRow->setSpacing(0);
@@ -156,17 +170,32 @@ LiveQueueScreen::LiveQueueScreen(AppContext *ctx, QWidget *parent)
         connect(tabs[i], &QAbstractButton::clicked, this, [this, i] { selectTab(i); });
     }
     tabBar->column()->addLayout(tabRow);
-    page->addWidget(tabBar);
+    return tabBar;
+}
 
+// The tab's patients: a card opens the visit, its button calls the patient to the cabin.
+QWidget *LiveQueueScreen::buildCards()
+{
     rows = new Kit::RowList(Kit::RowList::Mode::Cards, content());
     rows->setObjectName(QStringLiteral("queueCards"));
     rows->setCardSpacing(10);
     rows->setSelectable(false);
     model = new Kit::RowModel<AppointmentPtr>([](const AppointmentPtr &a) { return a->id; }, rows);
-    model->setCard([this](const AppointmentPtr &a) { return queueCard(a, positions.value(a->id)); });
+    model->setCard([this](const AppointmentPtr &a) { return liveQueueCard(a, positions.value(a->id)); });
     rows->setModel(model);
-    page->addWidget(rows, 1);
+    connect(rows, &Kit::RowList::actionClicked, this, [this](int row, const QString &) {
+        if (row < 0 || row >= model->size())
+            return;
+        const AppointmentPtr a = model->at(row);
+        rows->runBusy(a->id, [this, a]() { return callToCabin(a, false); });
+    });
+    connect(rows->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { openCard(index.row()); });
+    connect(rows, &Kit::RowList::activated, this, &LiveQueueScreen::openCard);
+    return rows;
+}
 
+QWidget *LiveQueueScreen::buildNotifyNext()
+{
     notifyNext = new Kit::Button(QStringLiteral("Notify Next Waiting Patient on WhatsApp"), Kit::Button::Variant::Filled, content());
     notifyNext->setObjectName(QStringLiteral("notifyNext"));
     notifyNext->setIconName(QStringLiteral("send"));
@@ -179,19 +208,7 @@ LiveQueueScreen::LiveQueueScreen(AppContext *ctx, QWidget *parent)
                 return callToCabin(a, true);
         return []() -> QCoro::Task<> { co_return; }();
     });
-    page->addWidget(notifyNext);
-
-    connect(field, &QLineEdit::textChanged, this, &LiveQueueScreen::rebuild);
-    connect(rows, &Kit::RowList::actionClicked, this, [this](int row, const QString &) {
-        if (row < 0 || row >= model->size())
-            return;
-        const AppointmentPtr a = model->at(row);
-        rows->runBusy(a->id, [this, a]() { return callToCabin(a, false); });
-    });
-    connect(rows->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { openCard(index.row()); });
-    connect(rows, &Kit::RowList::activated, this, &LiveQueueScreen::openCard);
-    connect(ctx->clinic(), &ClinicProvider::changed, this, &LiveQueueScreen::rebuild);
-    rebuild();
+    return notifyNext;
 }
 
 QList<AppointmentPtr> LiveQueueScreen::filtered(const QList<AppointmentPtr> &list, const QString &search)
@@ -282,8 +299,8 @@ QCoro::Task<> LiveQueueScreen::callToCabin(AppointmentPtr appointment, bool next
                                             + QStringLiteral(") called to cabin!")
                                       : QStringLiteral("\U0001F6A8 WhatsApp Cabin Alert sent to ") + name + QStringLiteral(" (") + token
                                             + QStringLiteral(")");
-        notify(result.messageOr(fallback), Kit::Tone::Success, snackMs);
+        notify(result.messageOr(fallback), Kit::Tone::Success, cabinAlertMs);
     } else {
-        notify(result.messageOr(approveFailed), Kit::Tone::Error, snackMs);
+        notify(result.messageOr(queueApproveFailed), Kit::Tone::Error, cabinAlertMs);
     }
 }

@@ -45,6 +45,10 @@ public:
     QList<AppointmentPtr> shown() const;
 
 private:
+    QWidget *buildHeader();
+    QWidget *buildTabs();
+    QWidget *buildCards();
+    QWidget *buildNotifyNext();
     void rebuild();
     void openCard(int row);
     QCoro::Task<> callToCabin(AppointmentPtr appointment, bool next);

@@ -53,8 +53,35 @@ void ReceptionDashboardView::buildBookAppointmentCard()
     QVBoxLayout *column = bookingCard->column();
     column->addWidget(new Kit::Text(QStringLiteral("Book Appointment"), AppTheme::cardTitle, bookingCard));
     column->addSpacing(6);
-
     column->addWidget(Kit::Text::wrapped(QStringLiteral("Patient"), AppTheme::caption, bookingCard));
+    column->addWidget(buildPatientBox());
+    column->addSpacing(6);
+
+    doctorBox = new QComboBox;
+    doctorBox->setObjectName(QStringLiteral("doctorBox"));
+    doctorBox->setCursor(Qt::PointingHandCursor);
+    doctorBox->setPlaceholderText(QStringLiteral("No doctors available"));
+    column->addWidget(new Kit::FormField(QStringLiteral("Doctor"), doctorBox, bookingCard));
+    connect(doctorBox, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0)
+            setSelectedValue(doctorBox->itemData(index).toString());
+    });
+    column->addSpacing(6);
+    column->addLayout(buildDateTimeRow());
+    column->addSpacing(8);
+    column->addWidget(buildEmergencyToggle());
+    column->addSpacing(8);
+
+    bookButton = new Kit::Button(QStringLiteral("Book Appointment & Generate Token"), Kit::Button::Variant::Filled,
+                                 Kit::Button::ButtonTone::Info, bookingCard);
+    bookButton->setObjectName(QStringLiteral("bookButton"));
+    column->addWidget(bookButton);
+    connect(bookButton, &QPushButton::clicked, this, [this] { bookAppointment(); });
+}
+
+// The patient to book: a search hint until one is picked, then the patient with a tick.
+QWidget *ReceptionDashboardView::buildPatientBox()
+{
     auto *patientBox = new Kit::Card(bookingCard, 0);
     patientBox->setObjectName(QStringLiteral("patientBox"));
     patientBox->setColors(QColor::fromRgba(AppTheme::neutralSoft), QColor::fromRgba(AppTheme::border));
@@ -72,20 +99,12 @@ void ReceptionDashboardView::buildBookAppointmentCard()
     patientBoxCheck = new Kit::Glyph(QStringLiteral("check_circle"), QColor::fromRgba(AppTheme::primary), 18, patientBox);
     patientRow->addWidget(patientBoxCheck);
     patientBox->column()->addLayout(patientRow);
-    column->addWidget(patientBox);
-    column->addSpacing(6);
+    return patientBox;
+}
 
-    doctorBox = new QComboBox;
-    doctorBox->setObjectName(QStringLiteral("doctorBox"));
-    doctorBox->setCursor(Qt::PointingHandCursor);
-    doctorBox->setPlaceholderText(QStringLiteral("No doctors available"));
-    column->addWidget(new Kit::FormField(QStringLiteral("Doctor"), doctorBox, bookingCard));
-    connect(doctorBox, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0)
-            setSelectedValue(doctorBox->itemData(index).toString());
-    });
-    column->addSpacing(6);
-
+// The date and the optional time, side by side; each opens its picker.
+QLayout *ReceptionDashboardView::buildDateTimeRow()
+{
     auto *dateTime = new QHBoxLayout;
     dateTime->setSpacing(10);
     auto *dateColumn = new QVBoxLayout;
@@ -100,11 +119,13 @@ void ReceptionDashboardView::buildBookAppointmentCard()
     timeColumn->addWidget(timeBox);
     dateTime->addLayout(dateColumn, 1);
     dateTime->addLayout(timeColumn, 1);
-    column->addLayout(dateTime);
     connect(dateBox, &Kit::TapArea::clicked, this, [this] { pickBookingDate(); });
     connect(timeBox, &Kit::TapArea::clicked, this, [this] { pickBookingTime(); });
-    column->addSpacing(8);
+    return dateTime;
+}
 
+QWidget *ReceptionDashboardView::buildEmergencyToggle()
+{
     auto *emergencyRow = new Kit::Card(bookingCard, 0);
     emergencyRow->setObjectName(QStringLiteral("emergencyRow"));
     emergencyRow->setColors(QColor::fromRgba(ScreenTheme::Reception::emergencyTint),
@@ -122,18 +143,11 @@ void ReceptionDashboardView::buildBookAppointmentCard()
     emergencyText->setWordWrap(true);
     emergencyLine->addWidget(emergencyText, 1);
     emergencyRow->column()->addLayout(emergencyLine);
-    column->addWidget(emergencyRow);
     connect(emergencySwitch, &QAbstractButton::toggled, this, [this](bool on) {
         emergency = on;
         refreshView();
     });
-    column->addSpacing(8);
-
-    bookButton = new Kit::Button(QStringLiteral("Book Appointment & Generate Token"), Kit::Button::Variant::Filled,
-                                 Kit::Button::ButtonTone::Info, bookingCard);
-    bookButton->setObjectName(QStringLiteral("bookButton"));
-    column->addWidget(bookButton);
-    connect(bookButton, &QPushButton::clicked, this, [this] { bookAppointment(); });
+    return emergencyRow;
 }
 
 void ReceptionDashboardView::updateBookAppointmentCard(const QList<StaffUser> &doctors,

@@ -5,7 +5,6 @@
 #include "screens/home/ReceptionQueue.h"
 #include "providers/ClinicProvider.h"
 #include "screens/patients/PatientsListDialog.h"
-#include "services/ApiService.h"
 #include "theme/AppTheme.h"
 #include "theme/ScreenTheme.h"
 

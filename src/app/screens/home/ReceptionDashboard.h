@@ -21,6 +21,7 @@ class ClinicProvider;
 class QComboBox;
 class QGridLayout;
 class QHBoxLayout;
+class QLayout;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -84,10 +85,8 @@ public:
     std::optional<QTime> bookingTime() const { return bookingTimeValue; }
     bool isEmergency() const { return emergency; }
     bool isBusy() const { return busy; }
-    bool isBooking() const { return booking; }
     bool hasSearched() const { return searched; }
     const QList<PatientPtr> &searchResults() const { return results; }
-    bool showRegisterForm() const { return registerFormShown; }
     const QString &searchedMobile() const { return lastSearch; }
     const QString &selectedGender() const { return gender; }
     bool isWide() const { return wide; }
@@ -100,8 +99,15 @@ private:
     // Layout
     void buildSummaryCard();
     void buildQuickSearchCard();
+    QWidget *buildSearchLine();
+    QWidget *buildResultsPanel();
+    QWidget *buildNotFoundNotice();
+    QWidget *buildSelectedPanel();
     void buildRegisterForm(QVBoxLayout *into);
     void buildBookAppointmentCard();
+    QWidget *buildPatientBox();
+    QLayout *buildDateTimeRow();
+    QWidget *buildEmergencyToggle();
     void buildAppointmentsCard();
     void fitContent();
     void arrange(bool wideLayout);

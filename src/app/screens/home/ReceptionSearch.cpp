@@ -41,10 +41,23 @@ void ReceptionDashboardView::buildQuickSearchCard()
     searchCard = new Kit::Card(board);
     searchCard->setObjectName(QStringLiteral("searchCard"));
     searchCard->setRadius(14);
-    searchCard->column()->addWidget(new Kit::Text(QStringLiteral("Quick Patient Search"), AppTheme::cardTitle, searchCard));
     QVBoxLayout *column = searchCard->column();
+    column->addWidget(new Kit::Text(QStringLiteral("Quick Patient Search"), AppTheme::cardTitle, searchCard));
+    column->addWidget(buildSearchLine());
+    column->addWidget(buildResultsPanel());
+    column->addWidget(buildNotFoundNotice());
+    column->addWidget(buildSelectedPanel());
+    registerForm = new QWidget(searchCard);
+    registerForm->setObjectName(QStringLiteral("registerForm"));
+    auto *formColumn = new QVBoxLayout(registerForm);
+    formColumn->setContentsMargins(0, 0, 0, 0);
+    buildRegisterForm(formColumn);
+    column->addWidget(registerForm);
+}
 
-    // The search line: icon, field and the button at its right end.
+// The search line: icon, field and the button at its right end.
+QWidget *ReceptionDashboardView::buildSearchLine()
+{
     auto *line = new Kit::Card(searchCard);
     line->setObjectName(QStringLiteral("searchLine"));
     line->setRadius(10);
@@ -64,11 +77,14 @@ void ReceptionDashboardView::buildQuickSearchCard()
     searchButton->setMinimumWidth(86);
     lineRow->addWidget(searchButton);
     line->column()->addLayout(lineRow);
-    column->addWidget(line);
     connect(searchButton, &QPushButton::clicked, this, [this] { search(); });
     connect(searchField, &QLineEdit::returnPressed, this, [this] { search(); });
+    return line;
+}
 
-    // Results of the last search.
+// Results of the last search.
+QWidget *ReceptionDashboardView::buildResultsPanel()
+{
     resultsPanel = new QWidget(searchCard);
     resultsPanel->setObjectName(QStringLiteral("resultsPanel"));
     auto *resultsColumn = new QVBoxLayout(resultsPanel);
@@ -84,9 +100,12 @@ void ReceptionDashboardView::buildQuickSearchCard()
     registerNew->setIconName(QStringLiteral("person_add"));
     resultsColumn->addWidget(registerNew);
     connect(registerNew, &QPushButton::clicked, this, &ReceptionDashboardView::openRegisterForm);
-    column->addWidget(resultsPanel);
+    return resultsPanel;
+}
 
-    // Nobody found.
+// Nobody found.
+QWidget *ReceptionDashboardView::buildNotFoundNotice()
+{
     notFoundNotice = new Kit::Card(searchCard, 0);
     notFoundNotice->setObjectName(QStringLiteral("notFoundNotice"));
     notFoundNotice->setColors(QColor::fromRgba(ScreenTheme::Reception::notFoundTint),
@@ -104,9 +123,12 @@ void ReceptionDashboardView::buildQuickSearchCard()
     noticeText->setWordWrap(true);
     noticeRow->addWidget(noticeText, 1);
     notFoundNotice->column()->addLayout(noticeRow);
-    column->addWidget(notFoundNotice);
+    return notFoundNotice;
+}
 
-    // The patient picked for booking.
+// The patient picked for booking: name, UHID, address, and the way back to the search.
+QWidget *ReceptionDashboardView::buildSelectedPanel()
+{
     selectedPanel = new Kit::Card(searchCard, 0);
     selectedPanel->setObjectName(QStringLiteral("selectedPanel"));
     selectedPanel->setColors(QColor::fromRgba(ScreenTheme::Reception::selectedTint),
@@ -157,14 +179,7 @@ void ReceptionDashboardView::buildQuickSearchCard()
         selectedPatient.reset();
         refreshView();
     });
-    column->addWidget(selectedPanel);
-
-    registerForm = new QWidget(searchCard);
-    registerForm->setObjectName(QStringLiteral("registerForm"));
-    auto *formColumn = new QVBoxLayout(registerForm);
-    formColumn->setContentsMargins(0, 0, 0, 0);
-    buildRegisterForm(formColumn);
-    column->addWidget(registerForm);
+    return selectedPanel;
 }
 
 void ReceptionDashboardView::buildRegisterForm(QVBoxLayout *form)

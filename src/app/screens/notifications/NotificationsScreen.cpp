@@ -25,9 +25,6 @@
 
 namespace {
 
-constexpr QRgb red = ScreenTheme::Notifications::emergency;
-constexpr QRgb darkRed = ScreenTheme::Notifications::emergencyDeep;
-constexpr QRgb blueDot = AppTheme::secondary;
 constexpr int frameMs = 200;
 
 const QString emergencyType = QStringLiteral("emergency");
@@ -59,7 +56,7 @@ QPushButton *smallTextButton(const QString &text, const QString &icon, Kit::Butt
 NotificationCard::Look NotificationCard::lookFor(const QString &type)
 {
     if (type == emergencyType)
-        return {QStringLiteral("EMERGENCY"), QStringLiteral("warning"), ScreenTheme::Notifications::emergencyTint, red};
+        return {QStringLiteral("EMERGENCY"), QStringLiteral("warning"), ScreenTheme::Notifications::emergencyTint, ScreenTheme::Notifications::emergency};
     if (type == onlineOrderType)
         return {QStringLiteral("ONLINE ORDER"), QStringLiteral("shopping_bag"), ScreenTheme::Notifications::orderTint,
                 ScreenTheme::Notifications::order};
@@ -143,12 +140,12 @@ void NotificationCard::setItem(const NotificationItemPtr &item)
     static_cast<Kit::Text *>(badge)->setColor(QColor::fromRgba(look.accent));
     badgeBox->setColors(withAlpha(look.accent, 30), QColor());
     time->setText(timeText(item->time));
-    setLabelStyle(time, AppTheme::captionBody, unread ? 700 : 400, emergency ? red : AppTheme::textMuted);
+    setLabelStyle(time, AppTheme::captionBody, unread ? 700 : 400, emergency ? ScreenTheme::Notifications::emergency : AppTheme::textMuted);
     title->setText(item->title);
-    setLabelStyle(title, AppTheme::strong, unread ? 700 : 600, emergency ? darkRed : AppTheme::textPrimary);
+    setLabelStyle(title, AppTheme::strong, unread ? 700 : 600, emergency ? ScreenTheme::Notifications::emergencyDeep : AppTheme::textPrimary);
     message->setText(item->message);
     dot->setVisible(unread);
-    static_cast<Kit::Card *>(dot)->setColors(QColor::fromRgba(emergency ? red : blueDot), QColor());
+    static_cast<Kit::Card *>(dot)->setColors(QColor::fromRgba(emergency ? ScreenTheme::Notifications::emergency : AppTheme::secondary), QColor());
 
     const qreal target = unread ? 1.5 : 1.0;
     if (frameAnim)
@@ -241,17 +238,38 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
 
-    auto *header = new CardFrame(columnWidget);
+    CardFrame *header = buildHeader(columnWidget);
+    column->addWidget(header);
+    body = new QStackedWidget(columnWidget);
+    body->addWidget(buildList(header->shadowMargins()));
+    body->addWidget(buildEmptyState());
+    column->addWidget(body, 1);
+
+    connect(ctx->clinic(), &ClinicProvider::changed, this, &NotificationsScreen::refresh);
+    refresh();
+}
+
+// The card over the list: the titles, a rule, then the filters and the actions.
+CardFrame *NotificationsScreen::buildHeader(QWidget *parent)
+{
+    auto *header = new CardFrame(parent);
     header->setObjectName(QStringLiteral("notificationsHeader"));
     header->setBackground(Qt::white);
     header->setBorder(QColor::fromRgba(AppTheme::border));
     header->setRadius(16);
     header->setSoftShadow();
     auto *headerColumn = new QVBoxLayout(header);
-    const QMargins sm = header->shadowMargins();
     headerColumn->setContentsMargins(20, 18, 20, 14);
     headerColumn->setSpacing(12);
+    headerColumn->addLayout(buildTitles(header));
+    headerColumn->addWidget(new Kit::Divider(Qt::Horizontal, header));
+    headerColumn->addWidget(buildControls(header));
+    return header;
+}
 
+// The bell, the heading with the unread pill, and the line under it.
+QLayout *NotificationsScreen::buildTitles(QWidget *header)
+{
     auto *top = new QHBoxLayout;
     top->setSpacing(14);
     auto *bell = new Kit::Card(header, 0);
@@ -273,7 +291,7 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     heading->setWrapsOnlyWhenNarrow();
     headingRow->addWidget(heading, 0, Qt::AlignVCenter);
     auto *pillBox = new Kit::Card(header, 0);
-    pillBox->setColors(QColor::fromRgba(red), QColor());
+    pillBox->setColors(QColor::fromRgba(ScreenTheme::Notifications::emergency), QColor());
     pillBox->setRadius(9);
     pillBox->setPadding(10, 2);
     pill = new Kit::Text(QString(), AppTheme::caption, pillBox);
@@ -290,11 +308,12 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
     top->addLayout(titles, 1);
-    headerColumn->addLayout(top);
+    return top;
+}
 
-    headerColumn->addWidget(new Kit::Divider(Qt::Horizontal, header));
-
-    // Chips on one side, the actions on the other; the actions wrap under the chips when narrow.
+// Chips on one side, the actions on the other; the actions wrap under the chips when narrow.
+QWidget *NotificationsScreen::buildControls(QWidget *header)
+{
     auto *controls = new QWidget(header);
     auto *flow = new FlowLayout(controls, 12, 8);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -329,10 +348,13 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     connect(clearAll, &QPushButton::clicked, this, [this] { confirmClear(); });
     actionRow->addWidget(clearAll);
     flow->addWidget(actionBox);
-    headerColumn->addWidget(controls);
-    column->addWidget(header);
+    return controls;
+}
 
-    body = new QStackedWidget(columnWidget);
+// The cards, in a scroll area; inset lines them up with the header card, whose painted
+// shadow insets it.
+QWidget *NotificationsScreen::buildList(const QMargins &inset)
+{
     scroll = new QScrollArea(body);
     scroll->setObjectName(QStringLiteral("notificationsList"));
     scroll->setWidgetResizable(true);
@@ -342,14 +364,16 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     auto *listWidget = new QWidget(scroll);
     listWidget->setObjectName(QStringLiteral("notificationsListBody"));
     listLayout = new QVBoxLayout(listWidget);
-    // The cards line up with the header card, whose painted shadow insets it.
-    listLayout->setContentsMargins(sm.left(), 0, sm.right(), sm.bottom());
+    listLayout->setContentsMargins(inset.left(), 0, inset.right(), inset.bottom());
     listLayout->setSpacing(10);
     listLayout->addStretch(1);
     scroll->setWidget(listWidget);
     scroll->viewport()->setAutoFillBackground(false);
-    body->addWidget(scroll);
+    return scroll;
+}
 
+QWidget *NotificationsScreen::buildEmptyState()
+{
     empty = new QWidget(body);
     empty->setObjectName(QStringLiteral("notificationsEmpty"));
     auto *emptyColumn = new QVBoxLayout(empty);
@@ -375,11 +399,7 @@ NotificationsScreen::NotificationsScreen(AppContext *context, QWidget *parent) :
     emptyLineLabel->setWordWrap(true);
     emptyColumn->addWidget(emptyLineLabel);
     emptyColumn->addStretch(2);
-    body->addWidget(empty);
-    column->addWidget(body, 1);
-
-    connect(ctx->clinic(), &ClinicProvider::changed, this, &NotificationsScreen::refresh);
-    refresh();
+    return empty;
 }
 
 QString NotificationsScreen::title() const { return bar->options().title; }
@@ -465,7 +485,7 @@ QCoro::Task<> NotificationsScreen::confirmClear()
                                    QStringLiteral("Are you sure you want to clear all notification history?"));
     dialog->setObjectName(QStringLiteral("clearNotificationsDialog"));
     dialog->addAction(AlertDialog::textButton(QStringLiteral("Cancel"), QColor::fromRgba(AppTheme::textMuted)), false);
-    dialog->addAction(AlertDialog::textButton(QStringLiteral("Clear"), QColor::fromRgba(red)), true);
+    dialog->addAction(AlertDialog::textButton(QStringLiteral("Clear"), QColor::fromRgba(ScreenTheme::Notifications::emergency)), true);
     // The dialog belongs to this page: it is dismissed when the page goes, so a yes means
     // the page is still there.
     AppContext *context = ctx;

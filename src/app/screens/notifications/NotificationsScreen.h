@@ -9,8 +9,10 @@
 #include <QWidget>
 
 class AppContext;
+class CardFrame;
 class QAbstractButton;
 class QLabel;
+class QLayout;
 namespace Kit {
 class Card;
 }
@@ -49,7 +51,6 @@ public:
     QLabel *badgeLabel() const { return badge; }
     QLabel *timeLabel() const { return time; }
     QLabel *titleLabel() const { return title; }
-    QLabel *messageLabel() const { return message; }
     QWidget *unreadDot() const { return dot; }
 
 signals:
@@ -106,6 +107,11 @@ public:
     QLabel *emptyLine() const { return emptyLineLabel; }
 
 private:
+    CardFrame *buildHeader(QWidget *parent);
+    QLayout *buildTitles(QWidget *header);
+    QWidget *buildControls(QWidget *header);
+    QWidget *buildList(const QMargins &inset);
+    QWidget *buildEmptyState();
     void refresh();
     void cardTapped(NotificationCard *card);
     QCoro::Task<> confirmClear();

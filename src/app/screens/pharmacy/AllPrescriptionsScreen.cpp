@@ -21,7 +21,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int rowHeight = 56;
+constexpr int prescriptionRowHeight = 56;
 }
 
 AllPrescriptionsScreen::AllPrescriptionsScreen(AppContext *ctx, QWidget *parent)
@@ -29,6 +29,23 @@ AllPrescriptionsScreen::AllPrescriptionsScreen(AppContext *ctx, QWidget *parent)
 {
     setObjectName(u"AllPrescriptionsScreen"_s);
 
+    contentLayout()->addWidget(buildHeader());
+    contentLayout()->addWidget(buildTable());
+
+    paging = new Kit::Pager({.firstLast = false, .numbers = Kit::Pager::Numbers::All}, content());
+    paging->setObjectName(u"pagingBar"_s);
+    contentLayout()->addWidget(paging);
+    contentLayout()->addStretch(1);
+    connect(paging, &Kit::Pager::pageRequested, this, &AllPrescriptionsScreen::goToPage);
+
+    if (ClinicProvider *clinic = ctx ? ctx->clinic() : nullptr)
+        connect(clinic, &ClinicProvider::changed, this, [this] { rebuild(); });
+    rebuild();
+}
+
+// The title with the count, its line and the search.
+QWidget *AllPrescriptionsScreen::buildHeader()
+{
     auto *header = new Kit::Card(content(), 20);
     header->setObjectName(u"directoryHeader"_s);
     header->setSpacing(10);
@@ -54,12 +71,16 @@ AllPrescriptionsScreen::AllPrescriptionsScreen(AppContext *ctx, QWidget *parent)
     searchEdit->setClearButtonEnabled(true);
     searchEdit->addAction(Icons::icon(u"search"_s, QColor::fromRgba(AppTheme::textMuted), 18), QLineEdit::LeadingPosition);
     header->column()->addWidget(searchEdit);
-    contentLayout()->addWidget(header);
     connect(searchEdit, &QLineEdit::textChanged, this, [this] {
         pageNumber = 1;
         rebuild();
     });
+    return header;
+}
 
+// One page of the matches; a row opens its prescription.
+QWidget *AllPrescriptionsScreen::buildTable()
+{
     auto *tableCard = new Kit::Card(content(), 0);
     tableCard->setObjectName(u"directoryTable"_s);
     model = new Kit::RowModel<PrescriptionPtr>([](const PrescriptionPtr &rx) { return rx->id; });
@@ -89,24 +110,14 @@ AllPrescriptionsScreen::AllPrescriptionsScreen(AppContext *ctx, QWidget *parent)
     });
     rows = new Kit::RowList(Kit::RowList::Mode::Table, tableCard);
     rows->setObjectName(u"directoryRows"_s);
-    rows->setRowHeight(rowHeight);
-    rows->setMaxVisibleHeight(PharmacyRules::pageSize * rowHeight);
+    rows->setRowHeight(prescriptionRowHeight);
+    rows->setMaxVisibleHeight(PharmacyRules::pageSize * prescriptionRowHeight);
     rows->setModel(model);
     rows->setEmptyState(u"search_off"_s, u"No prescriptions matched your search."_s);
     tableCard->column()->addWidget(rows);
-    contentLayout()->addWidget(tableCard);
     connect(rows->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
     connect(rows, &Kit::RowList::activated, this, &AllPrescriptionsScreen::openRow);
-
-    paging = new Kit::Pager({.firstLast = false, .numbers = Kit::Pager::Numbers::All}, content());
-    paging->setObjectName(u"pagingBar"_s);
-    contentLayout()->addWidget(paging);
-    contentLayout()->addStretch(1);
-    connect(paging, &Kit::Pager::pageRequested, this, &AllPrescriptionsScreen::goToPage);
-
-    if (ClinicProvider *clinic = ctx ? ctx->clinic() : nullptr)
-        connect(clinic, &ClinicProvider::changed, this, [this] { rebuild(); });
-    rebuild();
+    return tableCard;
 }
 
 QList<PrescriptionPtr> AllPrescriptionsScreen::matches() const

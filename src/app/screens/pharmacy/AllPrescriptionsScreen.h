@@ -37,6 +37,8 @@ public:
     void openRow(int row);
 
 private:
+    QWidget *buildHeader();
+    QWidget *buildTable();
     void rebuild();
     QList<PrescriptionPtr> matches() const;
 

@@ -17,10 +17,10 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int rowHeight = 56;
-constexpr int tableWidth = 820;
-constexpr int shares = 14;
-int share(int n) { return tableWidth * n / shares; }
+constexpr int dispensedRowHeight = 56;
+constexpr int dispensedTableWidth = 820;
+constexpr int dispensedShares = 14;
+int dispensedShare(int n) { return dispensedTableWidth * n / dispensedShares; }
 } // namespace
 
 DispensedTodayScreen::DispensedTodayScreen(AppContext *ctx, QWidget *parent)
@@ -29,6 +29,18 @@ DispensedTodayScreen::DispensedTodayScreen(AppContext *ctx, QWidget *parent)
     setObjectName(u"DispensedTodayScreen"_s);
     setMaxContentWidth(1100);
 
+    contentLayout()->addWidget(buildHeader());
+    contentLayout()->addWidget(buildTable());
+    contentLayout()->addStretch(1);
+
+    if (ClinicProvider *clinic = ctx ? ctx->clinic() : nullptr)
+        connect(clinic, &ClinicProvider::changed, this, [this] { rebuild(); });
+    rebuild();
+}
+
+// The title, the day's total and the date filter.
+QWidget *DispensedTodayScreen::buildHeader()
+{
     auto *header = new Kit::Card(content(), 20);
     header->setObjectName(u"logHeader"_s);
     header->setSpacing(14);
@@ -53,7 +65,7 @@ DispensedTodayScreen::DispensedTodayScreen(AppContext *ctx, QWidget *parent)
     auto *filter = new QHBoxLayout;
     filter->setSpacing(10);
     filter->addWidget(new Kit::Text(u"Filter Date: "_s, AppTheme::labelStrong, header));
-    dateField = new Kit::DateField(ctx ? ctx->overlays() : nullptr, day, header);
+    dateField = new Kit::DateField(context() ? context()->overlays() : nullptr, day, header);
     dateField->setObjectName(u"logDateBox"_s);
     dateField->setRange(QDate(2020, 1, 1), QDate(2030, 1, 1));
     dateField->setFormat(u"dd-MM-yyyy"_s);
@@ -64,49 +76,47 @@ DispensedTodayScreen::DispensedTodayScreen(AppContext *ctx, QWidget *parent)
     filter->addWidget(today);
     filter->addStretch(1);
     header->column()->addLayout(filter);
-    contentLayout()->addWidget(header);
     connect(dateField, &Kit::DateField::dateChanged, this, &DispensedTodayScreen::setLogDate);
     connect(today, &QPushButton::clicked, this, [this] { setLogDate(QDate::currentDate()); });
+    return header;
+}
 
+QWidget *DispensedTodayScreen::buildTable()
+{
     auto *tableCard = new Kit::Card(content(), 0);
     tableCard->setObjectName(u"logTable"_s);
     model = new Kit::RowModel<PrescriptionPtr>([](const PrescriptionPtr &rx) { return rx->id; });
     model->setColumns({
-        {u"RX NUMBER"_s, share(2), 0, [](const PrescriptionPtr &rx) { return Kit::Cell::plain(rx->prescriptionNumber, AppTheme::labelStrong); }},
-        {u"PATIENT NAME & MOBILE"_s, share(3), 0,
+        {u"RX NUMBER"_s, dispensedShare(2), 0, [](const PrescriptionPtr &rx) { return Kit::Cell::plain(rx->prescriptionNumber, AppTheme::labelStrong); }},
+        {u"PATIENT NAME & MOBILE"_s, dispensedShare(3), 0,
          [](const PrescriptionPtr &rx) {
              Kit::Cell c = Kit::Cell::plain(rx->patient ? rx->patient->name : QString(), AppTheme::labelStrong);
              c.secondary = rx->patient ? rx->patient->mobile : QString();
              return c;
          }},
-        {u"DOCTOR"_s, share(3), 0, [](const PrescriptionPtr &rx) { return Kit::Cell::plain(rx->doctorName); }},
-        {u"PAYMENT MODE"_s, share(2), 0,
+        {u"DOCTOR"_s, dispensedShare(3), 0, [](const PrescriptionPtr &rx) { return Kit::Cell::plain(rx->doctorName); }},
+        {u"PAYMENT MODE"_s, dispensedShare(2), 0,
          [](const PrescriptionPtr &rx) {
              const QString mode = rx->paymentMode.value_or(u"Cash"_s);
              return Kit::Cell::ofPill(
                  Kit::PillFace::ofTone(mode, PharmacyRules::isOnlineMode(mode) ? Kit::Tone::Info : Kit::Tone::Success));
          }},
-        {u"DAYS DISPENSED"_s, share(2), 0,
+        {u"DAYS DISPENSED"_s, dispensedShare(2), 0,
          [](const PrescriptionPtr &rx) { return Kit::Cell::plain(QString::number(rx->daysDispensed) + u" Days"_s); }},
-        {u"AMOUNT CHARGED"_s, share(2), 1,
+        {u"AMOUNT CHARGED"_s, dispensedShare(2), 1,
          [](const PrescriptionPtr &rx) {
              return Kit::Cell::plain(Format::rupees(rx->totalAmount), AppTheme::labelStrong, Kit::Tone::Success);
          }},
     });
     rows = new Kit::RowList(Kit::RowList::Mode::Table, tableCard);
     rows->setObjectName(u"logRows"_s);
-    rows->setRowHeight(rowHeight);
+    rows->setRowHeight(dispensedRowHeight);
     rows->setSelectable(false);
     rows->setMaxVisibleHeight(1000000); // as tall as the day; the page scrolls
     rows->setModel(model);
     rows->setEmptyState(u"receipt_long"_s, u"No prescriptions dispensed on this date."_s);
     tableCard->column()->addWidget(rows);
-    contentLayout()->addWidget(tableCard);
-    contentLayout()->addStretch(1);
-
-    if (ClinicProvider *clinic = ctx ? ctx->clinic() : nullptr)
-        connect(clinic, &ClinicProvider::changed, this, [this] { rebuild(); });
-    rebuild();
+    return tableCard;
 }
 
 void DispensedTodayScreen::setLogDate(const QDate &date)

@@ -34,6 +34,8 @@ public:
     Kit::RowList *table() const { return rows; }
 
 private:
+    QWidget *buildHeader();
+    QWidget *buildTable();
     void rebuild();
 
     QDate day = QDate::currentDate();

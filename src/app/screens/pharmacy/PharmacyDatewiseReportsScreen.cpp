@@ -25,12 +25,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString failureTitle = QStringLiteral("The pharmacy report could not be loaded.");
-constexpr int rowHeight = 56;
-constexpr int tableWidth = 850;
-constexpr int shares = 35;
-int share(int n) { return tableWidth * n / shares; }
+constexpr int dispensingRowHeight = 56;
+constexpr int dispensingTableWidth = 850;
+constexpr int dispensingShares = 35;
+int dispensingShare(int n) { return dispensingTableWidth * n / dispensingShares; }
 
-QColor theme(QRgb rgb) { return QColor::fromRgba(rgb); }
 
 // One of the four figures: its title in its colour beside its icon, the value, the caption.
 Kit::Text *figureCard(QWidget *parent, QBoxLayout *row, const QString &title, const QString &icon, QRgb color,
@@ -45,9 +44,9 @@ Kit::Text *figureCard(QWidget *parent, QBoxLayout *row, const QString &title, co
     card->setSpacing(4);
     auto *head = new QHBoxLayout;
     head->setSpacing(6);
-    head->addWidget(new Kit::Glyph(icon, theme(color), 16, card));
+    head->addWidget(new Kit::Glyph(icon, AppTheme::color(color), 16, card));
     auto *t = new Kit::ElidedLabel(title, AppTheme::caption, Kit::Tone::Normal, card);
-    t->setColor(theme(color));
+    t->setColor(AppTheme::color(color));
     head->addWidget(t, 1);
     card->column()->addLayout(head);
     auto *value = new Kit::Text({}, AppTheme::smallHeading, card);
@@ -86,7 +85,7 @@ QWidget *PharmacyDatewiseReportsScreen::buildFilters()
     auto *bar = new Kit::FilterBar(content());
     bar->setObjectName(u"reportHeader"_s);
     bar->setSpacing(12);
-    bar->setHeadingIcon(u"local_pharmacy"_s, theme(AppTheme::primary));
+    bar->setHeadingIcon(u"local_pharmacy"_s, AppTheme::color(AppTheme::primary));
     bar->setHeading(u"Pharmacy Revenue & Inventory Report"_s,
                     u"Analyze medicine sales, payment modes, and dues generated/recovered in your branch"_s);
     OverlayHost *overlays = context() ? context()->overlays() : nullptr;
@@ -115,7 +114,7 @@ QWidget *PharmacyDatewiseReportsScreen::buildFailure()
 {
     failedBox = new Kit::EmptyState(u"cloud_off"_s, failureTitle, {}, content());
     failedBox->setObjectName(u"reportFailed"_s);
-    failedBox->setIcon(u"cloud_off"_s, theme(AppTheme::danger));
+    failedBox->setIcon(u"cloud_off"_s, AppTheme::color(AppTheme::danger));
     failedBox->setAction(u"Retry"_s, [this] { (void)fetchReport(); });
     return failedBox;
 }
@@ -165,29 +164,29 @@ QWidget *PharmacyDatewiseReportsScreen::buildLog()
         return d.rxNumber + u'|' + d.date.value_or(QString()) + u'|' + d.patientName.value_or(QString());
     });
     model->setColumns({
-        {u"DATE & TIME"_s, share(6), 0,
+        {u"DATE & TIME"_s, dispensingShare(6), 0,
          [](const PharmacyDispensing &d) {
              const QDateTime at = d.when();
              Kit::Cell c = Kit::Cell::plain(Format::dateDdMmmYyyy(at));
              c.secondary = Format::time12h(at);
              return c;
          }},
-        {u"# RX NUMBER"_s, share(6), 0,
+        {u"# RX NUMBER"_s, dispensingShare(6), 0,
          [](const PharmacyDispensing &d) { return Kit::Cell::plain(d.rxNumber, AppTheme::labelStrong, Kit::Tone::Primary); }},
-        {u"PATIENT NAME"_s, share(6), 0,
+        {u"PATIENT NAME"_s, dispensingShare(6), 0,
          [](const PharmacyDispensing &d) {
              Kit::Cell c = Kit::Cell::plain(d.patientShown(), AppTheme::labelStrong);
              c.secondary = d.patientMobile;
              return c;
          }},
-        {u"PAYMENT MODE"_s, share(5), 0,
-         [](const PharmacyDispensing &d) { return Kit::Cell::ofPill({d.modeShown(), Qt::white, theme(AppTheme::info)}); }},
-        {u"BILL AMOUNT"_s, share(4), 0, [](const PharmacyDispensing &d) { return Kit::Cell::plain(Format::rupees(d.charged)); }},
-        {u"PAID NOW"_s, share(4), 0,
+        {u"PAYMENT MODE"_s, dispensingShare(5), 0,
+         [](const PharmacyDispensing &d) { return Kit::Cell::ofPill({d.modeShown(), Qt::white, AppTheme::color(AppTheme::info)}); }},
+        {u"BILL AMOUNT"_s, dispensingShare(4), 0, [](const PharmacyDispensing &d) { return Kit::Cell::plain(Format::rupees(d.charged)); }},
+        {u"PAID NOW"_s, dispensingShare(4), 0,
          [](const PharmacyDispensing &d) {
              return Kit::Cell::plain(Format::rupees(d.paid), AppTheme::labelStrong, Kit::Tone::Success);
          }},
-        {u"DUE ADDED"_s, share(4), 1,
+        {u"DUE ADDED"_s, dispensingShare(4), 1,
          [](const PharmacyDispensing &d) {
              return d.due > 0 ? Kit::Cell::plain(Format::rupees(d.due), AppTheme::labelStrong, Kit::Tone::Error)
                               : Kit::Cell::plain(u"-"_s);
@@ -195,7 +194,7 @@ QWidget *PharmacyDatewiseReportsScreen::buildLog()
     });
     rows = new Kit::RowList(Kit::RowList::Mode::Table, log);
     rows->setObjectName(u"reportRows"_s);
-    rows->setRowHeight(rowHeight);
+    rows->setRowHeight(dispensingRowHeight);
     rows->setSelectable(false);
     rows->setMaxVisibleHeight(1000000); // as tall as the range; the page scrolls
     rows->setModel(model);

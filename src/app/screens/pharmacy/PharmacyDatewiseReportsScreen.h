@@ -32,14 +32,11 @@ public:
     // A picked day that differs from the held one is kept and fetched at once.
     void setFromDate(const QDate &date);
     void setToDate(const QDate &date);
-    const QString &modeFilter() const { return mode; }
     void setModeFilter(const QString &filter);
     // The read of the current range and branch.
     QCoro::Task<> fetchReport();
 
     PharmacyReportStore *store() const { return reportStore; }
-    Kit::DateField *fromBox() const { return fromField; }
-    Kit::DateField *toBox() const { return toField; }
     QComboBox *modeBox() const { return modeCombo; }
     Kit::Button *filterButton() const { return filterBtn; }
     // The four figures, in order: billed, paid on the spot, dues extended, dues recovered.

@@ -36,7 +36,6 @@ namespace {
 
 constexpr int thumbSize = 40;
 
-QColor theme(QRgb rgb) { return QColor::fromRgba(rgb); }
 
 QScrollArea *plainScroll(QWidget *parent)
 {
@@ -109,7 +108,7 @@ QWidget *PharmacyOrdersScreen::buildQueueCard()
     queueBox->setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    head->addWidget(new Kit::Glyph(u"local_pharmacy"_s, theme(AppTheme::primary), 20, queueBox));
+    head->addWidget(new Kit::Glyph(u"local_pharmacy"_s, AppTheme::color(AppTheme::primary), 20, queueBox));
     head->addWidget(new Kit::Text(u"LIVE QUEUE"_s, AppTheme::labelStrong, queueBox));
     head->addStretch(1);
     pending = new Kit::Pill({}, queueBox);
@@ -126,9 +125,9 @@ QWidget *PharmacyOrdersScreen::buildQueueCard()
                        AppTheme::strong},
                       {medicineCount(rx) + u" Medicines • "_s + Format::time12h(rx->date), AppTheme::smallBody, Kit::Tone::Muted}};
         const StatusBadge::Look look = StatusBadge::lookFor(rx->status, false, rx->isOnlineOrder);
-        card.sidePill = Kit::PillFace{look.label, theme(look.text), theme(look.background)};
-        card.background = shown ? AppTheme::withAlpha(AppTheme::primary, twoPanes ? 20 : 13) : theme(AppTheme::surface);
-        card.border = theme(shown ? AppTheme::primary : AppTheme::border);
+        card.sidePill = Kit::PillFace{look.label, AppTheme::color(look.text), AppTheme::color(look.background)};
+        card.background = shown ? AppTheme::withAlpha(AppTheme::primary, twoPanes ? 20 : 13) : AppTheme::color(AppTheme::surface);
+        card.border = AppTheme::color(shown ? AppTheme::primary : AppTheme::border);
         card.borderWidth = shown ? 1.5 : 1;
         card.radius = 12;
         return card;
@@ -151,6 +150,8 @@ QWidget *PharmacyOrdersScreen::buildQueueCard()
     return queueBox;
 }
 
+// The chosen order: its head, medicines, bill, payment mode and the dispense button; the
+// empty state while none is chosen.
 QWidget *PharmacyOrdersScreen::buildDetailCard()
 {
     detailBox = new Kit::Card(nullptr, 20);
@@ -168,7 +169,25 @@ QWidget *PharmacyOrdersScreen::buildDetailCard()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(16);
     detailBox->column()->addWidget(orderPane);
+    col->addLayout(buildOrderHead());
+    col->addWidget(new Kit::Divider(Qt::Horizontal, orderPane));
+    col->addWidget(buildMedicinesCard());
+    col->addWidget(buildBillBox());
+    col->addWidget(new Kit::Text(u"Select Payment Mode"_s, AppTheme::labelStrong, orderPane));
+    col->addLayout(buildPaymentModes());
 
+    dispenseBtn = new Kit::Button(u"Confirm & Dispense"_s, Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary,
+                                  orderPane);
+    dispenseBtn->setObjectName(u"dispenseButton"_s);
+    dispenseBtn->setIconName(u"check_circle"_s);
+    dispenseBtn->setSize(Kit::Button::Size::Large);
+    dispenseBtn->setAction([this] { return dispense(); });
+    col->addWidget(dispenseBtn);
+    return detailBox;
+}
+
+QLayout *PharmacyOrdersScreen::buildOrderHead()
+{
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
     auto *titles = new QVBoxLayout;
@@ -183,9 +202,12 @@ QWidget *PharmacyOrdersScreen::buildDetailCard()
     badge = new StatusBadge(u"pending"_s, false, false, orderPane);
     badge->setObjectName(u"orderBadge"_s);
     head->addWidget(badge, 0, Qt::AlignTop);
-    col->addLayout(head);
-    col->addWidget(new Kit::Divider(Qt::Horizontal, orderPane));
+    return head;
+}
 
+// The attachment row (a tap attaches or shows the photo), then the medicines.
+QWidget *PharmacyOrdersScreen::buildMedicinesCard()
+{
     auto *medicines = new Kit::Card(orderPane, 16);
     medicines->setObjectName(u"medicinesCard"_s);
     medicines->setSpacing(10);
@@ -211,13 +233,18 @@ QWidget *PharmacyOrdersScreen::buildDetailCard()
     medicines->column()->addWidget(attachArea);
     connect(attachArea, &Kit::TapArea::clicked, this, [this] { (void)openAttachSheet(); });
     medicines->column()->addWidget(new Kit::Divider(Qt::Horizontal, medicines));
+    medicines->column()->addWidget(buildMedicineList(medicines));
+    return medicines;
+}
 
+QWidget *PharmacyOrdersScreen::buildMedicineList(QWidget *parent)
+{
     medicineModel = new Kit::RowModel<PrescribedMedicine>(
         [](const PrescribedMedicine &m) { return m.name + u'|' + m.potency + u'|' + m.dose + u'|' + QString::number(m.days); });
     medicineModel->setCard([](const PrescribedMedicine &m) {
         Kit::CardFace card;
         card.icon = u"medication"_s;
-        card.iconColor = theme(AppTheme::primary);
+        card.iconColor = AppTheme::color(AppTheme::primary);
         card.lines = {{m.name, AppTheme::strong},
                       {u"Potency: "_s + m.potency + u" • Dose: "_s + m.dose, AppTheme::smallBody, Kit::Tone::Muted}};
         card.sidePill = Kit::PillFace::ofTone(QString::number(m.days) + u" Days"_s, Kit::Tone::Info);
@@ -225,16 +252,18 @@ QWidget *PharmacyOrdersScreen::buildDetailCard()
         card.borderWidth = 0;
         return card;
     });
-    medicineRows = new Kit::RowList(Kit::RowList::Mode::Cards, medicines);
+    medicineRows = new Kit::RowList(Kit::RowList::Mode::Cards, parent);
     medicineRows->setObjectName(u"medicineList"_s);
     medicineRows->setSelectable(false);
     medicineRows->setCardSpacing(10);
     medicineRows->setMaxVisibleHeight(100000); // as tall as its lines; the pane scrolls
     medicineRows->setModel(medicineModel);
     medicineRows->setEmptyState(u"medication"_s, u"No medicines on this prescription"_s);
-    medicines->column()->addWidget(medicineRows);
-    col->addWidget(medicines);
+    return medicineRows;
+}
 
+QWidget *PharmacyOrdersScreen::buildBillBox()
+{
     auto *billBox = new Kit::Card(orderPane, 16);
     billBox->setObjectName(u"billBox"_s);
     billBox->setTone(Kit::Tone::Primary);
@@ -245,9 +274,11 @@ QWidget *PharmacyOrdersScreen::buildDetailCard()
     bill->setObjectName(u"billAmount"_s);
     billRow->addWidget(bill);
     billBox->column()->addLayout(billRow);
-    col->addWidget(billBox);
+    return billBox;
+}
 
-    col->addWidget(new Kit::Text(u"Select Payment Mode"_s, AppTheme::labelStrong, orderPane));
+QLayout *PharmacyOrdersScreen::buildPaymentModes()
+{
     auto *chips = new QHBoxLayout;
     chips->setSpacing(10);
     const QHash<QString, QString> icons{{u"Cash"_s, u"payments"_s}, {u"UPI"_s, u"qr_code"_s}, {u"Card"_s, u"credit_card"_s}};
@@ -260,16 +291,7 @@ QWidget *PharmacyOrdersScreen::buildDetailCard()
         modeChips.insert(label, chip);
         connect(chip, &QPushButton::clicked, this, [this, label] { choosePaymentMode(label); });
     }
-    col->addLayout(chips);
-
-    dispenseBtn = new Kit::Button(u"Confirm & Dispense"_s, Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary,
-                                  orderPane);
-    dispenseBtn->setObjectName(u"dispenseButton"_s);
-    dispenseBtn->setIconName(u"check_circle"_s);
-    dispenseBtn->setSize(Kit::Button::Size::Large);
-    dispenseBtn->setAction([this] { return dispense(); });
-    col->addWidget(dispenseBtn);
-    return detailBox;
+    return chips;
 }
 
 QList<PrescriptionPtr> PharmacyOrdersScreen::queue() const
@@ -341,7 +363,7 @@ QCoro::Task<> PharmacyOrdersScreen::openAttachSheet()
     gallery->setLook(Kit::Card::Look::Clear);
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(new Kit::Glyph(u"photo_library"_s, theme(AppTheme::secondary), 22, gallery));
+    row->addWidget(new Kit::Glyph(u"photo_library"_s, AppTheme::color(AppTheme::secondary), 22, gallery));
     row->addWidget(new Kit::Text(u"Choose from Gallery"_s, AppTheme::body, gallery));
     row->addStretch(1);
     gallery->column()->addLayout(row);
@@ -459,7 +481,7 @@ void PharmacyOrdersScreen::showAttachment()
 {
     const bool attached = !imagePath.isEmpty() && !thumbnail.isNull();
     attachIcon->setPixmap(Icons::pixmap(attached ? u"check_circle"_s : u"add_a_photo"_s,
-                                        theme(attached ? AppTheme::primary : AppTheme::secondary), 22));
+                                        AppTheme::color(attached ? AppTheme::primary : AppTheme::secondary), 22));
     attachText->setText(preparingPhotos > 0 ? u"Preparing the photo…"_s
                         : attached         ? u"Prescription Attached"_s
                                            : u"Attach Prescription"_s);

@@ -14,6 +14,7 @@
 
 class QBoxLayout;
 class QLabel;
+class QLayout;
 class QScrollArea;
 class StatusBadge;
 namespace Kit {
@@ -70,7 +71,6 @@ public:
     Kit::TapArea *attachRow() const { return attachArea; }
     Kit::RowList *medicineList() const { return medicineRows; }
     Kit::Card *queueCard() const { return queueBox; }
-    Kit::Card *detailCard() const { return detailBox; }
     QWidget *orderView() const { return orderPane; }
     Kit::EmptyState *emptyDetail() const { return emptyDetailView; }
     QString billText() const;
@@ -87,6 +87,11 @@ private:
     void showAttachment();
     QWidget *buildQueueCard();
     QWidget *buildDetailCard();
+    QLayout *buildOrderHead();
+    QWidget *buildMedicinesCard();
+    QWidget *buildMedicineList(QWidget *parent);
+    QWidget *buildBillBox();
+    QLayout *buildPaymentModes();
 
     QString chosenId;
     QString shownKey; // the shown order's id, as of the last rebuild

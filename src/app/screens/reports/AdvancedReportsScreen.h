@@ -40,11 +40,9 @@ public:
     std::optional<QString> chosenBranchId() const;
 
     AdminReportStore *store() const { return reportStore; }
-    Kit::DateRangeField *rangeBox() const { return rangeField; }
     QComboBox *branchBox() const { return branchCombo; }
     Kit::EmptyState *failure() const { return failedBox; }
     QWidget *shownArea() const;
-    QWidget *figuresArea() const { return figuresPage; }
     // The seven values, in reading order: revenue, dues generated, dues recovered,
     // consultations, cash, UPI, card.
     QStringList figures() const;

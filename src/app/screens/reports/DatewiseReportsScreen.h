@@ -39,7 +39,6 @@ public:
     void openConsultation(int index);
 
     DoctorReportStore *store() const { return reportStore; }
-    Kit::DateRangeField *rangeBox() const { return rangeField; }
     Kit::Button *refreshButton() const { return refresh; }
     Kit::StatTile *assignedTile() const { return assigned; }
     Kit::StatTile *consultedTile() const { return consulted; }
