@@ -11,7 +11,7 @@
 #include "kit/Divider.h"
 #include "kit/FormField.h"
 #include "kit/Notice.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "kit/SheetHeader.h"
 #include "kit/Text.h"
 #include "platform/DirectoryService.h"
@@ -318,7 +318,7 @@ QCoro::Task<> DispatchUpdateDialog::runSave(QPointer<DispatchUpdateDialog> self,
         }
         co_return;
     }
-    QString said = Kit::outcomeText(result, {}, failedText);
+    QString said = outcomeText(result, {}, failedText);
     if (result.status == 0 && store) {
         // No answer: the update may or may not have been stored. Read the page again so the
         // rows show what the server holds, and say so.

@@ -110,7 +110,7 @@ Kit::Button *actionButton(const QString &icon, Kit::Button::ButtonTone tone, con
 using namespace CourierDesk;
 
 DeliveryDashboardScreen::DeliveryDashboardScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(QStringLiteral("Courier Dispatch Dashboard")), Page::Body::Scroll, parent)
+    : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Courier Dispatch Dashboard")), Page::Body::Scroll, parent)
 {
     setObjectName(QStringLiteral("DeliveryDashboardScreen"));
     contentLayout()->setSpacing(20);
