@@ -28,9 +28,9 @@ class FlowLayout;
 namespace Kit {
 class Button;
 class Card;
-class EmptyState;
 class RowList;
 class RowModelBase;
+class SectionState;
 class StatTile;
 class Text;
 } // namespace Kit
@@ -122,7 +122,6 @@ private:
     QLayout *buildHeader();
     QWidget *buildSearchCard();
     QWidget *buildTableCard();
-    QWidget *buildStaleLine();
     void setBusy(bool on);
     void fitColumns();
     void fitStats(int pageWidth);
@@ -136,11 +135,8 @@ private:
     QAction *clearAction;
     QHBoxLayout *searchLine;
     Kit::Card *tableCard;
-    QWidget *spinnerBox;
+    Kit::SectionState *section;
     Kit::Text *message;
-    Kit::EmptyState *failedView;
-    QWidget *staleLine;
-    Kit::Text *staleText;
     Kit::RowList *rows;
     ListState last;
     bool busy = false;
