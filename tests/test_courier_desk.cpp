@@ -22,7 +22,7 @@
 #include "providers/ClinicProvider.h"
 #include "providers/CourierStore.h"
 #include "services/ApiService.h"
-#include "shell/Shell.h"
+#include "navigation/Shell.h"
 #include "screens/courier/CourierDialogs.h"
 #include "screens/courier/DeliveryDashboardScreen.h"
 #include "toolkit/OverlayHost.h"

@@ -6,7 +6,7 @@
 
 #include "screens/home/AdminDashboard.h"
 #include "screens/home/DashboardScreen.h"
-#include "screens/patients/PatientsListDialog.h"
+#include "screens/shared/PatientsListDialog.h"
 #include "widgets/TopNavbar.h"
 
 #include <QCalendarWidget>

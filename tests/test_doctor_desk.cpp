@@ -10,7 +10,7 @@
 #include "kit/Button.h"
 #include "providers/ClinicProvider.h"
 #include "providers/DoctorDeskStore.h"
-#include "screens/consultation/DirectPrescriptionDialog.h"
+#include "screens/shared/DirectPrescriptionDialog.h"
 #include "screens/home/DashboardScreen.h"
 #include "screens/home/DoctorDashboardView.h"
 #include "screens/home/LiveQueueScreen.h"

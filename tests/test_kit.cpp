@@ -79,7 +79,7 @@ QPoint centreIn(QWidget *window, QWidget *w) { return w->mapTo(window, w->rect()
 struct KitWindow
 {
     explicit KitWindow(QSize size = QSize(1280, 800))
-        : app(Harness::Options{.size = size}), ctx(app.ctx()), nav(app.nav()), overlays(app.overlays()),
+        : app(Harness::Options{.size = size}), ctx(app.ctx()), host(ctx->pageHost()), nav(app.nav()), overlays(app.overlays()),
           snacks(app.snackBars()), window(*app.window())
     {
     }
@@ -92,6 +92,7 @@ struct KitWindow
 
     ScreenHarness app;
     AppContext *ctx;
+    PageHost *host;
     Navigator *nav;
     OverlayHost *overlays;
     SnackBarHost *snacks;
@@ -120,7 +121,7 @@ private slots:
     {
         QFETCH(QString, kind);
         KitWindow win(QSize(420, 800));
-        auto *page = win.push(new Page(win.ctx, PageBarOptions::plain(QStringLiteral("Wheel"))));
+        auto *page = win.push(new Page(win.host, PageBarOptions::plain(QStringLiteral("Wheel"))));
         QWidget *control = nullptr;
         std::function<QString()> value;
         if (kind == QLatin1String("combo")) {
@@ -170,7 +171,7 @@ private slots:
     void toastsLetClicksThroughAndKeepClearOfTheirControl()
     {
         KitWindow win(QSize(420, 800));
-        auto *page = win.push(new Page(win.ctx, PageBarOptions::none(), Page::Body::Fixed));
+        auto *page = win.push(new Page(win.host, PageBarOptions::none(), Page::Body::Fixed));
         page->contentLayout()->addStretch(1);
         auto *book = new Button(QStringLiteral("Book Appointment & Generate Token"), Button::Variant::Filled, page->content());
         // The whole window: a toast finds no free place and lies over it.
@@ -237,7 +238,7 @@ private slots:
             r.delayMs = 150;
             return r;
         });
-        auto *page = win.push(new Page(win.ctx, PageBarOptions::none()));
+        auto *page = win.push(new Page(win.host, PageBarOptions::none()));
         auto *button = new Button(QStringLiteral("Book Appointment & Generate Token"), Button::Variant::Filled, page->content());
         page->contentLayout()->addWidget(button);
         QApplication::processEvents();
@@ -279,7 +280,7 @@ private slots:
     void fieldErrorClearsWhenTheUserChangesIt()
     {
         KitWindow win;
-        auto *page = win.push(new Page(win.ctx, PageBarOptions::none()));
+        auto *page = win.push(new Page(win.host, PageBarOptions::none()));
         auto *name = new FormField(QStringLiteral("Full Name"), QStringLiteral("Enter Patient's Full Name"), page->content());
         auto *combo = new QComboBox;
         combo->addItems({QStringLiteral("Male"), QStringLiteral("Female"), QStringLiteral("Other")});
@@ -344,7 +345,7 @@ private slots:
     void listPaintsRowsWithoutWidgets()
     {
         KitWindow win;
-        auto *page = win.push(new Page(win.ctx, PageBarOptions::none(), Page::Body::Fixed));
+        auto *page = win.push(new Page(win.host, PageBarOptions::none(), Page::Body::Fixed));
         auto *list = new RowList(RowList::Mode::Table, page->content());
         page->contentLayout()->addWidget(list, 1);
         auto *model = tableModel(list);
@@ -369,7 +370,7 @@ private slots:
     void listStretchSharesTheRoomByItsFactors()
     {
         KitWindow win;
-        auto *page = win.push(new Page(win.ctx, PageBarOptions::none(), Page::Body::Fixed));
+        auto *page = win.push(new Page(win.host, PageBarOptions::none(), Page::Body::Fixed));
         auto *list = new RowList(RowList::Mode::Table, page->content());
         page->contentLayout()->addWidget(list, 1);
         auto *model = new RowModel<Item>([](const Item &i) { return i.id; }, list);
@@ -459,7 +460,7 @@ private slots:
     void listActionReportsItsRow()
     {
         KitWindow win;
-        auto *page = win.push(new Page(win.ctx, PageBarOptions::none(), Page::Body::Fixed));
+        auto *page = win.push(new Page(win.host, PageBarOptions::none(), Page::Body::Fixed));
         auto *list = new RowList(RowList::Mode::Table, page->content());
         page->contentLayout()->addWidget(list, 1);
         auto *model = tableModel(list);
@@ -517,7 +518,7 @@ private slots:
             r.delayMs = 100;
             return r;
         });
-        auto *page = win.push(new Page(win.ctx, PageBarOptions::none(), Page::Body::Fixed));
+        auto *page = win.push(new Page(win.host, PageBarOptions::none(), Page::Body::Fixed));
         auto *list = new RowList(RowList::Mode::Table, page->content());
         page->contentLayout()->addWidget(list, 1);
         auto *model = tableModel(list);
@@ -542,7 +543,7 @@ private slots:
     void listUpdateKeepsSelectionAndScroll()
     {
         KitWindow win;
-        auto *page = win.push(new Page(win.ctx, PageBarOptions::none(), Page::Body::Fixed));
+        auto *page = win.push(new Page(win.host, PageBarOptions::none(), Page::Body::Fixed));
         auto *list = new RowList(RowList::Mode::Table, page->content());
         page->contentLayout()->addWidget(list, 1);
         auto *model = tableModel(list);
@@ -583,7 +584,7 @@ private slots:
     void cardListReportsTheCardsButton()
     {
         KitWindow win(QSize(420, 800));
-        auto *page = win.push(new Page(win.ctx, PageBarOptions::none(), Page::Body::Fixed));
+        auto *page = win.push(new Page(win.host, PageBarOptions::none(), Page::Body::Fixed));
         auto *list = new RowList(RowList::Mode::Cards, page->content());
         page->contentLayout()->addWidget(list, 1);
         auto *model = new RowModel<Item>([](const Item &i) { return i.id; }, list);
@@ -615,7 +616,7 @@ private slots:
     void listShowsItsFailureWithRetry()
     {
         KitWindow win;
-        auto *page = win.push(new Page(win.ctx, PageBarOptions::none(), Page::Body::Fixed));
+        auto *page = win.push(new Page(win.host, PageBarOptions::none(), Page::Body::Fixed));
         auto *list = new RowList(RowList::Mode::Table, page->content());
         page->contentLayout()->addWidget(list, 1);
         auto *model = tableModel(list);
@@ -647,21 +648,21 @@ private slots:
             void onFirstShown() override { ++shown; }
             void onRetry() override { ++retries; }
         };
-        auto *first = win.push(new Probe(win.ctx, PageBarOptions::plain(QStringLiteral("Manage Branches"))));
+        auto *first = win.push(new Probe(win.host, PageBarOptions::plain(QStringLiteral("Manage Branches"))));
         QVERIFY(waitUntil([&] { return first->shown == 1; }));
         QCOMPARE(first->title(), QStringLiteral("Manage Branches"));
         QVERIFY(first->bar()->findChild<Text *>(QStringLiteral("plainTitle")));
 
         // Built under another page: not shown until it comes on top.
-        auto *second = new Probe(win.ctx, PageBarOptions::top(QStringLiteral("Live Notifications"), true, true));
-        auto *cover = new Page(win.ctx, PageBarOptions::none());
+        auto *second = new Probe(win.host, PageBarOptions::top(QStringLiteral("Live Notifications"), true, true));
+        auto *cover = new Page(win.host, PageBarOptions::none());
         win.nav->push(second);
         win.nav->push(cover);
         waitUntil([] { return false; }, 20);
         QCOMPARE(second->shown, 0);
         win.nav->pop();
         QVERIFY(waitUntil([&] { return second->shown == 1; }));
-        win.nav->push(new Page(win.ctx, PageBarOptions::none()));
+        win.nav->push(new Page(win.host, PageBarOptions::none()));
         win.nav->pop();
         waitUntil([] { return false; }, 20);
         QCOMPARE(second->shown, 1);
@@ -701,7 +702,7 @@ private slots:
         QFETCH(int, column);
         QFETCH(int, bucket);
         KitWindow win(QSize(width, 800));
-        auto *page = win.push(new Page(win.ctx, PageBarOptions::none()));
+        auto *page = win.push(new Page(win.host, PageBarOptions::none()));
         auto *card = new Card(page->content());
         page->contentLayout()->addWidget(card);
         QApplication::processEvents();
@@ -734,7 +735,7 @@ private slots:
     void focusRingsShowOnEveryControl()
     {
         KitWindow win;
-        auto *page = win.push(new Page(win.ctx, PageBarOptions::none()));
+        auto *page = win.push(new Page(win.host, PageBarOptions::none()));
         auto *button = new Button(QStringLiteral("Register Patient"), Button::Variant::Filled, page->content());
         auto *outlined = new Button(QStringLiteral("Change Patient"), Button::Variant::Outlined, page->content());
         auto *tap = new TapArea(page->content());
@@ -775,7 +776,7 @@ private slots:
     void timePickerShowsItsArrowsAndDropDownsTheirLooks()
     {
         KitWindow win(QSize(420, 800));
-        auto *page = win.push(new Page(win.ctx, PageBarOptions::none()));
+        auto *page = win.push(new Page(win.host, PageBarOptions::none()));
         auto *time = new TimeField(win.overlays, page->content());
         auto *combo = new QComboBox(page->content());
         combo->addItems({QStringLiteral("Dr. Asha Rao"), QStringLiteral("Dr. Bina Das")});
@@ -821,7 +822,7 @@ private slots:
     {
         for (const QSize size : {QSize(1280, 800), QSize(420, 800)}) {
             KitWindow win(size);
-            auto *page = win.push(new Page(win.ctx, PageBarOptions::plain(QStringLiteral("The page kit"))));
+            auto *page = win.push(new Page(win.host, PageBarOptions::plain(QStringLiteral("The page kit"))));
             auto *card = new Card(page->content());
             card->column()->addWidget(new Text(QStringLiteral("Quick Patient Search"), AppTheme::cardTitle));
             auto *row = new QHBoxLayout;

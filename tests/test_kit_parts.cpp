@@ -5,6 +5,7 @@
 
 #include "TestServer.h"
 #include "kit/Kit.h"
+#include "screens/shared/ScreenPage.h"
 #include "providers/PatientRecordStore.h"
 #include "providers/Remote.h"
 #include "services/ApiService.h"
@@ -112,7 +113,7 @@ private slots:
     void pagerAsksForPagesAndFollowsTheAnswer()
     {
         ScreenHarness app;
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::plain(QStringLiteral("Pages"))));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::plain(QStringLiteral("Pages"))));
         auto *pager = new Pager(Pager::Options{.firstLast = true, .numbers = Pager::Numbers::Near}, page->content());
         page->contentLayout()->addWidget(pager);
         pager->show();
@@ -152,7 +153,7 @@ private slots:
     void pagerGoesOntoTwoLinesWhenNarrow()
     {
         ScreenHarness app(Harness::Options{.size = QSize(420, 800)});
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::plain(QStringLiteral("Pages"))));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::plain(QStringLiteral("Pages"))));
         auto *pager = new Pager(Pager::Options{.firstLast = false,
                                                .previousLabel = QStringLiteral("Prev"),
                                                .nextLabel = QStringLiteral("Next"),
@@ -207,12 +208,12 @@ private slots:
         QFETCH(bool, success);
         ScreenHarness app;
         app.server.on("POST", "/closing/daily/approve/4", TestServer::Reply{status, body, type});
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::plain(QStringLiteral("Approvals"))));
+        auto *page = app.push(new ScreenPage(app.ctx(), PageBarOptions::plain(QStringLiteral("Approvals"))));
         auto *approve = new Button(QStringLiteral("Approve"), Button::Variant::Filled, page->content());
         page->contentLayout()->addWidget(approve);
         approve->show();
         approve->setAction([page]() -> QCoro::Task<> {
-            QPointer<Page> self(page);
+            QPointer<ScreenPage> self(page);
             ApiService::WriteRequest request;
             request.operation = QStringLiteral("approveDailyClosing");
             request.path = QStringLiteral("/closing/daily/approve/4");
@@ -237,7 +238,7 @@ private slots:
         // A form at the bottom of the window, as the WhatsApp test message is: the notice of
         // its button covers neither the button nor the fields above it.
         ScreenHarness app(Harness::Options{.size = QSize(420, 800)});
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::plain(QStringLiteral("Test message")), Page::Body::Fixed));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::plain(QStringLiteral("Test message")), Page::Body::Fixed));
         page->contentLayout()->addStretch(1);
         auto *phone = new QLineEdit(page->content());
         phone->setPlaceholderText(QStringLiteral("Phone number"));
@@ -261,7 +262,7 @@ private slots:
         app.snackBars()->clear();
 
         // Nothing to keep clear of: it stands at the bottom, centred, inset from the edges.
-        auto *empty = app.push(new Page(app.ctx(), PageBarOptions::none(), Page::Body::Fixed));
+        auto *empty = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::none(), Page::Body::Fixed));
         empty->notify(QStringLiteral("Branch details is coming soon!"));
         const QRect bottom = noticeRect(app);
         QVERIFY(bottom.left() > 0 && bottom.right() < app.window()->width() - 1);
@@ -273,7 +274,7 @@ private slots:
     void noticeWithATitleOrASpinner()
     {
         ScreenHarness app;
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::none()));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::none()));
         Notice n;
         n.title = QStringLiteral("Appointment Booked! 🎉");
         n.text = QStringLiteral("Token generated for Asha Rao. WhatsApp notification sent!");
@@ -302,7 +303,7 @@ private slots:
     void sheetHeaderClosesItsSheet()
     {
         ScreenHarness app(Harness::Options{.size = QSize(420, 800)});
-        app.push(new Page(app.ctx(), PageBarOptions::none()));
+        app.push(new Page(app.ctx()->pageHost(), PageBarOptions::none()));
         auto *sheet = new Card(nullptr, 20);
         const QString name = QStringLiteral("Collect Dues - ") + QString(300, QLatin1Char('A'));
         auto *header = new SheetHeader(name, sheet);
@@ -340,7 +341,7 @@ private slots:
     {
         QFETCH(int, width);
         ScreenHarness app(Harness::Options{.size = QSize(width, 800)});
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::plain(QStringLiteral("Closings"))));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::plain(QStringLiteral("Closings"))));
         auto *bar = new FilterBar(page->content());
         bar->setHeading(
             QStringLiteral("Daily Closing Reports Verification"),
@@ -377,7 +378,7 @@ private slots:
     void filterBarSharesALineByParts()
     {
         ScreenHarness app;
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::plain(QStringLiteral("Courier"))));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::plain(QStringLiteral("Courier"))));
         auto *bar = new FilterBar(page->content());
         SearchField *search = bar->addSearch(QStringLiteral("Search patient name, mobile, RX number..."), 120, 3);
         QComboBox *status = bar->addChoice({QStringLiteral("All Statuses")}, 80, 2);
@@ -414,7 +415,7 @@ private slots:
     {
         QFETCH(bool, dense);
         ScreenHarness app;
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::none()));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::none()));
         auto *line = new QLineEdit(page->content());
         auto *lines = new QPlainTextEdit(page->content());
         for (QWidget *w : {static_cast<QWidget *>(line), static_cast<QWidget *>(lines)}) {
@@ -438,7 +439,7 @@ private slots:
     void rangePickerWorksFromTheKeyboard()
     {
         ScreenHarness app;
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::plain(QStringLiteral("Reports"))));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::plain(QStringLiteral("Reports"))));
         auto *field = new DateRangeField(app.overlays(), {QDate(2026, 3, 1), QDate(2026, 3, 14)}, page->content());
         field->setBounds(QDate(2020, 1, 1), QDate(2030, 1, 1));
         page->contentLayout()->addWidget(field);
@@ -534,7 +535,7 @@ private slots:
     void rangePickerShowsOneMonthOnANarrowWindow()
     {
         ScreenHarness app(Harness::Options{.size = QSize(420, 800)});
-        app.push(new Page(app.ctx(), PageBarOptions::none()));
+        app.push(new Page(app.ctx()->pageHost(), PageBarOptions::none()));
         auto picking = pickDateRange(app.overlays(), {QDate(2026, 3, 1), QDate()}, QDate(2020, 1, 1), QDate(2030, 1, 1));
         auto *dialog = qobject_cast<DateRangeDialog *>(app.overlays()->topContent());
         QVERIFY(dialog);
@@ -554,7 +555,7 @@ private slots:
     void sectionStateFollowsARead()
     {
         ScreenHarness app;
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::none()));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::none()));
         auto *section = new SectionState(page->content());
         page->contentLayout()->addWidget(section);
         auto *rows = new Text(QStringLiteral("Rosa Diaz"), AppTheme::body, Tone::Normal);
@@ -621,7 +622,7 @@ private slots:
     void sectionStateTakesAReadResultAndEmptiness()
     {
         ScreenHarness app;
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::none()));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::none()));
         auto *section = new SectionState(page->content());
         page->contentLayout()->addWidget(section);
         auto *rows = new Text(QStringLiteral("Report 1"), AppTheme::body, Tone::Normal);
@@ -663,7 +664,7 @@ private slots:
         app.server.on("GET", "/files/knee.png", TestServer::Reply{200, png(QSize(300, 200)), "image/png"});
         app.server.on("GET", "/files/notes.txt", TestServer::Reply{200, "plain words", "text/plain"});
         const QString base = app.server.baseUrl();
-        auto *page = app.push(new Page(app.ctx(), PageBarOptions::none()));
+        auto *page = app.push(new Page(app.ctx()->pageHost(), PageBarOptions::none()));
         auto *pictures = new AttachmentPictures(app.ctx()->store<PatientRecordStore>(), page);
         auto image = std::make_shared<PatientAttachment>(PatientAttachment{base + "/files/knee.png", true});
         auto broken = std::make_shared<PatientAttachment>(PatientAttachment{base + "/files/notes.txt", true});

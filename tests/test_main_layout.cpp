@@ -2,7 +2,7 @@
 
 #include "ScreenHarness.h"
 
-#include "shell/MainLayout.h"
+#include "root/MainLayout.h"
 #include "screens/home/DashboardScreen.h"
 #include "screens/notifications/NotificationsScreen.h"
 #include "screens/consultation/DiagnoseScreen.h"

@@ -4,8 +4,8 @@
 #include "ScreenHarness.h"
 
 #include "services/CredentialStore.h"
-#include "shell/MainLayout.h"
-#include "shell/Roles.h"
+#include "root/MainLayout.h"
+#include "navigation/Roles.h"
 #include "screens/auth/SplashScreen.h"
 
 #include <QSignalSpy>

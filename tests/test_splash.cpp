@@ -2,7 +2,7 @@
 
 #include "ScreenHarness.h"
 
-#include "shell/MainLayout.h"
+#include "root/MainLayout.h"
 #include "screens/auth/SplashScreen.h"
 #include "kit/Notice.h"
 #include "toolkit/SnackBarHost.h"

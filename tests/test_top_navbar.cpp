@@ -4,7 +4,7 @@
 #include "ScreenHarness.h"
 #include "kit/Text.h"
 
-#include "shell/MainLayout.h"
+#include "root/MainLayout.h"
 #include "screens/home/DashboardScreen.h"
 #include "screens/notifications/NotificationsScreen.h"
 #include "screens/consultation/DiagnoseScreen.h"
@@ -21,7 +21,6 @@
 #include "screens/pharmacy/PharmacyDatewiseReportsScreen.h"
 #include "screens/admin/WhatsappSettingsScreen.h"
 #include "screens/closing/DailyClosingScreen.h"
-#include "screens/PlaceholderPage.h"
 #include "screens/reports/MyPrescriptionsScreen.h"
 #include "screens/reports/DatewiseReportsScreen.h"
 #include "screens/reports/AdvancedReportsScreen.h"
@@ -30,6 +29,7 @@
 #include "screens/admin/ManageStaffScreen.h"
 #include "screens/admin/ManageSymptomsScreen.h"
 #include "screens/auth/SplashScreen.h"
+#include "screens/shared/ScreenPage.h"
 #include "theme/AppTheme.h"
 #include "toolkit/OverlayHost.h"
 #include "widgets/TopNavbar.h"
@@ -50,6 +50,17 @@ QJsonObject queueEntry(int id, const QString &token, const QString &name, const 
                        {"status", "pending"},
                        {"isEmergency", false}};
 }
+
+// A page with nothing but its bar.
+class ProbePage : public ScreenPage
+{
+public:
+    ProbePage(AppContext *ctx, const PageBarOptions &options) : ScreenPage(ctx, options, Body::Fixed)
+    {
+        setObjectName(QStringLiteral("probePage"));
+    }
+    TopNavbar *navbar() const { return qobject_cast<TopNavbar *>(bar()); }
+};
 
 QStringList itemLabels(QWidget *panel)
 {
@@ -76,9 +87,9 @@ class TopNavbarTest : public QObject
     }
 
     // A page with a bar of these options pushed over the navigator (or alone).
-    static PlaceholderPage *page(ScreenHarness &app, TopNavbar::Options options, bool alone = false)
+    static ProbePage *page(ScreenHarness &app, TopNavbar::Options options, bool alone = false)
     {
-        auto *p = new PlaceholderPage(app.ctx(), QStringLiteral("probePage"), options);
+        auto *p = new ProbePage(app.ctx(), options);
         if (alone)
             app.nav()->pushAndRemoveAll(p);
         else
@@ -112,7 +123,7 @@ private slots:
         QVERIFY(find<QWidget>(homeBar, QStringLiteral("branchPicker"))->x() <= 16);
 
         // Absent, with something to pop: shown, and it pops.
-        PlaceholderPage *queue = page(app, {.title = QStringLiteral("Live Token Queue")});
+        ProbePage *queue = page(app, {.title = QStringLiteral("Live Token Queue")});
         QAbstractButton *back = find(queue->navbar(), QStringLiteral("navBack"));
         QVERIFY(back->isVisible());
         QCOMPARE(back->width(), 42);
@@ -120,11 +131,11 @@ private slots:
         QCOMPARE(app.top(), layout);
 
         // Forced off.
-        PlaceholderPage *off = page(app, {.title = QStringLiteral("Off"), .showBack = false});
+        ProbePage *off = page(app, {.title = QStringLiteral("Off"), .showBack = false});
         QVERIFY(!find(off->navbar(), QStringLiteral("navBack"))->isVisible());
 
         // Forced on, shown alone: it returns to a fresh layout.
-        PlaceholderPage *lone = page(app, {.title = QStringLiteral("Diagnose"), .showBack = true}, true);
+        ProbePage *lone = page(app, {.title = QStringLiteral("Diagnose"), .showBack = true}, true);
         QCOMPARE(app.nav()->depth(), 1);
         back = find(lone->navbar(), QStringLiteral("navBack"));
         QVERIFY(back->isVisible());
@@ -443,7 +454,7 @@ private slots:
         AccountServer server;
         ScreenHarness app(server, asStarted());
         QVERIFY(signedIn(app, role));
-        PlaceholderPage *from = page(app, {.title = QStringLiteral("Probe"), .showMenu = true}, true);
+        ProbePage *from = page(app, {.title = QStringLiteral("Probe"), .showMenu = true}, true);
         for (int i = 0; i < screens.size(); ++i) {
             QWidget *panel = openPanelFrom(app, from->navbar());
             QVERIFY(panel);

@@ -12,7 +12,7 @@
 #include "kit/Text.h"
 #include "providers/WhatsappStore.h"
 #include "screens/admin/WhatsappSettingsScreen.h"
-#include "shell/MainLayout.h"
+#include "root/MainLayout.h"
 
 #include <QBuffer>
 #include <QComboBox>

@@ -1,19 +1,13 @@
 #include "AppContext.h"
 
-#include "kit/Notice.h"
-
 #include "PluginClinicHost.h"
 #include "providers/ClinicProvider.h"
 #include "services/MicrophonePermissionService.h"
-#include "services/WriteResult.h"
-#include "shell/Shell.h"
 #include "toolkit/Navigator.h"
+#include "toolkit/OverlayHost.h"
+#include "toolkit/SnackBarHost.h"
 
-AppContext::AppContext(PluginRegistry *plugins, QObject *parent) : QObject(parent), registry(plugins)
-{
-    // Made now: it installs the bar factory before the first page asks for a bar.
-    shellObject = new Shell(this, this);
-}
+AppContext::AppContext(PluginRegistry *plugins, QObject *parent) : QObject(parent), registry(plugins) {}
 
 AppContext::~AppContext()
 {
@@ -31,19 +25,17 @@ ClinicProvider *AppContext::clinic()
     if (!provider) {
         clinicHost = std::make_unique<PluginClinicHost>(registry);
         provider = new ClinicProvider(clinicHost.get());
-        // Whichever screen sent it, the user reads at once that the outcome is being checked.
-        QObject::connect(provider, &ClinicProvider::checkingWrite, this, [this] {
-            if (snackBarHost)
-                Kit::notify(snackBarHost, ApiText::checking, Kit::Tone::Info);
-        });
-        // The outcome the screen says next takes its place.
-        QObject::connect(provider, &ClinicProvider::checkedWrite, this, [this] {
-            if (snackBarHost && snackBarHost->currentText() == ApiText::checking)
-                snackBarHost->hideCurrent();
-        });
+        emit clinicCreated(provider);
     }
     return provider;
 }
+
+Navigator *AppContext::navigator() const { return nav; }
+void AppContext::setNavigator(Navigator *n) { nav = n; }
+OverlayHost *AppContext::overlays() const { return overlayHost; }
+void AppContext::setOverlays(OverlayHost *h) { overlayHost = h; }
+SnackBarHost *AppContext::snackBars() const { return snackBarHost; }
+void AppContext::setSnackBars(SnackBarHost *h) { snackBarHost = h; }
 
 StoreRegistry *AppContext::stores()
 {

@@ -6,18 +6,21 @@
 
 #include <memory>
 
-#include "kit/PageBar.h"
 #include "providers/StoreRegistry.h"
-#include "toolkit/Navigator.h"
-#include "toolkit/OverlayHost.h"
-#include "toolkit/SnackBarHost.h"
 
 class BinaryMessenger;
 class ClinicProvider;
 class MicrophonePermissionService;
+class Navigator;
+class OverlayHost;
 class PluginClinicHost;
 class PluginRegistry;
 class Shell;
+class SnackBarHost;
+
+namespace Kit {
+class PageHost;
+}
 
 // What a screen is given when it is created: the shared state and the hosts
 // of the window it lives in. The root view owns one; each test builds its own.
@@ -41,29 +44,34 @@ public:
     StoreRegistry *stores();
 
     // Opens pages by route, goes home, signs out: what bars, panels and screens ask for.
+    // The app's composition root sets it (and the page host) before the first page is made.
     Shell *shell() const { return shellObject; }
+    void setShell(Shell *s) { shellObject = s; }
+    // What every kit page of the window is given: its bar, its navigator, its notices.
+    Kit::PageHost *pageHost() const { return host; }
+    void setPageHost(Kit::PageHost *h) { host = h; }
 
     PluginRegistry *plugins() const { return registry; }
-    Navigator *navigator() const { return nav; }
-    void setNavigator(Navigator *n) { nav = n; }
+    Navigator *navigator() const;
+    void setNavigator(Navigator *n);
     // The widget overlays and snack bars are placed over.
     QWidget *window() const { return windowWidget; }
     void setWindow(QWidget *w) { windowWidget = w; }
     // Dialogs, the side panel and bottom sheets of the window.
-    OverlayHost *overlays() const { return overlayHost; }
-    void setOverlays(OverlayHost *h) { overlayHost = h; }
+    OverlayHost *overlays() const;
+    void setOverlays(OverlayHost *h);
     // The window's snack bars and toasts.
-    SnackBarHost *snackBars() const { return snackBarHost; }
-    void setSnackBars(SnackBarHost *h) { snackBarHost = h; }
+    SnackBarHost *snackBars() const;
+    void setSnackBars(SnackBarHost *h);
     // The engine's messenger to the host (null in tests that have no host).
     BinaryMessenger *messenger() const { return engineMessenger; }
     void setMessenger(BinaryMessenger *m);
     // Asks the host about microphone and speech-recognition rights.
     MicrophonePermissionService *microphonePermissions();
 
-    // Makes the bar of every kit page (the shell installs it; unset, pages get a plain bar).
-    void setPageBarFactory(PageBarFactory factory) { barFactory = std::move(factory); }
-    const PageBarFactory &pageBarFactory() const { return barFactory; }
+signals:
+    // The clinic state was just made, the first time something asked for it.
+    void clinicCreated(ClinicProvider *clinic);
 
 private:
     PluginRegistry *registry = nullptr;
@@ -71,11 +79,11 @@ private:
     ClinicProvider *provider = nullptr;
     StoreRegistry *storeRegistry = nullptr;
     Shell *shellObject = nullptr;
+    Kit::PageHost *host = nullptr;
     QPointer<Navigator> nav;
     QPointer<QWidget> windowWidget;
     QPointer<OverlayHost> overlayHost;
     QPointer<SnackBarHost> snackBarHost;
     BinaryMessenger *engineMessenger = nullptr;
     std::unique_ptr<MicrophonePermissionService> micPermissions;
-    PageBarFactory barFactory;
 };

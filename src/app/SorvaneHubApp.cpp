@@ -2,7 +2,10 @@
 
 #include "AppContext.h"
 #include "kit/HouseRules.h"
-#include "shell/Shell.h"
+#include "kit/Notice.h"
+#include "providers/ClinicProvider.h"
+#include "root/AppPageHost.h"
+#include "root/AppShell.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Navigator.h"
 #include "toolkit/OverlayHost.h"
@@ -32,6 +35,9 @@ SorvaneHubApp::SorvaneHubApp(PluginRegistry *plugins, QWidget *parent, bool open
     Kit::installHouseRules();
 
     ctx = new AppContext(plugins, this);
+    // Before the first page: pages ask the host for their bar and the shell for their roads.
+    ctx->setShell(new AppShell(ctx, ctx));
+    ctx->setPageHost(new AppPageHost(ctx, ctx));
     nav = new Navigator(this);
     ctx->setNavigator(nav);
     ctx->setWindow(this);
@@ -46,6 +52,15 @@ SorvaneHubApp::SorvaneHubApp(PluginRegistry *plugins, QWidget *parent, bool open
     snackBarHost = new SnackBarHost(this);
     ctx->setOverlays(overlayHost);
     ctx->setSnackBars(snackBarHost);
+    // Whichever screen sent it, the user reads at once that the outcome of a write is being
+    // checked; the outcome the screen says next takes its place.
+    connect(ctx, &AppContext::clinicCreated, snackBarHost, [bars = snackBarHost](ClinicProvider *clinic) {
+        connect(clinic, &ClinicProvider::checkingWrite, bars, [bars] { Kit::notify(bars, ApiText::checking, Kit::Tone::Info); });
+        connect(clinic, &ClinicProvider::checkedWrite, bars, [bars] {
+            if (bars->currentText() == ApiText::checking)
+                bars->hideCurrent();
+        });
+    });
 
     // The first thing the application does is try to restore the saved session.
     if (openSignIn)

@@ -15,8 +15,8 @@
 
 #include "AppContext.h"
 #include "SorvaneHubApp.h"
-#include "shell/Routes.h"
-#include "shell/Shell.h"
+#include "root/Routes.h"
+#include "navigation/Shell.h"
 #include "toolkit/Navigator.h"
 #include "toolkit/OverlayHost.h"
 #include "toolkit/Animations.h"

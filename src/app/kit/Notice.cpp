@@ -2,7 +2,6 @@
 
 #include "kit/Controls.h"
 #include "kit/Text.h"
-#include "services/WriteResult.h"
 #include "theme/AppTheme.h"
 #include "toolkit/SnackBarHost.h"
 #include "toolkit/Spinner.h"
@@ -109,21 +108,6 @@ void notify(SnackBarHost *host, const QString &text, Tone tone, int durationMs)
     n.tone = tone;
     n.durationMs = durationMs;
     notify(host, n);
-}
-
-QString outcomeText(const WriteResult &result, const QString &successText, const QString &failureText)
-{
-    // A write that got no answer says what reading the records back found, not a fixed text.
-    if (result.unconfirmed() && !result.message.trimmed().isEmpty())
-        return result.message;
-    if (result.accepted)
-        return successText;
-    const QString said = result.message.trimmed();
-    if (said.isEmpty() || said == failureText)
-        return failureText;
-    if (failureText.isEmpty())
-        return said;
-    return failureText + QLatin1Char(' ') + said;
 }
 
 } // namespace Kit

@@ -10,7 +10,6 @@
 
 class SnackBarHost;
 class QWidget;
-struct WriteResult;
 
 namespace Kit {
 
@@ -42,10 +41,5 @@ QString noticeIcon(Tone tone);
 // Shows it on the window's host (nothing without one).
 void notify(SnackBarHost *host, const Notice &notice);
 void notify(SnackBarHost *host, const QString &text, Tone tone = Tone::Normal, int durationMs = Notice::defaultDurationMs);
-
-// How the outcome of a write is told: successText when the server took it; on a refusal
-// failureText followed by the server's own words ("Failed to reset report. Locked"), or
-// failureText alone when it gave none.
-QString outcomeText(const WriteResult &result, const QString &successText, const QString &failureText);
 
 } // namespace Kit

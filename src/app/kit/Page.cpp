@@ -1,10 +1,8 @@
 #include "kit/Page.h"
 
-#include "AppContext.h"
 #include "kit/EmptyState.h"
 #include "kit/HouseRules.h"
 #include "kit/Text.h"
-#include "services/WriteResult.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Icons.h"
 #include "toolkit/Navigator.h"
@@ -49,8 +47,8 @@ protected:
 };
 } // namespace
 
-Page::Page(AppContext *context, const PageBarOptions &bar, Body body, QWidget *parent)
-    : QWidget(parent), ctx(context), options(bar)
+Page::Page(PageHost *host, const PageBarOptions &bar, Body body, QWidget *parent)
+    : QWidget(parent), pageHost(host), options(bar)
 {
     installHouseRules();
     setProperty("kitPage", true);
@@ -126,21 +124,19 @@ Page::Page(AppContext *context, const PageBarOptions &bar, Body body, QWidget *p
     emptyView->setObjectName(QStringLiteral("pageEmpty"));
     states->addWidget(emptyView);
 
-    if (ctx && ctx->navigator())
-        connect(ctx->navigator(), &Navigator::topChanged, this, [this] { queueFirstShown(); });
+    if (pageHost && pageHost->navigator())
+        connect(pageHost->navigator(), &Navigator::topChanged, this, [this] { queueFirstShown(); });
 }
-
-AppContext *Page::context() const { return ctx; }
 
 QWidget *Page::makeBar()
 {
     if (options.kind == PageBarOptions::Kind::None)
         return nullptr;
-    if (ctx && ctx->pageBarFactory()) {
-        if (QWidget *w = ctx->pageBarFactory()(options, this))
+    if (pageHost) {
+        if (QWidget *w = pageHost->makeBar(options, this))
             return w;
     }
-    return new PlainBar(ctx, options, this);
+    return new PlainBar(pageHost, options, this);
 }
 
 void Page::setMaxContentWidth(int px)
@@ -215,15 +211,10 @@ void Page::showEmpty(const QString &icon, const QString &title, const QString &t
 
 void Page::notify(const QString &text, Tone tone, int durationMs)
 {
-    Kit::notify(ctx ? ctx->snackBars() : nullptr, text, tone, durationMs);
+    Kit::notify(pageHost ? pageHost->snackBars() : nullptr, text, tone, durationMs);
 }
 
-void Page::notify(const Notice &notice) { Kit::notify(ctx ? ctx->snackBars() : nullptr, notice); }
-
-void Page::notify(const WriteResult &result, const QString &successText, const QString &failureText)
-{
-    notify(outcomeText(result, successText, failureText), result.accepted ? Tone::Success : Tone::Error);
-}
+void Page::notify(const Notice &notice) { Kit::notify(pageHost ? pageHost->snackBars() : nullptr, notice); }
 
 QString Page::failureMessage() const { return current == State::Failed ? failedView->title() : QString(); }
 
@@ -263,7 +254,7 @@ void Page::checkFirstShown()
     emit firstShown();
 }
 
-PlainBar::PlainBar(AppContext *context, const PageBarOptions &options, QWidget *parent) : QWidget(parent), ctx(context)
+PlainBar::PlainBar(PageHost *host, const PageBarOptions &options, QWidget *parent) : QWidget(parent), pageHost(host)
 {
     setObjectName(QStringLiteral("plainBar"));
     setFixedHeight(barHeight);
@@ -281,8 +272,8 @@ PlainBar::PlainBar(AppContext *context, const PageBarOptions &options, QWidget *
     showBack = options.showBack;
     button->setVisible(showBack.value_or(false));
     connect(button, &QToolButton::clicked, this, [this] {
-        if (ctx && ctx->navigator())
-            ctx->navigator()->pop();
+        if (pageHost)
+            pageHost->back();
     });
     row->addWidget(button);
     titleText = new Text(options.title, AppTheme::smallHeading, Tone::Normal, this);
@@ -295,7 +286,7 @@ void PlainBar::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     // Asked when shown: while the page is built it is not on the stack yet.
     if (!showBack)
-        back->setVisible(ctx && ctx->navigator() && ctx->navigator()->canPop());
+        back->setVisible(pageHost && pageHost->navigator() && pageHost->navigator()->canPop());
 }
 
 void PlainBar::paintEvent(QPaintEvent *)

@@ -2,6 +2,7 @@
 
 #include "kit/Notice.h"
 #include "kit/PageBar.h"
+#include "kit/PageHost.h"
 
 #include <QMargins>
 #include <QPointer>
@@ -10,8 +11,6 @@
 #include <functional>
 #include <initializer_list>
 
-class AppContext;
-struct WriteResult;
 class QScrollArea;
 class QStackedWidget;
 #include <QVBoxLayout>
@@ -21,7 +20,7 @@ namespace Kit {
 class EmptyState;
 class Text;
 
-// The frame of every screen: its bar (from the shell's factory, or the kit's plain bar),
+// The frame of every screen: its bar (from the host, or the kit's plain bar),
 // then the body: a centred column at most maxContentWidth wide, in a vertical scroll area
 // (Body::Scroll) or filling the height for pages that scroll by themselves (Body::Fixed).
 //
@@ -31,7 +30,7 @@ class Text;
 //
 //   class BranchesPage : public Kit::Page {
 //   public:
-//       explicit BranchesPage(AppContext *ctx) : Page(ctx, PageBarOptions::plain(tr("Manage Branches"))) {
+//       explicit BranchesPage(Kit::PageHost *host) : Page(host, PageBarOptions::plain(tr("Manage Branches"))) {
 //           contentLayout()->addWidget(list = new Kit::RowList(Kit::RowList::Mode::Table, content()));
 //       }
 //   protected:
@@ -49,9 +48,10 @@ public:
     enum class State { Content, Loading, Failed, Empty };
     static constexpr int defaultMaxWidth = 1200;
 
-    Page(AppContext *ctx, const PageBarOptions &bar, Body body = Body::Scroll, QWidget *parent = nullptr);
+    // host may be null: the plain bar then has no back, and notices go nowhere.
+    Page(PageHost *host, const PageBarOptions &bar, Body body = Body::Scroll, QWidget *parent = nullptr);
 
-    AppContext *context() const;
+    PageHost *host() const { return pageHost; }
     const PageBarOptions &barOptions() const { return options; }
     QString title() const { return options.title; }
     // Null for PageBarOptions::none().
@@ -92,9 +92,6 @@ public:
     // Tells the user the outcome of an action in the window's one notice (Kit::Notice).
     void notify(const QString &text, Tone tone = Tone::Normal, int durationMs = Notice::defaultDurationMs);
     void notify(const Notice &notice);
-    // A write's outcome: successText in the success tone when the server took it, else
-    // failureText and the server's own words in the error tone (Kit::outcomeText).
-    void notify(const WriteResult &result, const QString &successText, const QString &failureText);
 
 signals:
     // The page's width, whenever it changes.
@@ -115,7 +112,7 @@ private:
     void placeColumn();
     QWidget *makeBar();
 
-    QPointer<AppContext> ctx;
+    QPointer<PageHost> pageHost;
     PageBarOptions options;
     QWidget *barWidget = nullptr;
     QStackedWidget *states = nullptr;
@@ -135,14 +132,14 @@ private:
     bool firstShownQueued = false;
 };
 
-// The white bar of the master screens, and of every page while no factory is installed:
-// a back arrow that pops the page, and the title.
+// The white bar of the master screens, and of every page whose host builds no bar of its
+// own: a back arrow (the host's back()) and the title.
 class PlainBar : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int barHeight = 56;
-    PlainBar(AppContext *ctx, const PageBarOptions &options, QWidget *parent = nullptr);
+    PlainBar(PageHost *host, const PageBarOptions &options, QWidget *parent = nullptr);
     Text *titleLabel() const { return titleText; }
     QWidget *backButton() const { return back; }
 
@@ -151,7 +148,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QPointer<AppContext> ctx;
+    QPointer<PageHost> pageHost;
     std::optional<bool> showBack;
     QWidget *back;
     Text *titleText;

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class QWidget;
@@ -31,7 +30,3 @@ struct PageBarOptions
     static PageBarOptions plain(const QString &title) { return {title, true, true, false, Kind::Plain}; }
     static PageBarOptions none() { return {{}, {}, false, false, Kind::None}; }
 };
-
-// Builds the bar of a page; installed on the AppContext by the shell. It may answer null
-// for a kind it leaves to the kit (the kit then builds its plain bar).
-using PageBarFactory = std::function<QWidget *(const PageBarOptions &options, QWidget *parent)>;

@@ -2,7 +2,7 @@
 
 #include "AppContext.h"
 #include "providers/ClinicProvider.h"
-#include "shell/Shell.h"
+#include "navigation/Shell.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Animations.h"
 #include "toolkit/Icons.h"

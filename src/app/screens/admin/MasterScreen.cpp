@@ -29,7 +29,7 @@ constexpr int narrowHeader = 640;
 } // namespace
 
 MasterScreen::MasterScreen(AppContext *ctx, const QString &barTitle, const Frame &f, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::plain(barTitle), Body::Scroll, parent), frame(f)
+    : ScreenPage(ctx, PageBarOptions::plain(barTitle), Body::Scroll, parent), frame(f)
 {
     setContentMargins(16);
     setContentSpacing(16);

@@ -5,8 +5,7 @@
 // empty states, or the rows. Forms and delete confirmations open as dialogs; a change
 // counts as done only when the server accepted it.
 
-#include "AppContext.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "kit/Tone.h"
 #include "services/WriteResult.h"
 
@@ -35,7 +34,7 @@ class StatTile;
 class Text;
 } // namespace Kit
 
-class MasterScreen : public Kit::Page
+class MasterScreen : public ScreenPage
 {
     Q_OBJECT
 public:

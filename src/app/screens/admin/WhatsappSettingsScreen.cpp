@@ -152,7 +152,7 @@ private:
 };
 
 WhatsappSettingsScreen::WhatsappSettingsScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(QStringLiteral("WhatsApp Configuration")), Body::Scroll, parent),
+    : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("WhatsApp Configuration")), Body::Scroll, parent),
       store(ctx->store<WhatsappStore>())
 {
     setObjectName(QStringLiteral("WhatsappSettingsScreen"));

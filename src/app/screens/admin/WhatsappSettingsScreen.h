@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "models/WhatsAppStatus.h"
 #include "services/WriteResult.h"
 
@@ -26,7 +25,7 @@ class Text;
 // linked account per account, restart and log out, and a test message. Built with the
 // doctor's layout, it asks for the status at once and keeps its fields while the doctor
 // moves between pages.
-class WhatsappSettingsScreen : public Kit::Page
+class WhatsappSettingsScreen : public ScreenPage
 {
     Q_OBJECT
 public:

@@ -2,8 +2,8 @@
 
 #include "AppContext.h"
 #include "providers/ClinicProvider.h"
-#include "shell/Roles.h"
-#include "shell/Shell.h"
+#include "navigation/Roles.h"
+#include "navigation/Shell.h"
 #include "kit/Controls.h"
 #include "kit/Notice.h"
 #include "kit/Button.h"

@@ -129,7 +129,7 @@ void ApproveClosingDialog::restore(const QString &typedNotes, const QString &fai
 QSize ApproveClosingDialog::sizeHint() const { return QSize(approveDialogWidth, Kit::Card::sizeHint().height()); }
 
 DailyClosingReportsScreen::DailyClosingReportsScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::plain(u"Daily Closing Reports"_s), Body::Scroll, parent)
+    : ScreenPage(ctx, PageBarOptions::plain(u"Daily Closing Reports"_s), Body::Scroll, parent)
 {
     setObjectName(u"DailyClosingReportsScreen"_s);
     setContentSpacing(20);
@@ -415,7 +415,7 @@ QCoro::Task<> DailyClosingReportsScreen::openApproveDialog(int row)
             co_return;
         }
         rebuild();
-        failure = Kit::outcomeText(result, QString(), u"Failed to approve report."_s);
+        failure = outcomeText(result, QString(), u"Failed to approve report."_s);
         host = context() ? context()->overlays() : nullptr;
         if (!host)
             co_return;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "AppContext.h" // Kit::Page reads its context inline
 #include "kit/Card.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "kit/RowList.h"
 #include "models/DailyClosing.h"
 #include "services/WriteResult.h"
@@ -48,7 +47,7 @@ private:
 // The admin's verification of the branches' daily closings: the list by branch and day, the
 // approval with notes, the reset of an approved closing, and the day's details when one
 // branch and one day are chosen.
-class DailyClosingReportsScreen : public Kit::Page
+class DailyClosingReportsScreen : public ScreenPage
 {
     Q_OBJECT
 public:

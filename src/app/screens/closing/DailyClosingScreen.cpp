@@ -89,7 +89,7 @@ QString footerOf(double dispensed, double dues)
 } // namespace
 
 DailyClosingScreen::DailyClosingScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(u"Daily Closing"_s, true, true), Body::Scroll, parent)
+    : ScreenPage(ctx, PageBarOptions::top(u"Daily Closing"_s, true, true), Body::Scroll, parent)
 {
     setObjectName(u"DailyClosingScreen"_s);
     setMaxContentWidth(1352);

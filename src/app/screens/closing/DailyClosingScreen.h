@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h" // Kit::Page reads its context inline
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -26,7 +25,7 @@ class Text;
 
 // The end-of-day closing of the active branch: one day's collections, dues and breakdowns
 // as the server computed them, and the day's submission to the admin.
-class DailyClosingScreen : public Kit::Page
+class DailyClosingScreen : public ScreenPage
 {
     Q_OBJECT
 public:

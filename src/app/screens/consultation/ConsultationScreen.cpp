@@ -14,6 +14,7 @@
 #include "screens/consultation/PatientPastSections.h"
 #include "screens/consultation/PrescriptionWorkspace.h"
 #include "toolkit/FlowLayout.h"
+#include "toolkit/Navigator.h"
 #include "toolkit/OverlayHost.h"
 #include "widgets/AttachmentViews.h"
 #include "widgets/ReportUpload.h"
@@ -130,7 +131,7 @@ void PatientBanner::resizeEvent(QResizeEvent *event)
 // ---- ConsultationScreen ----
 
 ConsultationScreen::ConsultationScreen(AppContext *ctx, AppointmentPtr appointment, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::plain(QStringLiteral("Current Visit & Prescription")), Body::Scroll, parent),
+    : ScreenPage(ctx, PageBarOptions::plain(QStringLiteral("Current Visit & Prescription")), Body::Scroll, parent),
       visit(std::move(appointment))
 {
     setObjectName(QStringLiteral("ConsultationScreen"));

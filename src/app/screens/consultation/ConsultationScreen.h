@@ -2,7 +2,7 @@
 
 #include "AppContext.h"
 #include "kit/Card.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "models/Appointment.h"
 #include "providers/Remote.h"
 
@@ -50,7 +50,7 @@ private:
 };
 
 // The doctor's workspace for one visit; the consulted patient is the appointment's.
-class ConsultationScreen : public Kit::Page
+class ConsultationScreen : public ScreenPage
 {
     Q_OBJECT
 public:

@@ -228,7 +228,7 @@ private:
 } // namespace
 
 DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(QStringLiteral("Diagnose"), true, false, false), Body::Scroll, parent),
+    : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Diagnose"), true, false, false), Body::Scroll, parent),
       store(new DiagnoseStore(ctx ? ctx->clinic() : nullptr, this))
 {
     setObjectName(QStringLiteral("DiagnoseScreen"));

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 
 #include "models/CuredCase.h"
 
@@ -25,7 +24,7 @@ class SectionState;
 // The doctor's search for earlier cases by symptom: a symptom from the dictionary, a typed
 // name, or both; the patients the server counts as cured cases of it, each with the whole
 // history of their visits. It only reads.
-class DiagnoseScreen : public Kit::Page
+class DiagnoseScreen : public ScreenPage
 {
     Q_OBJECT
 public:

@@ -11,7 +11,6 @@
 #include "kit/Divider.h"
 #include "kit/FormField.h"
 #include "kit/Notice.h"
-#include "kit/Page.h"
 #include "kit/SectionState.h"
 #include "kit/SheetHeader.h"
 #include "kit/Text.h"
@@ -19,6 +18,7 @@
 #include "platform/PlatformPlugins.h"
 #include "platform/PrintingService.h"
 #include "providers/CourierStore.h"
+#include "screens/shared/ScreenPage.h"
 #include "theme/ScreenTheme.h"
 #include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
@@ -318,7 +318,7 @@ QCoro::Task<> DispatchUpdateDialog::runSave(QPointer<DispatchUpdateDialog> self,
         }
         co_return;
     }
-    QString said = Kit::outcomeText(result, {}, failedText);
+    QString said = outcomeText(result, {}, failedText);
     if (result.status == 0 && store) {
         // No answer: the update may or may not have been stored. Read the page again so the
         // rows show what the server holds, and say so.

@@ -147,7 +147,7 @@ QList<Kit::Column<DeskRow>> deskColumns()
 } // namespace
 
 DeliveryDashboardScreen::DeliveryDashboardScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(QStringLiteral("Courier Dispatch Dashboard")), Page::Body::Scroll, parent)
+    : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Courier Dispatch Dashboard")), Page::Body::Scroll, parent)
 {
     setObjectName(QStringLiteral("DeliveryDashboardScreen"));
     contentLayout()->setSpacing(20);

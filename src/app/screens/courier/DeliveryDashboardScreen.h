@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h" // Kit::Page reads its context inline
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "models/CourierRules.h"
 
 #include <QCoroTask>
@@ -25,7 +24,7 @@ class RowModel;
 // The courier's home: the four counters, the filters, one server page of 15 orders with
 // their dispatch update, details and shipping slip, and the paging row. The orders,
 // counters and pages are CourierStore's; the desk keeps its filters and page number.
-class DeliveryDashboardScreen : public Kit::Page
+class DeliveryDashboardScreen : public ScreenPage
 {
     Q_OBJECT
 public:

@@ -3,7 +3,7 @@
 #include "AppContext.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
-#include "shell/Shell.h"
+#include "navigation/Shell.h"
 #include "theme/AppTheme.h"
 #include "kit/Kit.h"
 #include "theme/ScreenTheme.h"
@@ -104,7 +104,7 @@ void AdminDonutChart::paintEvent(QPaintEvent *)
 // ---- AdminDashboardView ----
 
 AdminDashboardView::AdminDashboardView(AppContext *context, QWidget *parent)
-    : Kit::Page(context, PageBarOptions::none(), Body::Scroll, parent), ctx(context)
+    : ScreenPage(context, PageBarOptions::none(), Body::Scroll, parent), ctx(context)
 {
     setObjectName(QStringLiteral("adminDashboard"));
     // The cards keep their own 24 px margins inside the 1200 px column.
@@ -486,6 +486,5 @@ void AdminDashboardView::openLink(Link link)
         route = Route::DailyClosingReports;
         break;
     }
-    qCDebug(lcAdminDashboard).noquote() << "AdminDashboardView.openLink:" << Routes::info(route).name;
     ctx->shell()->open(route);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "theme/AppTheme.h"
 #include "theme/ScreenTheme.h"
 
@@ -59,7 +59,7 @@ private:
 // The home page of the admin role: five stat cards, the branch-wise table, the day's
 // collection with its legend and the quick links. It fetches nothing; it shows what the
 // clinic state holds and updates in place at every notify.
-class AdminDashboardView : public Kit::Page
+class AdminDashboardView : public ScreenPage
 {
     Q_OBJECT
 public:

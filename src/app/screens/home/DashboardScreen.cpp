@@ -5,10 +5,10 @@
 #include "AppContext.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
-#include "shell/Roles.h"
+#include "navigation/Roles.h"
 #include "screens/home/AdminDashboard.h"
 #include "screens/home/DoctorDashboardView.h"
-#include "screens/patients/PatientsListDialog.h"
+#include "screens/shared/PatientsListDialog.h"
 #include "screens/home/ReceptionDashboard.h"
 #include "theme/AppTheme.h"
 #include "toolkit/CardFrame.h"
@@ -500,7 +500,7 @@ void WalkInSheet::paintEvent(QPaintEvent *)
 // ---- GenericDashboard ----
 
 GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent)
-    : Kit::Page(context, PageBarOptions::none(), Body::Scroll, parent), ctx(context)
+    : ScreenPage(context, PageBarOptions::none(), Body::Scroll, parent), ctx(context)
 {
     setObjectName(QStringLiteral("genericDashboard"));
     setContentMargins(24);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kit/Card.h"
-#include "kit/Page.h"
-#include "shell/Roles.h"
+#include "screens/shared/ScreenPage.h"
+#include "navigation/Roles.h"
 #include "widgets/TopNavbar.h"
 
 #include <QCoroTask>
@@ -155,7 +155,7 @@ private:
 
 // The dashboard of a role that has none of its own: the day's figures, today's collection,
 // the newest activity and the walk-in registration.
-class GenericDashboard : public Kit::Page
+class GenericDashboard : public ScreenPage
 {
     Q_OBJECT
 public:

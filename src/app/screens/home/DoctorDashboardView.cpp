@@ -8,8 +8,8 @@
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "providers/DoctorDeskStore.h"
-#include "screens/consultation/DirectPrescriptionDialog.h"
-#include "shell/Shell.h"
+#include "screens/shared/DirectPrescriptionDialog.h"
+#include "navigation/Shell.h"
 #include "theme/AppTheme.h"
 #include "theme/DashboardTheme.h"
 #include "toolkit/Animations.h"
@@ -290,7 +290,7 @@ const QList<TileInfo> &tileTable()
 } // namespace
 
 DoctorDashboardView::DoctorDashboardView(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::none(), Body::Scroll, parent), desk(new DoctorDeskStore(ctx->clinic(), this))
+    : ScreenPage(ctx, PageBarOptions::none(), Body::Scroll, parent), desk(new DoctorDeskStore(ctx->clinic(), this))
 {
     setObjectName(QStringLiteral("DoctorDashboardView"));
     // At most 1400 px with 24 px inside it, so wide windows centre the column.

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "models/Appointment.h"
 #include "models/Patient.h"
 
@@ -25,7 +24,7 @@ class RowModel;
 // The doctor's home body under the dashboard's bar: four counters of the branch, six tiles
 // that open the doctor's tools, and the live queue where a waiting token is called to the
 // cabin ("Approve") and a token in the cabin is consulted. It reads the clinic state only.
-class DoctorDashboardView : public Kit::Page
+class DoctorDashboardView : public ScreenPage
 {
     Q_OBJECT
 public:

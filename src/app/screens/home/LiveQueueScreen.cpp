@@ -8,7 +8,7 @@
 #include "kit/Text.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
-#include "shell/Shell.h"
+#include "navigation/Shell.h"
 #include "theme/AppTheme.h"
 #include "theme/DashboardTheme.h"
 #include "toolkit/Icons.h"
@@ -111,7 +111,7 @@ Kit::CardFace liveQueueCard(const AppointmentPtr &a, int index)
 } // namespace
 
 LiveQueueScreen::LiveQueueScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(QStringLiteral("Live Token Queue")), Body::Fixed, parent)
+    : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Live Token Queue")), Body::Fixed, parent)
 {
     setObjectName(QStringLiteral("LiveQueueScreen"));
     setMaxContentWidth(950);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "models/Appointment.h"
 
 #include <QCoroTask>
@@ -22,7 +21,7 @@ class RowModel;
 // The branch's token queue in two tabs, the patients waiting and those in the cabin, with a
 // search; a call to the cabin sends the patient the server's WhatsApp alert, and a card
 // opens the visit (or, for reception, the patient's profile). It reads the clinic state only.
-class LiveQueueScreen : public Kit::Page
+class LiveQueueScreen : public ScreenPage
 {
     Q_OBJECT
 public:

@@ -4,7 +4,7 @@
 #include "kit/Kit.h"
 #include "screens/home/ReceptionQueue.h"
 #include "providers/ClinicProvider.h"
-#include "screens/patients/PatientsListDialog.h"
+#include "screens/shared/PatientsListDialog.h"
 #include "theme/AppTheme.h"
 #include "theme/ScreenTheme.h"
 
@@ -61,7 +61,7 @@ PickerStyle pickerTheme()
 }
 
 ReceptionDashboardView::ReceptionDashboardView(AppContext *context, QWidget *parent)
-    : Kit::Page(context, PageBarOptions::none(), Body::Scroll, parent), ctx(context),
+    : ScreenPage(context, PageBarOptions::none(), Body::Scroll, parent), ctx(context),
       bookingDateValue(QDateTime::currentDateTime())
 {
     setObjectName(QStringLiteral("receptionDashboard"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "models/Models.h"
 #include "toolkit/Pickers.h"
 
@@ -44,7 +44,7 @@ PickerStyle pickerTheme();
 // registration form, the booking card and today's queue. Built once; every provider
 // notify and every change of its own values updates the cards in place. A page body of
 // the kit without a bar (the dashboard's top bar is over it).
-class ReceptionDashboardView : public Kit::Page
+class ReceptionDashboardView : public ScreenPage
 {
     Q_OBJECT
 public:

@@ -6,7 +6,7 @@
 #include "AppContext.h"
 #include "kit/Kit.h"
 #include "providers/ClinicProvider.h"
-#include "screens/patients/PatientsListDialog.h"
+#include "screens/shared/PatientsListDialog.h"
 #include "theme/AppTheme.h"
 #include "toolkit/AlertDialog.h"
 #include "toolkit/OverlayHost.h"

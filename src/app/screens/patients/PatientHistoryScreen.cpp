@@ -4,13 +4,13 @@
 #include "models/Format.h"
 #include "providers/PatientSearchStore.h"
 #include "screens/patients/PatientsLogic.h"
-#include "shell/Shell.h"
+#include "navigation/Shell.h"
 #include "widgets/VoiceSearchDialog.h"
 
 #include <QHBoxLayout>
 
 PatientHistoryScreen::PatientHistoryScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(QStringLiteral("Patient History"), true), Body::Fixed, parent)
+    : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Patient History"), true), Body::Fixed, parent)
 {
     setObjectName(QStringLiteral("PatientHistoryScreen"));
     store = new PatientSearchStore(ctx ? ctx->clinic() : nullptr, this);

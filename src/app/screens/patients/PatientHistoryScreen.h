@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "models/Patient.h"
 
 #include <QCoroTask>
@@ -18,7 +17,7 @@ class RowModel;
 
 // The global patient lookup: a name typed or spoken is searched on the server across every
 // branch, and a match opens that patient's profile with the medical history.
-class PatientHistoryScreen : public Kit::Page
+class PatientHistoryScreen : public ScreenPage
 {
     Q_OBJECT
 public:

@@ -7,7 +7,7 @@
 #include "screens/patients/PatientsLogic.h"
 #include "screens/patients/ReportsSheet.h"
 #include "screens/patients/VisitHistoryViews.h"
-#include "shell/Shell.h"
+#include "navigation/Shell.h"
 #include "widgets/ContactLinks.h"
 
 #include <QBoxLayout>
@@ -52,7 +52,7 @@ AppointmentPtr PatientProfileScreen::consultationFor(const PatientPtr &patient, 
 }
 
 PatientProfileScreen::PatientProfileScreen(AppContext *ctx, PatientPtr patient, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(QStringLiteral("Patient Profile"), true), Body::Scroll, parent), shown(std::move(patient))
+    : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Patient Profile"), true), Body::Scroll, parent), shown(std::move(patient))
 {
     setObjectName(QStringLiteral("PatientProfileScreen"));
     if (!shown)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "models/Appointment.h"
 #include "models/Patient.h"
 #include "screens/patients/VisitHistoryViews.h"
@@ -19,7 +18,7 @@ class Text;
 // One patient's card: who they are, visits and dues, quick actions (call, WhatsApp, history,
 // reports, edit), the reports and photos, the medical history, and a consultation at once.
 // It shows the record it was opened with, which only its own edit dialog changes.
-class PatientProfileScreen : public Kit::Page
+class PatientProfileScreen : public ScreenPage
 {
     Q_OBJECT
 public:

@@ -3,7 +3,7 @@
 #include "kit/Kit.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
-#include "shell/Shell.h"
+#include "navigation/Shell.h"
 #include "widgets/VoiceSearchDialog.h"
 #include "widgets/ContactLinks.h"
 
@@ -22,7 +22,7 @@ QString PatientsListScreen::greeting(const Patient &patient)
 }
 
 PatientsListScreen::PatientsListScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(QStringLiteral("Patients Directory")), Body::Fixed, parent)
+    : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Patients Directory")), Body::Fixed, parent)
 {
     setObjectName(QStringLiteral("PatientsListScreen"));
     setMaxContentWidth(maxWidth);

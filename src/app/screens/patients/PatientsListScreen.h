@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "models/Patient.h"
 #include "kit/RowList.h"
 #include "screens/patients/PatientsLogic.h"
@@ -19,7 +18,7 @@ class RowModel;
 
 // The directory of every patient the clinic state holds: searched by name (typed or
 // spoken), 20 to a page, each with a WhatsApp greeting and the way to the profile.
-class PatientsListScreen : public Kit::Page
+class PatientsListScreen : public ScreenPage
 {
     Q_OBJECT
 public:

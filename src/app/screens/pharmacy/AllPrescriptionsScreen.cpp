@@ -8,7 +8,7 @@
 #include "models/Format.h"
 #include "models/PharmacyRules.h"
 #include "providers/ClinicProvider.h"
-#include "shell/Shell.h"
+#include "navigation/Shell.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Icons.h"
 #include "toolkit/Navigator.h"
@@ -25,7 +25,7 @@ constexpr int prescriptionRowHeight = 56;
 }
 
 AllPrescriptionsScreen::AllPrescriptionsScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(u"All Prescriptions"_s, true, true), Body::Scroll, parent)
+    : ScreenPage(ctx, PageBarOptions::top(u"All Prescriptions"_s, true, true), Body::Scroll, parent)
 {
     setObjectName(u"AllPrescriptionsScreen"_s);
 

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h" // Kit::Page reads its context inline
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "kit/RowList.h"
 #include "models/Prescription.h"
 
@@ -15,7 +14,7 @@ class Text;
 
 // The branch's every prescription the clinic state holds, searched by number, patient name,
 // mobile or UHID, 20 to a page; a row opens the prescription.
-class AllPrescriptionsScreen : public Kit::Page
+class AllPrescriptionsScreen : public ScreenPage
 {
     Q_OBJECT
 public:

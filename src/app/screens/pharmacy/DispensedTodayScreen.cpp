@@ -24,7 +24,7 @@ int dispensedShare(int n) { return dispensedTableWidth * n / dispensedShares; }
 } // namespace
 
 DispensedTodayScreen::DispensedTodayScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(u"Dispensed Today"_s, true, true), Body::Scroll, parent)
+    : ScreenPage(ctx, PageBarOptions::top(u"Dispensed Today"_s, true, true), Body::Scroll, parent)
 {
     setObjectName(u"DispensedTodayScreen"_s);
     setMaxContentWidth(1100);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h" // Kit::Page reads its context inline
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "kit/RowList.h"
 #include "models/Prescription.h"
 
@@ -16,7 +15,7 @@ class Text;
 
 // One day's dispensed and delivered orders of the branch, with what they charged: the
 // pharmacy's cash counter. It filters what the clinic state holds and fetches nothing.
-class DispensedTodayScreen : public Kit::Page
+class DispensedTodayScreen : public ScreenPage
 {
     Q_OBJECT
 public:

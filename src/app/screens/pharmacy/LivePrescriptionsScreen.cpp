@@ -4,7 +4,7 @@
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "models/PharmacyRules.h"
-#include "shell/Shell.h"
+#include "navigation/Shell.h"
 #include "theme/AppTheme.h"
 #include "toolkit/SnackBarHost.h"
 
@@ -13,7 +13,7 @@
 using namespace Qt::StringLiterals;
 
 LivePrescriptionsScreen::LivePrescriptionsScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(u"Live Prescriptions"_s, true, true), Body::Fixed, parent)
+    : ScreenPage(ctx, PageBarOptions::top(u"Live Prescriptions"_s, true, true), Body::Fixed, parent)
 {
     setObjectName(u"LivePrescriptionsScreen"_s);
     setMaxContentWidth(maxWidth);

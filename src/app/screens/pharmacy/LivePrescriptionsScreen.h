@@ -1,13 +1,12 @@
 #pragma once
 
-#include "AppContext.h" // Kit::Page reads its context inline
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "kit/RowList.h"
 #include "models/Prescription.h"
 
 // The pending prescriptions as a plain list; "Dispense" only sends the pharmacist back to
 // the desk, where the dispensing happens.
-class LivePrescriptionsScreen : public Kit::Page
+class LivePrescriptionsScreen : public ScreenPage
 {
     Q_OBJECT
 public:

@@ -62,7 +62,7 @@ Kit::Text *figureCard(QWidget *parent, QBoxLayout *row, const QString &title, co
 } // namespace
 
 PharmacyDatewiseReportsScreen::PharmacyDatewiseReportsScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(u"Datewise Report"_s, true, true), Body::Scroll, parent)
+    : ScreenPage(ctx, PageBarOptions::top(u"Datewise Report"_s, true, true), Body::Scroll, parent)
 {
     setObjectName(u"PharmacyDatewiseReportsScreen"_s);
     setMaxContentWidth(1150);

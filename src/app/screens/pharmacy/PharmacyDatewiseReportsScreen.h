@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h" // Kit::Page reads its context inline
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "kit/RowList.h"
 
 #include "models/PharmacyReport.h"
@@ -22,7 +21,7 @@ class Text;
 
 // The server's pharmacy report of the active branch over a range of days: four totals and
 // the dispensings, filtered by payment mode without a request.
-class PharmacyDatewiseReportsScreen : public Kit::Page
+class PharmacyDatewiseReportsScreen : public ScreenPage
 {
     Q_OBJECT
 public:

@@ -60,7 +60,7 @@ QImage roundedThumb(const QString &path, qreal dpr)
 } // namespace
 
 PharmacyOrdersScreen::PharmacyOrdersScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(u"Pharmacy Dashboard"_s, false, false, true), Body::Fixed, parent)
+    : ScreenPage(ctx, PageBarOptions::top(u"Pharmacy Dashboard"_s, false, false, true), Body::Fixed, parent)
 {
     setObjectName(u"PharmacyOrdersScreen"_s);
     setMaxContentWidth(0);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h" // Kit::Page reads its context inline
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "kit/RowList.h"
 #include "models/Prescription.h"
 #include "services/WriteResult.h"
@@ -30,7 +29,7 @@ class Text;
 // The pharmacy desk: the active branch's pending orders, the shown order with its medicines
 // and bill, the payment mode and "Confirm & Dispense". It reads the clinic state's orders on
 // every change and keeps only the chosen order's id, the mode and an attached photo.
-class PharmacyOrdersScreen : public Kit::Page
+class PharmacyOrdersScreen : public ScreenPage
 {
     Q_OBJECT
 public:

@@ -79,7 +79,7 @@ QString PrescriptionViewScreen::titleFor(const PrescriptionPtr &prescription)
 }
 
 PrescriptionViewScreen::PrescriptionViewScreen(AppContext *ctx, PrescriptionPtr prescription, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(titleFor(prescription), true), Body::Scroll, parent), shown(std::move(prescription))
+    : ScreenPage(ctx, PageBarOptions::top(titleFor(prescription), true), Body::Scroll, parent), shown(std::move(prescription))
 {
     setObjectName(QStringLiteral("PrescriptionViewScreen"));
     DocumentFonts::ensureLoaded();

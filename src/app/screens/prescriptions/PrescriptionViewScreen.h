@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "models/DocumentValues.h"
 #include "models/Prescription.h"
 
@@ -18,7 +17,7 @@ class TapArea;
 
 // One prescription as its OPD case record or its letterhead, with the patient's past
 // consultations beside or below it, and its WhatsApp summary, PDF download and print.
-class PrescriptionViewScreen : public Kit::Page
+class PrescriptionViewScreen : public ScreenPage
 {
     Q_OBJECT
 public:

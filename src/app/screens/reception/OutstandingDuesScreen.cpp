@@ -6,7 +6,7 @@
 #include "screens/reception/CollectDuesSheet.h"
 #include "screens/reception/FrontDeskLogic.h"
 #include "services/WriteResult.h"
-#include "shell/Shell.h"
+#include "navigation/Shell.h"
 #include "widgets/ContactLinks.h"
 
 #include <QBoxLayout>
@@ -25,7 +25,7 @@ const QString collectKey = QStringLiteral("collect");
 } // namespace
 
 OutstandingDuesScreen::OutstandingDuesScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(QStringLiteral("Outstanding Dues"), true), Body::Scroll, parent)
+    : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Outstanding Dues"), true), Body::Scroll, parent)
 {
     setObjectName(QStringLiteral("OutstandingDuesScreen"));
     setMaxContentWidth(maxWidth);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "models/Patient.h"
 
 class QBoxLayout;
@@ -16,7 +15,7 @@ class CollectDuesSheet;
 
 // The patients who owe money, from the clinic state, with the total owed: a WhatsApp
 // reminder, a call, the profile for the breakdown, and "Collect Dues" per patient.
-class OutstandingDuesScreen : public Kit::Page
+class OutstandingDuesScreen : public ScreenPage
 {
     Q_OBJECT
 public:

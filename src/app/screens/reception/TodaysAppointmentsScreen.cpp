@@ -5,7 +5,7 @@
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "screens/reception/FrontDeskLogic.h"
-#include "shell/Shell.h"
+#include "navigation/Shell.h"
 #include "widgets/ContactLinks.h"
 
 #include <QHBoxLayout>
@@ -22,7 +22,7 @@ QString TodaysAppointmentsScreen::formatDateBox(const QDateTime &dt) { return Fo
 QString TodaysAppointmentsScreen::formatDateText(const QDateTime &dt) { return Format::formatDateText(dt); }
 
 TodaysAppointmentsScreen::TodaysAppointmentsScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(QStringLiteral("Branch Appointments"), true, true), Body::Scroll, parent),
+    : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Branch Appointments"), true, true), Body::Scroll, parent),
       selected(QDateTime::currentDateTime())
 {
     setObjectName(QStringLiteral("TodaysAppointmentsScreen"));

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "models/Appointment.h"
 
 #include <QDateTime>
@@ -20,7 +19,7 @@ class RowModel;
 // The active branch's bookings of one chosen day (today when it opens), from the queue the
 // clinic state holds: searched, with status pills; a row opens the consultation for a
 // doctor and the patient's profile for everyone else.
-class TodaysAppointmentsScreen : public Kit::Page
+class TodaysAppointmentsScreen : public ScreenPage
 {
     Q_OBJECT
 public:

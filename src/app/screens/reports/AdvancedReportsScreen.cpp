@@ -80,7 +80,7 @@ Kit::DateRange currentMonth()
 } // namespace
 
 AdvancedReportsScreen::AdvancedReportsScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(u"Admin Advanced Analytics & Reports"_s, true, true), Body::Scroll, parent),
+    : ScreenPage(ctx, PageBarOptions::top(u"Admin Advanced Analytics & Reports"_s, true, true), Body::Scroll, parent),
       days(currentMonth())
 {
     setObjectName(u"AdvancedReportsScreen"_s);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "AppContext.h" // Kit::Page reads its context inline
 #include "kit/DateRange.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 
 #include <QCoroTask>
 #include <QStringList>
@@ -22,7 +21,7 @@ class Text;
 
 // The admin's revenue, dues, consultations and payment-method breakdown over a range of days,
 // for every branch or one, as the server counts them.
-class AdvancedReportsScreen : public Kit::Page
+class AdvancedReportsScreen : public ScreenPage
 {
     Q_OBJECT
 public:

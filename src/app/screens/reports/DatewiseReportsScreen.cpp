@@ -11,7 +11,7 @@
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "providers/ReportStores.h"
-#include "shell/Shell.h"
+#include "navigation/Shell.h"
 #include "theme/AppTheme.h"
 #include "theme/ScreenTheme.h"
 #include "toolkit/Navigator.h"
@@ -62,7 +62,7 @@ void clearGrid(QGridLayout *grid)
 } // namespace
 
 DatewiseReportsScreen::DatewiseReportsScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(u"Clinical Consultation Analytics"_s, true, true), Body::Scroll, parent),
+    : ScreenPage(ctx, PageBarOptions::top(u"Clinical Consultation Analytics"_s, true, true), Body::Scroll, parent),
       days(thisMonth())
 {
     setObjectName(u"DatewiseReportsScreen"_s);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "AppContext.h" // Kit::Page reads its context inline
 #include "kit/DateRange.h"
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "models/DoctorReport.h"
 
 #include <QCoroTask>
@@ -21,7 +20,7 @@ class StatTile;
 
 // The signed-in doctor's consultations and prescriptions over a range of days: the two
 // counters and a tab of cards for each list; a consultation card opens that visit.
-class DatewiseReportsScreen : public Kit::Page
+class DatewiseReportsScreen : public ScreenPage
 {
     Q_OBJECT
 public:

@@ -9,7 +9,7 @@
 #include "models/Format.h"
 #include "models/PrescriptionArchive.h"
 #include "providers/ClinicProvider.h"
-#include "shell/Shell.h"
+#include "navigation/Shell.h"
 #include "theme/AppTheme.h"
 #include "theme/ScreenTheme.h"
 #include "toolkit/Navigator.h"
@@ -50,7 +50,7 @@ Kit::PillFace statusFace(const QString &status)
 } // namespace
 
 MyPrescriptionsScreen::MyPrescriptionsScreen(AppContext *ctx, QWidget *parent)
-    : Kit::Page(ctx, PageBarOptions::top(u"My Prescriptions"_s, true, true), Body::Scroll, parent),
+    : ScreenPage(ctx, PageBarOptions::top(u"My Prescriptions"_s, true, true), Body::Scroll, parent),
       datePreset(ArchiveRules::allTime)
 {
     setObjectName(u"MyPrescriptionsScreen"_s);

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "AppContext.h" // Kit::Page reads its context inline
-#include "kit/Page.h"
+#include "screens/shared/ScreenPage.h"
 #include "kit/RowList.h"
 #include "models/Prescription.h"
 
@@ -21,7 +20,7 @@ class SearchField;
 // The doctor's archive of the branch's prescriptions the clinic state holds, by date preset
 // and patient name (typed or spoken), 20 to a page in the held order; a row opens the
 // prescription view.
-class MyPrescriptionsScreen : public Kit::Page
+class MyPrescriptionsScreen : public ScreenPage
 {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Routes.h"
+#include "navigation/Route.h"
 
 #include <QColor>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "screens/consultation/DirectPrescriptionDialog.h"
+#include "screens/shared/DirectPrescriptionDialog.h"
 
 #include "AppContext.h"
 #include "kit/Controls.h"

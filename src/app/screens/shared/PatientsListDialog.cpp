@@ -1,9 +1,9 @@
-#include "screens/patients/PatientsListDialog.h"
+#include "screens/shared/PatientsListDialog.h"
 
 #include "AppContext.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
-#include "shell/Shell.h"
+#include "navigation/Shell.h"
 #include "theme/AppTheme.h"
 #include "kit/Kit.h"
 #include "toolkit/Icons.h"

@@ -1,4 +1,4 @@
-#include "shell/Roles.h"
+#include "navigation/Roles.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Routes.h"
+#include "root/Routes.h"
 
 #include <QCoroTask>
 #include <QList>

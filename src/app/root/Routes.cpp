@@ -1,7 +1,7 @@
-#include "shell/Routes.h"
+#include "root/Routes.h"
 
-#include "shell/MainLayout.h"
-#include "shell/Roles.h"
+#include "root/MainLayout.h"
+#include "navigation/Roles.h"
 
 #include "screens/admin/ManageBranchesScreen.h"
 #include "screens/admin/ManageStaffScreen.h"
