@@ -412,7 +412,7 @@ private slots:
     void listCellLinesAndTheirTooltips()
     {
         KitWindow win;
-        auto *page = win.push(new Page(win.ctx, PageBarOptions::none(), Page::Body::Fixed));
+        auto *page = win.push(new Page(win.host, PageBarOptions::none(), Page::Body::Fixed));
         auto *list = new RowList(RowList::Mode::Table, page->content());
         page->contentLayout()->addWidget(list, 1);
         list->setRowHeight(80);
