@@ -23,6 +23,29 @@ void Glyph::setGlyph(const QString &name, const QColor &color)
     setPixmap(name.isEmpty() ? QPixmap() : Icons::pixmap(name, color, edge));
 }
 
+HoverButton::HoverButton(const QString &text, int height, QWidget *parent) : QAbstractButton(parent)
+{
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void HoverButton::enterEvent(QEnterEvent *event)
+{
+    hovered = true;
+    QAbstractButton::enterEvent(event);
+    update();
+}
+
+void HoverButton::leaveEvent(QEvent *event)
+{
+    hovered = false;
+    QAbstractButton::leaveEvent(event);
+    update();
+}
+
 Switch::Switch(QWidget *parent) : QAbstractButton(parent), on(QColor::fromRgba(AppTheme::primary))
 {
     setCheckable(true);

@@ -47,6 +47,23 @@ private:
     QColor on;
 };
 
+// A painted entry of a sidebar or panel: its text, as wide as it is given and height high,
+// taken by Tab, and painted again as the pointer comes and goes (isHovered()).
+class HoverButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    HoverButton(const QString &text, int height, QWidget *parent = nullptr);
+    bool isHovered() const { return hovered; }
+
+protected:
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    bool hovered = false;
+};
+
 // What a pill says and in which colours (the border is the text colour, faint).
 struct PillFace
 {

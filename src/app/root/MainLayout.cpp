@@ -9,6 +9,7 @@
 #include "kit/Button.h"
 #include "kit/Avatar.h"
 #include "kit/Card.h"
+#include "kit/Controls.h"
 #include "kit/Divider.h"
 #include "kit/Text.h"
 #include "kit/Tone.h"
@@ -64,18 +65,13 @@ protected:
 namespace MainLayoutDetail {
 
 // A sidebar entry: a page item (selectable) or an action item (never selected).
-class SidebarItem : public QAbstractButton
+class SidebarItem : public Kit::HoverButton
 {
 public:
     SidebarItem(const QString &label, const QString &icon, const QString &selectedIcon, QRgb colour, bool action,
                 QWidget *parent)
-        : QAbstractButton(parent), icon(icon), selectedIcon(selectedIcon), colour(colour), action(action)
+        : Kit::HoverButton(label, 46, parent), icon(icon), selectedIcon(selectedIcon), colour(colour), action(action)
     {
-        setText(label);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        setFixedHeight(46);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
     void setSelected(bool on)
@@ -96,17 +92,6 @@ public:
     }
 
 protected:
-    void enterEvent(QEnterEvent *) override
-    {
-        hovered = true;
-        update();
-    }
-    void leaveEvent(QEvent *) override
-    {
-        hovered = false;
-        update();
-    }
-
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
@@ -116,7 +101,7 @@ protected:
             p.setPen(QPen(AppTheme::withAlpha(AppTheme::primary, 51), 1));
             p.setBrush(AppTheme::withAlpha(AppTheme::primary, 26));
             p.drawRoundedRect(box, 12, 12);
-        } else if (hovered) {
+        } else if (isHovered()) {
             p.setPen(Qt::NoPen);
             p.setBrush(AppTheme::withAlpha(AppTheme::textMuted, 15));
             p.drawRoundedRect(box, 12, 12);
@@ -165,7 +150,6 @@ private:
     QRgb colour;
     bool action;
     bool selected = false;
-    bool hovered = false;
     bool compact = false;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "root/Routes.h"
+#include "navigation/Route.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -50,7 +50,6 @@ public:
     int selectedPage() const { return selected; }
     // Below 800 px the doctor's sidebar is a rail of icons with the labels in tooltips.
     bool isRail() const { return railShown; }
-    void selectPage(int index);
 
     // The layer above the body: the pop-up notification card, which the layout makes itself.
     // Another overlay put in its place replaces it and is stretched over the whole layout.
@@ -61,6 +60,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void selectPage(int index);
     void refresh();
     void buildBody(const QString &role);
     QWidget *buildDoctorLayout();

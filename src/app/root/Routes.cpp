@@ -48,6 +48,21 @@ QWidget *plain(AppContext *ctx, const RouteArgs &)
 
 using R = RouteInfo;
 
+const RouteInfo &lineOf(Route route)
+{
+    const QList<RouteInfo> &table = Routes::all();
+    const auto index = qsizetype(route);
+    Q_ASSERT(index >= 0 && index < table.size() && table.at(index).route == route);
+    return table.at(index);
+}
+
+// Whether args carries every record the page needs.
+bool satisfied(const RouteInfo &line, const RouteArgs &args)
+{
+    return !((line.needs & R::NeedsAppointment) && !args.appointment) && !((line.needs & R::NeedsPatient) && !args.patient)
+        && !((line.needs & R::NeedsPrescription) && !args.prescription);
+}
+
 } // namespace
 
 // One line per page. A screen's own work changes only its own line.
@@ -101,31 +116,16 @@ const QList<RouteInfo> &Routes::all()
     return table;
 }
 
-const RouteInfo &Routes::info(Route route)
-{
-    const QList<RouteInfo> &table = all();
-    const auto index = qsizetype(route);
-    Q_ASSERT(index >= 0 && index < table.size() && table.at(index).route == route);
-    return table.at(index);
-}
-
 QString Routes::title(Route route, const QString &role, const RouteArgs &args)
 {
-    const RouteInfo &line = info(route);
+    const RouteInfo &line = lineOf(route);
     return line.titleFor ? line.titleFor(role, args) : line.title;
-}
-
-bool Routes::satisfied(Route route, const RouteArgs &args)
-{
-    const int needs = info(route).needs;
-    return !((needs & R::NeedsAppointment) && !args.appointment) && !((needs & R::NeedsPatient) && !args.patient)
-        && !((needs & R::NeedsPrescription) && !args.prescription);
 }
 
 QWidget *Routes::build(Route route, AppContext *ctx, const RouteArgs &args)
 {
-    const RouteInfo &line = info(route);
-    if (!satisfied(route, args)) {
+    const RouteInfo &line = lineOf(route);
+    if (!satisfied(line, args)) {
         qCWarning(lcRoutes).noquote() << "Routes.build:" << line.name << "needs a record it was not given";
         return nullptr;
     }

@@ -26,12 +26,9 @@ namespace Routes {
 
 // The table, in the order of the enumeration.
 const QList<RouteInfo> &all();
-const RouteInfo &info(Route route);
 
 // The title the page shows when opened with args while role is signed in.
 QString title(Route route, const QString &role, const RouteArgs &args = {});
-// Whether args carries every record the page needs.
-bool satisfied(Route route, const RouteArgs &args);
 
 // Builds the page without showing it; null (and a warning) when a needed record is missing.
 // Screens open pages through Shell::open; this is for the shell and the layout's bodies.

@@ -4,6 +4,7 @@
 #include "providers/ClinicProvider.h"
 #include "navigation/Roles.h"
 #include "navigation/Shell.h"
+#include "kit/Controls.h"
 #include "kit/Divider.h"
 #include "kit/Text.h"
 #include "kit/Tone.h"
@@ -27,36 +28,19 @@ namespace {
 constexpr int panelWidth = 320;
 
 // One panel entry: a tinted box with the icon in a small square, the label and a chevron.
-class QuickAccessItem : public QAbstractButton
+class QuickAccessItem : public Kit::HoverButton
 {
 public:
-    QuickAccessItem(const PanelItem &entry, QWidget *parent) : QAbstractButton(parent), entry(entry)
-    {
-        setText(entry.label);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        setFixedHeight(48);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
+    QuickAccessItem(const PanelItem &entry, QWidget *parent) : Kit::HoverButton(entry.label, 48, parent), entry(entry) {}
 
 protected:
-    void enterEvent(QEnterEvent *) override
-    {
-        hovered = true;
-        update();
-    }
-    void leaveEvent(QEvent *) override
-    {
-        hovered = false;
-        update();
-    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QColor accent = QColor::fromRgba(entry.accent);
         QColor fill = accent;
-        fill.setAlphaF(hovered ? 0.12 : 0.06);
+        fill.setAlphaF(isHovered() ? 0.12 : 0.06);
         QColor edge = accent;
         edge.setAlphaF(0.18);
         p.setPen(QPen(edge, 1));
@@ -84,31 +68,21 @@ protected:
 
 private:
     PanelItem entry;
-    bool hovered = false;
 };
 
 // "LOG OUT": a pale red box with the icon and the words in red, centred.
-class LogoutButton : public QAbstractButton
+class LogoutButton : public Kit::HoverButton
 {
 public:
-    explicit LogoutButton(QWidget *parent) : QAbstractButton(parent)
-    {
-        setText(QStringLiteral("LOG OUT"));
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-        setFixedHeight(40);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
+    explicit LogoutButton(QWidget *parent) : Kit::HoverButton(QStringLiteral("LOG OUT"), 40, parent) {}
 
 protected:
-    void enterEvent(QEnterEvent *) override { update(); }
-    void leaveEvent(QEvent *) override { update(); }
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgba(underMouse() && isEnabled() ? AppTheme::alertTint : AppTheme::alertSoft));
+        p.setBrush(QColor::fromRgba(isHovered() && isEnabled() ? AppTheme::alertTint : AppTheme::alertSoft));
         p.drawRoundedRect(QRectF(rect()), 10, 10);
         QColor red = QColor::fromRgba(AppTheme::alert);
         if (!isEnabled())

@@ -7,8 +7,7 @@
 #include <QPainterPath>
 
 namespace {
-using namespace AppTheme;
-constexpr int padX = 10, padY = 4;
+constexpr int badgePadX = 10, badgePadY = 4;
 
 QFont badgeFont()
 {
@@ -22,19 +21,19 @@ QFont badgeFont()
 StatusBadge::Look StatusBadge::lookFor(const QString &status, bool isEmergency, bool isOnlineOrder)
 {
     if (isEmergency)
-        return {QStringLiteral("EMERGENCY"), alertTint, alertDeep};
+        return {QStringLiteral("EMERGENCY"), AppTheme::alertTint, AppTheme::alertDeep};
     if (isOnlineOrder)
-        return {QStringLiteral("ONLINE ORDER"), infoSoft, secondary};
+        return {QStringLiteral("ONLINE ORDER"), AppTheme::infoSoft, AppTheme::secondary};
     const QString s = status.toLower();
     if (s == QLatin1String("pending"))
-        return {QStringLiteral("PENDING"), warningSoft, warning};
+        return {QStringLiteral("PENDING"), AppTheme::warningSoft, AppTheme::warning};
     if (s == QLatin1String("approved"))
-        return {QStringLiteral("IN CABIN"), infoSoft, blueDeep};
+        return {QStringLiteral("IN CABIN"), AppTheme::infoSoft, AppTheme::blueDeep};
     if (s == QLatin1String("consulted"))
-        return {QStringLiteral("CONSULTED"), emeraldTint, emeraldDeep};
+        return {QStringLiteral("CONSULTED"), AppTheme::emeraldTint, AppTheme::emeraldDeep};
     if (s == QLatin1String("dispensed") || s == QLatin1String("delivered"))
-        return {QStringLiteral("DELIVERED"), emeraldTint, emeraldDeep};
-    return {status.toUpper(), warningSoft, warning};
+        return {QStringLiteral("DELIVERED"), AppTheme::emeraldTint, AppTheme::emeraldDeep};
+    return {status.toUpper(), AppTheme::warningSoft, AppTheme::warning};
 }
 
 StatusBadge::StatusBadge(const QString &status, bool isEmergency, bool isOnlineOrder, QWidget *parent)
@@ -60,7 +59,7 @@ void StatusBadge::setStatus(const QString &status, bool isEmergency, bool isOnli
 QSize StatusBadge::sizeHint() const
 {
     const QFontMetricsF fm(font());
-    return QSize(qCeil(fm.horizontalAdvance(current.label)) + 2 * padX, qCeil(fm.height()) + 2 * padY);
+    return QSize(qCeil(fm.horizontalAdvance(current.label)) + 2 * badgePadX, qCeil(fm.height()) + 2 * badgePadY);
 }
 
 void StatusBadge::paintEvent(QPaintEvent *)

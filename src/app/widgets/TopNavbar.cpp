@@ -36,7 +36,7 @@ constexpr int branchPickerMaxWidth = 320;
 constexpr int branchTextLeft = 28;  // the pin before the name
 constexpr int branchTextRight = 24; // the arrow after it
 
-QWidget *gap(int width, QWidget *parent)
+QWidget *barGap(int width, QWidget *parent)
 {
     auto *w = new QWidget(parent);
     w->setFixedSize(width, 1);
@@ -44,7 +44,7 @@ QWidget *gap(int width, QWidget *parent)
     return w;
 }
 
-QToolButton *iconButton(const QString &icon, QRgb colour, int iconSize, QWidget *parent)
+QToolButton *barIconButton(const QString &icon, QRgb colour, int iconSize, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setCursor(Qt::PointingHandCursor);
@@ -208,7 +208,7 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
-    backButton = iconButton(QStringLiteral("arrow_back_ios_new"), AppTheme::textPrimary, 20, this);
+    backButton = barIconButton(QStringLiteral("arrow_back_ios_new"), AppTheme::textPrimary, 20, this);
     backButton->setObjectName(QStringLiteral("navBack"));
     backButton->setFixedSize(42, 42);
     backButton->setToolTip(QStringLiteral("Back"));
@@ -216,12 +216,12 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
     row->addWidget(backButton);
     row->addSpacing(16);
 
-    menuButton = iconButton(QStringLiteral("menu"), AppTheme::textPrimary, 22, this);
+    menuButton = barIconButton(QStringLiteral("menu"), AppTheme::textPrimary, 22, this);
     menuButton->setObjectName(QStringLiteral("navMenu"));
     menuButton->setToolTip(QStringLiteral("Quick Access"));
     connect(menuButton, &QToolButton::clicked, this, [this] { QuickAccessPanel::open(ctx); });
     row->addWidget(menuButton);
-    menuGap = gap(12, this);
+    menuGap = barGap(12, this);
     row->addWidget(menuGap);
 
     // Cut with "…" only when the bar has no room for the whole title. No stretch of its own:
@@ -254,12 +254,12 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
     row->addSpacing(8);
     row->addStretch(1);
 
-    logoutButton = iconButton(QStringLiteral("logout"), AppTheme::alert, 22, this);
+    logoutButton = barIconButton(QStringLiteral("logout"), AppTheme::alert, 22, this);
     logoutButton->setObjectName(QStringLiteral("navLogout"));
     logoutButton->setToolTip(QStringLiteral("Logout"));
     connect(logoutButton, &QToolButton::clicked, this, [this] { confirmLogout(); });
     row->addWidget(logoutButton);
-    logoutGap = gap(4, this);
+    logoutGap = barGap(4, this);
     row->addWidget(logoutGap);
 
     roleChip = new RoleChip(this);
@@ -269,10 +269,10 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
             QuickAccessPanel::open(ctx);
     });
     row->addWidget(roleChip);
-    roleGap = gap(8, this);
+    roleGap = barGap(8, this);
     row->addWidget(roleGap);
 
-    bellButton = iconButton(QStringLiteral("notifications_none"), AppTheme::textPrimary, 24, this);
+    bellButton = barIconButton(QStringLiteral("notifications_none"), AppTheme::textPrimary, 24, this);
     bellButton->setObjectName(QStringLiteral("navBell"));
     bellButton->setToolTip(QStringLiteral("Notifications"));
     unreadDot = new UnreadDot(bellButton);

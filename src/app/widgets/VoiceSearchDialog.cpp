@@ -277,11 +277,23 @@ VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timi
     // 450 px where there is room; narrower windows get a narrower dialog.
     setMaximumWidth(dialogWidth);
     setAttribute(Qt::WA_DeleteOnClose, false);
+    column()->setSpacing(14);
 
-    QVBoxLayout *col = column();
-    col->setSpacing(14);
+    buildTitle();
+    buildMicrophone();
+    buildField();
+#ifdef Q_OS_MACOS
+    buildDictationHint();
+#endif
+    buildButtons();
+    connectControls();
 
-    // Title row.
+    rebuild();
+    checkPermissionsAndInitialize();
+}
+
+void VoiceSearchDialog::buildTitle()
+{
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(12);
     titleIcon = new IconSquare(this);
@@ -300,9 +312,12 @@ VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timi
     closeIcon->setAccessibleName(QStringLiteral("Close"));
     closeIcon->setCursor(Qt::PointingHandCursor);
     titleRow->addWidget(closeIcon, 0, Qt::AlignTop);
-    col->addLayout(titleRow);
+    column()->addLayout(titleRow);
+}
 
-    // The "Microphone Ready" chip.
+// The "Microphone Ready" chip, the microphone and the status line under it.
+void VoiceSearchDialog::buildMicrophone()
+{
     auto *chip = new Kit::Card(this, 0);
     chip->setTone(Kit::Tone::Success);
     chip->setPadding(10, 4);
@@ -312,17 +327,20 @@ VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timi
     chipRow->addWidget(tick);
     chipRow->addWidget(new Kit::Text(QStringLiteral("Microphone Ready"), AppTheme::smallStrong, Kit::Tone::Success, chip));
     chip->column()->addLayout(chipRow);
-    col->addWidget(chip, 0, Qt::AlignHCenter);
+    column()->addWidget(chip, 0, Qt::AlignHCenter);
 
     mic = new MicCircle(timings, this);
-    col->addWidget(mic, 0, Qt::AlignHCenter);
+    column()->addWidget(mic, 0, Qt::AlignHCenter);
 
     status = new Kit::Text(statusLine, AppTheme::label, Kit::Tone::Primary, this);
     status->setAlignment(Qt::AlignCenter);
     status->setWordWrap(true);
-    col->addWidget(status);
+    column()->addWidget(status);
+}
 
-    // The query field in its frame, with the clear icon after it.
+// The query field in its frame, with the clear icon after it.
+void VoiceSearchDialog::buildField()
+{
     fieldFrame = new FieldFrame(this);
     fieldFrame->setPadding(8, 2);
     auto *fieldRow = new QHBoxLayout;
@@ -332,7 +350,8 @@ VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timi
     field->setPlaceholderText(QStringLiteral("Search patient name or mobile..."));
     field->setAccessibleName(QStringLiteral("Patient name or mobile"));
     field->setMinimumHeight(40);
-    leadingIcon = field->addAction(Icons::icon(QStringLiteral("search"), AppTheme::color(AppTheme::textMuted), 20), QLineEdit::LeadingPosition);
+    leadingIcon = field->addAction(Icons::icon(QStringLiteral("search"), AppTheme::color(AppTheme::textMuted), 20),
+                                   QLineEdit::LeadingPosition);
     fieldRow->addWidget(field, 1);
     clear = new QToolButton(fieldFrame);
     clear->setIcon(Icons::icon(QStringLiteral("clear"), AppTheme::color(AppTheme::textMuted), 18));
@@ -343,10 +362,13 @@ VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timi
     clear->hide();
     fieldRow->addWidget(clear);
     fieldFrame->column()->addLayout(fieldRow);
-    col->addWidget(fieldFrame);
+    column()->addWidget(fieldFrame);
+}
 
 #ifdef Q_OS_MACOS
-    // The system dictation's own shortcut exists only there.
+// The system dictation's own shortcut exists only there.
+void VoiceSearchDialog::buildDictationHint()
+{
     hint = new QWidget(this);
     auto *hintRow = new QHBoxLayout(hint);
     hintRow->setContentsMargins(0, 0, 0, 0);
@@ -354,9 +376,12 @@ VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timi
     auto *keyboard = new Kit::Glyph(QStringLiteral("keyboard"), AppTheme::color(AppTheme::textMuted), 14, hint);
     hintRow->addWidget(keyboard);
     hintRow->addWidget(new Kit::Text(QStringLiteral("Mac shortcut: Press Fn twice (or Globe key) to dictate"), AppTheme::captionBody, hint), 1);
-    col->addWidget(hint);
+    column()->addWidget(hint);
+}
 #endif
 
+void VoiceSearchDialog::buildButtons()
+{
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     cancel = new Kit::Button(QStringLiteral("Cancel"), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Neutral, this);
@@ -364,9 +389,12 @@ VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timi
     search->setIconName(QStringLiteral("search"));
     buttons->addWidget(cancel, 1);
     buttons->addWidget(search, 1);
-    col->addSpacing(4);
-    col->addLayout(buttons);
+    column()->addSpacing(4);
+    column()->addLayout(buttons);
+}
 
+void VoiceSearchDialog::connectControls()
+{
     debounce = new QTimer(this);
     debounce->setSingleShot(true);
     debounce->setTimerType(Qt::PreciseTimer);
@@ -402,9 +430,6 @@ VoiceSearchDialog::VoiceSearchDialog(AppContext *context, OnSearch search_, Timi
             if (content == this)
                 release();
         });
-
-    rebuild();
-    checkPermissionsAndInitialize();
 }
 
 VoiceSearchDialog::~VoiceSearchDialog() { release(); }

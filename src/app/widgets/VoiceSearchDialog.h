@@ -96,6 +96,14 @@ private:
     bool isShownNow() const;
     MicrophonePermissionService *permissions() const;
     bool ownsCurrentRun() const;
+    void buildTitle();
+    void buildMicrophone();
+    void buildField();
+#ifdef Q_OS_MACOS
+    void buildDictationHint();
+#endif
+    void buildButtons();
+    void connectControls();
     void rebuild();
     void startPulse();
     void stopPulse();

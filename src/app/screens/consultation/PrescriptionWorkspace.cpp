@@ -32,14 +32,17 @@ QPlainTextEdit *twoLineInput(const QString &text, const QString &hint, QWidget *
     return edit;
 }
 
-Kit::RowAction deleteAction()
+// The row's delete icon.
+Kit::Cell deleteCell()
 {
     Kit::RowAction a;
     a.key = deleteKey;
     a.variant = Kit::Button::Variant::Text;
     a.tone = Kit::Button::ButtonTone::Danger;
     a.icon = QStringLiteral("delete");
-    return a;
+    Kit::Cell c;
+    c.actions = {a};
+    return c;
 }
 
 Kit::Cell semiBold(const QString &text)
@@ -95,22 +98,56 @@ void showAllRows(Kit::RowList *list)
 PrescriptionWorkspace::PrescriptionWorkspace(AppContext *context, QWidget *parent) : Kit::Card(parent), ctx(context)
 {
     setObjectName(QStringLiteral("prescriptionWorkspace"));
-    QVBoxLayout *column = this->column();
-    column->setSpacing(12);
+    column()->setSpacing(12);
 
     auto *strip = new Kit::Card(this, 10);
     strip->setLook(Kit::Card::Look::Inset);
     auto *heading = new Kit::Text(QStringLiteral("PRESCRIPTION WORKSPACE"), AppTheme::cardTitle, Kit::Tone::Primary, strip);
     heading->setAlignment(Qt::AlignHCenter);
     strip->column()->addWidget(heading);
-    column->addWidget(strip);
+    column()->addWidget(strip);
 
-    // Symptoms.
-    column->addWidget(new Kit::Text(QStringLiteral("📝 Symptoms"), AppTheme::labelStrong, this));
+    buildSymptoms();
+    buildMedicines();
+    buildRemedies();
+    buildNotes();
+    column()->addWidget(buildSummary());
+    showMedicines();
+    showRemedies();
+}
+
+void PrescriptionWorkspace::addHeading(const QString &text)
+{
+    column()->addWidget(new Kit::Text(text, AppTheme::labelStrong, this));
+}
+
+QStackedWidget *PrescriptionWorkspace::tableOrNone(Kit::RowList *table, const QString &none)
+{
+    auto *stack = new QStackedWidget(this);
+    stack->addWidget(Kit::Text::emptyLine(none, stack, 40));
+    table->setSelectable(false);
+    table->setRowHeight(40);
+    showAllRows(table);
+    stack->addWidget(table);
+    column()->addWidget(stack);
+    return stack;
+}
+
+Kit::Button *PrescriptionWorkspace::addListButton(const QString &label, const QString &name)
+{
+    auto *button = addButton(label, Kit::Button::Variant::Outlined, this);
+    button->setObjectName(name);
+    column()->addWidget(button, 0, Qt::AlignLeft);
+    return button;
+}
+
+void PrescriptionWorkspace::buildSymptoms()
+{
+    addHeading(QStringLiteral("📝 Symptoms"));
     auto *loggedField = new Kit::FormField(QStringLiteral("Currently Logged Symptoms"), QString(), this);
     logged = loggedField->lineEdit();
     logged->setObjectName(QStringLiteral("loggedSymptoms"));
-    column->addWidget(loggedField);
+    column()->addWidget(loggedField);
     auto *entryRow = new QHBoxLayout;
     entryRow->setSpacing(8);
     auto *entryField = new Kit::FormField(QString(), QStringLiteral("Type to search symptoms..."), this);
@@ -122,17 +159,14 @@ PrescriptionWorkspace::PrescriptionWorkspace(AppContext *context, QWidget *paren
     addSymptomButton->setObjectName(QStringLiteral("addSymptom"));
     connect(addSymptomButton, &QPushButton::clicked, this, &PrescriptionWorkspace::addSymptomFromEntry);
     entryRow->addWidget(addSymptomButton, 0, Qt::AlignTop);
-    column->addLayout(entryRow);
+    column()->addLayout(entryRow);
+}
 
-    // Medicines.
-    column->addWidget(new Kit::Text(QStringLiteral("🔗 Prescriptions (Medicines)"), AppTheme::labelStrong, this));
-    medicineStack = new QStackedWidget(this);
-    medicineStack->addWidget(Kit::Text::emptyLine(QStringLiteral("No medicines prescribed yet."), medicineStack, 40));
-    medicineList = new Kit::RowList(Kit::RowList::Mode::Table, medicineStack);
+void PrescriptionWorkspace::buildMedicines()
+{
+    addHeading(QStringLiteral("🔗 Prescriptions (Medicines)"));
+    medicineList = new Kit::RowList(Kit::RowList::Mode::Table);
     medicineList->setObjectName(QStringLiteral("medicineTable"));
-    medicineList->setSelectable(false);
-    medicineList->setRowHeight(40);
-    showAllRows(medicineList);
     medicineModel = new Kit::RowModel<WorkspaceMedicine>(
         [](const WorkspaceMedicine &m) { return QString::number(m.serial); }, medicineList);
     medicineModel->setColumns({
@@ -143,69 +177,55 @@ PrescriptionWorkspace::PrescriptionWorkspace(AppContext *context, QWidget *paren
          [](const WorkspaceMedicine &m) { return Kit::Cell::plain(lineDaysText(m.line.days)); }},
         {QStringLiteral("PRICE"), 64, 8,
          [](const WorkspaceMedicine &m) { return Kit::Cell::plain(linePriceText(m.line.price)); }},
-        {QString(), 44, 0,
-         [](const WorkspaceMedicine &) {
-             Kit::Cell c;
-             c.actions = {deleteAction()};
-             return c;
-         }},
+        {QString(), 44, 0, [](const WorkspaceMedicine &) { return deleteCell(); }},
     });
     medicineList->setModel(medicineModel);
     connect(medicineList, &Kit::RowList::actionClicked, this, [this](int row, const QString &key) {
         if (key == deleteKey && row >= 0 && row < medicineModel->size())
             removeMedicine(medicineModel->at(row).serial);
     });
-    medicineStack->addWidget(medicineList);
-    column->addWidget(medicineStack);
-    auto *addMedicineButton = addButton(QStringLiteral("Add Medicine"), Kit::Button::Variant::Outlined, this);
-    addMedicineButton->setObjectName(QStringLiteral("addMedicine"));
-    connect(addMedicineButton, &QPushButton::clicked, this, [this] { openMedicineDialog(); });
-    column->addWidget(addMedicineButton, 0, Qt::AlignLeft);
+    medicineStack = tableOrNone(medicineList, QStringLiteral("No medicines prescribed yet."));
+    connect(addListButton(QStringLiteral("Add Medicine"), QStringLiteral("addMedicine")), &QPushButton::clicked, this,
+            [this] { openMedicineDialog(); });
+}
 
-    // Private remedies.
-    column->addWidget(new Kit::Text(QStringLiteral("🛡️ Remedies (Doctor Private)"), AppTheme::labelStrong, this));
-    remedyStack = new QStackedWidget(this);
-    remedyStack->addWidget(Kit::Text::emptyLine(QStringLiteral("No remedies added."), remedyStack, 40));
-    remedyList = new Kit::RowList(Kit::RowList::Mode::Table, remedyStack);
+void PrescriptionWorkspace::buildRemedies()
+{
+    addHeading(QStringLiteral("🛡️ Remedies (Doctor Private)"));
+    remedyList = new Kit::RowList(Kit::RowList::Mode::Table);
     remedyList->setObjectName(QStringLiteral("remedyTable"));
-    remedyList->setSelectable(false);
-    remedyList->setRowHeight(40);
-    showAllRows(remedyList);
     remedyModel = new Kit::RowModel<WorkspaceRemedy>([](const WorkspaceRemedy &r) { return QString::number(r.serial); },
                                                      remedyList);
     remedyModel->setColumns({
         {QStringLiteral("REMEDY NAME"), 0, 15, [](const WorkspaceRemedy &r) { return semiBold(r.remedy.name); }},
         {QStringLiteral("REMARKS"), 0, 20, [](const WorkspaceRemedy &r) { return Kit::Cell::plain(r.remedy.remarks); }},
-        {QString(), 44, 0,
-         [](const WorkspaceRemedy &) {
-             Kit::Cell c;
-             c.actions = {deleteAction()};
-             return c;
-         }},
+        {QString(), 44, 0, [](const WorkspaceRemedy &) { return deleteCell(); }},
     });
     remedyList->setModel(remedyModel);
     connect(remedyList, &Kit::RowList::actionClicked, this, [this](int row, const QString &key) {
         if (key == deleteKey && row >= 0 && row < remedyModel->size())
             removeRemedy(remedyModel->at(row).serial);
     });
-    remedyStack->addWidget(remedyList);
-    column->addWidget(remedyStack);
-    auto *addRemedyButton = addButton(QStringLiteral("Add Remedy"), Kit::Button::Variant::Outlined, this);
-    addRemedyButton->setObjectName(QStringLiteral("addRemedy"));
-    connect(addRemedyButton, &QPushButton::clicked, this, [this] { openRemedyDialog(); });
-    column->addWidget(addRemedyButton, 0, Qt::AlignLeft);
+    remedyStack = tableOrNone(remedyList, QStringLiteral("No remedies added."));
+    connect(addListButton(QStringLiteral("Add Remedy"), QStringLiteral("addRemedy")), &QPushButton::clicked, this,
+            [this] { openRemedyDialog(); });
+}
 
-    // Instructions and advice.
-    column->addWidget(new Kit::Text(QStringLiteral("ℹ️ Instructions for Patient"), AppTheme::labelStrong, this));
+void PrescriptionWorkspace::buildNotes()
+{
+    addHeading(QStringLiteral("ℹ️ Instructions for Patient"));
     instructions = twoLineInput(defaultNotes, QStringLiteral("Take medicine 30 minutes before food..."), this);
     instructions->setObjectName(QStringLiteral("instructions"));
-    column->addWidget(instructions);
-    column->addWidget(new Kit::Text(QStringLiteral("🥗 Dietary Advice / Notes"), AppTheme::labelStrong, this));
+    column()->addWidget(instructions);
+    addHeading(QStringLiteral("🥗 Dietary Advice / Notes"));
     dietary = twoLineInput(defaultAdvice, QStringLiteral("Avoid sour food, raw onion..."), this);
     dietary->setObjectName(QStringLiteral("dietaryAdvice"));
-    column->addWidget(dietary);
+    column()->addWidget(dietary);
+}
 
-    // Totals and submission.
+// The totals and the submission.
+QWidget *PrescriptionWorkspace::buildSummary()
+{
     auto *summary = new Kit::Card(this, 14);
     summary->setLook(Kit::Card::Look::Inset);
     summary->setObjectName(QStringLiteral("summaryBox"));
@@ -227,10 +247,7 @@ PrescriptionWorkspace::PrescriptionWorkspace(AppContext *context, QWidget *paren
     submit->setObjectName(QStringLiteral("submitPrescription"));
     submit->setSize(Kit::Button::Size::Large);
     summary->column()->addWidget(submit);
-    column->addWidget(summary);
-
-    showMedicines();
-    showRemedies();
+    return summary;
 }
 
 QList<PrescribedMedicine> PrescriptionWorkspace::medicines() const

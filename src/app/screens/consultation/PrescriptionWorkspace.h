@@ -62,6 +62,15 @@ public:
     Kit::RowList *remedyTable() const { return remedyList; }
 
 private:
+    void addHeading(const QString &text);
+    // The table in a stack with the line said while it has no rows, added to the column.
+    QStackedWidget *tableOrNone(Kit::RowList *table, const QString &none);
+    Kit::Button *addListButton(const QString &label, const QString &name);
+    void buildSymptoms();
+    void buildMedicines();
+    void buildRemedies();
+    void buildNotes();
+    QWidget *buildSummary();
     QCoro::Task<> openMedicineDialog();
     QCoro::Task<> openRemedyDialog();
     void showMedicines();

@@ -70,7 +70,23 @@ PatientProfileScreen::PatientProfileScreen(AppContext *ctx, PatientPtr patient, 
     lv->setContentsMargins(0, 0, 0, 0);
     lv->setSpacing(16);
 
-    // Header: who the patient is, and the quick actions.
+    lv->addWidget(buildHeader());
+    lv->addWidget(buildDetails());
+    lv->addLayout(buildFigures());
+    buildButtons(lv);
+    lv->addStretch(1);
+
+    columnsLayout->addWidget(left);
+    contentLayout()->addWidget(columns);
+
+    connect(this, &Kit::Page::widthChanged, this, &PatientProfileScreen::arrange);
+    showPatient();
+    arrange(width());
+}
+
+// Who the patient is, and the quick actions.
+Kit::Card *PatientProfileScreen::buildHeader()
+{
     auto *header = new Kit::Card(left, 20);
     header->setObjectName(QStringLiteral("profileHeader"));
     header->setSpacing(8);
@@ -99,14 +115,18 @@ PatientProfileScreen::PatientProfileScreen(AppContext *ctx, PatientPtr patient, 
     for (Kit::TapArea *a : actions)
         actionRow->addWidget(a, 1);
     header->column()->addLayout(actionRow);
-    lv->addWidget(header);
     connect(actions[0], &Kit::TapArea::clicked, this, &PatientProfileScreen::call);
     connect(actions[1], &Kit::TapArea::clicked, this, &PatientProfileScreen::chat);
     connect(actions[2], &Kit::TapArea::clicked, this, &PatientProfileScreen::openHistory);
     connect(actions[3], &Kit::TapArea::clicked, this, &PatientProfileScreen::openReports);
     connect(actions[4], &Kit::TapArea::clicked, this, &PatientProfileScreen::openEditDialog);
 
-    // Details.
+    return header;
+}
+
+// Age, mobile, address and registration, each value selectable.
+Kit::Card *PatientProfileScreen::buildDetails()
+{
     auto *card = new Kit::Card(left, 18);
     card->setObjectName(QStringLiteral("profileDetails"));
     card->setSpacing(10);
@@ -127,9 +147,12 @@ PatientProfileScreen::PatientProfileScreen(AppContext *ctx, PatientPtr patient, 
         card->column()->addLayout(row);
         details.insert(labels[i], value);
     }
-    lv->addWidget(card);
 
-    // Figures.
+    return card;
+}
+
+QHBoxLayout *PatientProfileScreen::buildFigures()
+{
     auto *figures = new QHBoxLayout;
     figures->setSpacing(12);
     auto tile = [&](const QString &label, Kit::Tone tone, Kit::Text **value) {
@@ -146,8 +169,13 @@ PatientProfileScreen::PatientProfileScreen(AppContext *ctx, PatientPtr patient, 
     tile(QStringLiteral("Dues Amount"), Kit::Tone::Error, &dues)->setObjectName(QStringLiteral("duesTile"));
     visits->setObjectName(QStringLiteral("visitsValue"));
     dues->setObjectName(QStringLiteral("duesValue"));
-    lv->addLayout(figures);
 
+    return figures;
+}
+
+// The history and reports buttons, then "Consult Now".
+void PatientProfileScreen::buildButtons(QVBoxLayout *lv)
+{
     auto *more = new QHBoxLayout;
     more->setSpacing(12);
     historyButton = new Kit::Button(QStringLiteral("View Medical History"), Kit::Button::Variant::Outlined, left);
@@ -168,14 +196,6 @@ PatientProfileScreen::PatientProfileScreen(AppContext *ctx, PatientPtr patient, 
     consult->setSize(Kit::Button::Size::Large);
     lv->addWidget(consult);
     connect(consult, &QPushButton::clicked, this, &PatientProfileScreen::consultNow);
-    lv->addStretch(1);
-
-    columnsLayout->addWidget(left);
-    contentLayout()->addWidget(columns);
-
-    connect(this, &Kit::Page::widthChanged, this, &PatientProfileScreen::arrange);
-    showPatient();
-    arrange(width());
 }
 
 void PatientProfileScreen::arrange(int pageWidth)

@@ -8,9 +8,12 @@
 #include <QPointer>
 
 class QBoxLayout;
+class QHBoxLayout;
+class QVBoxLayout;
 namespace Kit {
 class Avatar;
 class Button;
+class Card;
 class TapArea;
 class Text;
 }
@@ -46,6 +49,10 @@ public:
     Kit::Button *consultButton() const { return consult; }
 
 private:
+    Kit::Card *buildHeader();
+    Kit::Card *buildDetails();
+    QHBoxLayout *buildFigures();
+    void buildButtons(QVBoxLayout *column);
     void arrange(int width);
     void showPatient();
     QCoro::Task<> editPatient();

@@ -195,30 +195,107 @@ MedicalHistorySheet *MedicalHistorySheet::open(AppContext *ctx, PatientPtr patie
 
 // ---- HistoryDetailDialog ----
 
-HistoryDetailDialog::HistoryDetailDialog(const HistoryVisit &visit, QWidget *parent) : Kit::Card(parent, 0)
-{
-    setObjectName(QStringLiteral("historyDetailDialog"));
-    setSpacing(0);
-    const VisitHistory::Details d = VisitHistory::details(visit);
-    const QString &dateLine = d.dateText;
-    const QString &doctor = d.doctor;
-    const QString &notes = d.notes;
-    const QString &advice = d.advice;
-    const QStringList &symptoms = d.symptoms;
-    const QList<VisitHistory::Details::Line> &medicines = d.medicines;
+namespace {
 
-    auto *head = new QWidget(this);
+QWidget *visitDetailHead(const VisitHistory::Details &d, QWidget *parent)
+{
+    auto *head = new QWidget(parent);
     auto *hh = new QVBoxLayout(head);
     hh->setContentsMargins(20, 16, 12, 12);
     auto *header = new Kit::SheetHeader(QStringLiteral("Consultation Details"), head);
     header->setTitleStyle(AppTheme::dialogTitle);
-    header->setSubtitle(dateLine);
+    header->setSubtitle(d.dateText);
     header->subtitleLabel()->setObjectName(QStringLiteral("detailDate"));
     hh->addWidget(header);
-    column()->addWidget(head);
-    column()->addWidget(new Kit::Divider(Qt::Horizontal, this));
+    return head;
+}
 
-    auto *scroll = new QScrollArea(this);
+QWidget *visitConsultedBy(const VisitHistory::Details &d, const HistoryVisit &visit, QWidget *parent)
+{
+    auto *who = new Kit::Card(parent, 12);
+    who->setObjectName(QStringLiteral("detailDoctor"));
+    who->setTone(Kit::Tone::Info);
+    auto *wh = new QHBoxLayout;
+    wh->setSpacing(10);
+    wh->addWidget(new Kit::Glyph(QStringLiteral("medical_services"), QColor::fromRgba(AppTheme::secondary), 22, who), 0,
+                  Qt::AlignTop);
+    auto *wv = new QVBoxLayout;
+    wv->setSpacing(2);
+    wv->addWidget(Kit::Text::wrapped(QStringLiteral("Consulted by ") + d.doctor, AppTheme::strong, Kit::Tone::Normal, who));
+    wv->addWidget(Kit::Text::wrapped(VisitHistory::branch(visit), AppTheme::smallBody, Kit::Tone::Muted, who));
+    wh->addLayout(wv, 1);
+    who->column()->addLayout(wh);
+    return who;
+}
+
+QWidget *visitSymptomChips(const QStringList &symptoms, QWidget *parent)
+{
+    auto *chips = new QWidget(parent);
+    chips->setObjectName(QStringLiteral("detailSymptoms"));
+    auto *flow = new FlowLayout(chips, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (const QString &s : symptoms)
+        flow->addWidget(new Kit::Pill(Kit::PillFace::ofTone(s, Kit::Tone::Success), chips));
+    return chips;
+}
+
+// The medicines as a table with a shaded head and every second row shaded, or a muted line
+// when there are none.
+QWidget *visitMedicines(const QList<VisitHistory::Details::Line> &medicines, QWidget *parent)
+{
+    if (medicines.isEmpty()) {
+        auto *none = new Kit::Text(QStringLiteral("No medicines prescribed"), AppTheme::smallBody, Kit::Tone::Muted, parent);
+        none->setObjectName(QStringLiteral("detailNoMedicines"));
+        QFont f = none->font();
+        f.setItalic(true);
+        none->setFont(f);
+        return none;
+    }
+    auto *table = new Kit::Card(parent, 0);
+    table->setObjectName(QStringLiteral("detailMedicines"));
+    table->setSpacing(0);
+    const int stretch[] = {3, 2, 2, 2};
+    auto addRow = [&](const QStringList &cells, bool header, bool shaded) {
+        auto *r = new Kit::Card(table, 0);
+        r->setPadding(12, 8);
+        r->setLook(header || shaded ? Kit::Card::Look::Inset : Kit::Card::Look::Flat);
+        if (header || shaded)
+            r->setColors(QColor::fromRgba(header ? AppTheme::neutralSoft : AppTheme::surface), QColor());
+        auto *h = new QHBoxLayout;
+        h->setSpacing(8);
+        for (int i = 0; i < 4; ++i) {
+            auto *cell = new Kit::Text(cells.value(i), header ? AppTheme::caption : AppTheme::smallBody, r);
+            cell->setObjectName(header ? QStringLiteral("medicineHead") : QStringLiteral("medicineCell"));
+            cell->setWordWrap(true);
+            if (!header && i == 0)
+                cell->setWeight(600);
+            h->addWidget(cell, stretch[i]);
+        }
+        r->column()->addLayout(h);
+        table->column()->addWidget(r);
+    };
+    addRow({QStringLiteral("MEDICINE"), QStringLiteral("POTENCY"), QStringLiteral("DOSE"), QStringLiteral("DAYS")}, true, false);
+    for (int i = 0; i < medicines.size(); ++i) {
+        const VisitHistory::Details::Line &m = medicines.at(i);
+        table->column()->addWidget(new Kit::Divider(Qt::Horizontal, table));
+        addRow({m.name, m.potency, m.dose, m.days + QLatin1Char('d')}, false, i % 2 == 1);
+    }
+    return table;
+}
+
+QWidget *visitAdvice(const QString &advice, QWidget *parent)
+{
+    auto *box = new Kit::Card(parent, 12);
+    box->setObjectName(QStringLiteral("detailAdvice"));
+    box->setTone(Kit::Tone::Warning);
+    box->column()->addWidget(Kit::Text::wrapped(advice, AppTheme::body, Kit::Tone::Normal, box));
+    return box;
+}
+
+// Who consulted, then each part the visit has under its caption, scrolling.
+QWidget *visitDetailBody(const VisitHistory::Details &d, const HistoryVisit &visit, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -228,93 +305,39 @@ HistoryDetailDialog::HistoryDetailDialog(const HistoryVisit &visit, QWidget *par
     auto *v = new QVBoxLayout(body);
     v->setContentsMargins(20, 16, 20, 16);
     v->setSpacing(14);
-
-    auto *who = new Kit::Card(body, 12);
-    who->setObjectName(QStringLiteral("detailDoctor"));
-    who->setTone(Kit::Tone::Info);
-    auto *wh = new QHBoxLayout;
-    wh->setSpacing(10);
-    wh->addWidget(new Kit::Glyph(QStringLiteral("medical_services"), QColor::fromRgba(AppTheme::secondary), 22, who), 0,
-                  Qt::AlignTop);
-    auto *wv = new QVBoxLayout;
-    wv->setSpacing(2);
-    wv->addWidget(Kit::Text::wrapped(QStringLiteral("Consulted by ") + doctor, AppTheme::strong, Kit::Tone::Normal, who));
-    wv->addWidget(Kit::Text::wrapped(VisitHistory::branch(visit), AppTheme::smallBody, Kit::Tone::Muted, who));
-    wh->addLayout(wv, 1);
-    who->column()->addLayout(wh);
-    v->addWidget(who);
-
-    auto caption = [&](const QString &t) { v->addWidget(new Kit::Text(t, AppTheme::caption, body)); };
-
-    if (!symptoms.isEmpty()) {
+    v->addWidget(visitConsultedBy(d, visit, body));
+    const auto caption = [&](const QString &t) { v->addWidget(new Kit::Text(t, AppTheme::caption, body)); };
+    if (!d.symptoms.isEmpty()) {
         caption(QStringLiteral("DIAGNOSED SYMPTOMS"));
-        auto *chips = new QWidget(body);
-        chips->setObjectName(QStringLiteral("detailSymptoms"));
-        auto *flow = new FlowLayout(chips, 8, 8);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const QString &s : symptoms)
-            flow->addWidget(new Kit::Pill(Kit::PillFace::ofTone(s, Kit::Tone::Success), chips));
-        v->addWidget(chips);
+        v->addWidget(visitSymptomChips(d.symptoms, body));
     }
-
     caption(QStringLiteral("PRESCRIBED MEDICINES"));
-    if (medicines.isEmpty()) {
-        auto *none = new Kit::Text(QStringLiteral("No medicines prescribed"), AppTheme::smallBody, Kit::Tone::Muted, body);
-        none->setObjectName(QStringLiteral("detailNoMedicines"));
-        QFont f = none->font();
-        f.setItalic(true);
-        none->setFont(f);
-        v->addWidget(none);
-    } else {
-        auto *table = new Kit::Card(body, 0);
-        table->setObjectName(QStringLiteral("detailMedicines"));
-        table->setSpacing(0);
-        const int stretch[] = {3, 2, 2, 2};
-        auto addRow = [&](const QStringList &cells, bool header, bool shaded) {
-            auto *r = new Kit::Card(table, 0);
-            r->setPadding(12, 8);
-            r->setLook(header || shaded ? Kit::Card::Look::Inset : Kit::Card::Look::Flat);
-            if (header || shaded)
-                r->setColors(QColor::fromRgba(header ? AppTheme::neutralSoft : AppTheme::surface), QColor());
-            auto *h = new QHBoxLayout;
-            h->setSpacing(8);
-            for (int i = 0; i < 4; ++i) {
-                auto *cell = new Kit::Text(cells.value(i), header ? AppTheme::caption : AppTheme::smallBody, r);
-                cell->setObjectName(header ? QStringLiteral("medicineHead") : QStringLiteral("medicineCell"));
-                cell->setWordWrap(true);
-                if (!header && i == 0)
-                    cell->setWeight(600);
-                h->addWidget(cell, stretch[i]);
-            }
-            r->column()->addLayout(h);
-            table->column()->addWidget(r);
-        };
-        addRow({QStringLiteral("MEDICINE"), QStringLiteral("POTENCY"), QStringLiteral("DOSE"), QStringLiteral("DAYS")}, true, false);
-        for (int i = 0; i < medicines.size(); ++i) {
-            const VisitHistory::Details::Line &m = medicines.at(i);
-            table->column()->addWidget(new Kit::Divider(Qt::Horizontal, table));
-            addRow({m.name, m.potency, m.dose, m.days + QLatin1Char('d')}, false, i % 2 == 1);
-        }
-        v->addWidget(table);
-    }
-
-    if (!notes.isEmpty() && notes != dash) {
+    v->addWidget(visitMedicines(d.medicines, body));
+    if (!d.notes.isEmpty() && d.notes != dash) {
         caption(QStringLiteral("CONSULTATION NOTES"));
-        auto *n = Kit::Text::wrapped(notes, AppTheme::body, Kit::Tone::Normal, body);
+        auto *n = Kit::Text::wrapped(d.notes, AppTheme::body, Kit::Tone::Normal, body);
         n->setObjectName(QStringLiteral("detailNotes"));
         v->addWidget(n);
     }
-    if (!advice.isEmpty() && advice != dash) {
+    if (!d.advice.isEmpty() && d.advice != dash) {
         caption(QStringLiteral("DOCTOR ADVICE"));
-        auto *box = new Kit::Card(body, 12);
-        box->setObjectName(QStringLiteral("detailAdvice"));
-        box->setTone(Kit::Tone::Warning);
-        box->column()->addWidget(Kit::Text::wrapped(advice, AppTheme::body, Kit::Tone::Normal, box));
-        v->addWidget(box);
+        v->addWidget(visitAdvice(d.advice, body));
     }
     v->addStretch();
     scroll->setWidget(body);
-    column()->addWidget(scroll, 1);
+    return scroll;
+}
+
+} // namespace
+
+HistoryDetailDialog::HistoryDetailDialog(const HistoryVisit &visit, QWidget *parent) : Kit::Card(parent, 0)
+{
+    setObjectName(QStringLiteral("historyDetailDialog"));
+    setSpacing(0);
+    const VisitHistory::Details d = VisitHistory::details(visit);
+    column()->addWidget(visitDetailHead(d, this));
+    column()->addWidget(new Kit::Divider(Qt::Horizontal, this));
+    column()->addWidget(visitDetailBody(d, visit, this), 1);
 
     auto *foot = new QWidget(this);
     auto *fh = new QHBoxLayout(foot);

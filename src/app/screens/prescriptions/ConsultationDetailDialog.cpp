@@ -17,23 +17,23 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using namespace DocumentTheme;
+#include <algorithm>
 
 namespace {
 
-QWidget *block(const QString &title, QWidget *content, QWidget *parent)
+QWidget *titledBlock(const QString &title, QWidget *content, QWidget *parent)
 {
     auto *w = new QWidget(parent);
     auto *v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
-    v->addWidget(Kit::Text::wrapped(title, AppTheme::smallLabel.weighted(800).colored(muted), w));
+    v->addWidget(Kit::Text::wrapped(title, AppTheme::smallLabel.weighted(800).colored(DocumentTheme::muted), w));
     content->setParent(w);
     v->addWidget(content);
     return w;
 }
 
-Kit::Card *box(QWidget *parent, QRgb background, QRgb border)
+Kit::Card *tintedBox(QWidget *parent, QRgb background, QRgb border)
 {
     auto *b = new Kit::Card(parent, 12);
     b->setColors(AppTheme::color(background), border ? AppTheme::color(border) : QColor());
@@ -43,7 +43,7 @@ Kit::Card *box(QWidget *parent, QRgb background, QRgb border)
 
 QWidget *medicineTable(const QList<VisitHistory::Details::Line> &medicines, QWidget *parent)
 {
-    auto *table = box(parent, paper, hairline);
+    auto *table = tintedBox(parent, DocumentTheme::paper, DocumentTheme::hairline);
     table->setObjectName(QStringLiteral("detailMedicines"));
     table->setPadding(0);
     table->setSpacing(0);
@@ -56,19 +56,167 @@ QWidget *medicineTable(const QList<VisitHistory::Details::Line> &medicines, QWid
         for (int i = 0; i < 4; ++i)
             h->addWidget(Kit::Text::wrapped(cells[i],
                                             head
-                                                ? AppTheme::smallLabel.weighted(800).colored(muted)
-                                                : (i == 0 ? AppTheme::smallBody.weighted(600) : AppTheme::smallBody).colored(ink),
+                                                ? AppTheme::smallLabel.weighted(800).colored(DocumentTheme::muted)
+                                                : (i == 0 ? AppTheme::smallBody.weighted(600) : AppTheme::smallBody)
+                                                      .colored(DocumentTheme::ink),
                                             r),
                          stretch[i]);
         r->column()->addLayout(h);
         table->column()->addWidget(r);
     };
-    row({QStringLiteral("MEDICINE"), QStringLiteral("POTENCY"), QStringLiteral("DOSE"), QStringLiteral("DAYS")}, panel, true);
+    row({QStringLiteral("MEDICINE"), QStringLiteral("POTENCY"), QStringLiteral("DOSE"), QStringLiteral("DAYS")}, DocumentTheme::panel,
+        true);
     for (int i = 0; i < medicines.size(); ++i) {
         const VisitHistory::Details::Line &m = medicines[i];
-        row({m.name, m.potency, m.dose, m.days + QLatin1Char('d')}, i % 2 ? rowStripe : paper, false);
+        row({m.name, m.potency, m.dose, m.days + QLatin1Char('d')}, i % 2 ? DocumentTheme::rowStripe : DocumentTheme::paper, false);
     }
     return table;
+}
+
+// The green head: what it is, when, the number, and the close icon.
+QWidget *recordHead(const VisitHistory::Details &d, QWidget *dialog)
+{
+    auto *head = new Kit::Card(dialog, 0);
+    head->setPadding(20, 16);
+    head->setColors(AppTheme::color(DocumentTheme::greenSoft), QColor());
+    auto *hh = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    titles->addWidget(Kit::Text::wrapped(QStringLiteral("Consultation & OPD Case Record"),
+                                         AppTheme::title.weighted(800).colored(DocumentTheme::ink), head));
+    QString sub = d.dateText;
+    if (!d.number.isEmpty())
+        sub += QStringLiteral("  •  Rx: ") + d.number;
+    auto *subtitle = Kit::Text::wrapped(sub, AppTheme::smallBody.colored(DocumentTheme::muted), head);
+    subtitle->setObjectName(QStringLiteral("detailSubtitle"));
+    titles->addWidget(subtitle);
+    hh->addLayout(titles, 1);
+    auto *close = new QToolButton(head);
+    close->setObjectName(QStringLiteral("detailClose"));
+    close->setIcon(Icons::icon(QStringLiteral("close"), AppTheme::color(DocumentTheme::muted), 22));
+    close->setToolTip(QStringLiteral("Close"));
+    close->setAutoRaise(true);
+    QObject::connect(close, &QToolButton::clicked, dialog, [dialog] { OverlayHost::closeDialog(dialog); });
+    hh->addWidget(close, 0, Qt::AlignTop);
+    head->column()->addLayout(hh);
+    return head;
+}
+
+QWidget *recordDoctor(const VisitHistory::Details &d, QWidget *parent)
+{
+    auto *doctor = tintedBox(parent, DocumentTheme::panel, DocumentTheme::hairline);
+    doctor->setObjectName(QStringLiteral("detailDoctor"));
+    doctor->column()->addWidget(Kit::Text::wrapped(QStringLiteral("Consulted by ") + d.doctor,
+                                                   AppTheme::body.weighted(700).colored(DocumentTheme::ink), doctor));
+    doctor->column()->addWidget(Kit::Text::wrapped(d.clinic, AppTheme::smallBody.colored(DocumentTheme::muted), doctor));
+    return doctor;
+}
+
+// Null when the record has neither a diagnosis nor an assessment.
+QWidget *recordDiagnosis(const CaseRecord &record, QWidget *parent)
+{
+    const QString diagnosis = record.top(QStringLiteral("diagnosis"));
+    const QString assessment = record.top(QStringLiteral("assessment"));
+    if (diagnosis.isEmpty() && assessment.isEmpty())
+        return nullptr;
+    auto *b = tintedBox(parent, DocumentTheme::greenSoft, DocumentTheme::greenBorder);
+    b->setObjectName(QStringLiteral("detailDiagnosis"));
+    if (!diagnosis.isEmpty())
+        b->column()->addWidget(Kit::Text::wrapped(QStringLiteral("✓ DIAGNOSIS: ") + diagnosis,
+                                                  AppTheme::body.weighted(800).colored(DocumentTheme::headerStart), b));
+    if (!assessment.isEmpty())
+        b->column()->addWidget(Kit::Text::wrapped(assessment, AppTheme::smallBody.colored(DocumentTheme::ink), b));
+    return b;
+}
+
+// The vitals, the history and the physical generals, each where the record has it.
+void addRecordCaseBlocks(const CaseRecord &record, QVBoxLayout *v, QWidget *body)
+{
+    if (record.hasGroup(CaseRecord::vitals)) {
+        QStringList six;
+        for (const char *k : {"bp", "pulse", "temperature", "spo2", "weight", "height"})
+            six << record.inGroup(CaseRecord::vitals, QString::fromLatin1(k));
+        v->addWidget(titledBlock(QStringLiteral("VITALS RECORD"), PrescriptionCards::vitalsRow(six), body));
+    }
+    QStringList history;
+    for (const char *k : {"presenting_complaints", "past_history", "family_history", "personal_history", "mental_symptoms"})
+        history << record.top(QString::fromLatin1(k));
+    if (std::any_of(history.begin(), history.end(), [](const QString &h) { return !h.isEmpty(); }))
+        v->addWidget(titledBlock(QStringLiteral("CLINICAL HISTORY & MENTAL SYMPTOMS"),
+                           PrescriptionCards::historyNarrative(history[0], history[1], history[2], history[3], history[4]), body));
+    if (record.hasGroup(CaseRecord::physicalGenerals)) {
+        QStringList ten;
+        for (const char *k : {"thirst", "appetite", "thermal_reaction", "craving", "aggravations", "stool", "urine", "perspiration",
+                              "sleep", "dreams"})
+            ten << record.inGroup(CaseRecord::physicalGenerals, QString::fromLatin1(k));
+        v->addWidget(titledBlock(QStringLiteral("HOMOEOPATHIC PHYSICAL GENERALS"), PrescriptionCards::physicalGenerals(ten), body));
+    }
+}
+
+// The symptoms, the medicines, the notes and the advice.
+void addRecordPrescriptionBlocks(const VisitHistory::Details &d, QVBoxLayout *v, QWidget *body)
+{
+    if (!d.symptoms.isEmpty()) {
+        auto *chips = new QWidget;
+        auto *flow = new FlowLayout(chips, 6, 6);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (const QString &s : d.symptoms)
+            flow->addWidget(PrescriptionCards::symptomChip(s, chips));
+        v->addWidget(titledBlock(QStringLiteral("DIAGNOSED SYMPTOMS"), chips, body));
+    }
+    if (d.medicines.isEmpty()) {
+        auto *none = Kit::Text::wrapped(QStringLiteral("No medicines prescribed"), AppTheme::smallBody.colored(DocumentTheme::muted),
+                                        nullptr);
+        QFont f = none->font();
+        f.setItalic(true);
+        none->setFont(f);
+        v->addWidget(titledBlock(QStringLiteral("PRESCRIBED MEDICINES"), none, body));
+    } else {
+        v->addWidget(titledBlock(QStringLiteral("PRESCRIBED MEDICINES"), medicineTable(d.medicines, nullptr), body));
+    }
+    const QString dash = QStringLiteral("—");
+    if (!d.notes.isEmpty() && d.notes != dash)
+        v->addWidget(titledBlock(QStringLiteral("CONSULTATION NOTES"),
+                           Kit::Text::wrapped(d.notes, AppTheme::smallBody.colored(DocumentTheme::ink), nullptr), body));
+    if (!d.advice.isEmpty() && d.advice != dash) {
+        auto *a = tintedBox(nullptr, DocumentTheme::amberSoft, DocumentTheme::amberBorder);
+        a->setObjectName(QStringLiteral("detailAdvice"));
+        a->column()->addWidget(Kit::Text::wrapped(d.advice, AppTheme::smallBody.colored(DocumentTheme::ink), a));
+        v->addWidget(titledBlock(QStringLiteral("DOCTOR ADVICE"), a, body));
+    }
+}
+
+// The record itself, scrolling between the head and the foot.
+QWidget *recordBody(const VisitHistory::Details &d, QWidget *dialog)
+{
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget(scroll);
+    auto *v = new QVBoxLayout(body);
+    v->setContentsMargins(20, 18, 20, 18);
+    v->setSpacing(18);
+    v->addWidget(recordDoctor(d, body));
+    if (QWidget *diagnosis = recordDiagnosis(d.caseRecord, body))
+        v->addWidget(diagnosis);
+    addRecordCaseBlocks(d.caseRecord, v, body);
+    addRecordPrescriptionBlocks(d, v, body);
+    v->addStretch();
+    scroll->setWidget(body);
+    return scroll;
+}
+
+QWidget *recordFoot(QWidget *dialog)
+{
+    auto *foot = new QWidget(dialog);
+    auto *fh = new QHBoxLayout(foot);
+    fh->setContentsMargins(20, 8, 20, 16);
+    auto *closeButton = new Kit::Button(QStringLiteral("Close"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Neutral, foot);
+    closeButton->setObjectName(QStringLiteral("detailCloseButton"));
+    QObject::connect(closeButton, &QPushButton::clicked, dialog, [dialog] { OverlayHost::closeDialog(dialog); });
+    fh->addWidget(closeButton);
+    return foot;
 }
 
 } // namespace
@@ -78,133 +226,12 @@ ConsultationDetailDialog::ConsultationDetailDialog(const HistoryVisit &visit, QW
     setObjectName(QStringLiteral("consultationDetailDialog"));
     setMaximumWidth(maxWidth);
     const VisitHistory::Details d = VisitHistory::details(visit);
-    const CaseRecord &record = d.caseRecord;
-    const QList<VisitHistory::Details::Line> &medicines = d.medicines;
-
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-
-    // Header.
-    auto *head = new Kit::Card(this, 0);
-    head->setPadding(20, 16);
-    head->setColors(AppTheme::color(greenSoft), QColor());
-    auto *hh = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    titles->addWidget(
-        Kit::Text::wrapped(QStringLiteral("Consultation & OPD Case Record"), AppTheme::title.weighted(800).colored(ink), head));
-    QString sub = d.dateText;
-    if (!d.number.isEmpty())
-        sub += QStringLiteral("  •  Rx: ") + d.number;
-    auto *subtitle = Kit::Text::wrapped(sub, AppTheme::smallBody.colored(muted), head);
-    subtitle->setObjectName(QStringLiteral("detailSubtitle"));
-    titles->addWidget(subtitle);
-    hh->addLayout(titles, 1);
-    auto *close = new QToolButton(head);
-    close->setObjectName(QStringLiteral("detailClose"));
-    close->setIcon(Icons::icon(QStringLiteral("close"), AppTheme::color(muted), 22));
-    close->setToolTip(QStringLiteral("Close"));
-    close->setAutoRaise(true);
-    connect(close, &QToolButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
-    hh->addWidget(close, 0, Qt::AlignTop);
-    head->column()->addLayout(hh);
-    outer->addWidget(head);
-
-    // Body.
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *body = new QWidget(scroll);
-    auto *v = new QVBoxLayout(body);
-    v->setContentsMargins(20, 18, 20, 18);
-    v->setSpacing(18);
-
-    auto *doctor = box(body, panel, hairline);
-    doctor->setObjectName(QStringLiteral("detailDoctor"));
-    doctor->column()->addWidget(
-        Kit::Text::wrapped(QStringLiteral("Consulted by ") + d.doctor, AppTheme::body.weighted(700).colored(ink), doctor));
-    doctor->column()->addWidget(Kit::Text::wrapped(d.clinic, AppTheme::smallBody.colored(muted), doctor));
-    v->addWidget(doctor);
-
-    const QString diagnosis = record.top(QStringLiteral("diagnosis"));
-    const QString assessment = record.top(QStringLiteral("assessment"));
-    if (!diagnosis.isEmpty() || !assessment.isEmpty()) {
-        auto *b = box(body, greenSoft, greenBorder);
-        b->setObjectName(QStringLiteral("detailDiagnosis"));
-        if (!diagnosis.isEmpty())
-            b->column()->addWidget(Kit::Text::wrapped(QStringLiteral("✓ DIAGNOSIS: ") + diagnosis,
-                                                      AppTheme::body.weighted(800).colored(headerStart), b));
-        if (!assessment.isEmpty())
-            b->column()->addWidget(Kit::Text::wrapped(assessment, AppTheme::smallBody.colored(ink), b));
-        v->addWidget(b);
-    }
-
-    if (record.hasGroup(CaseRecord::vitals)) {
-        QStringList six;
-        for (const char *k : {"bp", "pulse", "temperature", "spo2", "weight", "height"})
-            six << record.inGroup(CaseRecord::vitals, QString::fromLatin1(k));
-        v->addWidget(block(QStringLiteral("VITALS RECORD"), PrescriptionCards::vitalsRow(six), body));
-    }
-
-    QStringList history;
-    for (const char *k : {"presenting_complaints", "past_history", "family_history", "personal_history", "mental_symptoms"})
-        history << record.top(QString::fromLatin1(k));
-    if (std::any_of(history.begin(), history.end(), [](const QString &h) { return !h.isEmpty(); }))
-        v->addWidget(block(QStringLiteral("CLINICAL HISTORY & MENTAL SYMPTOMS"),
-                           PrescriptionCards::historyNarrative(history[0], history[1], history[2], history[3], history[4]), body));
-
-    if (record.hasGroup(CaseRecord::physicalGenerals)) {
-        QStringList ten;
-        for (const char *k : {"thirst", "appetite", "thermal_reaction", "craving", "aggravations", "stool", "urine", "perspiration",
-                              "sleep", "dreams"})
-            ten << record.inGroup(CaseRecord::physicalGenerals, QString::fromLatin1(k));
-        v->addWidget(block(QStringLiteral("HOMOEOPATHIC PHYSICAL GENERALS"), PrescriptionCards::physicalGenerals(ten), body));
-    }
-
-    if (!d.symptoms.isEmpty()) {
-        auto *chips = new QWidget;
-        auto *flow = new FlowLayout(chips, 6, 6);
-        flow->setContentsMargins(0, 0, 0, 0);
-        for (const QString &s : d.symptoms)
-            flow->addWidget(PrescriptionCards::symptomChip(s, chips));
-        v->addWidget(block(QStringLiteral("DIAGNOSED SYMPTOMS"), chips, body));
-    }
-
-    if (medicines.isEmpty()) {
-        auto *none = Kit::Text::wrapped(QStringLiteral("No medicines prescribed"), AppTheme::smallBody.colored(muted), nullptr);
-        QFont f = none->font();
-        f.setItalic(true);
-        none->setFont(f);
-        v->addWidget(block(QStringLiteral("PRESCRIBED MEDICINES"), none, body));
-    } else {
-        v->addWidget(block(QStringLiteral("PRESCRIBED MEDICINES"), medicineTable(medicines, nullptr), body));
-    }
-
-    const QString dash = QStringLiteral("—");
-    if (!d.notes.isEmpty() && d.notes != dash)
-        v->addWidget(block(QStringLiteral("CONSULTATION NOTES"),
-                           Kit::Text::wrapped(d.notes, AppTheme::smallBody.colored(ink), nullptr), body));
-    if (!d.advice.isEmpty() && d.advice != dash) {
-        auto *a = box(nullptr, amberSoft, amberBorder);
-        a->setObjectName(QStringLiteral("detailAdvice"));
-        a->column()->addWidget(Kit::Text::wrapped(d.advice, AppTheme::smallBody.colored(ink), a));
-        v->addWidget(block(QStringLiteral("DOCTOR ADVICE"), a, body));
-    }
-    v->addStretch();
-    scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
-
-    // Footer.
-    auto *foot = new QWidget(this);
-    auto *fh = new QHBoxLayout(foot);
-    fh->setContentsMargins(20, 8, 20, 16);
-    auto *closeButton = new Kit::Button(QStringLiteral("Close"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Neutral, foot);
-    closeButton->setObjectName(QStringLiteral("detailCloseButton"));
-    connect(closeButton, &QPushButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
-    fh->addWidget(closeButton);
-    outer->addWidget(foot);
+    outer->addWidget(recordHead(d, this));
+    outer->addWidget(recordBody(d, this), 1);
+    outer->addWidget(recordFoot(this));
 }
 
 void ConsultationDetailDialog::show(AppContext *ctx, const HistoryVisit &visit)

@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-using namespace DocumentTheme;
 
 MedicalHistoryCard::MedicalHistoryCard(const PatientPtr &patient, const QString &currentNumber, QWidget *parent)
     : Kit::Card(parent, 18), current(currentNumber)
@@ -18,23 +17,23 @@ MedicalHistoryCard::MedicalHistoryCard(const PatientPtr &patient, const QString 
     setSpacing(12);
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
-    head->addWidget(new Kit::Glyph(QStringLiteral("history"), AppTheme::color(blue), 24, this), 0, Qt::AlignTop);
+    head->addWidget(new Kit::Glyph(QStringLiteral("history"), AppTheme::color(DocumentTheme::blue), 24, this), 0, Qt::AlignTop);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto *title = new Kit::Text(QStringLiteral("Medical History & Past Consultations"),
-                                AppTheme::title.weighted(800).colored(ink), this);
+                                AppTheme::title.weighted(800).colored(DocumentTheme::ink), this);
     title->setWordWrap(true);
     titles->addWidget(title);
     const QString name = patient ? patient->name : QString();
     const QString uhid = patient ? patient->uhid : QString();
     auto *sub = new Kit::Text(QStringLiteral("Timeline for ") + name + QStringLiteral(" (UHID: ") + uhid + QLatin1Char(')'),
-                              AppTheme::smallBody.colored(muted), this);
+                              AppTheme::smallBody.colored(DocumentTheme::muted), this);
     sub->setWordWrap(true);
     titles->addWidget(sub);
     head->addLayout(titles, 1);
     column()->addLayout(head);
     auto *rule = new Kit::Card(this, 0);
-    rule->setColors(AppTheme::color(hairline), QColor());
+    rule->setColors(AppTheme::color(DocumentTheme::hairline), QColor());
     rule->setFixedHeight(1);
     column()->addWidget(rule);
     state = new Kit::SectionState(this);
@@ -82,15 +81,16 @@ QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
     const bool isCurrent = VisitHistory::isCurrent(e, current);
     auto *row = new Kit::TapArea(list->parentWidget(), 12);
     row->setObjectName(isCurrent ? QStringLiteral("historyRowCurrent") : QStringLiteral("historyRow"));
-    row->setColors(AppTheme::color(isCurrent ? currentGround : otherGround), AppTheme::color(isCurrent ? currentBorder : otherBorder), isCurrent ? 1.5 : 1);
+    row->setColors(AppTheme::color(isCurrent ? DocumentTheme::currentGround : DocumentTheme::otherGround),
+                   AppTheme::color(isCurrent ? DocumentTheme::currentBorder : DocumentTheme::otherBorder), isCurrent ? 1.5 : 1);
     auto *h = new QHBoxLayout;
     h->setSpacing(12);
 
     auto *date = new Kit::Card(row, 0);
     date->setPadding(8, 6);
-    date->setColors(AppTheme::color(isCurrent ? currentDateBox : otherDateBox), QColor());
+    date->setColors(AppTheme::color(isCurrent ? DocumentTheme::currentDateBox : DocumentTheme::otherDateBox), QColor());
     date->setFixedWidth(52);
-    const QRgb dateInk = isCurrent ? currentDateText : otherDateText;
+    const QRgb dateInk = isCurrent ? DocumentTheme::currentDateText : DocumentTheme::otherDateText;
     auto *day = new Kit::Text(VisitHistory::day(e), AppTheme::smallHeading.weighted(800).colored(dateInk), date);
     day->setAlignment(Qt::AlignHCenter);
     auto *month = new Kit::Text(VisitHistory::month(e), AppTheme::smallLabel.weighted(700).colored(dateInk), date);
@@ -104,30 +104,30 @@ QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
     first->addWidget(
-        new Kit::ElidedLabel(VisitHistory::doctorLine(e), AppTheme::smallBody.weighted(700).colored(ink), Kit::Tone::Normal, row),
+        new Kit::ElidedLabel(VisitHistory::doctorLine(e), AppTheme::smallBody.weighted(700).colored(DocumentTheme::ink), Kit::Tone::Normal, row),
         1);
     if (isCurrent) {
         auto *tag = new Kit::Card(row, 0);
         tag->setObjectName(QStringLiteral("currentTag"));
         tag->setPadding(6, 1);
-        tag->setColors(AppTheme::color(currentTag), QColor());
+        tag->setColors(AppTheme::color(DocumentTheme::currentTag), QColor());
         tag->column()->addWidget(
-            new Kit::Text(QStringLiteral("Current"), AppTheme::smallLabel.weighted(700).colored(onAccent), tag));
+            new Kit::Text(QStringLiteral("Current"), AppTheme::smallLabel.weighted(700).colored(DocumentTheme::onAccent), tag));
         first->addWidget(tag);
     }
-    first->addWidget(new Kit::Text(e.visit.time.value_or(QString()), AppTheme::smallLabel.colored(muted), row));
+    first->addWidget(new Kit::Text(e.visit.time.value_or(QString()), AppTheme::smallLabel.colored(DocumentTheme::muted), row));
     v->addLayout(first);
     QString second = VisitHistory::clinic(e.visit);
     if (const QString number = e.visit.prescriptionNumber.value_or(QString()); !number.isEmpty())
         second += QStringLiteral("  • ") + number;
-    v->addWidget(new Kit::ElidedLabel(second, AppTheme::smallLabel.colored(muted), Kit::Tone::Normal, row));
-    auto *medicines = new Kit::Text(VisitHistory::medicinesLine(e.visit), AppTheme::smallBody.colored(bodyInk),
+    v->addWidget(new Kit::ElidedLabel(second, AppTheme::smallLabel.colored(DocumentTheme::muted), Kit::Tone::Normal, row));
+    auto *medicines = new Kit::Text(VisitHistory::medicinesLine(e.visit), AppTheme::smallBody.colored(DocumentTheme::bodyInk),
                                     Kit::Tone::Normal, row);
     medicines->setObjectName(QStringLiteral("historyMedicines"));
     medicines->setMaximumLines(2);
     v->addWidget(medicines);
     h->addLayout(v, 1);
-    h->addWidget(new Kit::Glyph(QStringLiteral("chevron_right"), AppTheme::color(muted), 20, row), 0, Qt::AlignVCenter);
+    h->addWidget(new Kit::Glyph(QStringLiteral("chevron_right"), AppTheme::color(DocumentTheme::muted), 20, row), 0, Qt::AlignVCenter);
     row->column()->addLayout(h);
 
     const HistoryVisit visit = e.visit;

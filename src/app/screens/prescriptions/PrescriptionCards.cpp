@@ -16,7 +16,6 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-using namespace DocumentTheme;
 
 namespace PrescriptionCards {
 
@@ -38,7 +37,7 @@ Kit::Card *box(QWidget *parent, QRgb background, QRgb border, int padding = 12, 
 class Hairline : public QWidget
 {
 public:
-    explicit Hairline(QWidget *parent, QRgb color = hairline) : QWidget(parent), color(AppTheme::color(color)) { setFixedHeight(1); }
+    explicit Hairline(QWidget *parent, QRgb color = DocumentTheme::hairline) : QWidget(parent), color(AppTheme::color(color)) { setFixedHeight(1); }
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), color); }
@@ -116,8 +115,8 @@ protected:
     {
         QPainter p(this);
         QLinearGradient g(rect().topLeft(), rect().topRight());
-        g.setColorAt(0, AppTheme::color(headerStart));
-        g.setColorAt(1, AppTheme::color(headerEnd));
+        g.setColorAt(0, AppTheme::color(DocumentTheme::headerStart));
+        g.setColorAt(1, AppTheme::color(DocumentTheme::headerEnd));
         p.fillRect(rect(), g);
     }
 };
@@ -132,17 +131,17 @@ QWidget *header(const Prescription &p, const DocumentValues &v, const QString &i
     auto *top = new QHBoxLayout;
     top->setContentsMargins(20, 18, 20, 18);
     top->setSpacing(12);
-    top->addWidget(new Kit::Glyph(iconName, AppTheme::color(onHeader), 34, band), 0, Qt::AlignTop);
+    top->addWidget(new Kit::Glyph(iconName, AppTheme::color(DocumentTheme::onHeader), 34, band), 0, Qt::AlignTop);
     auto *left = new QVBoxLayout;
     left->setSpacing(2);
-    left->addWidget(Kit::Text::wrapped(v.clinicName.toUpper(), AppTheme::smallHeading.weighted(800).colored(onHeader), band));
-    left->addWidget(Kit::Text::wrapped(v.clinicAddress, AppTheme::smallBody.colored(onHeaderSoft), band));
+    left->addWidget(Kit::Text::wrapped(v.clinicName.toUpper(), AppTheme::smallHeading.weighted(800).colored(DocumentTheme::onHeader), band));
+    left->addWidget(Kit::Text::wrapped(v.clinicAddress, AppTheme::smallBody.colored(DocumentTheme::onHeaderSoft), band));
     top->addLayout(left, 3);
     auto *right = new QVBoxLayout;
     right->setSpacing(2);
-    for (auto [t, style] : {std::pair{p.doctorName, AppTheme::title.weighted(700).colored(onHeader)},
-                            std::pair{v.degreeLine, AppTheme::smallBody.colored(onHeaderSoft)},
-                            std::pair{v.registrationLine, AppTheme::smallBody.colored(onHeaderSoft)}}) {
+    for (auto [t, style] : {std::pair{p.doctorName, AppTheme::title.weighted(700).colored(DocumentTheme::onHeader)},
+                            std::pair{v.degreeLine, AppTheme::smallBody.colored(DocumentTheme::onHeaderSoft)},
+                            std::pair{v.registrationLine, AppTheme::smallBody.colored(DocumentTheme::onHeaderSoft)}}) {
         auto *l = Kit::Text::wrapped(t, style, band);
         l->setAlignment(Qt::AlignRight);
         right->addWidget(l);
@@ -153,14 +152,14 @@ QWidget *header(const Prescription &p, const DocumentValues &v, const QString &i
         auto *strip = new QWidget(band);
         strip->setAutoFillBackground(true);
         QPalette pal = strip->palette();
-        pal.setColor(QPalette::Window, AppTheme::color(headerStrip));
+        pal.setColor(QPalette::Window, AppTheme::color(DocumentTheme::headerStrip));
         strip->setPalette(pal);
         auto *s = new QHBoxLayout(strip);
         s->setContentsMargins(12, 8, 12, 8);
         s->addStretch();
-        s->addWidget(new Kit::Glyph(QStringLiteral("checklist"), AppTheme::color(onHeader), 18, strip));
+        s->addWidget(new Kit::Glyph(QStringLiteral("checklist"), AppTheme::color(DocumentTheme::onHeader), 18, strip));
         s->addWidget(new Kit::ElidedLabel(QStringLiteral("HOMOEOPATHIC OPD CASE RECORD PROFORMA"),
-                                          AppTheme::smallBody.weighted(700).colored(onHeader), Kit::Tone::Normal, strip));
+                                          AppTheme::smallBody.weighted(700).colored(DocumentTheme::onHeader), Kit::Tone::Normal, strip));
         s->addStretch();
         outer->addWidget(strip);
     }
@@ -176,8 +175,8 @@ QWidget *metaChip(QRgb color, const QString &iconName, const QString &label, con
     h->addWidget(new Kit::Glyph(iconName, AppTheme::color(color), 20, w));
     auto *col = new QVBoxLayout;
     col->setSpacing(0);
-    col->addWidget(new Kit::Text(label, AppTheme::smallLabel.colored(muted), w));
-    col->addWidget(new Kit::Text(value, AppTheme::smallBody.weighted(700).colored(ink), w));
+    col->addWidget(new Kit::Text(label, AppTheme::smallLabel.colored(DocumentTheme::muted), w));
+    col->addWidget(new Kit::Text(value, AppTheme::smallBody.weighted(700).colored(DocumentTheme::ink), w));
     h->addLayout(col);
     w->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     return w;
@@ -194,7 +193,7 @@ QWidget *sectionHeader(QRgb color, const QString &iconName, const QString &title
     chip->column()->addWidget(new Kit::Glyph(iconName, AppTheme::color(color), 18, chip));
     h->addWidget(chip);
     // Cut only when the window leaves no room (the whole title in the tooltip).
-    h->addWidget(new Kit::ElidedLabel(title, AppTheme::smallBody.weighted(800).colored(ink), Kit::Tone::Normal, w), 0);
+    h->addWidget(new Kit::ElidedLabel(title, AppTheme::smallBody.weighted(800).colored(DocumentTheme::ink), Kit::Tone::Normal, w), 0);
     h->addWidget(new Hairline(w), 1, Qt::AlignVCenter);
     return w;
 }
@@ -205,8 +204,8 @@ QWidget *field(const QString &label, const QString &value, bool wide, QWidget *p
     auto *v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(2);
-    v->addWidget(Kit::Text::wrapped(label.toUpper(), AppTheme::smallLabel.weighted(700).colored(muted), w));
-    v->addWidget(Kit::Text::wrapped(value.isEmpty() ? dash : value, AppTheme::smallBody.weighted(600).colored(ink), w));
+    v->addWidget(Kit::Text::wrapped(label.toUpper(), AppTheme::smallLabel.weighted(700).colored(DocumentTheme::muted), w));
+    v->addWidget(Kit::Text::wrapped(value.isEmpty() ? dash : value, AppTheme::smallBody.weighted(600).colored(DocumentTheme::ink), w));
     if (!wide)
         w->setFixedWidth(150);
     return w;
@@ -224,7 +223,7 @@ QWidget *pill(const QString &t, QRgb textColor, QRgb background, QWidget *parent
 
 QWidget *medicinesTable(const QList<PrescribedMedicine> &medicines, QWidget *parent)
 {
-    auto *table = box(parent, paper, hairline, 0, 0);
+    auto *table = box(parent, DocumentTheme::paper, DocumentTheme::hairline, 0, 0);
     table->setObjectName(QStringLiteral("medicinesTable"));
     auto addRow = [&](QList<QWidget *> cells, QRgb ground) {
         auto *row = new Kit::Card(table, 0);
@@ -239,14 +238,14 @@ QWidget *medicinesTable(const QList<PrescribedMedicine> &medicines, QWidget *par
         table->column()->addWidget(row);
     };
     auto th = [&](const QString &t, Qt::Alignment align) {
-        auto *l = new Kit::Text(t, AppTheme::smallLabel.weighted(800).colored(muted), table);
+        auto *l = new Kit::Text(t, AppTheme::smallLabel.weighted(800).colored(DocumentTheme::muted), table);
         l->setAlignment(align | Qt::AlignVCenter);
         return static_cast<QWidget *>(l);
     };
     addRow({th(QStringLiteral("#"), Qt::AlignHCenter), th(QStringLiteral("MEDICINE NAME"), Qt::AlignLeft),
             th(QStringLiteral("POTENCY"), Qt::AlignHCenter), th(QStringLiteral("DOSE"), Qt::AlignHCenter),
             th(QStringLiteral("DAYS"), Qt::AlignHCenter)},
-           panel);
+           DocumentTheme::panel);
     table->column()->addWidget(new Hairline(table));
     for (int i = 0; i < medicines.size(); ++i) {
         const PrescribedMedicine &m = medicines[i];
@@ -261,14 +260,15 @@ QWidget *medicinesTable(const QList<PrescribedMedicine> &medicines, QWidget *par
             h->addStretch();
             return holder;
         };
-        auto *number = pill(QString::number(i + 1), green, greenSoft, table);
-        auto *name = new Kit::ElidedLabel(m.name, AppTheme::body.weighted(700).colored(ink), Kit::Tone::Normal, table);
-        auto *dose = Kit::Text::wrapped(m.dose, AppTheme::smallBody.colored(ink), table);
+        auto *number = pill(QString::number(i + 1), DocumentTheme::green, DocumentTheme::greenSoft, table);
+        auto *name = new Kit::ElidedLabel(m.name, AppTheme::body.weighted(700).colored(DocumentTheme::ink), Kit::Tone::Normal, table);
+        auto *dose = Kit::Text::wrapped(m.dose, AppTheme::smallBody.colored(DocumentTheme::ink), table);
         dose->setAlignment(Qt::AlignCenter);
-        auto *days = new Kit::Text(QString::number(m.days) + QLatin1Char('d'), AppTheme::smallBody.weighted(700).colored(ink),
+        auto *days = new Kit::Text(QString::number(m.days) + QLatin1Char('d'), AppTheme::smallBody.weighted(700).colored(DocumentTheme::ink),
                                    table);
         days->setAlignment(Qt::AlignCenter);
-        addRow({centred(number), name, centred(pill(m.potency, violet, violetSoft, table)), dose, days}, i % 2 ? rowAlt : paper);
+        addRow({centred(number), name, centred(pill(m.potency, DocumentTheme::violet, DocumentTheme::violetSoft, table)), dose, days},
+               i % 2 ? DocumentTheme::rowAlt : DocumentTheme::paper);
     }
     return table;
 }
@@ -283,23 +283,23 @@ QWidget *signature(const Prescription &p, const DocumentValues &v, const QString
     // A plain label: the kit's texts keep the theme's typeface, the signature is handwritten.
     auto *name = new QLabel(w);
     name->setObjectName(QStringLiteral("signatureName"));
-    name->setFont(signatureFont());
+    name->setFont(DocumentTheme::signatureFont());
     const int nameWidth = 190;
     name->setText(QFontMetrics(name->font()).elidedText(p.doctorName, Qt::ElideRight, nameWidth));
     if (name->text() != p.doctorName)
         name->setToolTip(p.doctorName);
     QPalette pal = name->palette();
-    pal.setColor(QPalette::WindowText, AppTheme::color(blue));
+    pal.setColor(QPalette::WindowText, AppTheme::color(DocumentTheme::blue));
     name->setPalette(pal);
     name->setAlignment(Qt::AlignCenter);
     name->setMaximumWidth(nameWidth);
     col->addWidget(name, 0, Qt::AlignHCenter);
-    auto *line = new Hairline(w, signatureLine);
+    auto *line = new Hairline(w, DocumentTheme::signatureLine);
     line->setFixedWidth(150);
     col->addWidget(line, 0, Qt::AlignHCenter);
-    for (auto [t, style] : {std::pair{caption, AppTheme::smallLabel.weighted(700).colored(muted)},
-                            std::pair{p.doctorName, AppTheme::smallLabel.weighted(600).colored(ink)},
-                            std::pair{v.degreeLine, AppTheme::smallLabel.colored(ink)}}) {
+    for (auto [t, style] : {std::pair{caption, AppTheme::smallLabel.weighted(700).colored(DocumentTheme::muted)},
+                            std::pair{p.doctorName, AppTheme::smallLabel.weighted(600).colored(DocumentTheme::ink)},
+                            std::pair{v.degreeLine, AppTheme::smallLabel.colored(DocumentTheme::ink)}}) {
         auto *l = Kit::Text::wrapped(t, style, w);
         l->setAlignment(Qt::AlignHCenter);
         col->addWidget(l);
@@ -312,12 +312,12 @@ QWidget *footer(const Prescription &p, const DocumentValues &v, const QString &c
     auto *w = new QWidget(parent);
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(0, 8, 0, 0);
-    auto *total = box(w, greenSoft, greenBorder, 12, 2);
+    auto *total = box(w, DocumentTheme::greenSoft, DocumentTheme::greenBorder, 12, 2);
     total->setObjectName(QStringLiteral("totalBox"));
     total->column()->addWidget(
-        new Kit::Text(QStringLiteral("TOTAL AMOUNT"), AppTheme::smallLabel.weighted(800).colored(muted), total));
+        new Kit::Text(QStringLiteral("TOTAL AMOUNT"), AppTheme::smallLabel.weighted(800).colored(DocumentTheme::muted), total));
     total->column()->addWidget(new Kit::Text(Format::rupees(p.totalAmount, QStringLiteral("₹ ")),
-                                             AppTheme::mediumHeading.weighted(800).colored(green), total));
+                                             AppTheme::mediumHeading.weighted(800).colored(DocumentTheme::green), total));
     total->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     h->addWidget(total, 0, Qt::AlignBottom);
     h->addStretch();
@@ -327,12 +327,12 @@ QWidget *footer(const Prescription &p, const DocumentValues &v, const QString &c
 
 QWidget *legal(const QString &t, QWidget *parent)
 {
-    auto *strip = box(parent, panel, 0, 10, 0);
+    auto *strip = box(parent, DocumentTheme::panel, 0, 10, 0);
     auto *h = new QHBoxLayout;
     h->setSpacing(8);
     h->addStretch();
-    h->addWidget(new Kit::Glyph(QStringLiteral("verified"), AppTheme::color(green), 14, strip));
-    auto *l = Kit::Text::wrapped(t, AppTheme::smallLabel.colored(muted), strip);
+    h->addWidget(new Kit::Glyph(QStringLiteral("verified"), AppTheme::color(DocumentTheme::green), 14, strip));
+    auto *l = Kit::Text::wrapped(t, AppTheme::smallLabel.colored(DocumentTheme::muted), strip);
     QFont f = l->font();
     f.setItalic(true);
     l->setFont(f);
@@ -345,7 +345,7 @@ QWidget *legal(const QString &t, QWidget *parent)
 QWidget *symptoms(const QStringList &list, const QString &none, QWidget *parent)
 {
     if (list.isEmpty())
-        return Kit::Text::wrapped(none, AppTheme::smallBody.colored(muted), parent);
+        return Kit::Text::wrapped(none, AppTheme::smallBody.colored(DocumentTheme::muted), parent);
     auto *w = new QWidget(parent);
     auto *flow = new FlowLayout(w, 8, 8);
     flow->setContentsMargins(0, 0, 0, 0);
@@ -389,8 +389,8 @@ QWidget *statusBadge(const QString &status, QWidget *parent)
 {
     const QString label = statusLabel(status);
     const bool dispensed = label == QLatin1String("Dispensed"), delivered = label == QLatin1String("Delivered");
-    auto *b = pill(label, dispensed ? dispensedText : delivered ? deliveredText : pendingText,
-                   dispensed ? dispensedBack : delivered ? deliveredBack : pendingBack, parent);
+    auto *b = pill(label, dispensed ? DocumentTheme::dispensedText : delivered ? DocumentTheme::deliveredText : DocumentTheme::pendingText,
+                   dispensed ? DocumentTheme::dispensedBack : delivered ? DocumentTheme::deliveredBack : DocumentTheme::pendingBack, parent);
     b->setObjectName(QStringLiteral("statusBadge"));
     return b;
 }
@@ -399,14 +399,14 @@ QWidget *symptomChip(const QString &symptom, QWidget *parent)
 {
     auto *chip = new Kit::Card(parent, 0);
     chip->setPadding(10, 5);
-    chip->setColors(AppTheme::color(greenSoft), AppTheme::color(greenBorder));
+    chip->setColors(AppTheme::color(DocumentTheme::greenSoft), AppTheme::color(DocumentTheme::greenBorder));
     auto *h = new QHBoxLayout;
     h->setSpacing(6);
     auto *dot = new Kit::Card(chip, 0);
-    dot->setColors(AppTheme::color(green), QColor());
+    dot->setColors(AppTheme::color(DocumentTheme::green), QColor());
     dot->setFixedSize(6, 6);
     h->addWidget(dot, 0, Qt::AlignVCenter);
-    h->addWidget(new Kit::Text(symptom, AppTheme::smallBody.weighted(600).colored(headerStart), chip));
+    h->addWidget(new Kit::Text(symptom, AppTheme::smallBody.weighted(600).colored(DocumentTheme::headerStart), chip));
     chip->column()->addLayout(h);
     chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     return chip;
@@ -419,12 +419,12 @@ QWidget *vitalsRow(const QStringList &vitals, QWidget *parent)
         const char *label, *unit, *icon;
         QRgb accent, tint;
     };
-    static const V face[] = {{"BLOOD PRESSURE", "mmHg", "favorite_border", red, redSoft},
-                             {"PULSE", "bpm", "monitor_heart", pink, pinkSoft},
-                             {"TEMPERATURE", "°F", "thermostat", amber, amberSoft},
-                             {"SPO2", "%", "water_drop", blue, blueSoft},
-                             {"WEIGHT", "kg", "scale", teal, tealSoft},
-                             {"HEIGHT", "cm", "height", violet, violetSoft}};
+    static const V face[] = {{"BLOOD PRESSURE", "mmHg", "favorite_border", DocumentTheme::red, DocumentTheme::redSoft},
+                             {"PULSE", "bpm", "monitor_heart", DocumentTheme::pink, DocumentTheme::pinkSoft},
+                             {"TEMPERATURE", "°F", "thermostat", DocumentTheme::amber, DocumentTheme::amberSoft},
+                             {"SPO2", "%", "water_drop", DocumentTheme::blue, DocumentTheme::blueSoft},
+                             {"WEIGHT", "kg", "scale", DocumentTheme::teal, DocumentTheme::tealSoft},
+                             {"HEIGHT", "cm", "height", DocumentTheme::violet, DocumentTheme::violetSoft}};
     // Wide enough for "TEMPERATURE" on one line beside its icon.
     constexpr int tileWidth = 124;
     auto *w = new TileGrid(parent, tileWidth, 10);
@@ -448,10 +448,10 @@ QWidget *vitalsRow(const QStringList &vitals, QWidget *parent)
         card->column()->addLayout(top);
         auto *line = new QHBoxLayout;
         line->setSpacing(3);
-        line->addWidget(new Kit::ElidedLabel(value, AppTheme::body.weighted(800).colored(ink), Kit::Tone::Normal, card), 0,
+        line->addWidget(new Kit::ElidedLabel(value, AppTheme::body.weighted(800).colored(DocumentTheme::ink), Kit::Tone::Normal, card), 0,
                         Qt::AlignBaseline);
         if (value != dash && *v.unit)
-            line->addWidget(new Kit::Text(QString::fromUtf8(v.unit), AppTheme::smallLabel.colored(muted), card), 0,
+            line->addWidget(new Kit::Text(QString::fromUtf8(v.unit), AppTheme::smallLabel.colored(DocumentTheme::muted), card), 0,
                             Qt::AlignBaseline);
         line->addStretch();
         card->column()->addLayout(line);
@@ -468,27 +468,27 @@ QWidget *historyNarrative(const QString &presenting, const QString &past, const 
     auto *col = new QVBoxLayout(outer);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(10);
-    auto *card = box(outer, paper, hairline, 14, 12);
+    auto *card = box(outer, DocumentTheme::paper, DocumentTheme::hairline, 14, 12);
     auto addField = [](Kit::Card *into, const QString &iconName, QRgb color, const QString &label, const QString &value) {
         auto *h = new QHBoxLayout;
         h->setSpacing(10);
         h->addWidget(new Kit::Glyph(iconName, AppTheme::color(color), 18, into), 0, Qt::AlignTop);
         auto *v = new QVBoxLayout;
         v->setSpacing(2);
-        v->addWidget(Kit::Text::wrapped(label, AppTheme::smallBody.weighted(700).colored(ink), into));
-        v->addWidget(Kit::Text::wrapped(value, AppTheme::smallBody.colored(bodyInk), into));
+        v->addWidget(Kit::Text::wrapped(label, AppTheme::smallBody.weighted(700).colored(DocumentTheme::ink), into));
+        v->addWidget(Kit::Text::wrapped(value, AppTheme::smallBody.colored(DocumentTheme::bodyInk), into));
         h->addLayout(v, 1);
         into->column()->addLayout(h);
     };
-    addField(card, QStringLiteral("warning_amber"), red, QStringLiteral("Presenting Complaints:"), trimmedOrDash(presenting));
-    addField(card, QStringLiteral("history"), blue, QStringLiteral("Past Medical History:"), trimmedOrDash(past));
-    addField(card, QStringLiteral("people"), green, QStringLiteral("Family Medical History:"), trimmedOrDash(family));
-    addField(card, QStringLiteral("person_search"), amber, QStringLiteral("Personal & Social History:"), trimmedOrDash(personal));
+    addField(card, QStringLiteral("warning_amber"), DocumentTheme::red, QStringLiteral("Presenting Complaints:"), trimmedOrDash(presenting));
+    addField(card, QStringLiteral("history"), DocumentTheme::blue, QStringLiteral("Past Medical History:"), trimmedOrDash(past));
+    addField(card, QStringLiteral("people"), DocumentTheme::green, QStringLiteral("Family Medical History:"), trimmedOrDash(family));
+    addField(card, QStringLiteral("person_search"), DocumentTheme::amber, QStringLiteral("Personal & Social History:"), trimmedOrDash(personal));
     col->addWidget(card);
     if (!mental.isEmpty()) {
-        auto *mind = box(outer, violetSoft, violetBorder, 14, 8);
+        auto *mind = box(outer, DocumentTheme::violetSoft, DocumentTheme::violetBorder, 14, 8);
         mind->setObjectName(QStringLiteral("mentalSymptoms"));
-        addField(mind, QStringLiteral("psychology"), violet, QStringLiteral("Mental Symptoms / Mind & Disposition:"), mental);
+        addField(mind, QStringLiteral("psychology"), DocumentTheme::violet, QStringLiteral("Mental Symptoms / Mind & Disposition:"), mental);
         col->addWidget(mind);
     }
     return outer;
@@ -504,17 +504,17 @@ QWidget *physicalGenerals(const QStringList &generals, QWidget *parent)
     auto *w = new TileGrid(parent, 175, 10);
     w->setObjectName(QStringLiteral("physicalGenerals"));
     for (int i = 0; i < 10; ++i) {
-        auto *tile = box(w, amberSoft, amberBorder, 10, 4);
+        auto *tile = box(w, DocumentTheme::amberSoft, DocumentTheme::amberBorder, 10, 4);
         tile->setFixedWidth(175);
         auto *h = new QHBoxLayout;
         h->setSpacing(6);
-        h->addWidget(new Kit::Glyph(QString::fromLatin1(face[i].second), AppTheme::color(amber), 14, tile));
+        h->addWidget(new Kit::Glyph(QString::fromLatin1(face[i].second), AppTheme::color(DocumentTheme::amber), 14, tile));
         h->addWidget(new Kit::ElidedLabel(QString::fromLatin1(face[i].first).toUpper(),
-                                          AppTheme::smallLabel.weighted(700).colored(amberInk), Kit::Tone::Normal, tile),
+                                          AppTheme::smallLabel.weighted(700).colored(DocumentTheme::amberInk), Kit::Tone::Normal, tile),
                      1);
         tile->column()->addLayout(h);
         tile->column()->addWidget(
-            Kit::Text::wrapped(trimmedOrDash(generals.value(i)), AppTheme::smallBody.weighted(600).colored(ink), tile));
+            Kit::Text::wrapped(trimmedOrDash(generals.value(i)), AppTheme::smallBody.weighted(600).colored(DocumentTheme::ink), tile));
         w->add(tile);
     }
     return w;
@@ -526,10 +526,130 @@ QWidget *sectionDivider(const QString &label, QWidget *parent)
     auto *h = new QHBoxLayout(w);
     h->setContentsMargins(0, 4, 0, 0);
     h->setSpacing(10);
-    h->addWidget(new Kit::ElidedLabel(label, AppTheme::smallLabel.weighted(800).colored(muted), Kit::Tone::Normal, w));
+    h->addWidget(new Kit::ElidedLabel(label, AppTheme::smallLabel.weighted(800).colored(DocumentTheme::muted), Kit::Tone::Normal, w));
     h->addWidget(new Hairline(w), 1, Qt::AlignVCenter);
     return w;
 }
+
+namespace {
+
+// The record's numbers and state across the top: registration, date, unit, number, status.
+QWidget *caseMetaRow(const Prescription &p, const CaseRecord &record, const Patient &patient, QWidget *parent)
+{
+    auto *meta = new QWidget(parent);
+    meta->setObjectName(QStringLiteral("metaRow"));
+    auto *flow = new FlowLayout(meta, 18, 10);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setRowAlignment(FlowLayout::RowAlignment::SpaceBetween);
+    flow->setCenterItemsVertically(true);
+    const QString opdRegNo = record.topOrNull(QStringLiteral("opd_reg_no")).value_or(patient.uhid);
+    flow->addWidget(metaChip(DocumentTheme::blue, QStringLiteral("badge"), QStringLiteral("OPD Reg. No."), opdRegNo, meta));
+    flow->addWidget(metaChip(DocumentTheme::green, QStringLiteral("calendar_today"), QStringLiteral("DATE"),
+                             Format::dateTime12h(p.date), meta));
+    flow->addWidget(metaChip(DocumentTheme::amber, QStringLiteral("local_hospital"), QStringLiteral("UNIT"),
+                             trimmedOrDash(record.top(QStringLiteral("unit"))), meta));
+    flow->addWidget(metaChip(DocumentTheme::violet, QStringLiteral("receipt_long"), QStringLiteral("RX #"),
+                             p.prescriptionNumber, meta));
+    flow->addWidget(statusBadge(p.status, meta));
+    return meta;
+}
+
+// I.: who the patient is, with the social fields and the address.
+QWidget *demographicsBox(const Prescription &p, const CaseRecord &record, const Patient &patient, QWidget *parent)
+{
+    auto *b = box(parent, DocumentTheme::panel, DocumentTheme::hairline, 16, 10);
+    b->setObjectName(QStringLiteral("demographics"));
+    b->column()->addWidget(Kit::Text::wrapped(patient.name, AppTheme::smallHeading.weighted(800).colored(DocumentTheme::ink), b));
+    auto *line = new QHBoxLayout;
+    line->setSpacing(10);
+    line->addWidget(pill(QString::number(patient.age) + QStringLiteral(" Yrs / ") + patient.gender, DocumentTheme::blue,
+                         DocumentTheme::blueSoft, b));
+    line->addWidget(Kit::Text::wrapped(QStringLiteral("•  Mobile: ") + patient.mobile,
+                                       AppTheme::smallBody.weighted(600).colored(DocumentTheme::ink), b),
+                    1);
+    b->column()->addLayout(line);
+    b->column()->addWidget(new Hairline(b));
+    auto *fields = new TileGrid(b, 150, 14);
+    fields->setObjectName(QStringLiteral("socialFields"));
+    const std::pair<const char *, const char *> social[] = {
+        {"Guardian Name", "guardian_name"}, {"Marital Status", "marital_status"}, {"Occupation", "occupation"},
+        {"Education", "education"},         {"Religion", "religion"},             {"Nationality", "nationality"},
+        {"Socio-Economic", "socio_economic"}};
+    for (const auto &[label, key] : social)
+        fields->add(field(QString::fromLatin1(label), record.grouped(CaseRecord::patientDetails, QString::fromLatin1(key)), false, fields));
+    b->column()->addWidget(fields);
+    QString address = patient.address;
+    if (address.isEmpty())
+        address = p.shippingAddress ? *p.shippingAddress : record.top(QStringLiteral("address"));
+    b->column()->addWidget(field(QStringLiteral("Address"), address, true, b));
+    return b;
+}
+
+// III.: the diagnosis, and the assessment under it when there is one.
+QWidget *diagnosisBox(const CaseRecord &record, QWidget *parent)
+{
+    auto *b = box(parent, DocumentTheme::greenSoft, DocumentTheme::greenBorder, 16, 10);
+    b->setObjectName(QStringLiteral("diagnosisBox"));
+    auto *line = new QHBoxLayout;
+    line->setSpacing(12);
+    line->addWidget(pill(QStringLiteral("DIAGNOSIS"), DocumentTheme::onAccent, DocumentTheme::green, b), 0, Qt::AlignVCenter);
+    line->addWidget(Kit::Text::wrapped(trimmedOrDash(record.top(QStringLiteral("diagnosis"))),
+                                       AppTheme::smallHeading.weighted(800).colored(DocumentTheme::headerStart), b),
+                    1);
+    b->column()->addLayout(line);
+    const QString assessment = record.top(QStringLiteral("assessment"));
+    if (!assessment.isEmpty()) {
+        b->column()->addWidget(new Hairline(b, DocumentTheme::greenBorder));
+        b->column()->addWidget(Kit::Text::wrapped(QStringLiteral("CLINICAL ASSESSMENT:"),
+                                                  AppTheme::smallLabel.weighted(800).colored(DocumentTheme::headerStrip), b));
+        b->column()->addWidget(Kit::Text::wrapped(assessment, AppTheme::smallBody.colored(DocumentTheme::ink), b));
+    }
+    return b;
+}
+
+// The values of one group of the record, in the order of keys.
+QStringList groupValues(const CaseRecord &record, const QString &group, std::initializer_list<const char *> keys)
+{
+    QStringList values;
+    for (const char *k : keys)
+        values << record.grouped(group, QString::fromLatin1(k));
+    return values;
+}
+
+// A tinted note with its icon: the advice, the follow-up notes.
+QWidget *noteBox(const QString &name, QRgb background, QRgb border, const QString &iconName, QRgb iconColor,
+                 const QString &title, QRgb titleInk, const QString &text, QWidget *parent)
+{
+    auto *note = box(parent, background, border, 14, 4);
+    note->setObjectName(name);
+    auto *h = new QHBoxLayout;
+    h->addWidget(new Kit::Glyph(iconName, AppTheme::color(iconColor), 18, note), 0, Qt::AlignTop);
+    auto *col = new QVBoxLayout;
+    col->addWidget(Kit::Text::wrapped(title, AppTheme::smallBody.weighted(700).colored(titleInk), note));
+    col->addWidget(Kit::Text::wrapped(text, AppTheme::smallBody.colored(DocumentTheme::ink), note));
+    h->addLayout(col, 1);
+    note->column()->addLayout(h);
+    return note;
+}
+
+// VIII.: the advice and the notes, each when written.
+void addAdviceAndNotes(const Prescription &p, QVBoxLayout *body, QWidget *parent)
+{
+    if (p.advice.isEmpty() && p.notes.isEmpty())
+        return;
+    body->addWidget(sectionHeader(DocumentTheme::amber, QStringLiteral("restaurant_menu"),
+                                  QStringLiteral("VIII. ADVICE, DIET REGIMEN & NOTES"), parent));
+    if (!p.advice.isEmpty())
+        body->addWidget(noteBox(QStringLiteral("adviceBox"), DocumentTheme::amberSoft, DocumentTheme::amberBorder,
+                                QStringLiteral("restaurant"), DocumentTheme::amber, QStringLiteral("Dietary Advice & Restrictions:"),
+                                DocumentTheme::amberInk, p.advice, parent));
+    if (!p.notes.isEmpty())
+        body->addWidget(noteBox(QStringLiteral("notesBox"), DocumentTheme::panel, DocumentTheme::hairline,
+                                QStringLiteral("sticky_note_2"), DocumentTheme::muted, QStringLiteral("Follow-up & Clinical Notes:"),
+                                DocumentTheme::ink, p.notes, parent));
+}
+
+} // namespace
 
 QWidget *opdCaseRecord(const Prescription &p, const DocumentValues &v, QWidget *parent)
 {
@@ -539,139 +659,33 @@ QWidget *opdCaseRecord(const Prescription &p, const DocumentValues &v, QWidget *
     auto [card, body] = cardShell(parent, QStringLiteral("opdCaseRecordCard"));
     card->column()->addWidget(header(p, v, QStringLiteral("medical_services"), card, true));
     QWidget *bodyWidget = body->parentWidget();
+    const auto heading = [&](QRgb color, const char *icon, const char *title) {
+        body->addWidget(sectionHeader(color, QString::fromLatin1(icon), QString::fromUtf8(title), bodyWidget));
+    };
 
-    // Meta row.
-    auto *meta = new QWidget(bodyWidget);
-    meta->setObjectName(QStringLiteral("metaRow"));
-    auto *flow = new FlowLayout(meta, 18, 10);
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->setRowAlignment(FlowLayout::RowAlignment::SpaceBetween);
-    flow->setCenterItemsVertically(true);
-    const QString opdRegNo = record.topOrNull(QStringLiteral("opd_reg_no")).value_or(patient.uhid);
-    flow->addWidget(metaChip(blue, QStringLiteral("badge"), QStringLiteral("OPD Reg. No."), opdRegNo, meta));
-    flow->addWidget(metaChip(green, QStringLiteral("calendar_today"), QStringLiteral("DATE"), Format::dateTime12h(p.date), meta));
-    flow->addWidget(metaChip(amber, QStringLiteral("local_hospital"), QStringLiteral("UNIT"),
-                             trimmedOrDash(record.top(QStringLiteral("unit"))), meta));
-    flow->addWidget(metaChip(violet, QStringLiteral("receipt_long"), QStringLiteral("RX #"), p.prescriptionNumber, meta));
-    flow->addWidget(statusBadge(p.status, meta));
-    body->addWidget(meta);
+    body->addWidget(caseMetaRow(p, record, patient, bodyWidget));
     body->addWidget(new Hairline(bodyWidget));
-
-    // I.
-    body->addWidget(sectionHeader(blue, QStringLiteral("person"), QStringLiteral("I. PATIENT DEMOGRAPHICS & SOCIAL RECORD"), bodyWidget));
-    {
-        auto *b = box(bodyWidget, panel, hairline, 16, 10);
-        b->setObjectName(QStringLiteral("demographics"));
-        b->column()->addWidget(Kit::Text::wrapped(patient.name, AppTheme::smallHeading.weighted(800).colored(ink), b));
-        auto *line = new QHBoxLayout;
-        line->setSpacing(10);
-        line->addWidget(pill(QString::number(patient.age) + QStringLiteral(" Yrs / ") + patient.gender, blue, blueSoft, b));
-        line->addWidget(
-            Kit::Text::wrapped(QStringLiteral("•  Mobile: ") + patient.mobile, AppTheme::smallBody.weighted(600).colored(ink), b),
-            1);
-        b->column()->addLayout(line);
-        b->column()->addWidget(new Hairline(b));
-        auto *fields = new TileGrid(b, 150, 14);
-        fields->setObjectName(QStringLiteral("socialFields"));
-        const std::pair<const char *, const char *> social[] = {
-            {"Guardian Name", "guardian_name"}, {"Marital Status", "marital_status"}, {"Occupation", "occupation"},
-            {"Education", "education"},         {"Religion", "religion"},             {"Nationality", "nationality"},
-            {"Socio-Economic", "socio_economic"}};
-        for (const auto &[label, key] : social)
-            fields->add(field(QString::fromLatin1(label), record.grouped(CaseRecord::patientDetails, QString::fromLatin1(key)), false, fields));
-        b->column()->addWidget(fields);
-        QString address = patient.address;
-        if (address.isEmpty())
-            address = p.shippingAddress ? *p.shippingAddress : record.top(QStringLiteral("address"));
-        b->column()->addWidget(field(QStringLiteral("Address"), address, true, b));
-        body->addWidget(b);
-    }
-
-    // II.
-    body->addWidget(sectionHeader(red, QStringLiteral("monitor_heart"), QStringLiteral("II. VITALS & PHYSICAL EXAMINATION"), bodyWidget));
-    {
-        QStringList vitals;
-        for (const char *k : {"bp", "pulse", "temperature", "spo2", "weight", "height"})
-            vitals << record.grouped(CaseRecord::vitals, QString::fromLatin1(k));
-        body->addWidget(vitalsRow(vitals, bodyWidget));
-    }
-
-    // III.
-    body->addWidget(sectionHeader(green, QStringLiteral("biotech"), QStringLiteral("III. CLINICAL EVALUATION & DIAGNOSIS"), bodyWidget));
-    {
-        auto *b = box(bodyWidget, greenSoft, greenBorder, 16, 10);
-        b->setObjectName(QStringLiteral("diagnosisBox"));
-        auto *line = new QHBoxLayout;
-        line->setSpacing(12);
-        line->addWidget(pill(QStringLiteral("DIAGNOSIS"), onAccent, green, b), 0, Qt::AlignVCenter);
-        line->addWidget(Kit::Text::wrapped(trimmedOrDash(record.top(QStringLiteral("diagnosis"))),
-                                           AppTheme::smallHeading.weighted(800).colored(headerStart), b),
-                        1);
-        b->column()->addLayout(line);
-        const QString assessment = record.top(QStringLiteral("assessment"));
-        if (!assessment.isEmpty()) {
-            b->column()->addWidget(new Hairline(b, greenBorder));
-            b->column()->addWidget(Kit::Text::wrapped(QStringLiteral("CLINICAL ASSESSMENT:"),
-                                                      AppTheme::smallLabel.weighted(800).colored(headerStrip), b));
-            b->column()->addWidget(Kit::Text::wrapped(assessment, AppTheme::smallBody.colored(ink), b));
-        }
-        body->addWidget(b);
-    }
-
-    // IV.
-    body->addWidget(sectionHeader(violet, QStringLiteral("history_edu"), QStringLiteral("IV. CLINICAL HISTORY & MENTAL SYMPTOMS"), bodyWidget));
+    heading(DocumentTheme::blue, "person", "I. PATIENT DEMOGRAPHICS & SOCIAL RECORD");
+    body->addWidget(demographicsBox(p, record, patient, bodyWidget));
+    heading(DocumentTheme::red, "monitor_heart", "II. VITALS & PHYSICAL EXAMINATION");
+    body->addWidget(vitalsRow(groupValues(record, CaseRecord::vitals, {"bp", "pulse", "temperature", "spo2", "weight", "height"}),
+                              bodyWidget));
+    heading(DocumentTheme::green, "biotech", "III. CLINICAL EVALUATION & DIAGNOSIS");
+    body->addWidget(diagnosisBox(record, bodyWidget));
+    heading(DocumentTheme::violet, "history_edu", "IV. CLINICAL HISTORY & MENTAL SYMPTOMS");
     body->addWidget(historyNarrative(record.top(QStringLiteral("presenting_complaints")), record.top(QStringLiteral("past_history")),
                                      record.top(QStringLiteral("family_history")), record.top(QStringLiteral("personal_history")),
                                      record.top(QStringLiteral("mental_symptoms")), bodyWidget));
-
-    // V.
-    body->addWidget(sectionHeader(amber, QStringLiteral("spa"), QStringLiteral("V. HOMOEOPATHIC PHYSICAL GENERALS"), bodyWidget));
-    {
-        QStringList generals;
-        for (const char *k : {"thirst", "appetite", "thermal_reaction", "craving", "aggravations", "stool", "urine", "perspiration",
-                              "sleep", "dreams"})
-            generals << record.grouped(CaseRecord::physicalGenerals, QString::fromLatin1(k));
-        body->addWidget(physicalGenerals(generals, bodyWidget));
-    }
-
-    // VI.
-    body->addWidget(sectionHeader(teal, QStringLiteral("sell"), QStringLiteral("VI. DIAGNOSED SYMPTOMS & PRESENTING SIGNS"), bodyWidget));
+    heading(DocumentTheme::amber, "spa", "V. HOMOEOPATHIC PHYSICAL GENERALS");
+    body->addWidget(physicalGenerals(groupValues(record, CaseRecord::physicalGenerals,
+                                                 {"thirst", "appetite", "thermal_reaction", "craving", "aggravations", "stool",
+                                                  "urine", "perspiration", "sleep", "dreams"}),
+                                     bodyWidget));
+    heading(DocumentTheme::teal, "sell", "VI. DIAGNOSED SYMPTOMS & PRESENTING SIGNS");
     body->addWidget(symptoms(p.symptoms, QStringLiteral("No additional symptom tags registered."), bodyWidget));
-
-    // VII.
-    body->addWidget(sectionHeader(sky, QStringLiteral("medication"), QStringLiteral("VII. PRESCRIBED MEDICINES & DOSAGE"), bodyWidget));
+    heading(DocumentTheme::sky, "medication", "VII. PRESCRIBED MEDICINES & DOSAGE");
     body->addWidget(medicinesTable(p.medicines, bodyWidget));
-
-    // VIII.
-    if (!p.advice.isEmpty() || !p.notes.isEmpty()) {
-        body->addWidget(sectionHeader(amber, QStringLiteral("restaurant_menu"), QStringLiteral("VIII. ADVICE, DIET REGIMEN & NOTES"), bodyWidget));
-        if (!p.advice.isEmpty()) {
-            auto *a = box(bodyWidget, amberSoft, amberBorder, 14, 4);
-            a->setObjectName(QStringLiteral("adviceBox"));
-            auto *h = new QHBoxLayout;
-            h->addWidget(new Kit::Glyph(QStringLiteral("restaurant"), AppTheme::color(amber), 18, a), 0, Qt::AlignTop);
-            auto *col = new QVBoxLayout;
-            col->addWidget(Kit::Text::wrapped(QStringLiteral("Dietary Advice & Restrictions:"),
-                                              AppTheme::smallBody.weighted(700).colored(amberInk), a));
-            col->addWidget(Kit::Text::wrapped(p.advice, AppTheme::smallBody.colored(ink), a));
-            h->addLayout(col, 1);
-            a->column()->addLayout(h);
-            body->addWidget(a);
-        }
-        if (!p.notes.isEmpty()) {
-            auto *n = box(bodyWidget, panel, hairline, 14, 4);
-            n->setObjectName(QStringLiteral("notesBox"));
-            auto *h = new QHBoxLayout;
-            h->addWidget(new Kit::Glyph(QStringLiteral("sticky_note_2"), AppTheme::color(muted), 18, n), 0, Qt::AlignTop);
-            auto *col = new QVBoxLayout;
-            col->addWidget(Kit::Text::wrapped(QStringLiteral("Follow-up & Clinical Notes:"),
-                                              AppTheme::smallBody.weighted(700).colored(ink), n));
-            col->addWidget(Kit::Text::wrapped(p.notes, AppTheme::smallBody.colored(ink), n));
-            h->addLayout(col, 1);
-            n->column()->addLayout(h);
-            body->addWidget(n);
-        }
-    }
+    addAdviceAndNotes(p, body, bodyWidget);
 
     body->addWidget(footer(p, v, QStringLiteral("Authorized Homoeopath Signature"), bodyWidget));
     card->column()->addWidget(bodyWidget);
@@ -690,20 +704,20 @@ public:
     PatientBox(const Prescription &p, QWidget *parent) : Kit::Card(parent, 14)
     {
         setObjectName(QStringLiteral("patientBox"));
-        setColors(AppTheme::color(panel), AppTheme::color(hairline));
+        setColors(AppTheme::color(DocumentTheme::panel), AppTheme::color(DocumentTheme::hairline));
         const Patient none;
         const Patient &patient = p.patient ? *p.patient : none;
         info = new QWidget(this);
         auto *iv = new QVBoxLayout(info);
         iv->setContentsMargins(0, 0, 0, 0);
         iv->setSpacing(4);
-        iv->addWidget(new Kit::ElidedLabel(patient.name, AppTheme::title.weighted(800).colored(ink), Kit::Tone::Normal, info));
+        iv->addWidget(new Kit::ElidedLabel(patient.name, AppTheme::title.weighted(800).colored(DocumentTheme::ink), Kit::Tone::Normal, info));
         for (auto [ic, t] : {std::pair{QStringLiteral("badge"), QStringLiteral("UHID: ") + patient.uhid},
                              std::pair{QStringLiteral("phone"), patient.mobile}}) {
             auto *h = new QHBoxLayout;
             h->setSpacing(6);
-            h->addWidget(new Kit::Glyph(ic, AppTheme::color(muted), 14, info));
-            h->addWidget(new Kit::ElidedLabel(t, AppTheme::smallBody.colored(bodyInk), Kit::Tone::Normal, info), 1);
+            h->addWidget(new Kit::Glyph(ic, AppTheme::color(DocumentTheme::muted), 14, info));
+            h->addWidget(new Kit::ElidedLabel(t, AppTheme::smallBody.colored(DocumentTheme::bodyInk), Kit::Tone::Normal, info), 1);
             iv->addLayout(h);
         }
         badges = new QWidget(this);
@@ -711,14 +725,15 @@ public:
         bv->setContentsMargins(0, 0, 0, 0);
         bv->setSpacing(6);
         badgeLayout = bv;
-        ageGender = pill(QString::number(patient.age) + QStringLiteral(" Yrs / ") + patient.gender, blue, blueSoft, badges);
+        ageGender = pill(QString::number(patient.age) + QStringLiteral(" Yrs / ") + patient.gender, DocumentTheme::blue,
+                         DocumentTheme::blueSoft, badges);
         bv->addWidget(ageGender, 0, Qt::AlignRight);
         if (p.shippingAddress && !p.shippingAddress->isEmpty()) {
             auto *h = new QHBoxLayout;
             h->setSpacing(4);
             h->addStretch();
-            h->addWidget(new Kit::Glyph(QStringLiteral("location_on"), AppTheme::color(red), 14, badges));
-            address = Kit::Text::wrapped(*p.shippingAddress, AppTheme::smallBody.colored(bodyInk), badges);
+            h->addWidget(new Kit::Glyph(QStringLiteral("location_on"), AppTheme::color(DocumentTheme::red), 14, badges));
+            address = Kit::Text::wrapped(*p.shippingAddress, AppTheme::smallBody.colored(DocumentTheme::bodyInk), badges);
             address->setAlignment(Qt::AlignRight);
             h->addWidget(address);
             bv->addLayout(h);
@@ -774,9 +789,9 @@ QWidget *letterhead(const Prescription &p, const DocumentValues &v, QWidget *par
     h->setContentsMargins(0, 0, 0, 0);
     h->setRowAlignment(FlowLayout::RowAlignment::SpaceBetween);
     h->setCenterItemsVertically(true);
-    h->addWidget(metaChip(violet, QStringLiteral("receipt_long"), QStringLiteral("RX #"), p.prescriptionNumber, meta));
-    h->addWidget(metaChip(green, QStringLiteral("calendar_today"), QStringLiteral("Date"), Format::dateDdMmmYyyy(p.date), meta));
-    h->addWidget(metaChip(amber, QStringLiteral("schedule"), QStringLiteral("Time"), Format::time12h(p.date), meta));
+    h->addWidget(metaChip(DocumentTheme::violet, QStringLiteral("receipt_long"), QStringLiteral("RX #"), p.prescriptionNumber, meta));
+    h->addWidget(metaChip(DocumentTheme::green, QStringLiteral("calendar_today"), QStringLiteral("Date"), Format::dateDdMmmYyyy(p.date), meta));
+    h->addWidget(metaChip(DocumentTheme::amber, QStringLiteral("schedule"), QStringLiteral("Time"), Format::time12h(p.date), meta));
     h->addWidget(statusBadge(p.status, meta));
     body->addWidget(meta);
     body->addWidget(new Hairline(bodyWidget));
@@ -785,9 +800,9 @@ QWidget *letterhead(const Prescription &p, const DocumentValues &v, QWidget *par
     rxLine->setSpacing(14);
     auto *rx = new QLabel(QStringLiteral("Rx"), bodyWidget);
     rx->setObjectName(QStringLiteral("rxMark"));
-    rx->setFont(rxFont());
+    rx->setFont(DocumentTheme::rxFont());
     QPalette pal = rx->palette();
-    pal.setColor(QPalette::WindowText, AppTheme::color(green));
+    pal.setColor(QPalette::WindowText, AppTheme::color(DocumentTheme::green));
     rx->setPalette(pal);
     rxLine->addWidget(rx, 0, Qt::AlignTop);
     rxLine->addWidget(new PatientBox(p, bodyWidget), 1);
@@ -799,11 +814,11 @@ QWidget *letterhead(const Prescription &p, const DocumentValues &v, QWidget *par
     body->addWidget(medicinesTable(p.medicines, bodyWidget));
     if (!p.advice.isEmpty()) {
         body->addWidget(sectionDivider(QStringLiteral("DOCTOR ADVICE & INSTRUCTIONS"), bodyWidget));
-        auto *a = box(bodyWidget, amberSoft, amberBorder, 14, 4);
+        auto *a = box(bodyWidget, DocumentTheme::amberSoft, DocumentTheme::amberBorder, 14, 4);
         a->setObjectName(QStringLiteral("adviceBox"));
         auto *ah = new QHBoxLayout;
-        ah->addWidget(new Kit::Glyph(QStringLiteral("tips_and_updates"), AppTheme::color(amber), 18, a), 0, Qt::AlignTop);
-        ah->addWidget(Kit::Text::wrapped(p.advice, AppTheme::smallBody.colored(ink), a), 1);
+        ah->addWidget(new Kit::Glyph(QStringLiteral("tips_and_updates"), AppTheme::color(DocumentTheme::amber), 18, a), 0, Qt::AlignTop);
+        ah->addWidget(Kit::Text::wrapped(p.advice, AppTheme::smallBody.colored(DocumentTheme::ink), a), 1);
         a->column()->addLayout(ah);
         body->addWidget(a);
     }

@@ -36,8 +36,6 @@
 
 Q_LOGGING_CATEGORY(lcPrescriptionView, "halvenor.screens.prescriptionview")
 
-using namespace DocumentTheme;
-
 namespace {
 
 Kit::TapArea *tabHalf(const QString &iconName, const QString &label, QWidget *parent)
@@ -61,11 +59,11 @@ Kit::TapArea *tabHalf(const QString &iconName, const QString &label, QWidget *pa
 void styleTab(Kit::TapArea *half, bool selected)
 {
     half->setLook(selected ? Kit::Card::Look::Plain : Kit::Card::Look::Clear);
-    const QColor ink = AppTheme::color(selected ? green : muted);
+    const QColor tabInk = AppTheme::color(selected ? DocumentTheme::green : DocumentTheme::muted);
     if (auto *ic = half->findChild<QLabel *>(QStringLiteral("tabIcon")))
-        ic->setPixmap(Icons::pixmap(ic->property("iconName").toString(), ink, 18));
+        ic->setPixmap(Icons::pixmap(ic->property("iconName").toString(), tabInk, 18));
     if (auto *text = half->findChild<Kit::ElidedLabel *>(QStringLiteral("tabLabel"))) {
-        text->setColor(ink);
+        text->setColor(tabInk);
         text->setWeight(selected ? 700 : 500);
     }
     half->setProperty("selected", selected);

@@ -15,6 +15,9 @@
 
 namespace FrontDesk {
 
+// The key of the WhatsApp reminder button of a row (an appointment, a due).
+inline const QString remindActionKey = QStringLiteral("whatsapp");
+
 // ---- Today's appointments ----
 // The appointment's day (year, month and day, each in its own zone) is the selected one's.
 bool onDay(const QDateTime &when, const QDateTime &day);

@@ -17,7 +17,6 @@
 
 namespace {
 
-const QString remindKey = QStringLiteral("whatsapp");
 const QString callKey = QStringLiteral("call");
 const QString breakdownKey = QStringLiteral("breakdown");
 const QString collectKey = QStringLiteral("collect");
@@ -120,7 +119,7 @@ QWidget *OutstandingDuesScreen::buildDuesList()
         {QStringLiteral("CONTACT INFORMATION"), 227, 4,
          [](const PatientPtr &p) {
              Kit::Cell c = Kit::Cell::plain(p->mobile);
-             c.actions = {{remindKey, QStringLiteral("WhatsApp"), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Primary,
+             c.actions = {{FrontDesk::remindActionKey, QStringLiteral("WhatsApp"), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Primary,
                            QStringLiteral("chat")},
                           {callKey, QStringLiteral("Call"), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Info,
                            QStringLiteral("call")}};
@@ -147,7 +146,7 @@ QWidget *OutstandingDuesScreen::buildDuesList()
     });
     connect(list, &Kit::RowList::activated, this, &OutstandingDuesScreen::breakdown);
     connect(list, &Kit::RowList::actionClicked, this, [this](int row, const QString &key) {
-        if (key == remindKey)
+        if (key == FrontDesk::remindActionKey)
             remind(row);
         else if (key == callKey)
             call(row);

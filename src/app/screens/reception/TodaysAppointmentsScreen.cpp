@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString remindKey = QStringLiteral("whatsapp");
 constexpr int remindSnackMs = 2000;
 
 } // namespace
@@ -106,7 +105,7 @@ TodaysAppointmentsScreen::TodaysAppointmentsScreen(AppContext *ctx, QWidget *par
         {QStringLiteral("ACTION"), 205, 2,
          [](const AppointmentPtr &) {
              Kit::Cell c;
-             c.actions = {{remindKey, QStringLiteral("WhatsApp"), Kit::Button::Variant::Outlined,
+             c.actions = {{FrontDesk::remindActionKey, QStringLiteral("WhatsApp"), Kit::Button::Variant::Outlined,
                            Kit::Button::ButtonTone::Primary, QStringLiteral("chat")}};
              return c;
          }},

@@ -43,7 +43,6 @@ public:
     QLineEdit *searchField() const { return field; }
     Kit::Button *searchButton() const { return search; }
     QToolButton *micButton() const { return mic; }
-    QToolButton *closeButton() const { return closeIcon; }
     Kit::RowList *resultList() const { return list; }
     Kit::EmptyState *emptyView() const { return empty; }
     bool isSearching() const;
