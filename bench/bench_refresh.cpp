@@ -1,5 +1,5 @@
 // One refreshActiveData against a local test server in a process of its own, at the sizes given:
-//   bench_refresh [--runs=N] [--view] [name:patients:queue:orders ...]
+//   bench_refresh [--runs=N] [--view] [--bodies=changed,same] [name:patients:queue:orders ...]
 // e.g. small:1000:100:100 large:10000:1000:1000 huge:100000:10000:10000 (the default is small
 // and large). For each size it prints the medians of N refreshes:
 //   decode  the three large replies from their bytes to records, warm, on this thread alone
@@ -19,8 +19,13 @@
 //   wall    the whole refresh as the user waits for it
 //   peak    the client's peak resident memory during the refreshes (VmHWM), and rss, what
 //           stays resident after them
+//   stall   the UI thread's longest time away from its event loop during a refresh (with --view
+//           the layout and paint that the update asks for included)
 // and then each size's ratio to the one before it. With --view the reception dashboard is open
 // on the clinic state (offscreen, 1280x800), and the memory includes the screen.
+// --bodies: "changed" serves every refresh bodies that differ from the last ones in every record
+// (each patient's dues move), "same" the same bytes every time; each size is measured in each
+// mode given, one after the other (default: both). The server keeps its connections alive.
 //
 // Run:  cmake --build build/rel --target bench_refresh && taskset -c 2-3 build/rel/bin/bench_refresh [...]
 // (use a Release build for figures worth comparing; pin it to two cores on a shared machine).
@@ -50,11 +55,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QVBoxLayout>
 
@@ -66,6 +74,7 @@
 #include <string>
 #include <memory>
 #include <vector>
+#include <atomic>
 
 using Clock = std::chrono::steady_clock;
 
@@ -74,9 +83,11 @@ namespace {
 struct Size {
     std::string name;
     int patients = 0, queue = 0, orders = 0;
+    bool changing = false; // every refresh gets bodies unlike the last ones
 };
 
-QJsonObject patientJson(int i)
+// `variant` moves every patient's dues, so two variants differ in every record.
+QJsonObject patientJson(int i, int variant)
 {
     return QJsonObject{{"id", i},
                        {"uhid", QString("TARQ-26-05-%1").arg(i)},
@@ -87,7 +98,7 @@ QJsonObject patientJson(int i)
                        {"address", "12 Market Road, Pune"},
                        {"registeredOn", "2024-05-01 10:30:00"},
                        {"totalVisits", 1 + i % 7},
-                       {"duesAmount", (i % 5) * 100}};
+                       {"duesAmount", (i % 5) * 100 + variant}};
 }
 
 QByteArray envelope(const QString &key, const QJsonValue &v)
@@ -134,10 +145,14 @@ double processCpuMs() { return cpuMs(CLOCK_PROCESS_CPUTIME_ID); }
 
 // Until the work a refresh handed to other threads (the decode, the freeing) is done. Not
 // QThreadPool::waitForDone(): it ends the pool's threads, and with them what each thread
-// keeps from one refresh to the next.
+// keeps from one refresh to the next. Nor QFuture::waitForFinished(): it may run the queued
+// task on this thread itself. The reader's one thread runs its tasks in order, so a task
+// queued behind the freeing ends after it.
 void waitForWorkers()
 {
-    QtConcurrent::run(ApiOps::readerPool(), [] {}).waitForFinished(); // its one thread runs tasks in order
+    QSemaphore done;
+    ApiOps::readerPool()->start([&done] { done.release(); });
+    done.acquire();
     QThreadPool *pool = QThreadPool::globalInstance();
     while (pool->activeThreadCount() > 0)
         QThread::usleep(100);
@@ -150,7 +165,8 @@ double median(std::vector<double> v)
 }
 
 struct Result {
-    double decodeMs = 0, mergeMs = 0, notifyMs = 0, uiMs = 0, allMs = 0, faults = 0, wallMs = 0, peak = 0, rss = 0;
+    double decodeMs = 0, mergeMs = 0, notifyMs = 0, uiMs = 0, allMs = 0, faults = 0, wallMs = 0, stallMs = 0, peak = 0,
+           rss = 0;
     qint64 bytes = 0;
     bool ok = false;
     double cpuMs() const { return decodeMs + uiMs; }
@@ -160,15 +176,15 @@ struct Bodies {
     QByteArray users, stats, patients, queue, orders;
 };
 
-Bodies makeBodies(const Size &size)
+Bodies makeBodies(const Size &size, int variant = 0)
 {
     QJsonArray patients, queue, orders, users;
     for (int i = 1; i <= size.patients; ++i)
-        patients.append(patientJson(i));
+        patients.append(patientJson(i, variant));
     for (int i = 1; i <= size.queue; ++i)
         queue.append(QJsonObject{{"id", i},
                                  {"tokenNumber", QString("#%1").arg(i)},
-                                 {"patient", patientJson(i)},
+                                 {"patient", patientJson(i, variant)},
                                  {"branchId", 1},
                                  {"appointmentTime", "2024-05-01 10:30:00"},
                                  {"status", i % 3 ? "pending" : "approved"},
@@ -179,7 +195,7 @@ Bodies makeBodies(const Size &size)
         for (int m = 0; m < 3; ++m)
             meds.append(QJsonObject{{"name", QString("Remedy %1").arg(m)}, {"potency", "30 CH"}, {"dose", "4 pills"},
                                     {"days", 5 + m}, {"price", 20}});
-        orders.append(QJsonObject{{"patient", patientJson(size.queue + i)},
+        orders.append(QJsonObject{{"patient", patientJson(size.queue + i, variant)},
                                   {"medicines", meds},
                                   {"id", i},
                                   {"prescriptionNumber", QString("ORD%1").arg(100000 + i)},
@@ -228,18 +244,25 @@ struct ReceptionScreen {
     }
 };
 
-// The server's side: the replies of one size, served until stdin closes.
+// The server's side: the replies of one size, served until stdin closes. A changing server
+// answers each path with its two variants in turn.
 int serve(const Size &size)
 {
-    TestServer server;
-    const Bodies bodies = makeBodies(size);
-    const QList<std::pair<QString, QByteArray>> routes{{"/admin/users", bodies.users}, {"/stats", bodies.stats},
-                                                       {"/patients", bodies.patients}, {"/queue", bodies.queue},
-                                                       {"/orders", bodies.orders}};
-    for (const auto &[path, body] : routes) {
-        // With a charset the test server sends the bytes as they are; bare "application/json"
-        // would be brotli-compressed on its thread, which measures the server, not the client.
-        server.on("GET", path, TestServer::Reply{200, body, "application/json; charset=utf-8"});
+    TestServer server(false, TestServer::Connections::KeptAlive);
+    const Bodies variants[2] = {makeBodies(size, 0), makeBodies(size, 1)};
+    const QList<std::pair<QString, QByteArray Bodies::*>> routes{{"/admin/users", &Bodies::users}, {"/stats", &Bodies::stats},
+                                                                 {"/patients", &Bodies::patients}, {"/queue", &Bodies::queue},
+                                                                 {"/orders", &Bodies::orders}};
+    for (const auto &[path, field] : routes) {
+        auto served = std::make_shared<std::atomic<int>>(0);
+        const QByteArray bodies[2] = {variants[0].*field, variants[1].*field};
+        const bool changing = size.changing;
+        server.on("GET", path, [served, bodies, changing](const TestServer::Request &) {
+            const int variant = changing ? (served->fetch_add(1) & 1) : 0;
+            // With a charset the test server sends the bytes as they are; bare "application/json"
+            // would be brotli-compressed on its thread, which measures the server, not the client.
+            return TestServer::Reply{200, bodies[variant], "application/json; charset=utf-8"};
+        });
     }
     server.on("GET", "/init", TestServer::json(QJsonObject{
         {"status", "success"}, {"branches", QJsonArray{QJsonObject{{"id", 1}, {"name", "Main"}, {"address", "Pune"}}}}}));
@@ -261,7 +284,8 @@ public:
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--serve=x:%1:%2:%3").arg(size.patients).arg(size.queue).arg(size.orders)});
+                      {QStringLiteral("--serve=x:%1:%2:%3").arg(size.patients).arg(size.queue).arg(size.orders),
+                       size.changing ? QStringLiteral("--bodies=changed") : QStringLiteral("--bodies=same")});
         if (process.waitForStarted(10000) && process.waitForReadyRead(120000))
             url = QString::fromUtf8(process.readLine()).trimmed();
     }
@@ -316,29 +340,57 @@ Result measure(const Size &size, int runs, bool view)
         QApplication::processEvents();
     }
 
-    std::vector<double> ui, all, faults, wall, merge, notify;
+    // The UI thread's stalls: the longest gap between the ticks of a 1 ms timer, less its period.
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QElapsedTimer sinceTick;
+    double longestGap = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+    });
+    // With --view: the update's layout and paint that run before the refresh returns, from the
+    // end of changed() (this slot is connected last) to the loop's next round.
+    double afterNotifyMs = 0;
+    QObject::connect(&clinic, &ClinicProvider::changed, &clinic, [&] {
+        if (!view)
+            return;
+        const auto notified = Clock::now();
+        QTimer::singleShot(0, &clinic, [&afterNotifyMs, notified] {
+            afterNotifyMs += std::chrono::duration<double, std::milli>(Clock::now() - notified).count();
+        });
+    });
+
+    std::vector<double> ui, all, faults, wall, merge, notify, stall;
     waitForWorkers();
     resetPeak();
     for (int run = 0; run < runs; ++run) {
+        afterNotifyMs = 0;
         const double cpuStart = threadCpuMs();
         const double allStart = processCpuMs();
         const double faultsStart = pageFaults();
         const auto start = Clock::now();
+        longestGap = 0;
+        sinceTick.start();
+        ticker.start();
         QCoro::waitFor(clinic.refreshActiveData());
-        double layoutMs = 0;
         if (view) {
-            // The layout and paint the update asked for.
+            // What the update asked for and has not run yet.
             const auto laidOut = Clock::now();
             QApplication::processEvents();
-            layoutMs = std::chrono::duration<double, std::milli>(Clock::now() - laidOut).count();
+            afterNotifyMs += std::chrono::duration<double, std::milli>(Clock::now() - laidOut).count();
         }
+        longestGap = std::max(longestGap, sinceTick.nsecsElapsed() / 1e6);
+        ticker.stop();
+        stall.push_back(std::max(0.0, longestGap - 1.0));
         wall.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         ui.push_back(threadCpuMs() - cpuStart);
         waitForWorkers();
         all.push_back(processCpuMs() - allStart);
         faults.push_back(pageFaults() - faultsStart);
         merge.push_back(clinic.lastRefreshCost().mergeNs / 1e6);
-        notify.push_back(clinic.lastRefreshCost().notifyNs / 1e6 + layoutMs);
+        notify.push_back(clinic.lastRefreshCost().notifyNs / 1e6 + afterNotifyMs);
         if (int(clinic.patients().size()) < size.patients || int(clinic.appointments().size()) != size.queue
             || int(clinic.prescriptions().size()) != size.orders) {
             std::fprintf(stderr, "refresh did not read everything: %d patients, %d queue, %d orders\n",
@@ -370,6 +422,7 @@ Result measure(const Size &size, int runs, bool view)
     result.allMs = median(all);
     result.faults = median(faults);
     result.wallMs = median(wall);
+    result.stallMs = median(stall);
     result.mergeMs = median(merge);
     result.notifyMs = median(notify);
     result.ok = true;
@@ -390,19 +443,44 @@ bool parseSize(const char *arg, Size &size)
     return a && b && c && size.patients >= 0 && size.queue >= 0 && size.orders >= 0;
 }
 
+// "changed", "same" or both, comma-separated; false when a word is neither.
+bool parseModes(const std::string &list, std::vector<bool> &modes)
+{
+    modes.clear();
+    size_t from = 0;
+    while (from <= list.size()) {
+        const size_t comma = std::min(list.find(',', from), list.size());
+        const std::string word = list.substr(from, comma - from);
+        if (word != "changed" && word != "same")
+            return false;
+        modes.push_back(word == "changed");
+        from = comma + 1;
+    }
+    return !modes.empty();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     bool view = false;
+    std::vector<bool> modes{true, false};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         view = view || arg == "--view";
+        if (arg.rfind("--bodies=", 0) == 0 && !parseModes(arg.substr(9), modes)) {
+            std::fprintf(stderr, "--bodies takes changed, same or both\n");
+            return 2;
+        }
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
         if (arg.rfind("--serve=", 0) == 0) {
             QCoreApplication app(argc, argv);
             Size size;
             if (!parseSize(argv[i] + 8, size))
                 return 2;
+            size.changing = modes.front();
             return serve(size);
         }
     }
@@ -423,38 +501,51 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         Size size;
-        if (arg == "--view") {
+        if (arg == "--view" || arg.rfind("--bodies=", 0) == 0) {
             continue;
         } else if (arg.rfind("--runs=", 0) == 0) {
             runs = std::max(1, atoi(arg.c_str() + 7));
         } else if (parseSize(argv[i], size)) {
             sizes.push_back(size);
         } else {
-            std::fprintf(stderr, "usage: %s [--runs=N] [--view] [name:patients:queue:orders ...]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs=N] [--view] [--bodies=changed,same] [name:patients:queue:orders ...]\n",
+                         argv[0]);
             return 2;
         }
     }
     if (sizes.empty())
         sizes = {{"small", 1000, 100, 100}, {"large", 10000, 1000, 1000}};
 
-    std::printf("%-6s %8s %6s %6s %8s %9s %8s %8s %8s %8s %7s %8s %9s %8s %8s\n", "size", "patients", "queue", "orders",
-                "reply MB", "decode ms", "merge ms", "notify", "ui ms", "all", "faults", "cpu ms", "wall ms", "peak MB", "rss MB");
+    std::printf("%-14s %8s %6s %6s %8s %9s %8s %8s %8s %8s %7s %8s %9s %8s %8s %8s\n", "size", "patients", "queue",
+                "orders", "reply MB", "decode ms", "merge ms", "notify", "ui ms", "all", "faults", "cpu ms", "wall ms",
+                "stall ms", "peak MB", "rss MB");
+    // Each size in each mode, one after the other.
+    std::vector<Size> runsOf;
     std::vector<Result> results;
-    for (const Size &size : sizes) {
-        const Result r = measure(size, runs, view);
-        results.push_back(r);
-        if (!r.ok)
-            return 1;
-        std::printf("%-6s %8d %6d %6d %8.2f %9.2f %8.2f %8.3f %8.2f %8.2f %7.0f %8.2f %9.2f %8.1f %8.1f\n", size.name.c_str(),
-                    size.patients, size.queue, size.orders, r.bytes / 1e6, r.decodeMs, r.mergeMs, r.notifyMs, r.uiMs,
-                    r.allMs, r.faults, r.cpuMs(), r.wallMs, r.peak, r.rss);
-        std::fflush(stdout);
+    for (const Size &base : sizes) {
+        for (const bool changing : modes) {
+            Size size = base;
+            size.changing = changing;
+            size.name = base.name + (changing ? " changed" : " same");
+            const Result r = measure(size, runs, view);
+            if (!r.ok)
+                return 1;
+            runsOf.push_back(size);
+            results.push_back(r);
+            std::printf("%-14s %8d %6d %6d %8.2f %9.2f %8.2f %8.3f %8.2f %8.2f %7.0f %8.2f %9.2f %8.2f %8.1f %8.1f\n",
+                        size.name.c_str(), size.patients, size.queue, size.orders, r.bytes / 1e6, r.decodeMs, r.mergeMs,
+                        r.notifyMs, r.uiMs, r.allMs, r.faults, r.cpuMs(), r.wallMs, r.stallMs, r.peak, r.rss);
+            std::fflush(stdout);
+        }
     }
-    for (size_t i = 1; i < results.size(); ++i) {
-        const Result &a = results[i - 1], &b = results[i];
-        std::printf("ratio %s/%s: decode %.1fx, merge %.1fx, ui %.1fx, all %.1fx, wall %.1fx\n", sizes[i].name.c_str(),
-                    sizes[i - 1].name.c_str(), b.decodeMs / a.decodeMs, b.mergeMs / a.mergeMs, b.uiMs / a.uiMs,
-                    b.allMs / a.allMs, b.wallMs / a.wallMs);
+    // Each size to the one before it, in the same mode.
+    const size_t step = modes.size();
+    for (size_t i = step; i < results.size(); ++i) {
+        const Result &a = results[i - step], &b = results[i];
+        std::printf("ratio %s/%s: decode %.1fx, merge %.1fx, ui %.1fx, all %.1fx, wall %.1fx, stall %.1fx\n",
+                    runsOf[i].name.c_str(), runsOf[i - step].name.c_str(), b.decodeMs / a.decodeMs,
+                    b.mergeMs / a.mergeMs, b.uiMs / a.uiMs, b.allMs / a.allMs, b.wallMs / a.wallMs,
+                    b.stallMs / std::max(a.stallMs, 0.01));
     }
     std::printf("(medians of %d refreshes per size%s)\n", runs, view ? "; notify: the reception view's update" : "");
     return 0;

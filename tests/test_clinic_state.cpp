@@ -98,6 +98,23 @@ private slots:
             QVERIFY2(log.contains(line), line);
     }
 
+    // A server that keeps connections open gets the next refresh's reads on the connections the
+    // last one opened: no connect per request.
+    void refreshReusesKeptAliveConnections()
+    {
+        ClinicFixture f(std::chrono::hours(1), std::chrono::seconds(4), 1.0, TestServer::Connections::KeptAlive);
+        signInWithQueue(f, "reception", {Json::appointment("1", "#1", ravi)});
+        QSet<int> opened;
+        for (const auto &r : f.server.requests())
+            opened.insert(r.clientPort);
+        const qsizetype before = f.server.requests().size();
+        f.refresh();
+        const auto requests = f.server.requests();
+        QCOMPARE(requests.size(), before + 5);
+        for (qsizetype i = before; i < requests.size(); ++i)
+            QVERIFY2(opened.contains(requests[i].clientPort), qPrintable(requests[i].path));
+    }
+
     void statistics_data()
     {
         QTest::addColumn<QJsonObject>("stats");

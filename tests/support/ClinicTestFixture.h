@@ -121,8 +121,9 @@ inline QList<HistoryVisit> visits(const QList<QJsonObject> &maps)
 // turn a slow reply into a failure); a test of a time-out shortens them with shortTimeouts().
 struct ClinicFixture {
     explicit ClinicFixture(std::chrono::milliseconds refresh = std::chrono::hours(1),
-                           std::chrono::milliseconds popup = std::chrono::seconds(4), double timeScale = 1.0)
-        : scope(server, timeScale)
+                           std::chrono::milliseconds popup = std::chrono::seconds(4), double timeScale = 1.0,
+                           TestServer::Connections connections = TestServer::Connections::OnePerRequest)
+        : server(false, connections), scope(server, timeScale)
     {
         audio = std::make_shared<CountingAudioPlayer>();
         prefs = std::make_shared<JsonFilePreferencesStore>(dir.filePath("preferences.json"));
