@@ -595,6 +595,75 @@ private slots:
         QCOMPARE(f.notifies(), 0);
     }
 
+    // Replies with the bytes of the last ones are not read again: the held records stay the very
+    // ones, while a walk-in registered since (patient and booking, which the server does not
+    // list yet) still leads its list. A changed reply after them is read and merged as ever.
+    void unchangedRepliesKeepTheirRecords()
+    {
+        ClinicFixture f;
+        const QJsonArray queue{Json::appointment("1", "#1", ravi)};
+        const QJsonArray orders{Json::order("7", "ORD7", meena)};
+        signInWithQueue(f, "reception", queue);
+        f.serveRefresh({ravi, meena}, queue, orders);
+        f.refresh();
+        const QList<PatientPtr> patients = f.clinic->patients();
+        const QList<AppointmentPtr> appointments = f.clinic->appointments();
+        const PrescriptionPtr order = f.clinic->prescriptions().first();
+
+        // The registration's own refresh meets the same bytes.
+        f.server.on("POST", "/patients/register", TestServer::json(QJsonObject{{"status", "success"}}));
+        QVERIFY(QCoro::waitFor(f.clinic->registerPatientAndAppointment("Walk In", "9000000077", 30, "Male", "", false)));
+        const auto &held = f.clinic->patients();
+        QCOMPARE(ids(held).mid(1), QStringList({"11", "12"}));
+        QVERIFY(held.first()->id.startsWith("p_"));
+        QCOMPARE(held.mid(1), patients);
+        const auto &queued = f.clinic->appointments();
+        QCOMPARE(queued.size(), 2);
+        QVERIFY(queued.first()->id.startsWith("app_"));
+        QCOMPARE(queued.at(1), appointments.first());
+        QCOMPARE(f.clinic->prescriptions().first(), order);
+        QCOMPARE(f.clinic->waitingInQueue(), 2);
+
+        // Once more with nothing new: the very lists stay.
+        const QList<PatientPtr> withWalkIn = f.clinic->patients();
+        f.refresh();
+        QCOMPARE(f.clinic->patients().constData(), withWalkIn.constData());
+
+        // A changed queue reply is read: the patients are merged afresh with it.
+        f.serveRefresh({ravi, meena}, {Json::appointment("1", "#1", ravi, "approved")}, orders);
+        f.refresh();
+        QCOMPARE(f.clinic->appointments().size(), 2);
+        QCOMPARE(f.clinic->appointments().at(1)->status, QString("approved"));
+        QVERIFY(f.clinic->appointments().at(1) != appointments.first());
+        QCOMPARE(f.clinic->waitingInQueue(), 1);
+        QVERIFY(f.clinic->patients().at(1) != patients.first());
+        QCOMPARE(f.clinic->prescriptions().first()->patient, f.clinic->patients().at(2));
+    }
+
+    // A record changed in place (a status, dues, the profile's edit) is taken from the server
+    // again by the next refresh, even from replies with the bytes it has seen.
+    void recordChangedInPlaceIsReadAgain()
+    {
+        ClinicFixture f;
+        const QJsonArray queue{Json::appointment("1", "#1", ravi)};
+        signInWithQueue(f, "reception", queue);
+        f.refresh();
+        const PatientPtr edited = f.clinic->patients().first();
+        edited->name = "Edited Here";
+        f.clinic->noteRecordEdited();
+        f.refresh();
+        QVERIFY(f.clinic->patients().first() != edited);
+        QCOMPARE(f.clinic->patients().first()->name, QString("Ravi"));
+
+        // An approval the server does not show: its next queue says what it has.
+        f.server.on("POST", "/queue/approve", TestServer::json(QJsonObject{{"status", "success"}}));
+        const AppointmentPtr entry = f.clinic->appointments().first();
+        auto approving = f.clinic->approveAppointment(entry->id);
+        QCoro::waitFor(std::move(approving));
+        QCOMPARE(f.clinic->appointments().first()->status, QString("pending"));
+        QCOMPARE(f.clinic->waitingInQueue(), 1);
+    }
+
     void localPrescriptionLastsUntilTheNextOrdersRead()
     {
         LogCapture log;

@@ -4,6 +4,7 @@
 #include "models/JsonRead.h"
 #include "models/PatientIndex.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -1013,6 +1014,13 @@ std::optional<Entries<T>> entryList(const QByteArray &json, QString *error, cons
 }
 
 } // namespace
+
+quint64 bodyHash(const QByteArray &utf8)
+{
+    // Qt's seeded byte hash runs at memory speed; the size keeps two lengths apart besides.
+    constexpr size_t seed = 0x9e3779b97f4a7c15ULL;
+    return quint64(qHash(QByteArrayView(utf8), seed)) ^ (quint64(utf8.size()) << 40);
+}
 
 Reply<PatientPtr> patients(const QByteArray &utf8)
 {

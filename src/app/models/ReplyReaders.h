@@ -37,6 +37,9 @@ struct Reply {
 // Padding beyond the size that lets the readers use a body without copying it.
 constexpr qsizetype padding = 64;
 
+// A body's fingerprint (its bytes hashed), so a reply with the last one's bytes need not be read.
+quint64 bodyHash(const QByteArray &utf8);
+
 Reply<PatientPtr> patients(const QByteArray &utf8);   // /patients "patients"
 Reply<AppointmentPtr> queue(const QByteArray &utf8);  // /queue "appointments"
 Reply<PrescriptionPtr> orders(const QByteArray &utf8); // /orders "orders"

@@ -5,6 +5,7 @@
 #include "models/JsonRead.h"
 #include "models/OrderedJson.h"
 #include "providers/ClinicHost.h"
+#include "providers/HeapTuning.h"
 #include "services/ApiService.h"
 #include "services/ApiServiceOperations.h"
 #include "services/CredentialStore.h"
@@ -23,9 +24,6 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <stdexcept>
@@ -197,6 +195,35 @@ int ClinicProvider::pendingCount() const
 // ---------------------------------------------------------------------------------------
 // Refresh
 
+namespace {
+
+// A refresh read's value; a body found unchanged while the refresh needs it read after all is
+// decoded now, on the reader thread.
+template <class T>
+QCoro::Task<ReadResult<T>> readAfterAll(ReadResult<ApiService::RefreshRead<T>> read)
+{
+    if (!read)
+        co_return ReadResult<T>::failed(read.error, read.status);
+    if (!read->unchanged)
+        co_return ReadResult<T>::ok(std::move(*read->value), read.status);
+    try {
+        auto decoding = ApiOps::offThread(std::move(read->decode));
+        ReadResult<T> decoded = co_await std::move(decoding);
+        decoded.status = read.status;
+        co_return decoded;
+    } catch (const std::exception &e) {
+        co_return ReadResult<T>::failed(errorText(e), read.status);
+    }
+}
+
+template <class T>
+bool unchanged(const ReadResult<ApiService::RefreshRead<T>> &read)
+{
+    return read && read->unchanged;
+}
+
+} // namespace
+
 QCoro::Task<> ClinicProvider::refreshActiveData()
 {
     QPointer<ClinicProvider> self(this);
@@ -206,27 +233,47 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
     }
     log(QStringLiteral("ClinicProvider.refreshActiveData: Triggered active data refresh..."));
     const quint64 epoch = branchEpoch;
+    // A body with the bytes the held lists were merged from is not decoded again.
+    const std::shared_ptr<const RefreshBasis> known = usableBasis();
 
     // All five go out at once (a task starts as it is made); the large replies are decoded
     // on worker threads as they land. The arguments are locals, so nothing they refer to can
     // go while a read waits.
     const QString branch = s.activeBranch->id;
-    const QString everyone; // the empty search asks for all patients
     auto usersTask = ApiService::listUsers();
     auto statsTask = ApiService::getStats(branch);
-    auto patientsTask = ApiService::readPatients(everyone);
-    auto queueTask = ApiService::getQueue(branch);
-    auto ordersTask = ApiService::getOrders(branch);
+    auto patientsTask = ApiService::refreshPatients(known ? known->patientsHash : 0);
+    auto queueTask = ApiService::refreshQueue(branch, known ? known->queueHash : 0);
+    auto ordersTask = ApiService::refreshOrders(branch, known ? known->ordersHash : 0);
 
     try {
         auto users = co_await std::move(usersTask);
         auto stats = co_await std::move(statsTask);
-        auto patients = co_await std::move(patientsTask);
-        auto queue = co_await std::move(queueTask);
-        auto orders = co_await std::move(ordersTask);
+        auto patientsRead = co_await std::move(patientsTask);
+        auto queueRead = co_await std::move(queueTask);
+        auto ordersRead = co_await std::move(ordersTask);
         // Replies to reads sent for another branch or before a log-out are dropped.
         if (!self || epoch != branchEpoch)
             co_return;
+        // Only all three unchanged keep the held records: a patient list laid over by another
+        // queue, say, is merged afresh from its records as read.
+        const bool same = unchanged(patientsRead) && unchanged(queueRead) && unchanged(ordersRead)
+                          && known == usableBasis();
+        const quint64 hashes[3] = {patientsRead ? patientsRead->hash : 0, queueRead ? queueRead->hash : 0,
+                                   ordersRead ? ordersRead->hash : 0};
+        std::optional<ReadResult<ApiService::PatientsRead>> patients;
+        std::optional<ReadResult<ReplyReaders::Entries<AppointmentPtr>>> queue;
+        std::optional<ReadResult<ReplyReaders::Entries<PrescriptionPtr>>> orders;
+        if (!same) {
+            auto p = readAfterAll(std::move(patientsRead));
+            patients = co_await std::move(p);
+            auto q = readAfterAll(std::move(queueRead));
+            queue = co_await std::move(q);
+            auto o = readAfterAll(std::move(ordersRead));
+            orders = co_await std::move(o);
+            if (!self || epoch != branchEpoch)
+                co_return;
+        }
 
         QElapsedTimer clock;
         clock.start();
@@ -236,28 +283,46 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
             log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched stats successfully."));
             applyStats(*stats);
         }
-        if (patients) {
-            log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched %1 patients.").arg(patients->patients.size()));
-            applyPatients(std::move(*patients));
-        }
-        if (queue) {
-            mergeEntryPatients(*queue, false);
-            log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched %1 queue items.").arg(queue->records.size()));
-            applyQueue(queue->records);
-        }
-        log(QStringLiteral("ClinicProvider.refreshActiveData: Fetching orders/prescriptions from API..."));
-        if (orders) {
-            mergeEntryPatients(*orders, true);
-            log(QStringLiteral("ClinicProvider.refreshActiveData: Successfully fetched %1 prescriptions.")
-                    .arg(orders->records.size()));
-            released.prescriptionLists.push_back(std::exchange(s.prescriptions, std::move(orders->records)));
+        if (same) {
+            keepBasis(*known);
         } else {
-            log(QStringLiteral("ClinicProvider.refreshActiveData: ApiService.getOrders returned null."));
+            RefreshBasis next;
+            if (*patients) {
+                next.fetchedPatients = (*patients)->patients.size();
+                log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched %1 patients.").arg(next.fetchedPatients));
+                next.patientLocals = applyPatients(std::move(**patients));
+            }
+            if (*queue) {
+                mergeEntryPatients(**queue, false);
+                log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched %1 queue items.").arg((*queue)->records.size()));
+                next.appointmentLocals = applyQueue((*queue)->records);
+            }
+            log(QStringLiteral("ClinicProvider.refreshActiveData: Fetching orders/prescriptions from API..."));
+            if (*orders) {
+                mergeEntryPatients(**orders, true);
+                log(QStringLiteral("ClinicProvider.refreshActiveData: Successfully fetched %1 prescriptions.")
+                        .arg((*orders)->records.size()));
+                released.prescriptionLists.push_back(std::exchange(s.prescriptions, std::move((*orders)->records)));
+            } else {
+                log(QStringLiteral("ClinicProvider.refreshActiveData: ApiService.getOrders returned null."));
+            }
+            basis.reset();
+            if (*patients && *queue && *orders) {
+                next.patientsHash = hashes[0];
+                next.queueHash = hashes[1];
+                next.ordersHash = hashes[2];
+                next.patients = s.patients;
+                next.appointments = s.appointments;
+                next.prescriptions = s.prescriptions;
+                next.epoch = branchEpoch;
+                next.edits = inPlaceEdits;
+                basis = std::make_shared<const RefreshBasis>(std::move(next));
+            }
         }
         refreshCost.mergeNs = clock.nsecsElapsed();
         // A staff list refused to this role is no failure of the refresh.
         const bool staffRead = users || users.status == 401 || users.status == 403;
-        staleData = !(staffRead && stats && patients && queue && orders);
+        staleData = !(staffRead && stats && (same || (*patients && *queue && *orders)));
         if (!staleData)
             lastComplete = QDateTime::currentDateTime();
         else
@@ -275,6 +340,75 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
         co_return;
     refreshCost.notifyNs = clock.nsecsElapsed();
     releaseFreedMemory();
+}
+
+std::shared_ptr<const ClinicProvider::RefreshBasis> ClinicProvider::usableBasis() const
+{
+    if (!basis || basis->epoch != branchEpoch || basis->edits != inPlaceEdits)
+        return nullptr;
+    return basis;
+}
+
+namespace {
+
+// The list a refresh that read `merged` again makes with the local records held now: those
+// (in their order) that the server's part still does not know by mobile, then that part.
+// `merged` is answered as it is, without a copy, when its own locals are the ones held.
+template <class Ptr, class Mobile>
+QList<Ptr> withLocals(QList<Ptr> locals, const QList<Ptr> &merged, qsizetype mergedLocals, Mobile mobile)
+{
+    if (std::equal(locals.cbegin(), locals.cend(), merged.cbegin(), merged.cbegin() + mergedLocals)
+        && locals.size() == mergedLocals)
+        return merged;
+    QSet<QString> known;
+    for (qsizetype i = mergedLocals; i < merged.size(); ++i)
+        if (merged[i])
+            known.insert(mobile(*merged[i]));
+    locals.removeIf([&](const Ptr &record) { return known.contains(mobile(*record)); });
+    QList<Ptr> out;
+    out.reserve(locals.size() + merged.size() - mergedLocals);
+    out.append(locals);
+    out.append(merged.mid(mergedLocals));
+    return out;
+}
+
+} // namespace
+
+// The refresh read the very bytes the held lists were merged from: the server's records stay
+// as they are held; local records made since take their place in front by the merge rules.
+void ClinicProvider::keepBasis(const RefreshBasis &known)
+{
+    log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched %1 patients.").arg(known.fetchedPatients));
+    QList<PatientPtr> localPatients;
+    for (const qsizetype i : patientIndex.textIdPositions(s.patients, QLatin1StringView("p_")))
+        localPatients.append(s.patients[i]);
+    const QList<PatientPtr> patients = withLocals(std::move(localPatients), known.patients, known.patientLocals,
+                                                  [](const Patient &p) { return p.mobile; });
+    if (patients.constData() != s.patients.constData() || patients.size() != s.patients.size())
+        released.patientLists.push_back(std::exchange(s.patients, patients));
+    if (s.totalPatients == 0)
+        s.totalPatients = static_cast<int>(s.patients.size());
+
+    log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched %1 queue items.")
+            .arg(known.appointments.size() - known.appointmentLocals));
+    ++queueEpoch;
+    QList<AppointmentPtr> localBookings;
+    for (const AppointmentPtr &held : std::as_const(s.appointments))
+        if (held && held->id.startsWith(QLatin1String("app_")))
+            localBookings.append(held);
+    const QList<AppointmentPtr> queue = withLocals(std::move(localBookings), known.appointments,
+                                                   known.appointmentLocals,
+                                                   [](const Appointment &a) { return patientMobile(a.patient); });
+    if (queue.constData() != s.appointments.constData() || queue.size() != s.appointments.size())
+        released.appointmentLists.push_back(std::exchange(s.appointments, queue));
+    s.waitingInQueue = pendingCount();
+
+    log(QStringLiteral("ClinicProvider.refreshActiveData: Fetching orders/prescriptions from API..."));
+    log(QStringLiteral("ClinicProvider.refreshActiveData: Successfully fetched %1 prescriptions.")
+            .arg(known.prescriptions.size()));
+    if (s.prescriptions.constData() != known.prescriptions.constData()
+        || s.prescriptions.size() != known.prescriptions.size())
+        released.prescriptionLists.push_back(std::exchange(s.prescriptions, known.prescriptions));
 }
 
 void ClinicProvider::refreshOnFirstFrame()
@@ -309,7 +443,7 @@ void ClinicProvider::applyStats(const ClinicStats &stats)
             *field = *figure;
 }
 
-void ClinicProvider::applyPatients(ApiService::PatientsRead fetched)
+qsizetype ClinicProvider::applyPatients(ApiService::PatientsRead fetched)
 {
     // Local patients stay first until the server lists one with their mobile number.
     QList<PatientPtr> locals;
@@ -322,6 +456,7 @@ void ClinicProvider::applyPatients(ApiService::PatientsRead fetched)
             mobiles.insert(patientMobile(p));
         locals.removeIf([&mobiles](const PatientPtr &held) { return mobiles.contains(held->mobile); });
     }
+    const qsizetype kept = locals.size();
     if (locals.isEmpty()) {
         released.patientLists.push_back(std::exchange(s.patients, std::move(fetched.patients)));
         patientIndex.assign(std::move(fetched.index), s.patients);
@@ -333,6 +468,7 @@ void ClinicProvider::applyPatients(ApiService::PatientsRead fetched)
     patientsUnseen = true;
     if (s.totalPatients == 0)
         s.totalPatients = static_cast<int>(s.patients.size());
+    return kept;
 }
 
 template <class T>
@@ -352,17 +488,16 @@ void ClinicProvider::releaseFreedMemory()
 {
     patientsUnseen = false;
     (void)QtConcurrent::run(ApiOps::readerPool(), [garbage = std::exchange(released, {})]() mutable { garbage = {}; });
-#ifdef __GLIBC__
     if (!idleTrim) {
         idleTrim = new QTimer(this);
         idleTrim->setSingleShot(true);
-        connect(idleTrim, &QTimer::timeout, this, [] { (void)QtConcurrent::run(ApiOps::readerPool(), [] { malloc_trim(0); }); });
+        connect(idleTrim, &QTimer::timeout, this,
+                [] { (void)QtConcurrent::run(ApiOps::readerPool(), &HeapTuning::releaseIdle); });
     }
     idleTrim->start(idleTrimDelay);
-#endif
 }
 
-void ClinicProvider::applyQueue(const QList<AppointmentPtr> &fetched)
+qsizetype ClinicProvider::applyQueue(const QList<AppointmentPtr> &fetched)
 {
     ++queueEpoch;
     const bool alerts = (s.currentRole == QLatin1String("doctor") || s.currentRole == QLatin1String("admin"))
@@ -398,6 +533,7 @@ void ClinicProvider::applyQueue(const QList<AppointmentPtr> &fetched)
                 mobiles.insert(patientMobile(a->patient));
         locals.removeIf([&mobiles](const AppointmentPtr &held) { return mobiles.contains(patientMobile(held->patient)); });
     }
+    const qsizetype kept = locals.size();
     if (locals.isEmpty()) {
         released.appointmentLists.push_back(std::exchange(s.appointments, fetched));
     } else {
@@ -405,6 +541,7 @@ void ClinicProvider::applyQueue(const QList<AppointmentPtr> &fetched)
         released.appointmentLists.push_back(std::exchange(s.appointments, std::move(locals)));
     }
     s.waitingInQueue = pendingCount();
+    return kept;
 }
 
 // ---------------------------------------------------------------------------------------

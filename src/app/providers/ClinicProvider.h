@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -161,6 +162,10 @@ public:
     // For MastersStore: a staff list it has just read replaces the held one; notifies.
     void adoptStaff(QList<StaffUser> staff);
 
+    // A held record was changed in place outside the provider (the profile's edit): the next
+    // refresh takes every record from the server again, even from a reply it has seen before.
+    void noteRecordEdited() { ++inPlaceEdits; }
+
     // The account's role as a user object gives it: "role" trimmed and lower-cased,
     // "doctor" when absent or blank.
     static QString roleOf(const Map &user);
@@ -217,8 +222,27 @@ private:
     QCoro::Task<QString> getLocalAssetPath();
     QCoro::Task<> discardCredentials();
     void applyStats(const ClinicStats &stats);
-    void applyPatients(ApiService::PatientsRead fetched);
-    void applyQueue(const QList<AppointmentPtr> &fetched);
+    // What the held patients, queue and orders were last merged from: the three bodies'
+    // fingerprints and the lists as merged then. A refresh whose three bodies have those bytes
+    // again keeps the held records and only lays the local ones in front of them again.
+    struct RefreshBasis {
+        quint64 patientsHash = 0, queueHash = 0, ordersHash = 0;
+        QList<PatientPtr> patients;         // as merged: local patients first
+        qsizetype patientLocals = 0;
+        QList<AppointmentPtr> appointments; // as merged: local bookings first
+        qsizetype appointmentLocals = 0;
+        QList<PrescriptionPtr> prescriptions;
+        qsizetype fetchedPatients = 0;      // what the patients reply listed, for the log line
+        quint64 epoch = 0;                  // branchEpoch and inPlaceEdits then
+        quint64 edits = 0;
+    };
+    // The basis when the held lists still follow from it, else null.
+    std::shared_ptr<const RefreshBasis> usableBasis() const;
+    void keepBasis(const RefreshBasis &known);
+    // Answers how many local patients lead the new list.
+    qsizetype applyPatients(ApiService::PatientsRead fetched);
+    // Answers how many local bookings lead the new queue.
+    qsizetype applyQueue(const QList<AppointmentPtr> &fetched);
     template <class T>
     void mergeEntryPatients(ReplyReaders::Entries<T> &read, bool fromOrder);
     void releaseFreedMemory();
@@ -303,4 +327,7 @@ private:
     quint64 queueEpoch = 0;
     bool staleData = false;
     QDateTime lastComplete;
+    std::shared_ptr<const RefreshBasis> basis;
+    // Counts the changes made in place to held records (a status, the dues, an edit).
+    quint64 inPlaceEdits = 0;
 };

@@ -420,6 +420,7 @@ QCoro::Task<WriteResult> ClinicProvider::approveAppointment(QString appointmentI
     QString previous;
     if (entry) {
         previous = entry->status;
+        ++inPlaceEdits;
         entry->status = approved;
         s.waitingInQueue = pendingCount();
         notify();
@@ -499,6 +500,7 @@ QCoro::Task<WriteResult> ClinicProvider::addNewPrescription(QString advice, Appo
     QString previous;
     if (entry) {
         previous = entry->status;
+        ++inPlaceEdits;
         entry->status = consulted;
     }
     s.consultedToday += 1;
@@ -555,6 +557,7 @@ QCoro::Task<WriteResult> ClinicProvider::dispenseOrder(QString prescriptionId, Q
 
     const CounterMark mark = counterMark();
     const QString previous = rx->status;
+    ++inPlaceEdits;
     rx->status = dispensed;
     const bool cash = paymentMode == QLatin1String("Cash");
     double *takings = cash ? &s.cashCollection : &s.onlineCollection;
@@ -601,6 +604,7 @@ QCoro::Task<WriteResult> ClinicProvider::collectDues(PatientPtr patient, QString
     const CounterMark mark = counterMark();
     const double duesBefore = patient->duesAmount;
     const double duesAfter = std::max(0.0, duesBefore - amount);
+    ++inPlaceEdits;
     patient->duesAmount = duesAfter;
     const bool cash = paymentMode == QLatin1String("Cash");
     double *takings = cash ? &s.cashCollection : &s.onlineCollection;

@@ -373,6 +373,21 @@ public:
         PatientIndex index;
     };
     static QCoro::Task<ReadResult<PatientsRead>> readPatients(const QString &search);
+    // A refresh's read of a large list that may find the bytes it had last time: `hash`
+    // fingerprints the body (ReplyReaders::bodyHash); when it is `known`, nothing is decoded
+    // (`unchanged`), and `decode` reads the body after all if the caller needs it (any thread).
+    template <class T>
+    struct RefreshRead {
+        std::optional<T> value; // none when unchanged
+        quint64 hash = 0;
+        bool unchanged = false;
+        std::function<ReadResult<T>()> decode;
+    };
+    static QCoro::Task<ReadResult<RefreshRead<PatientsRead>>> refreshPatients(quint64 known);
+    static QCoro::Task<ReadResult<RefreshRead<ReplyReaders::Entries<AppointmentPtr>>>> refreshQueue(const QString &branchId,
+                                                                                                   quint64 known);
+    static QCoro::Task<ReadResult<RefreshRead<ReplyReaders::Entries<PrescriptionPtr>>>> refreshOrders(const QString &branchId,
+                                                                                                     quint64 known);
     static QCoro::Task<ReadResult<QList<StaffUser>>> listUsers();
 
     // Front-desk and consultation writes. Every write answers a WriteResult: its reply is the

@@ -99,7 +99,7 @@ QCoro::Task<ApiService::SessionCheck> ApiService::checkSession()
 
 QCoro::Task<ReadResult<QList<BranchPtr>>> ApiService::getBranches()
 {
-    ReadRequest request;
+    ApiService::ReadRequest request;
     request.operation = QStringLiteral("getBranches");
     request.path = QStringLiteral("/init");
     auto reading = read<QList<BranchPtr>>(std::move(request), decodeWith(&Branch::listFromJson, QStringLiteral("branches")));
@@ -108,7 +108,7 @@ QCoro::Task<ReadResult<QList<BranchPtr>>> ApiService::getBranches()
 
 QCoro::Task<ReadResult<ClinicStats>> ApiService::getStats(const QString &branchId)
 {
-    ReadRequest request;
+    ApiService::ReadRequest request;
     request.operation = QStringLiteral("getStats");
     request.path = QStringLiteral("/stats?branch_id=") + uri(branchId);
     auto reading = read<ClinicStats>(std::move(request), decodeWith(&ClinicStats::fromJson, QStringLiteral("stats")));
@@ -140,40 +140,46 @@ ReadResult<ReplyReaders::Entries<T>> entriesOf(ReplyReaders::Reply<T> read)
     return R::ok(std::move(*read.list));
 }
 
-} // namespace
+using PatientsRead = ApiService::PatientsRead;
+using QueueEntries = ReplyReaders::Entries<AppointmentPtr>;
+using OrderEntries = ReplyReaders::Entries<PrescriptionPtr>;
 
-QCoro::Task<ReadResult<ApiService::PatientsRead>> ApiService::readPatients(const QString &search)
+ApiService::ReadRequest patientsRequest(const QString &search)
 {
-    using R = ReadResult<PatientsRead>;
-    ReadRequest request;
+    ApiService::ReadRequest request;
     request.operation = QStringLiteral("getPatients");
     request.path = QStringLiteral("/patients?search=") + uri(search);
-    auto reading = readLarge<PatientsRead>(std::move(request), [](const ApiReply &reply) -> R {
-        auto read = entriesOf(ReplyReaders::patients(readerBytes(reply)));
-        if (!read)
-            return R::failed(read.error);
-        PatientsRead out{std::move(read->records), {}};
-        out.index.rebuild(out.patients);
-        return R::ok(std::move(out));
-    });
-    co_return co_await std::move(reading);
+    return request;
 }
 
-QCoro::Task<ReadResult<ReplyReaders::Entries<AppointmentPtr>>> ApiService::getQueue(const QString &branchId)
+ReadResult<PatientsRead> decodePatients(const ApiReply &reply)
 {
-    ReadRequest request;
+    using R = ReadResult<PatientsRead>;
+    auto read = entriesOf(ReplyReaders::patients(readerBytes(reply)));
+    if (!read)
+        return R::failed(read.error);
+    PatientsRead out{std::move(read->records), {}};
+    out.index.rebuild(out.patients);
+    return R::ok(std::move(out));
+}
+
+ApiService::ReadRequest queueRequest(const QString &branchId)
+{
+    ApiService::ReadRequest request;
     request.operation = QStringLiteral("getQueue");
     request.path = QStringLiteral("/queue?branch_id=") + uri(branchId);
-    auto reading = readLarge<ReplyReaders::Entries<AppointmentPtr>>(
-        std::move(request), [](const ApiReply &reply) { return entriesOf(ReplyReaders::queue(readerBytes(reply))); });
-    co_return co_await std::move(reading);
+    return request;
 }
 
-QCoro::Task<ReadResult<ReplyReaders::Entries<PrescriptionPtr>>> ApiService::getOrders(const QString &branchId)
+ReadResult<QueueEntries> decodeQueue(const ApiReply &reply)
 {
-    using R = ReadResult<ReplyReaders::Entries<PrescriptionPtr>>;
+    return entriesOf(ReplyReaders::queue(readerBytes(reply)));
+}
+
+ApiService::ReadRequest ordersRequest(const QString &branchId)
+{
     qCDebug(lcApi).noquote() << "ApiService.getOrders: Requesting for branchId: " + branchId;
-    ReadRequest request;
+    ApiService::ReadRequest request;
     request.operation = QStringLiteral("getOrders");
     request.path = QStringLiteral("/orders?branch_id=") + uri(branchId);
     request.onError = [](const QString &error) {
@@ -186,23 +192,98 @@ QCoro::Task<ReadResult<ReplyReaders::Entries<PrescriptionPtr>>> ApiService::getO
             qCDebug(lcApi).noquote() << "ApiService.getOrders response status code is not 200: "
                     + QString::number(reply.status);
     };
-    // The body line is written by the worker, before it decodes, so the lines keep their order.
-    auto reading = readLarge<ReplyReaders::Entries<PrescriptionPtr>>(std::move(request), [](const ApiReply &reply) -> R {
-        qCDebug(lcApi).noquote() << "ApiService.getOrders: Raw response body: " + replyForLog(reply);
-        ReplyReaders::Reply<PrescriptionPtr> read = ReplyReaders::orders(readerBytes(reply));
-        if (read.isObject && !read.success) {
-            qCDebug(lcApi).noquote() << "ApiService.getOrders status is not success: " + read.status;
-            return R::failed(ApiText::refused);
-        }
-        if (!read.isObject)
-            throw ApiError(QStringLiteral("The orders reply is not a JSON object."));
-        return entriesOf(std::move(read));
-    });
-    R decoded = co_await std::move(reading);
+    return request;
+}
+
+// The body line is written by the worker, before it decodes, so the lines keep their order.
+ReadResult<OrderEntries> decodeOrders(const ApiReply &reply)
+{
+    using R = ReadResult<OrderEntries>;
+    qCDebug(lcApi).noquote() << "ApiService.getOrders: Raw response body: " + replyForLog(reply);
+    ReplyReaders::Reply<PrescriptionPtr> read = ReplyReaders::orders(readerBytes(reply));
+    if (read.isObject && !read.success) {
+        qCDebug(lcApi).noquote() << "ApiService.getOrders status is not success: " + read.status;
+        return R::failed(ApiText::refused);
+    }
+    if (!read.isObject)
+        throw ApiError(QStringLiteral("The orders reply is not a JSON object."));
+    return entriesOf(std::move(read));
+}
+
+void logParsedOrders(const ReadResult<OrderEntries> &decoded)
+{
     if (decoded)
         qCDebug(lcApi).noquote() << "ApiService.getOrders: Parsed " + QString::number(decoded->records.size())
                 + " orders successfully";
+}
+
+// `decode`, unless the body has the bytes `known` fingerprints: then it is kept to be decoded
+// later, should the caller need it after all.
+template <class T>
+std::function<ReadResult<ApiService::RefreshRead<T>>(const ApiReply &)> unlessKnown(quint64 known,
+                                                                                  ReadResult<T> (*decode)(const ApiReply &))
+{
+    return [known, decode](const ApiReply &reply) {
+        using R = ReadResult<ApiService::RefreshRead<T>>;
+        ApiService::RefreshRead<T> out;
+        out.hash = ReplyReaders::bodyHash(readerBytes(reply));
+        if (known && out.hash == known) {
+            out.unchanged = true;
+            out.decode = [decode, reply] { return decode(reply); };
+            return R::ok(std::move(out));
+        }
+        ReadResult<T> read = decode(reply);
+        if (!read)
+            return R::failed(read.error, read.status);
+        out.value = std::move(read.value);
+        return R::ok(std::move(out));
+    };
+}
+
+} // namespace
+
+QCoro::Task<ReadResult<ApiService::PatientsRead>> ApiService::readPatients(const QString &search)
+{
+    auto reading = readLarge<PatientsRead>(patientsRequest(search), &decodePatients);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<ReadResult<QueueEntries>> ApiService::getQueue(const QString &branchId)
+{
+    auto reading = readLarge<QueueEntries>(queueRequest(branchId), &decodeQueue);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<ReadResult<OrderEntries>> ApiService::getOrders(const QString &branchId)
+{
+    auto reading = readLarge<OrderEntries>(ordersRequest(branchId), &decodeOrders);
+    ReadResult<OrderEntries> decoded = co_await std::move(reading);
+    logParsedOrders(decoded);
     co_return decoded;
+}
+
+QCoro::Task<ReadResult<ApiService::RefreshRead<PatientsRead>>> ApiService::refreshPatients(quint64 known)
+{
+    // The empty search asks for all patients.
+    auto reading = readLarge<RefreshRead<PatientsRead>>(patientsRequest(QString()), unlessKnown(known, &decodePatients));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<ReadResult<ApiService::RefreshRead<QueueEntries>>> ApiService::refreshQueue(const QString &branchId,
+                                                                                       quint64 known)
+{
+    auto reading = readLarge<RefreshRead<QueueEntries>>(queueRequest(branchId), unlessKnown(known, &decodeQueue));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<ReadResult<ApiService::RefreshRead<OrderEntries>>> ApiService::refreshOrders(const QString &branchId,
+                                                                                        quint64 known)
+{
+    auto reading = readLarge<RefreshRead<OrderEntries>>(ordersRequest(branchId), unlessKnown(known, &decodeOrders));
+    ReadResult<RefreshRead<OrderEntries>> read = co_await std::move(reading);
+    if (read && read->value)
+        logParsedOrders(ReadResult<OrderEntries>::ok(*read->value));
+    co_return read;
 }
 
 // ---- the front desk's writes ----

@@ -2,12 +2,14 @@
 
 #include "AppContext.h"
 #include "kit/Kit.h"
+#include "providers/ClinicProvider.h"
 #include "toolkit/OverlayHost.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRegularExpression>
 
 namespace {
@@ -151,7 +153,11 @@ QCoro::Task<bool> PatientEditDialog::edit(AppContext *ctx, PatientPtr patient)
     if (!ctx || !ctx->overlays())
         co_return false;
     auto *dialog = new PatientEditDialog(std::move(patient));
+    QPointer<AppContext> context(ctx);
     auto showing = ctx->overlays()->showDialog<bool>(dialog);
     const std::optional<bool> saved = co_await std::move(showing);
+    // The record the clinic state holds was changed in place: the next refresh reads it anew.
+    if (saved.value_or(false) && context && context->clinic())
+        context->clinic()->noteRecordEdited();
     co_return saved.value_or(false);
 }
