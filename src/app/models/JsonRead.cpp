@@ -1,4 +1,5 @@
 #include "models/JsonRead.h"
+#include "models/LocalTime.h"
 
 #include <QJsonDocument>
 #include <QLocale>
@@ -357,7 +358,7 @@ std::optional<QDateTime> parseIso(View t)
             return std::nullopt;
     }
     if (!utc && offsetSign == 0) {
-        const QDateTime local(date, time, Qt::LocalTime);
+        const QDateTime local = LocalTime::at(date, time);
         if (!local.isValid())
             return std::nullopt;
         return local;

@@ -217,7 +217,7 @@ QCoro::Task<ReadResult<T>> readAfterAll(ReadResult<ApiService::RefreshRead<T>> r
 }
 
 template <class T>
-bool unchanged(const ReadResult<ApiService::RefreshRead<T>> &read)
+bool bodyUnchanged(const ReadResult<ApiService::RefreshRead<T>> &read)
 {
     return read && read->unchanged;
 }
@@ -257,7 +257,7 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
             co_return;
         // Only all three unchanged keep the held records: a patient list laid over by another
         // queue, say, is merged afresh from its records as read.
-        const bool same = unchanged(patientsRead) && unchanged(queueRead) && unchanged(ordersRead)
+        const bool same = bodyUnchanged(patientsRead) && bodyUnchanged(queueRead) && bodyUnchanged(ordersRead)
                           && known == usableBasis();
         const quint64 hashes[3] = {patientsRead ? patientsRead->hash : 0, queueRead ? queueRead->hash : 0,
                                    ordersRead ? ordersRead->hash : 0};
