@@ -57,6 +57,10 @@ protected:
     void onRetry() override;
 
 private:
+    QWidget *buildFilterCard();
+    static QWidget *filterStrip(QWidget *card);
+    QWidget *buildFilterForm(QWidget *card);
+    QWidget *buildResults();
     QCoro::Task<> loadSymptoms();
     QCoro::Task<> performFilter();
     void storeChanged();
