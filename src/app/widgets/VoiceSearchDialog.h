@@ -73,8 +73,6 @@ public:
     Kit::Button *cancelButton() const { return cancel; }
     // Null except on macOS.
     QWidget *dictationHint() const { return hint; }
-    // The locale chosen at the first successful initialisation; empty for the service's default.
-    QString localeId() const { return locale; }
 
     // The first locale whose id holds "in" or whose name holds "india" (any case), else empty.
     static QString chooseLocale(const QList<SpeechLocale> &locales);
@@ -121,6 +119,7 @@ private:
     bool submitting = false;
     bool statusError = false;
     QString statusLine;
+    // The locale chosen at the first successful initialisation; empty for the service's default.
     QString locale;
     bool closed = false;
     Qt::ApplicationState lastAppState = Qt::ApplicationActive;
