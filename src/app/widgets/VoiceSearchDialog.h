@@ -87,6 +87,9 @@ private:
     void closeFromUser();
     void onTextChanged();
     void onResult(quint64 run, const QString &words, bool isFinal);
+    // Whether a word of the speech service belongs to this run and the dialog is on show; logs it
+    // when it belongs.
+    bool heardNow(quint64 id, const QString &logLine);
     void onStatus(quint64 run, const QString &status);
     void onError(quint64 run, const QString &message);
     void onApplicationState(Qt::ApplicationState state);
