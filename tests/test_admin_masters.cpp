@@ -462,7 +462,7 @@ private slots:
         QVERIFY(page->isBusy());
         QVERIFY(desk.dialog()->primary()->isBusy()); // one press, one write
         Harness::click(desk.dialog()->primary());
-        QVERIFY(Harness::shown(page->findChild<QWidget *>("masterSpinner")));
+        QVERIFY(Harness::shown(page->findChild<QWidget *>("sectionSpinner")));
         QVERIFY(!Harness::shown(page->list()));
         QVERIFY(waitUntil([&] { return desk.snackTexts.contains("Symptom added successfully!"); }));
         QCOMPARE(desk.server.count("POST", "/admin/symptoms"), 1);

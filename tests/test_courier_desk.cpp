@@ -6,13 +6,14 @@
 #include "ScreenHarness.h"
 
 #include "documents/ShippingLabelPdf.h"
-#include "kit/Avatar.h"
 #include "kit/Button.h"
 #include "kit/Controls.h"
 #include "kit/DateTimeFields.h"
 #include "kit/EmptyState.h"
 #include "kit/Pager.h"
+#include "kit/RowList.h"
 #include "kit/SearchField.h"
+#include "kit/SectionState.h"
 #include "kit/StatTile.h"
 #include "kit/Text.h"
 #include "models/CourierRules.h"
@@ -103,17 +104,35 @@ QString run(const QString &program, const QStringList &args)
 QString pdfText(const QString &path) { return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}); }
 QString pdfInfo(const QString &path) { return run(QStringLiteral("pdfinfo"), {path}); }
 
+// The table's columns, in order.
+enum Column { NumberColumn, RxColumn, PatientColumn, AddressColumn, PaymentColumn, DispatchColumn, TrackingColumn };
+
+Kit::Cell cellOf(DeliveryDashboardScreen *desk, int row, int column)
+{
+    return desk->orderList()->model()->index(row, column).data(Kit::RowModelBase::CellRole).value<Kit::Cell>();
+}
+
+// What a cell says: its text (or pill), then its lines.
+QStringList cellTexts(const Kit::Cell &c)
+{
+    QStringList out{c.pill ? c.pill->text : c.text};
+    for (const Kit::CardLine &line : c.lines)
+        out << line.text;
+    return out;
+}
+
 struct Desk : ScreenHarness
 {
     std::shared_ptr<FilePrinter> printer = std::make_shared<FilePrinter>();
     DeliveryDashboardScreen *desk = nullptr;
 
-    explicit Desk(const QJsonObject &first = pageReply(orders(1, 3))) : ScreenHarness({.snackTimeScale = 0.001})
+    explicit Desk(const QJsonObject &first = pageReply(orders(1, 3))) : Desk(TestServer::json(first)) {}
+    explicit Desk(const TestServer::Reply &first) : ScreenHarness({.snackTimeScale = 0.001})
     {
         plugins.registerPlugin(PluginNames::printing, printer);
         printer->path = dir.filePath(QStringLiteral("printed.pdf"));
         serveBranches(twoBranches());
-        server.on("GET", "/courier/dashboard", TestServer::json(first));
+        server.on("GET", "/courier/dashboard", first);
 
         desk = push(new DeliveryDashboardScreen(ctx()));
         settle(1);
@@ -125,7 +144,9 @@ struct Desk : ScreenHarness
     }
     QUrlQuery lastQuery() const { return server.last("GET", "/courier/dashboard")->query; }
     QString lastTarget() const { return server.last("GET", "/courier/dashboard")->target; }
-    QList<QWidget *> rows() const { return desk->tableBody()->findChildren<QWidget *>(QStringLiteral("courierRow")); }
+    int rowCount() const { return desk->orderList()->model()->rowCount(); }
+    QString orderId(int row) const { return desk->orderList()->model()->keyAt(row); }
+    Kit::Cell cell(int row, int column) const { return cellOf(desk, row, column); }
     template <typename T>
     T *topDialog() const
     {
@@ -133,13 +154,6 @@ struct Desk : ScreenHarness
     }
 };
 
-QStringList rowTexts(QWidget *row, const QString &name)
-{
-    QStringList out;
-    for (auto *t : row->findChildren<Kit::Text *>(name))
-        out << t->text();
-    return out;
-}
 
 } // namespace
 
@@ -260,7 +274,7 @@ private slots:
     {
         Desk app(pageReply(orders(1, 3), 3, 34));
         QCOMPARE(app.desk->body(), DeliveryDashboardScreen::Body::Rows);
-        QCOMPARE(app.rows().size(), 3);
+        QCOMPARE(app.rowCount(), 3);
         QCOMPARE(app.desk->counter(3)->value(), QStringLiteral("₹12,34,567.50"));
 
         // Loading wins while a read runs.
@@ -269,7 +283,8 @@ private slots:
         app.server.on("GET", "/courier/dashboard", held);
         app.desk->fetchData();
         QVERIFY(waitUntil([&] { return app.desk->body() == DeliveryDashboardScreen::Body::Loading; }));
-        QVERIFY(app.desk->tableBody()->findChild<QWidget *>("courierLoading"));
+        QCOMPARE(app.desk->tableBody()->state(), Kit::SectionState::State::Loading);
+        QCOMPARE(app.desk->tableBody()->loadingWords()->text(), QStringLiteral("Loading orders..."));
         app.server.openGate(QStringLiteral("page"));
         app.settle(2);
 
@@ -278,23 +293,39 @@ private slots:
         app.desk->fetchData();
         app.settle(3);
         QCOMPARE(app.desk->body(), DeliveryDashboardScreen::Body::Failed);
-        auto *failed = app.desk->tableBody()->findChild<Kit::EmptyState *>("courierFailed");
-        QVERIFY(failed);
-        QCOMPARE(failed->text(), CourierStore::pageFailedText);
-        QCOMPARE(app.rows().size(), 3);
+        Kit::SectionState *body = app.desk->tableBody();
+        QVERIFY(body->keepsContent());
+        QCOMPARE(body->failureMessage(), CourierStore::pageFailedText);
+        QCOMPARE(app.rowCount(), 3);
         QCOMPARE(app.desk->counter(0)->value(), QStringLiteral("3"));
         QVERIFY(app.desk->pager()->isVisible());
-        QVERIFY(waitUntil([&] { return Harness::shown(failed->actionButton()) && app.desk->tableBody()->height() > failed->height(); }));
+        QVERIFY(waitUntil([&] { return Harness::shown(body->failedLineRetry()) && Harness::shown(app.desk->orderList()); }));
         app.shot(QStringLiteral("courier-failed"));
 
         // Retry reads the same query again; an empty page says so.
         app.server.on("GET", "/courier/dashboard", TestServer::json(pageReply({})));
-        failed->actionButton()->click();
+        body->failedLineRetry()->click();
         app.settle(4);
         QCOMPARE(app.server.count("GET", "/courier/dashboard"), 4);
         QCOMPARE(app.desk->body(), DeliveryDashboardScreen::Body::Empty);
         QCOMPARE(app.desk->tableBody()->findChild<Kit::EmptyState *>("courierEmpty")->text(), QStringLiteral("No courier orders found."));
         QVERIFY(!app.desk->pager()->isVisible());
+    }
+
+    void aFirstReadThatFailsSaysSoInPlace()
+    {
+        Desk app(TestServer::Reply{500, "{}"});
+        QCOMPARE(app.desk->body(), DeliveryDashboardScreen::Body::Failed);
+        Kit::SectionState *body = app.desk->tableBody();
+        QVERIFY(!body->keepsContent());
+        QCOMPARE(body->failureMessage(), CourierStore::pageFailedText);
+        QVERIFY(waitUntil([&] { return Harness::shown(body->failedState()) && !Harness::shown(app.desk->orderList()); }));
+        app.server.on("GET", "/courier/dashboard", TestServer::json(pageReply(orders(1, 2))));
+        app.click(body->failedState()->actionButton());
+        app.settle(2);
+        QCOMPARE(app.desk->body(), DeliveryDashboardScreen::Body::Rows);
+        QCOMPARE(app.rowCount(), 2);
+        QVERIFY(waitUntil([&] { return Harness::shown(app.desk->orderList()); }));
     }
 
     void overlappingReadsTheNewestDecides()
@@ -310,8 +341,8 @@ private slots:
         app.settle(3);
         app.server.openGate(QStringLiteral("old"));
         QTest::qWait(200);
-        QCOMPARE(app.rows().size(), 2);
-        QCOMPARE(app.rows().first()->property("orderId").toString(), QStringLiteral("200"));
+        QCOMPARE(app.rowCount(), 2);
+        QCOMPARE(app.orderId(0), QStringLiteral("200"));
     }
 
     void pagingRowAndRowNumbers()
@@ -330,8 +361,8 @@ private slots:
         QCOMPARE(app.lastQuery().queryItemValue("page"), QStringLiteral("2"));
         QCOMPARE(app.desk->pager()->summary(), QStringLiteral("Showing page 2 of 3 (34 total orders)"));
         QStringList numbers;
-        for (QWidget *row : app.rows())
-            numbers << row->findChild<Kit::Avatar *>("rowNumber")->text();
+        for (int row = 0; row < app.rowCount(); ++row)
+            numbers << app.cell(row, NumberColumn).avatar;
         QCOMPARE(numbers.first(), QStringLiteral("16"));
         QCOMPARE(numbers.last(), QStringLiteral("30"));
         app.desk->goToPage(3);
@@ -348,26 +379,35 @@ private slots:
                         order(3, {{"courier_partner", "Delhivery"}, {"tracking_number", "DEL123456789"},
                                   {"shipping_address", QString(400, QChar(u'अ')) + " 😀 end"}})};
         Desk app(pageReply(list));
-        const QList<QWidget *> rows = app.rows();
-        QCOMPARE(rows.size(), 3);
-        auto pill = [](QWidget *row, const char *name) { return row->findChild<Kit::Pill *>(name)->face(); };
-        QCOMPARE(pill(rows[0], "dispatchPill").text, QStringLiteral("OUT FOR DELIVERY"));
-        QCOMPARE(pill(rows[0], "dispatchPill").background, QColor::fromRgba(0xFF8B5CF6));
-        QCOMPARE(pill(rows[1], "dispatchPill").text, QStringLiteral("DELIVERED"));
-        QCOMPARE(pill(rows[1], "dispatchPill").background, QColor::fromRgba(0xFF10B981));
-        QCOMPARE(pill(rows[0], "paymentPill").text, QStringLiteral("PAID"));
-        QCOMPARE(pill(rows[0], "paymentPill").background, QColor::fromRgba(0xFF10B981));
-        QCOMPARE(pill(rows[1], "paymentPill").text, QString());
-        QCOMPARE(pill(rows[1], "paymentPill").background, QColor::fromRgba(0xFFEF4444));
-        QCOMPARE(rows[0]->findChild<Kit::Text *>("medicinesCount")->text(), QStringLiteral("1 Medicines"));
-        QVERIFY(visibleTexts(rows[1]->findChild<QWidget *>("trackingCell")).contains(QStringLiteral("No Tracking Yet")));
-        QVERIFY(visibleTexts(rows[2]->findChild<QWidget *>("trackingCell")).contains(QStringLiteral("DEL123456789")));
-        QCOMPARE(rows[0]->findChild<Kit::Text *>("orderAmount")->text(), QStringLiteral("₹1,23,456.50"));
+        QCOMPARE(app.rowCount(), 3);
+        auto pill = [&](int row, int column) { return *app.cell(row, column).pill; };
+        QCOMPARE(pill(0, DispatchColumn).text, QStringLiteral("OUT FOR DELIVERY"));
+        QCOMPARE(pill(0, DispatchColumn).background, QColor::fromRgba(0xFF8B5CF6));
+        QCOMPARE(pill(1, DispatchColumn).text, QStringLiteral("DELIVERED"));
+        QCOMPARE(pill(1, DispatchColumn).background, QColor::fromRgba(0xFF10B981));
+        QCOMPARE(pill(0, PaymentColumn).text, QStringLiteral("PAID"));
+        QCOMPARE(pill(0, PaymentColumn).background, QColor::fromRgba(0xFF10B981));
+        QCOMPARE(pill(1, PaymentColumn).text, QString());
+        QCOMPARE(pill(1, PaymentColumn).background, QColor::fromRgba(0xFFEF4444));
+        QCOMPARE(cellTexts(app.cell(0, RxColumn)), (QStringList{"RX-1", "05 Mar 2025", "1 Medicines"}));
+        QVERIFY(cellTexts(app.cell(1, TrackingColumn)).contains(QStringLiteral("No Tracking Yet")));
+        QCOMPARE(cellTexts(app.cell(2, TrackingColumn)), (QStringList{QString(), "Delhivery", "DEL123456789"}));
+        QCOMPARE(cellTexts(app.cell(0, PaymentColumn)), (QStringList{"PAID", "₹1,23,456.50", "Mode: COD"}));
+        QCOMPARE(cellTexts(app.cell(0, PatientColumn)), (QStringList{"Patient 1", "9876543210"}));
         // A long address is cut on its second line, whole in the tooltip.
-        auto *address = rows[2]->findChild<Kit::ElidedLabel *>("addressText");
-        QVERIFY(waitUntil([&] { return address->isElided(); }));
-        QCOMPARE(address->shownText().count(QLatin1Char('\n')), 1);
-        QVERIFY(address->toolTip().endsWith(QStringLiteral("end")));
+        Kit::RowList *table = app.desk->orderList();
+        QVERIFY(waitUntil([&] { return Harness::shown(table) && table->cellLines(2, AddressColumn).size() == 2; }));
+        QVERIFY(table->cellLines(2, AddressColumn).last().endsWith(QStringLiteral("…")));
+        const QRect address = table->view()->visualRect(table->model()->index(2, AddressColumn));
+        QVERIFY(table->toolTipAt(address.center()).endsWith(QStringLiteral("end")));
+        // A short one shows whole, with no tooltip.
+        QCOMPARE(table->cellLines(0, AddressColumn), QStringList{"12 MG Road, Pune 411001"});
+        QCOMPARE(table->toolTipAt(table->view()->visualRect(table->model()->index(0, AddressColumn)).center()), QString());
+        app.shots(QStringLiteral("courier-rows"));
+        // The row's buttons say what they do and open what they say.
+        QCOMPARE(table->toolTipAt(table->actionRect(0, QStringLiteral("update")).center()), QStringLiteral("Update dispatch"));
+        table->pressAction(0, QStringLiteral("update"));
+        QVERIFY(app.topDialog<DispatchUpdateDialog>());
     }
 
     void dispatchUpdateSavesAndReloadsTheSamePage()
@@ -612,20 +652,20 @@ private slots:
         DeliveryDashboardScreen *desk = nullptr;
         QVERIFY(waitUntil([&] { return (desk = app.top()->findChild<DeliveryDashboardScreen *>()) != nullptr; }));
         using B = DeliveryDashboardScreen::Body;
-        auto rows = [&] { return desk->tableBody()->findChildren<QWidget *>(QStringLiteral("courierRow")); };
+        auto rows = [&] { return desk->orderList()->model()->rowCount(); };
         QVERIFY(waitUntil([&] { return desk->body() == B::Rows; }, 15000));
-        QCOMPARE(rows().size(), 15);
+        QCOMPARE(rows(), 15);
         QVERIFY(desk->pager()->isVisible());
         app.click(desk->pager()->nextButton());
         QVERIFY(waitUntil([&] { return desk->body() == B::Rows && desk->pager()->summary().startsWith("Showing page 2 of"); }, 15000));
-        QCOMPARE(rows().first()->findChild<Kit::Avatar *>("rowNumber")->text(), QStringLiteral("16"));
+        QCOMPARE(cellOf(desk, 0, NumberColumn).avatar, QStringLiteral("16"));
 
         desk->statusBox()->setCurrentIndex(1); // pending
         emit desk->statusBox()->activated(1);
         QVERIFY(waitUntil([&] { return desk->body() == B::Rows || desk->body() == B::Empty; }, 15000));
         QVERIFY(desk->body() == B::Rows);
         const QString dispatchedBefore = desk->counter(1)->value();
-        const int pendingRows = int(rows().size());
+        const int pendingRows = rows();
         desk->openUpdate(0);
         auto *dialog = qobject_cast<DispatchUpdateDialog *>(app.overlays()->topContent());
         QVERIFY(dialog);
@@ -636,7 +676,7 @@ private slots:
         QVERIFY(waitUntil([&] { return app.overlays()->count() == 0 && desk->body() == B::Rows; }, 15000));
         QVERIFY(waitUntil([&] { return !app.snackTexts.isEmpty() && app.snackTexts.last().startsWith("Dispatch details of"); }));
         // Still the pending filter: the dispatched order left the list and its counter moved.
-        QCOMPARE(int(rows().size()), pendingRows - 1);
+        QCOMPARE(rows(), pendingRows - 1);
         QCOMPARE(desk->counter(1)->value().toInt(), dispatchedBefore.toInt() + 1);
         QCOMPARE(desk->statusBox()->currentText(), QStringLiteral("🟡 Pending"));
 

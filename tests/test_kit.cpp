@@ -407,6 +407,56 @@ private slots:
         QCOMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(3), shared);
     }
 
+    // A cell's lines stand under its text (or its pill); one cut for want of room shows whole
+    // in the tooltip, and a plain text cut in its cell does too.
+    void listCellLinesAndTheirTooltips()
+    {
+        KitWindow win;
+        auto *page = win.push(new Page(win.host, PageBarOptions::none(), Page::Body::Fixed));
+        auto *list = new RowList(RowList::Mode::Table, page->content());
+        page->contentLayout()->addWidget(list, 1);
+        list->setRowHeight(80);
+        const QString longText = QString(300, QChar(u'अ')) + QStringLiteral(" 😀 end");
+        auto *model = new RowModel<Item>([](const Item &i) { return i.id; }, list);
+        model->setColumns({{QStringLiteral("NAME"), 200, 0,
+                            [](const Item &i) {
+                                Cell c = Cell::plain(i.name);
+                                CardLine wrapped{i.status, AppTheme::smallBody};
+                                wrapped.maxLines = 2;
+                                wrapped.icon = QStringLiteral("location_on");
+                                c.lines = {{QStringLiteral("second"), AppTheme::caption}, wrapped};
+                                return c;
+                            }},
+                           {QStringLiteral("PILL"), 160, 0,
+                            [](const Item &i) {
+                                Cell c = Cell::ofPill(PillFace::ofTone(QStringLiteral("PAID"), Tone::Success));
+                                c.lines = {{i.id, AppTheme::caption}};
+                                return c;
+                            }},
+                           {QStringLiteral("PLAIN"), 120, 0, [](const Item &i) { return Cell::plain(i.name + i.status); }}});
+        list->setModel(model);
+        model->setRows({{QStringLiteral("a"), QStringLiteral("Asha"), QStringLiteral("Baner")}, {QStringLiteral("b"), QStringLiteral("Ravi"), longText}});
+        QVERIFY(waitUntil([&] { return list->isVisible() && !list->cellLines(0, 0).isEmpty(); }));
+        auto centre = [&](int row, int column) { return list->view()->visualRect(model->index(row, column)).center(); };
+
+        QCOMPARE(list->cellLines(0, 0), (QStringList{"Asha", "second", "Baner"}));
+        QCOMPARE(list->cellLines(0, 1), (QStringList{"a"}));
+        QCOMPARE(list->toolTipAt(centre(0, 0)), QString());
+        QCOMPARE(list->toolTipAt(centre(0, 2)), QString());
+
+        // The long line wraps onto its two lines and cuts the second; the tooltip has it whole.
+        const QStringList cut = list->cellLines(1, 0);
+        QCOMPARE(cut.size(), 4);
+        QVERIFY(cut.last().endsWith(QStringLiteral("…")));
+        QCOMPARE(list->toolTipAt(centre(1, 0)), longText);
+        QCOMPARE(list->toolTipAt(centre(1, 2)), QStringLiteral("Ravi") + longText);
+
+        // A failed list takes no hover over its hidden rows.
+        list->setFailed(QStringLiteral("Could not load"));
+        QCOMPARE(list->toolTipAt(centre(1, 0)), QString());
+        win.shot(QStringLiteral("kit-cell-lines"));
+    }
+
     void listActionReportsItsRow()
     {
         KitWindow win;

@@ -654,7 +654,9 @@ private slots:
         page->scrollArea()->ensureWidgetVisible(headers.at(1));
         Harness::click(headers.at(1));
         QTRY_VERIFY(Harness::visibleTexts(page).contains("No prescription cases found for this patient."));
-        // A second tap folds the card again.
+        // A second tap folds the card again (its header brought into view first: the second
+        // card's opening may have scrolled it away).
+        page->scrollArea()->ensureWidgetVisible(headers.at(0));
         Harness::click(headers.at(0));
         QTRY_VERIFY(!Harness::shown(page->findChildren<QWidget *>("visitBox").first()));
     }

@@ -8,6 +8,7 @@
 #include "kit/BusyLayer.h"
 #include "kit/Button.h"
 #include "kit/Controls.h"
+#include "kit/SectionState.h"
 #include "kit/Text.h"
 #include "providers/WhatsappStore.h"
 #include "screens/admin/WhatsappSettingsScreen.h"
@@ -233,7 +234,7 @@ private slots:
         Harness::click(page->findChild<QWidget *>("refreshStatus"));
         QVERIFY(waitUntil([&] { return clinic.server.count("GET", "/admin/whatsapp/status") == 2 && !page->isBusy(); }));
         QCOMPARE(pill(page, "morning"), QString("● Connected"));
-        QVERIFY(Harness::shown(page->findChild<Kit::Text *>("statusFailed")));
+        QVERIFY(Harness::shown(page->statusArea()->failedLine()));
     }
 
     void failedStatusSaysSo()
@@ -243,9 +244,8 @@ private slots:
                          TestServer::json(QJsonObject{{"status", "error"}, {"message", "Sessions service is down."}}, 503));
         QVERIFY(clinic.signIn("doctor"));
         auto *page = clinic.page();
-        auto *line = page->findChild<Kit::Text *>("statusFailed");
-        QVERIFY(Harness::shown(line));
-        QVERIFY(line->text().contains("Sessions service is down."));
+        QVERIFY(Harness::shown(page->statusArea()->failedLine()));
+        QVERIFY(page->statusArea()->failureMessage().contains("Sessions service is down."));
         for (const char *key : {"morning", "evening", "courier"}) {
             QCOMPARE(pill(page, key), QString("● Offline"));
             QVERIFY(!qrShown(page, key));

@@ -132,12 +132,18 @@ void paintButton(QPainter *p, const QRect &r, const RowAction &a, bool card, boo
     p->restore();
 }
 
-// Lines of text wrapped into width, at most maxLines, the last cut with "…".
-QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines)
+// Lines of text wrapped into width, at most maxLines, the last cut with "…" (then *cut).
+QStringList wrapLines(const QString &text, const QFont &font, int width, int maxLines, bool *cut = nullptr)
 {
     const QFontMetrics fm(font);
-    if (maxLines <= 1 || width <= 0)
-        return {fm.elidedText(text, Qt::ElideRight, qMax(0, width))};
+    if (cut)
+        *cut = false;
+    if (maxLines <= 1 || width <= 0) {
+        const QString shown = fm.elidedText(text, Qt::ElideRight, qMax(0, width));
+        if (cut)
+            *cut = shown != text;
+        return {shown};
+    }
     QStringList out;
     QTextLayout layout(text, font);
     QTextOption opt;
@@ -150,7 +156,10 @@ QStringList wrapLines(const QString &text, const QFont &font, int width, int max
             break;
         line.setLineWidth(width);
         if (out.size() == maxLines - 1) {
-            out << fm.elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+            const QString rest = text.mid(line.textStart()).simplified();
+            out << fm.elidedText(rest, Qt::ElideRight, width);
+            if (cut)
+                *cut = out.last() != rest;
             break;
         }
         out << text.mid(line.textStart(), line.textLength()).trimmed();
@@ -343,6 +352,70 @@ QList<QRect> cellActionRects(const Cell &cell, const QRect &r)
     return out;
 }
 
+// A cell with lines: its pill (or its text), then its lines, one under another and centred
+// in the row as a whole.
+struct CellStack
+{
+    QRect pill;
+    QList<CardLine> lines;
+    QList<QRect> lineRects;
+    QList<QStringList> lineTexts;
+    QList<bool> lineCut;
+    QList<QRect> lineIcons; // invalid where a line has none
+};
+
+constexpr int stackGap = 2;
+
+CellStack layoutStack(const Cell &cell, const QRect &r)
+{
+    CellStack g;
+    const QRect inner = r.adjusted(cellPad, 0, -cellPad, 0);
+    if (!cell.pill && !cell.text.isEmpty())
+        g.lines << CardLine{cell.text, cell.style, cell.tone, cell.color, 1, cell.icon, {}, cell.iconColor};
+    g.lines << cell.lines;
+    const QSize pillSize = cell.pill ? Pill::measure(*cell.pill) : QSize();
+    int total = cell.pill ? pillSize.height() : 0;
+    QList<int> heights;
+    for (const CardLine &line : std::as_const(g.lines)) {
+        const int x = inner.left() + (line.icon.isEmpty() ? 0 : lineIconSize + 4);
+        bool cut = false;
+        g.lineTexts << wrapLines(line.text, line.style.font(), inner.right() - x + 1, line.maxLines, &cut);
+        g.lineCut << cut;
+        heights << QFontMetrics(line.style.font()).lineSpacing() * int(g.lineTexts.last().size());
+        total += heights.last() + (total > 0 ? stackGap : 0);
+    }
+    int y = r.top() + qMax(0, (r.height() - total) / 2);
+    if (cell.pill) {
+        g.pill = QRect(inner.left(), y, qMin(pillSize.width(), inner.width()), pillSize.height());
+        y += pillSize.height() + stackGap;
+    }
+    for (int i = 0; i < g.lines.size(); ++i) {
+        const CardLine &line = g.lines.at(i);
+        const QFontMetrics fm(line.style.font());
+        QRect icon;
+        int x = inner.left();
+        if (!line.icon.isEmpty()) {
+            icon = QRect(x, y + (fm.height() - lineIconSize) / 2, lineIconSize, lineIconSize);
+            x += lineIconSize + 4;
+        }
+        g.lineIcons << icon;
+        g.lineRects << QRect(x, y, inner.right() - x + 1, heights.at(i));
+        y += heights.at(i) + stackGap;
+    }
+    return g;
+}
+
+// Where a plain cell's text stands: after its letter circle or its icon.
+QRect plainTextRect(const Cell &cell, const QRect &r)
+{
+    QRect textRect = r.adjusted(cellPad, 0, -cellPad, 0);
+    if (!cell.avatar.isEmpty())
+        textRect.setLeft(textRect.left() + 42);
+    else if (!cell.icon.isEmpty())
+        textRect.setLeft(textRect.left() + 24);
+    return textRect;
+}
+
 class Delegate : public QStyledItemDelegate
 {
 public:
@@ -431,6 +504,8 @@ private:
                 const bool hover = hoveredActionRow == index.row() && hoveredAction == cell.actions.at(i).key;
                 paintButton(p, rects.at(i), cell.actions.at(i), false, hover, busy);
             }
+        } else if (!cell.lines.isEmpty()) {
+            paintStack(p, cell, r);
         } else if (cell.pill) {
             const QSize ps = Pill::measure(*cell.pill);
             int x = inner.left();
@@ -441,7 +516,7 @@ private:
             const int w = qMin(ps.width(), inner.width());
             Pill::paint(p, QRectF(x, r.top() + (r.height() - ps.height()) / 2.0, w, ps.height()), *cell.pill);
         } else {
-            QRect textRect = inner;
+            const QRect textRect = plainTextRect(cell, r);
             if (!cell.avatar.isEmpty()) {
                 const QColor ac = cell.iconColor.isValid() ? cell.iconColor : QColor::fromRgba(AppTheme::primary);
                 QColor ground = ac;
@@ -454,11 +529,9 @@ private:
                 p->setFont(AppTheme::labelStrong.font());
                 p->setPen(ac);
                 p->drawText(circle, Qt::AlignCenter, cell.avatar);
-                textRect.setLeft(inner.left() + 42);
             } else if (!cell.icon.isEmpty()) {
                 Icons::paint(p, cell.icon, QRectF(inner.left(), r.center().y() - 9 + 1, 18, 18),
                              cell.iconColor.isValid() ? cell.iconColor : QColor::fromRgba(AppTheme::textMuted));
-                textRect.setLeft(inner.left() + 24);
             }
             const QFont f = cell.style.font();
             const QFontMetrics fm(f);
@@ -483,6 +556,27 @@ private:
             }
         }
         p->restore();
+    }
+
+    void paintStack(QPainter *p, const Cell &cell, const QRect &r) const
+    {
+        const CellStack g = layoutStack(cell, r);
+        if (cell.pill)
+            Pill::paint(p, QRectF(g.pill), *cell.pill);
+        for (int i = 0; i < g.lines.size(); ++i) {
+            const CardLine &line = g.lines.at(i);
+            const QFontMetrics fm(line.style.font());
+            if (g.lineIcons.at(i).isValid())
+                Icons::paint(p, line.icon, QRectF(g.lineIcons.at(i)),
+                             line.iconColor.isValid() ? line.iconColor : QColor::fromRgba(AppTheme::textMuted));
+            p->setFont(line.style.font());
+            p->setPen(ofColor(line.color, line.tone, line.style.color));
+            const QRect lr = g.lineRects.at(i);
+            const QStringList &texts = g.lineTexts.at(i);
+            for (int k = 0; k < texts.size(); ++k)
+                p->drawText(QRect(lr.left(), lr.top() + k * fm.lineSpacing(), lr.width(), fm.lineSpacing()),
+                            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texts.at(k));
+        }
     }
 
     void paintCard(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -559,7 +653,8 @@ private:
                 p->drawText(QRect(lr.left(), lr.top() + k * fm.lineSpacing(), lr.width(), fm.lineSpacing()),
                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, texts.at(k));
             if (g.lineIcons.at(i).isValid())
-                Icons::paint(p, line.icon, QRectF(g.lineIcons.at(i)), QColor::fromRgba(AppTheme::textMuted));
+                Icons::paint(p, line.icon, QRectF(g.lineIcons.at(i)),
+                             line.iconColor.isValid() ? line.iconColor : QColor::fromRgba(AppTheme::textMuted));
             if (g.lineTrailing.at(i).isValid()) {
                 p->setFont(AppTheme::captionBody.font());
                 p->setPen(QColor::fromRgba(AppTheme::textMuted));
@@ -702,22 +797,34 @@ protected:
     {
         if (event->type() == QEvent::ToolTip) {
             auto *help = static_cast<QHelpEvent *>(event);
-            int row = -1;
-            QString key;
-            if (actionAt(help->pos(), &row, &key)) {
-                const QModelIndex index = this->indexAt(help->pos());
-                const QList<RowAction> acts = delegate->cards ? index.data(RowModelBase::CardRole).value<CardFace>().actions
-                                                              : index.data(RowModelBase::CellRole).value<Cell>().actions;
-                for (const RowAction &a : acts) {
-                    if (a.key == key && !a.tooltip.isEmpty()) {
-                        QToolTip::showText(help->globalPos(), a.tooltip, this->viewport());
-                        return true;
-                    }
-                }
+            const QString tip = list->toolTipAt(help->pos());
+            if (!tip.isEmpty()) {
+                QToolTip::showText(help->globalPos(), tip, this->viewport());
+                return true;
             }
+            QToolTip::hideText();
         }
         return Base::viewportEvent(event);
     }
+
+public:
+    // The button under pos and its tooltip.
+    QString actionTipAt(const QPoint &pos) const
+    {
+        int row = -1;
+        QString key;
+        if (!actionAt(pos, &row, &key))
+            return {};
+        const QModelIndex index = this->indexAt(pos);
+        const QList<RowAction> acts = delegate->cards ? index.data(RowModelBase::CardRole).value<CardFace>().actions
+                                                      : index.data(RowModelBase::CellRole).value<Cell>().actions;
+        for (const RowAction &a : acts)
+            if (a.key == key)
+                return a.tooltip;
+        return {};
+    }
+
+protected:
 
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
@@ -1169,6 +1276,61 @@ void RowList::pressAction(int row, const QString &actionKey)
     }
 }
 
+QStringList RowList::cellLines(int row, int column) const
+{
+    if (!rowModel || listMode != Mode::Table || row < 0 || row >= rowModel->rowCount() || column < 0
+        || column >= rowModel->columnCount())
+        return {};
+    const QModelIndex index = rowModel->index(row, column);
+    const QRect r = itemView->visualRect(index);
+    if (r.isEmpty())
+        return {};
+    const Cell cell = index.data(RowModelBase::CellRole).value<Cell>();
+    if (!cell.lines.isEmpty()) {
+        QStringList out;
+        for (const QStringList &texts : layoutStack(cell, r).lineTexts)
+            out << texts;
+        return out;
+    }
+    if (cell.pill)
+        return {cell.pill->text};
+    const QRect textRect = plainTextRect(cell, r);
+    QStringList out{QFontMetrics(cell.style.font()).elidedText(cell.text, Qt::ElideRight, textRect.width())};
+    if (!cell.secondary.isEmpty())
+        out << QFontMetrics(AppTheme::captionBody.font()).elidedText(cell.secondary, Qt::ElideRight, textRect.width());
+    return out;
+}
+
+QString RowList::toolTipAt(const QPoint &pos) const
+{
+    const QModelIndex index = itemView->indexAt(pos);
+    if (!rowModel || !index.isValid() || failed)
+        return {};
+    if (listMode == Mode::Cards)
+        return static_cast<CardView *>(itemView)->actionTipAt(pos);
+    if (QString tip = static_cast<TableView *>(itemView)->actionTipAt(pos); !tip.isEmpty())
+        return tip;
+    // A text cut for want of room shows whole.
+    const Cell cell = index.data(RowModelBase::CellRole).value<Cell>();
+    if (!cell.actions.isEmpty())
+        return {};
+    const QRect r = itemView->visualRect(index);
+    QStringList whole;
+    if (!cell.lines.isEmpty()) {
+        const CellStack g = layoutStack(cell, r);
+        for (int i = 0; i < g.lines.size(); ++i)
+            if (g.lineCut.at(i))
+                whole << g.lines.at(i).text;
+    } else if (!cell.pill) {
+        const QStringList shown = cellLines(index.row(), index.column());
+        if (!shown.isEmpty() && shown.first() != cell.text)
+            whole << cell.text;
+        if (shown.size() > 1 && shown.at(1) != cell.secondary)
+            whole << cell.secondary;
+    }
+    return whole.join(QLatin1Char('\n'));
+}
+
 QRect RowList::rowRect(int row) const
 {
     if (!rowModel || row < 0 || row >= rowModel->rowCount())
@@ -1215,7 +1377,8 @@ QSize RowList::sizeHint() const
 {
     int header = 0;
     if (auto *table = qobject_cast<QTableView *>(itemView))
-        header = table->horizontalHeader()->isVisible() ? table->horizontalHeader()->height() : 0;
+        // Hidden only when asked: a list measured while its section hides it keeps its header.
+        header = !table->horizontalHeader()->isHidden() ? table->horizontalHeader()->height() : 0;
     const bool empty = !rowModel || rowModel->rowCount() == 0;
     int body;
     if (failed)
@@ -1258,7 +1421,7 @@ void RowList::placeStates()
 {
     QRect area = itemView->geometry();
     if (auto *table = qobject_cast<QTableView *>(itemView)) {
-        if (table->horizontalHeader()->isVisible())
+        if (!table->horizontalHeader()->isHidden())
             area.setTop(area.top() + table->horizontalHeader()->height());
     }
     for (QWidget *w : {static_cast<QWidget *>(emptyView), static_cast<QWidget *>(failedView)}) {

@@ -34,8 +34,22 @@ struct RowAction
     QString tooltip; // shown over the button (an icon-only button says what it does)
 };
 
+// One line of a card, or of a table cell under its text.
+struct CardLine
+{
+    QString text;
+    AppTheme::TextStyle style = AppTheme::label;
+    Tone tone = Tone::Normal;
+    QColor color;
+    int maxLines = 1; // more wraps, and cuts the last line with "…"
+    QString icon;     // a small Material icon before the text
+    QString trailing; // a short muted text at the right end of the line (a card's time)
+    QColor iconColor; // invalid: muted
+};
+
 // What one table cell shows: a text (with a smaller second line), or a pill, or buttons
-// (under a line of text when the cell has one).
+// (under a line of text when the cell has one). With lines, the text (or the pill) and the
+// lines stand one under another, centred in the row; a cut line shows whole in the tooltip.
 struct Cell
 {
     QString text;
@@ -49,6 +63,7 @@ struct Cell
     std::optional<PillFace> pill;
     QList<RowAction> actions;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
+    QList<CardLine> lines;
 
     static Cell plain(const QString &text, const AppTheme::TextStyle &style = AppTheme::label, Tone tone = Tone::Normal)
     {
@@ -65,18 +80,6 @@ struct Cell
         c.pill = pill;
         return c;
     }
-};
-
-// One line of a card.
-struct CardLine
-{
-    QString text;
-    AppTheme::TextStyle style = AppTheme::label;
-    Tone tone = Tone::Normal;
-    QColor color;
-    int maxLines = 1; // more wraps, and cuts the last line with "…"
-    QString icon;     // a small Material icon before the text
-    QString trailing; // a short muted text at the right end of the line (a time)
 };
 
 // What one card of a card list shows, top to bottom: an optional pill row (pill at the left,
@@ -315,6 +318,11 @@ public:
     // Presses a row's button as a click does: nothing while the row is busy or the button
     // is disabled.
     void pressAction(int row, const QString &actionKey);
+
+    // The lines a cell paints now, as wrapped and cut (empty when not shown), and the tooltip
+    // at a point of the view's viewport: a button's words, or the whole text of a cut line.
+    QStringList cellLines(int row, int column) const;
+    QString toolTipAt(const QPoint &pos) const;
 
     // The width a table of fixed columns (total wide, able to give up give) is laid out
     // at in available: its own width when there is room, available when a little short,

@@ -92,8 +92,7 @@ inline constexpr QRgb page = AppTheme::surface;
 inline constexpr QRgb pending = H::amber500, dispatched = H::blue500, delivered = AppTheme::primary, cod = AppTheme::error;
 inline constexpr QRgb counterLabel = AppTheme::textMuted;
 inline constexpr QRgb onFill = AppTheme::white; // text and icons on a filled pill, disc or badge
-inline constexpr QRgb rowStripe = AppTheme::neutralSoft, rowGround = AppTheme::white, rowLine = AppTheme::border;
-inline constexpr QRgb rowDisc = AppTheme::textMuted;
+inline constexpr QRgb rowDisc = AppTheme::textMuted; // the row number's circle
 inline constexpr QRgb rxNumber = AppTheme::secondary;
 inline constexpr QRgb medicines = H::violet500;
 inline constexpr QRgb addressPin = AppTheme::error;

@@ -5,6 +5,7 @@
 #include "kit/Card.h"
 #include "kit/EmptyState.h"
 #include "kit/RowList.h"
+#include "kit/SectionState.h"
 #include "kit/StatTile.h"
 #include "kit/Text.h"
 #include "screens/admin/MasterDialog.h"
@@ -12,7 +13,6 @@
 #include "toolkit/FlowLayout.h"
 #include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
-#include "toolkit/Spinner.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -104,35 +104,27 @@ QWidget *MasterScreen::buildSearchCard()
     return searchCard;
 }
 
-// The stale line, the spinner, the message, the failure and the rows; showList() picks.
+// The list's section: its loading and failure, else the empty or no-match text or the rows.
 QWidget *MasterScreen::buildTableCard()
 {
     tableCard = new Kit::Card(content(), 16);
     tableCard->setObjectName(QStringLiteral("masterTable"));
-    tableCard->setSpacing(8);
-    tableCard->column()->addWidget(buildStaleLine());
+    section = new Kit::SectionState(tableCard);
+    section->failedState()->setObjectName(QStringLiteral("masterFailed"));
+    section->failedLine()->setObjectName(QStringLiteral("masterStale"));
+    section->failedLineRetry()->setObjectName(QStringLiteral("masterStaleRetry"));
+    connect(section, &Kit::SectionState::retryRequested, this, [this] { fetch(); });
 
-    spinnerBox = new QWidget(tableCard);
-    spinnerBox->setObjectName(QStringLiteral("masterSpinner"));
-    spinnerBox->setFixedHeight(stateBoxHeight);
-    auto *spinnerColumn = new QVBoxLayout(spinnerBox);
-    spinnerColumn->addWidget(new Spinner(QColor::fromRgba(AppTheme::primary), 32, 3, spinnerBox), 0, Qt::AlignCenter);
-    tableCard->column()->addWidget(spinnerBox);
-
-    message = new Kit::Text(QString(), AppTheme::body, Kit::Tone::Muted, tableCard);
+    auto *list = new QWidget;
+    auto *column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    message = new Kit::Text(QString(), AppTheme::body, Kit::Tone::Muted, list);
     message->setObjectName(QStringLiteral("masterMessage"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
     message->setMinimumHeight(stateBoxHeight);
-    tableCard->column()->addWidget(message);
-
-    failedView = new Kit::EmptyState(QStringLiteral("cloud_off"), QString(), QString(), tableCard);
-    failedView->setObjectName(QStringLiteral("masterFailed"));
-    failedView->setIcon(QStringLiteral("cloud_off"), Kit::toneColor(Kit::Tone::Error));
-    failedView->setAction(QStringLiteral("Retry"), [this] { fetch(); });
-    tableCard->column()->addWidget(failedView);
-
-    rows = new Kit::RowList(Kit::RowList::Mode::Table, tableCard);
+    column->addWidget(message);
+    rows = new Kit::RowList(Kit::RowList::Mode::Table, list);
     rows->setObjectName(QStringLiteral("masterList"));
     rows->setRowHeight(60);
     rows->setSelectable(false);
@@ -145,25 +137,10 @@ QWidget *MasterScreen::buildTableCard()
         else if (key == QLatin1String("delete"))
             confirmDelete(row);
     });
-    tableCard->column()->addWidget(rows);
+    column->addWidget(rows);
+    section->setContent(list);
+    tableCard->column()->addWidget(section);
     return tableCard;
-}
-
-// A failed read over the list held from before: the failure and Retry in one line.
-QWidget *MasterScreen::buildStaleLine()
-{
-    staleLine = new QWidget(tableCard);
-    staleLine->setObjectName(QStringLiteral("masterStale"));
-    auto *staleRow = new QHBoxLayout(staleLine);
-    staleRow->setContentsMargins(0, 0, 0, 0);
-    staleText = new Kit::Text(QString(), AppTheme::smallBody, Kit::Tone::Error, staleLine);
-    staleText->setWordWrap(true);
-    staleRow->addWidget(staleText, 1);
-    auto *retry = new Kit::Button(QStringLiteral("Retry"), Kit::Button::Variant::Text, staleLine);
-    retry->setObjectName(QStringLiteral("masterStaleRetry"));
-    connect(retry, &QPushButton::clicked, this, [this] { fetch(); });
-    staleRow->addWidget(retry);
-    return staleLine;
 }
 
 QString MasterScreen::searchText() const { return search->text(); }
@@ -267,29 +244,23 @@ void MasterScreen::setBusy(bool on)
 
 void MasterScreen::place()
 {
-    enum class Show { Spinner, Failed, Message, Rows };
-    Show show = Show::Rows;
-    QString text;
-    if (busy)
-        show = Show::Spinner;
-    else if (last.failed && !last.hasValue)
-        show = Show::Failed;
-    else if (last.loading && last.total == 0)
-        show = Show::Spinner;
-    else if (last.total == 0)
-        show = Show::Message, text = last.emptyText;
-    else if (last.shown == 0)
-        show = Show::Message, text = last.noMatchText;
-    spinnerBox->setVisible(show == Show::Spinner);
-    failedView->setVisible(show == Show::Failed);
-    failedView->setTitle(last.error);
-    message->setVisible(show == Show::Message);
+    if (busy || (last.loading && last.total == 0 && !(last.failed && !last.hasValue))) {
+        section->showLoading();
+        return;
+    }
+    if (last.failed && !last.hasValue) {
+        section->showFailed(last.error);
+        return;
+    }
+    const QString text = last.total == 0 ? last.emptyText : last.shown == 0 ? last.noMatchText : QString();
+    message->setVisible(!text.isEmpty());
     message->setText(text);
-    rows->setVisible(show == Show::Rows);
+    rows->setVisible(text.isEmpty());
     // A list is held but could not be read again.
-    const bool stale = last.failed && last.hasValue && show != Show::Failed;
-    staleLine->setVisible(stale);
-    staleText->setText(stale ? QStringLiteral("Could not refresh the list: ") + last.error : QString());
+    if (last.failed)
+        section->showFailedOverContent(QStringLiteral("Could not refresh the list: ") + last.error);
+    else
+        section->showContent();
 }
 
 void MasterScreen::say(const QString &text, bool success) { notify(text, success ? Kit::Tone::Success : Kit::Tone::Error); }

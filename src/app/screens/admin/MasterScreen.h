@@ -27,9 +27,9 @@ class FlowLayout;
 namespace Kit {
 class Button;
 class Card;
-class EmptyState;
 class RowList;
 class RowModelBase;
+class SectionState;
 class StatTile;
 class Text;
 } // namespace Kit
@@ -121,7 +121,6 @@ private:
     QLayout *buildHeader();
     QWidget *buildSearchCard();
     QWidget *buildTableCard();
-    QWidget *buildStaleLine();
     void setBusy(bool on);
     void fitColumns();
     void fitStats(int pageWidth);
@@ -135,11 +134,8 @@ private:
     QAction *clearAction;
     QHBoxLayout *searchLine;
     Kit::Card *tableCard;
-    QWidget *spinnerBox;
+    Kit::SectionState *section;
     Kit::Text *message;
-    Kit::EmptyState *failedView;
-    QWidget *staleLine;
-    Kit::Text *staleText;
     Kit::RowList *rows;
     ListState last;
     bool busy = false;

@@ -6,6 +6,7 @@
 #include "kit/Card.h"
 #include "kit/Controls.h"
 #include "kit/FormField.h"
+#include "kit/SectionState.h"
 #include "kit/Text.h"
 #include "providers/WhatsappStore.h"
 #include "theme/AppTheme.h"
@@ -161,7 +162,10 @@ WhatsappSettingsScreen::WhatsappSettingsScreen(AppContext *ctx, QWidget *parent)
 
     contentLayout()->addWidget(buildHeader());
 
-    auto *cardsBox = new QWidget(content());
+    // The accounts, under the failure of their status read when it failed.
+    statusSection = new Kit::SectionState(content());
+    connect(statusSection, &Kit::SectionState::retryRequested, this, [this] { (void)fetchStatus(); });
+    auto *cardsBox = new QWidget;
     cardRow = new QBoxLayout(QBoxLayout::LeftToRight, cardsBox);
     cardRow->setContentsMargins(0, 0, 0, 0);
     cardRow->setSpacing(20);
@@ -172,7 +176,8 @@ WhatsappSettingsScreen::WhatsappSettingsScreen(AppContext *ctx, QWidget *parent)
         card->restart->setAction([this, key = c.key] { return restart(key); });
         card->logout->setAction([this, key = c.key] { return logout(key); });
     }
-    contentLayout()->addWidget(cardsBox);
+    statusSection->setContent(cardsBox);
+    contentLayout()->addWidget(statusSection);
 
     auto *bottom = new QWidget(content());
     bottomRow = new QBoxLayout(QBoxLayout::LeftToRight, bottom);
@@ -212,10 +217,6 @@ QWidget *WhatsappSettingsScreen::buildHeader()
         Kit::Text::wrapped(QStringLiteral("Manage shifts and courier dispatch accounts independently. Active instances "
                                           "automatically routing messages."),
                            AppTheme::body, Kit::Tone::Muted, header));
-    failure = Kit::Text::wrapped(QString(), AppTheme::smallBody, Kit::Tone::Error, header);
-    failure->setObjectName(QStringLiteral("statusFailed"));
-    failure->hide();
-    texts->addWidget(failure);
     row->addLayout(texts, 1);
     auto *refresh = new Kit::Button(QStringLiteral("Refresh Status"), Kit::Button::Variant::Outlined, header);
     refresh->setObjectName(QStringLiteral("refreshStatus"));
@@ -348,9 +349,11 @@ void WhatsappSettingsScreen::showStatus()
     const Remote<WhatsAppStatus> &status = store->status();
     for (AccountCard *card : std::as_const(cards))
         card->show(status.value().account(card->key));
-    const bool failed = status.isFailed();
-    failure->setVisible(failed);
-    failure->setText(failed ? QStringLiteral("Could not read the accounts' status: ") + status.error() : QString());
+    // The cards stay: an account whose status is not known shows as offline.
+    if (status.isFailed())
+        statusSection->showFailedOverContent(QStringLiteral("Could not read the accounts' status: ") + status.error());
+    else
+        statusSection->showContent();
 }
 
 void WhatsappSettingsScreen::setBusy(bool on)

@@ -17,6 +17,7 @@ class WhatsappStore;
 namespace Kit {
 class BusyLayer;
 class Button;
+class SectionState;
 class Text;
 } // namespace Kit
 
@@ -40,6 +41,8 @@ public:
     QComboBox *clientChoice() const { return client; }
     QLineEdit *phoneField() const { return phone; }
     QPlainTextEdit *messageField() const { return message; }
+    // The accounts' cards, with the failure of the status read over them.
+    Kit::SectionState *statusArea() const { return statusSection; }
 
 private:
     class AccountCard;
@@ -62,7 +65,7 @@ private:
 
     WhatsappStore *store;
     Kit::BusyLayer *layer;
-    Kit::Text *failure;
+    Kit::SectionState *statusSection;
     QList<AccountCard *> cards;
     QBoxLayout *cardRow;
     QBoxLayout *bottomRow;

@@ -11,17 +11,17 @@
 #include "kit/Divider.h"
 #include "kit/FormField.h"
 #include "kit/Notice.h"
-#include "screens/shared/ScreenPage.h"
+#include "kit/SectionState.h"
 #include "kit/SheetHeader.h"
 #include "kit/Text.h"
 #include "platform/DirectoryService.h"
 #include "platform/PlatformPlugins.h"
 #include "platform/PrintingService.h"
 #include "providers/CourierStore.h"
+#include "screens/shared/ScreenPage.h"
 #include "theme/ScreenTheme.h"
 #include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
-#include "toolkit/Spinner.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -568,11 +568,11 @@ QWidget *openWaitCard(AppContext *ctx, const QString &text)
 {
     if (!ctx || !ctx->overlays())
         return nullptr;
-    auto *card = new Kit::Card(nullptr, 24);
+    auto *card = new Kit::Card(nullptr, 0);
     card->setObjectName(QStringLiteral("waitCard"));
-    card->setSpacing(12);
-    card->column()->addWidget(new Spinner(AppTheme::color(AppTheme::primary), 32, 3, card), 0, Qt::AlignHCenter);
-    card->column()->addWidget(new Kit::Text(text, AppTheme::body, card), 0, Qt::AlignHCenter);
+    auto *reading = new Kit::SectionState(card);
+    reading->showLoading(text);
+    card->column()->addWidget(reading);
     (void)ctx->overlays()->showDialog<bool>(card, false);
     return card;
 }

@@ -1,7 +1,6 @@
 #include "screens/courier/DeliveryDashboardScreen.h"
 
 #include "documents/PrescriptionPdf.h"
-#include "kit/Avatar.h"
 #include "kit/Button.h"
 #include "kit/Card.h"
 #include "kit/Controls.h"
@@ -9,7 +8,9 @@
 #include "kit/EmptyState.h"
 #include "kit/FilterBar.h"
 #include "kit/Pager.h"
+#include "kit/RowList.h"
 #include "kit/SearchField.h"
+#include "kit/SectionState.h"
 #include "kit/StatTile.h"
 #include "kit/Text.h"
 #include "models/Format.h"
@@ -17,97 +18,133 @@
 #include "screens/courier/CourierDialogs.h"
 #include "theme/ScreenTheme.h"
 #include "toolkit/OverlayHost.h"
-#include "toolkit/Spinner.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace CourierDesk {
+namespace {
 
-namespace T = ScreenTheme::Courier; // NOLINT
+namespace DeskHue = ScreenTheme::Courier;
+using DeskRow = DeliveryDashboardScreen::Row;
 
-QColor deskRgb(QRgb rgb) { return QColor::fromRgba(rgb); }
+// Keys of the row's buttons.
+const QString updateKey = QStringLiteral("update");
+const QString detailsKey = QStringLiteral("details");
+const QString slipKey = QStringLiteral("slip");
 
-// The columns: "#" fixed, then parts of the row.
-constexpr int numberWidth = 36;
-const QList<int> parts = {2, 2, 3, 2, 2, 2, 2};
-constexpr int partMinimum = 64;
-constexpr int actionsMinimum = 184; // pencil, eye and "Slip" side by side
-int minimumOf(int column) { return column == 7 ? actionsMinimum : parts[column - 1] * partMinimum; }
-const QStringList headers = {QStringLiteral("#"), QStringLiteral("RX NO. & DATE"), QStringLiteral("PATIENT INFO"),
-                             QStringLiteral("DELIVERY SHIPPING ADDRESS"), QStringLiteral("PAYMENT INFO"), QStringLiteral("DISPATCH STATUS"),
-                             QStringLiteral("TRACKING DETAILS"), QStringLiteral("ACTIONS")};
-int tableMinimum()
-{
-    int w = numberWidth;
-    for (int col = 1; col <= int(parts.size()); ++col)
-        w += minimumOf(col);
-    return w + 9 * 12;
-}
+// A row is as tall as its three-line cells (the number and date, the payment).
+constexpr int deskRowHeight = 76;
 
-// The ground of one order row: white or the stripe, a thin rule under it.
-class RowGround : public QWidget
-{
-public:
-    RowGround(QRgb fill, QWidget *parent) : QWidget(parent), fill(fill) { setAttribute(Qt::WA_TransparentForMouseEvents); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), deskRgb(fill));
-        p.fillRect(QRect(0, height() - 1, width(), 1), deskRgb(T::rowLine));
-    }
-
-private:
-    QRgb fill;
-};
-
-Kit::PillFace filled(const QString &text, QRgb color) { return {text, deskRgb(T::onFill), deskRgb(color)}; }
+Kit::PillFace filledPill(const QString &text, QRgb color) { return {text, AppTheme::color(DeskHue::onFill), AppTheme::color(color)}; }
 
 QRgb dispatchColor(const QString &status)
 {
     switch (CourierRules::dispatchLook(status)) {
-    case CourierRules::DispatchLook::Dispatched: return T::pillDispatched;
-    case CourierRules::DispatchLook::Delivered: return T::pillDelivered;
-    case CourierRules::DispatchLook::Pending: return T::pillPending;
-    case CourierRules::DispatchLook::Cancelled: return T::pillCancelled;
+    case CourierRules::DispatchLook::Dispatched: return DeskHue::pillDispatched;
+    case CourierRules::DispatchLook::Delivered: return DeskHue::pillDelivered;
+    case CourierRules::DispatchLook::Pending: return DeskHue::pillPending;
+    case CourierRules::DispatchLook::Cancelled: return DeskHue::pillCancelled;
     case CourierRules::DispatchLook::Other: break;
     }
-    return T::pillOther;
+    return DeskHue::pillOther;
 }
 
-QWidget *cellColumn(QWidget *parent, QVBoxLayout **layout)
+Kit::CardLine muted(const QString &text, const QString &icon = {})
 {
-    auto *w = new QWidget(parent);
-    auto *v = new QVBoxLayout(w);
-    v->setContentsMargins(0, 10, 0, 10);
-    v->setSpacing(2);
-    *layout = v;
-    w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return w;
+    Kit::CardLine line{text, AppTheme::smallLabel, Kit::Tone::Muted};
+    line.icon = icon;
+    return line;
 }
 
-Kit::Button *actionButton(const QString &icon, Kit::Button::ButtonTone tone, const QString &label, const QString &tip, QWidget *parent)
+Kit::Cell numberCell(const DeskRow &r)
 {
-    auto *b = new Kit::Button(label, Kit::Button::Variant::Outlined, tone, parent);
-    b->setSize(Kit::Button::Size::Small);
-    b->setIconName(icon, 16);
-    b->setToolTip(tip);
-    b->setAccessibleName(tip);
-    return b;
+    Kit::Cell c;
+    c.avatar = QString::number(r.number);
+    c.iconColor = AppTheme::color(DeskHue::rowDisc);
+    return c;
 }
 
-} // namespace CourierDesk
+Kit::Cell prescriptionCell(const CourierOrder &o)
+{
+    Kit::Cell c = Kit::Cell::plain(o.prescriptionNumber, AppTheme::smallStrong.colored(DeskHue::rxNumber));
+    c.lines = {muted(o.dateFormatted),
+               {CourierRules::medicinesText(o.medicinesCount), AppTheme::badge.colored(DeskHue::medicines)}};
+    return c;
+}
 
-using namespace CourierDesk;
+Kit::Cell patientCell(const CourierOrder &o)
+{
+    Kit::Cell c = Kit::Cell::plain(o.patientName, AppTheme::smallStrong.colored(AppTheme::textPrimary));
+    c.lines = {muted(o.patientMobile, QStringLiteral("phone"))};
+    return c;
+}
+
+// The address on two lines at most, the rest in the tooltip.
+Kit::Cell addressCell(const CourierOrder &o)
+{
+    Kit::CardLine line{o.shippingAddress, AppTheme::captionBody.colored(AppTheme::textPrimary)};
+    line.maxLines = 2;
+    line.icon = QStringLiteral("location_on");
+    line.iconColor = AppTheme::color(DeskHue::addressPin);
+    Kit::Cell c;
+    c.lines = {line};
+    return c;
+}
+
+Kit::Cell paymentCell(const CourierOrder &o)
+{
+    Kit::Cell c = Kit::Cell::ofPill(filledPill(CourierRules::paymentText(o.paymentStatus),
+                                               CourierRules::isPaid(o.paymentStatus) ? DeskHue::pillPaid : DeskHue::pillUnpaid));
+    c.lines = {{Format::rupeesGrouped(o.totalAmount), AppTheme::smallStrong.colored(AppTheme::textPrimary)},
+               muted(QStringLiteral("Mode: ") + o.paymentMode)};
+    return c;
+}
+
+Kit::Cell trackingCell(const CourierOrder &o)
+{
+    Kit::Cell c;
+    if (o.trackingNumber.isEmpty())
+        c.lines = {muted(QStringLiteral("No Tracking Yet"), QStringLiteral("remove_circle_outline"))};
+    else
+        c.lines = {{o.courierPartner, AppTheme::captionBody.weighted(700).colored(AppTheme::textPrimary)}, muted(o.trackingNumber)};
+    return c;
+}
+
+Kit::Cell actionsCell()
+{
+    using Tone = Kit::Button::ButtonTone;
+    constexpr auto outlined = Kit::Button::Variant::Outlined;
+    Kit::Cell c;
+    c.actions = {{updateKey, QString(), outlined, Tone::Info, QStringLiteral("edit"), true, QStringLiteral("Update dispatch")},
+                 {detailsKey, QString(), outlined, Tone::Warning, QStringLiteral("visibility"), true, QStringLiteral("Prescription details")},
+                 {slipKey, QStringLiteral("Slip"), outlined, Tone::Primary, QStringLiteral("print"), true, QStringLiteral("Shipping slip")}};
+    return c;
+}
+
+// "#" fixed, then parts of the row; each part keeps its least width and the table scrolls
+// sideways below their sum.
+QList<Kit::Column<DeskRow>> deskColumns()
+{
+    constexpr int part = 64;
+    auto order = [](Kit::Cell (*cell)(const CourierOrder &)) { return [cell](const DeskRow &r) { return cell(*r.order); }; };
+    return {{QStringLiteral("#"), 56, 0, numberCell},
+            {QStringLiteral("RX NO. & DATE"), 2 * part, 2, order(prescriptionCell)},
+            {QStringLiteral("PATIENT INFO"), 2 * part, 2, order(patientCell)},
+            {QStringLiteral("DELIVERY SHIPPING ADDRESS"), 3 * part, 3, order(addressCell)},
+            {QStringLiteral("PAYMENT INFO"), 2 * part, 2, order(paymentCell)},
+            {QStringLiteral("DISPATCH STATUS"), 2 * part, 2,
+             [](const DeskRow &r) {
+                 const QString status = r.order->dispatchStatus;
+                 return Kit::Cell::ofPill(filledPill(CourierRules::dispatchText(status), dispatchColor(status)));
+             }},
+            {QStringLiteral("TRACKING DETAILS"), 2 * part, 2, order(trackingCell)},
+            // the pencil, the eye and "Slip" side by side
+            {QStringLiteral("ACTIONS"), 190, 2, [](const DeskRow &) { return actionsCell(); }}};
+}
+
+} // namespace
 
 DeliveryDashboardScreen::DeliveryDashboardScreen(AppContext *ctx, QWidget *parent)
     : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Courier Dispatch Dashboard")), Page::Body::Scroll, parent)
@@ -144,22 +181,22 @@ QWidget *DeliveryDashboardScreen::buildCounters()
         QRgb color;
         QString icon;
     };
-    const QList<Face> faces = {{QStringLiteral("PENDING ORDERS"), T::pending, QStringLiteral("hourglass_empty")},
-                               {QStringLiteral("DISPATCHED"), T::dispatched, QStringLiteral("local_shipping")},
-                               {QStringLiteral("DELIVERED"), T::delivered, QStringLiteral("check_circle")},
-                               {QStringLiteral("PENDING COD"), T::cod, QStringLiteral("currency_rupee")}};
+    const QList<Face> faces = {{QStringLiteral("PENDING ORDERS"), DeskHue::pending, QStringLiteral("hourglass_empty")},
+                               {QStringLiteral("DISPATCHED"), DeskHue::dispatched, QStringLiteral("local_shipping")},
+                               {QStringLiteral("DELIVERED"), DeskHue::delivered, QStringLiteral("check_circle")},
+                               {QStringLiteral("PENDING COD"), DeskHue::cod, QStringLiteral("currency_rupee")}};
     for (int i = 0; i < faces.size(); ++i) {
         auto *tile = new Kit::StatTile(faces[i].label, QString(), Kit::StatTile::Arrangement::Row, box);
         tile->setObjectName(QStringLiteral("counter%1").arg(i));
         tile->setInteractive(false);
-        tile->setAccent(deskRgb(faces[i].color));
+        tile->setAccent(AppTheme::color(faces[i].color));
         tile->setIcon(faces[i].icon, 22, true);
-        tile->labelLabel()->setTextStyle(AppTheme::caption.colored(T::counterLabel));
+        tile->labelLabel()->setTextStyle(AppTheme::caption.colored(DeskHue::counterLabel));
         tile->setValueStyle(AppTheme::figure.weighted(700).colored(faces[i].color));
-        QColor tint = deskRgb(faces[i].color);
+        QColor tint = AppTheme::color(faces[i].color);
         tint.setAlphaF(0.08f);
         // Only the dispatched card is framed in its colour; the others keep a clear frame of the same width.
-        tile->setColors(tint, i == 1 ? deskRgb(faces[i].color) : QColor(Qt::transparent), 2);
+        tile->setColors(tint, i == 1 ? AppTheme::color(faces[i].color) : QColor(Qt::transparent), 2);
         counters << tile;
     }
     arrangeCounters(width());
@@ -228,78 +265,39 @@ QWidget *DeliveryDashboardScreen::buildFilters()
     return filterBar;
 }
 
+// The orders as painted rows under their header; their loading and failure in the section.
 QWidget *DeliveryDashboardScreen::buildTable()
 {
     auto *card = new Kit::Card(content(), 0);
     card->setObjectName(QStringLiteral("courierTable"));
-    tableScroll = new QScrollArea(card);
-    tableScroll->setObjectName(QStringLiteral("courierTableScroll"));
-    tableScroll->setFrameShape(QFrame::NoFrame);
-    tableScroll->setWidgetResizable(true);
-    tableScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tableScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // The card's white shows through the scroll area.
-    tableScroll->setProperty("kitScroll", true);
-    table = new QWidget(tableScroll);
-    table->setAutoFillBackground(false);
-    table->setMinimumWidth(tableMinimum());
-    auto *v = new QVBoxLayout(table);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(0);
-
-    auto *head = new QWidget(table);
-    head->setObjectName(QStringLiteral("courierHeader"));
-    auto *hg = new QGridLayout(head);
-    hg->setContentsMargins(12, 12, 12, 12);
-    hg->setHorizontalSpacing(12);
-    hg->setColumnMinimumWidth(0, numberWidth);
-    for (int i = 0; i < headers.size(); ++i) {
-        auto *t = new Kit::ElidedLabel(headers[i], AppTheme::badge.colored(T::counterLabel), Kit::Tone::Normal, head);
-        t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        hg->addWidget(t, 0, i);
-        if (i > 0) {
-            hg->setColumnStretch(i, parts[i - 1]);
-            hg->setColumnMinimumWidth(i, minimumOf(i));
-        }
-    }
-    v->addWidget(head);
-    auto *rule = new QWidget(table);
-    rule->setFixedHeight(1);
-    rule->setAutoFillBackground(true);
-    QPalette pal = rule->palette();
-    pal.setColor(QPalette::Window, deskRgb(T::rowLine));
-    rule->setPalette(pal);
-    v->addWidget(rule);
-
-    bodyBox = new QWidget(table);
-    bodyBox->setObjectName(QStringLiteral("courierBody"));
-    bodyLayout = new QVBoxLayout(bodyBox);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
-    bodyLayout->setSpacing(0);
-    v->addWidget(bodyBox);
-    tableScroll->setWidget(table);
-    card->column()->addWidget(tableScroll);
-    // The table scrolls only sideways: the scroll area is as tall as its rows.
-    table->installEventFilter(this);
-    tableScroll->horizontalScrollBar()->installEventFilter(this);
+    section = new Kit::SectionState(card);
+    section->setObjectName(QStringLiteral("courierBody"));
+    // The failure's line keeps off the card's edge, as the table's cells do.
+    section->failedLine()->setContentsMargins(12, 10, 12, 0);
+    list = new Kit::RowList(Kit::RowList::Mode::Table, section);
+    list->setObjectName(QStringLiteral("courierRows"));
+    list->setRowHeight(deskRowHeight);
+    list->setSelectable(false);
+    // Every row of the page shows: the page scrolls, the table only sideways.
+    list->setMaxVisibleHeight(1 << 20);
+    list->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setEmptyState(QStringLiteral("inbox"), QString(), QStringLiteral("No courier orders found."));
+    list->emptyState()->setObjectName(QStringLiteral("courierEmpty"));
+    model = new Kit::RowModel<Row>([](const Row &r) { return r.order->id; }, list);
+    model->setColumns(deskColumns());
+    list->setModel(model);
+    section->setContent(list);
+    card->column()->addWidget(section);
+    connect(section, &Kit::SectionState::retryRequested, this, &DeliveryDashboardScreen::fetchData);
+    connect(list, &Kit::RowList::actionClicked, this, [this](int row, const QString &key) {
+        if (key == updateKey)
+            openUpdate(row);
+        else if (key == detailsKey)
+            (void)openDetails(row);
+        else if (key == slipKey)
+            (void)openSlip(row);
+    });
     return card;
-}
-
-bool DeliveryDashboardScreen::eventFilter(QObject *watched, QEvent *event)
-{
-    const QEvent::Type t = event->type();
-    if ((watched == table && (t == QEvent::LayoutRequest || t == QEvent::Resize))
-        || (watched == tableScroll->horizontalScrollBar() && (t == QEvent::Show || t == QEvent::Hide)))
-        QMetaObject::invokeMethod(this, &DeliveryDashboardScreen::fitTableHeight, Qt::QueuedConnection);
-    return Kit::Page::eventFilter(watched, event);
-}
-
-void DeliveryDashboardScreen::fitTableHeight()
-{
-    const QScrollBar *bar = tableScroll->horizontalScrollBar();
-    const int h = table->sizeHint().height() + (bar->isVisible() ? bar->sizeHint().height() : 0);
-    if (tableScroll->height() != h)
-        tableScroll->setFixedHeight(h);
 }
 
 CourierRules::Filters DeliveryDashboardScreen::currentFilters() const
@@ -373,209 +371,41 @@ void DeliveryDashboardScreen::rebuild()
     rebuildRows();
 }
 
-void DeliveryDashboardScreen::clearBody()
-{
-    while (QLayoutItem *item = bodyLayout->takeAt(0)) {
-        if (QWidget *w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
-}
-
+// Loading wins while a read runs; a failure stands over the page held from before, which
+// stays on screen; an empty page says so.
 void DeliveryDashboardScreen::rebuildRows()
 {
-    clearBody();
     const Remote<CourierDashboardResponse> &page =
         context() ? context()->store<CourierStore>()->page() : Remote<CourierDashboardResponse>{};
-    const QList<CourierOrderPtr> &orders = page.value().orders;
-    const bool idle = page.isIdle() && !page.hasValue();
-    if (page.isLoading() || idle) {
+    if (page.isLoading() || (page.isIdle() && !page.hasValue())) {
         shown = Body::Loading;
-        auto *box = new QWidget(bodyBox);
-        box->setObjectName(QStringLiteral("courierLoading"));
-        auto *v = new QVBoxLayout(box);
-        v->setContentsMargins(0, 40, 0, 40);
-        v->setSpacing(12);
-        v->addWidget(new Spinner(deskRgb(AppTheme::primary), 28, 3, box), 0, Qt::AlignHCenter);
-        v->addWidget(new Kit::Text(QStringLiteral("Loading orders..."), AppTheme::body, Kit::Tone::Muted, box), 0, Qt::AlignHCenter);
-        bodyLayout->addWidget(box);
-        box->show();
-        fitTableHeight();
+        section->showLoading(QStringLiteral("Loading orders..."));
         return;
     }
-    if (page.isFailed()) {
-        shown = Body::Failed;
-        auto *failed = new Kit::EmptyState(QStringLiteral("wifi_off"), QString(), page.error(), bodyBox);
-        failed->setObjectName(QStringLiteral("courierFailed"));
-        failed->setAction(QStringLiteral("Retry"), [this] { fetchData(); });
-        if (failed->actionButton()) {
-            failed->actionButton()->setIconName(QStringLiteral("refresh"));
-            failed->actionButton()->setObjectName(QStringLiteral("retryButton"));
-        }
-        bodyLayout->addWidget(failed);
-        failed->show();
-        // The page held from before stays under the failure, so nothing on screen is lost.
-    } else if (orders.isEmpty()) {
-        shown = Body::Empty;
-        auto *empty = new Kit::EmptyState(QStringLiteral("inbox"), QString(), QStringLiteral("No courier orders found."), bodyBox);
-        empty->setObjectName(QStringLiteral("courierEmpty"));
-        bodyLayout->addWidget(empty);
-        empty->show();
-        fitTableHeight();
-        return;
-    } else {
-        shown = Body::Rows;
-    }
-    for (int i = 0; i < orders.size(); ++i) {
-        QWidget *row = orderRow(*orders[i], i, bodyBox);
-        bodyLayout->addWidget(row);
-        row->show();
-    }
-    fitTableHeight();
+    QList<Row> rows;
+    const QList<CourierOrderPtr> &orders = page.value().orders;
+    for (int i = 0; i < orders.size(); ++i)
+        if (orders.at(i))
+            rows << Row{orders.at(i), CourierRules::rowNumber(state.page, i)};
+    model->setRows(rows);
+    shown = page.isFailed() ? Body::Failed : rows.isEmpty() ? Body::Empty : Body::Rows;
+    section->show(page);
 }
 
-QWidget *DeliveryDashboardScreen::orderRow(const CourierOrder &order, int index, QWidget *parent)
+CourierOrderPtr DeliveryDashboardScreen::orderAt(int row) const
 {
-    auto *row = new QWidget(parent);
-    row->setObjectName(QStringLiteral("courierRow"));
-    row->setProperty("orderId", order.id);
-    auto *grid = new QGridLayout(row);
-    grid->setContentsMargins(12, 0, 12, 0);
-    grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(0);
-    grid->setColumnMinimumWidth(0, numberWidth);
-    for (int i = 0; i < parts.size(); ++i) {
-        grid->setColumnStretch(i + 1, parts[i]);
-        grid->setColumnMinimumWidth(i + 1, minimumOf(i + 1));
-    }
-    auto *ground = new RowGround(index % 2 ? T::rowStripe : T::rowGround, row);
-    grid->addWidget(ground, 0, 0, 1, 8);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setColumnMinimumWidth(0, numberWidth + 12);
-
-    // #
-    auto *disc = new Kit::Avatar(24, row);
-    disc->setObjectName(QStringLiteral("rowNumber"));
-    disc->setColors(deskRgb(T::onFill), deskRgb(T::rowDisc));
-    disc->setTextStyle(AppTheme::badge.colored(T::onFill));
-    disc->setText(QString::number(CourierRules::rowNumber(state.page, index)));
-    grid->addWidget(disc, 0, 0, Qt::AlignCenter);
-
-    QVBoxLayout *v = nullptr;
-    // RX NO. & DATE
-    QWidget *rx = cellColumn(row, &v);
-    v->addWidget(new Kit::ElidedLabel(order.prescriptionNumber, AppTheme::smallStrong.colored(T::rxNumber), Kit::Tone::Normal, rx));
-    v->addWidget(new Kit::ElidedLabel(order.dateFormatted, AppTheme::smallLabel, Kit::Tone::Muted, rx));
-    auto *count = new Kit::ElidedLabel(CourierRules::medicinesText(order.medicinesCount), AppTheme::badge.colored(T::medicines),
-                                       Kit::Tone::Normal, rx);
-    count->setObjectName(QStringLiteral("medicinesCount"));
-    v->addWidget(count);
-    grid->addWidget(rx, 0, 1);
-
-    // PATIENT INFO
-    QWidget *patient = cellColumn(row, &v);
-    v->addWidget(new Kit::ElidedLabel(order.patientName, AppTheme::smallStrong.colored(AppTheme::textPrimary), Kit::Tone::Normal, patient));
-    auto *phone = new QHBoxLayout;
-    phone->setSpacing(4);
-    phone->addWidget(new Kit::Glyph(QStringLiteral("phone"), deskRgb(AppTheme::textMuted), 12, patient));
-    phone->addWidget(new Kit::ElidedLabel(order.patientMobile, AppTheme::smallLabel, Kit::Tone::Muted, patient), 1);
-    v->addLayout(phone);
-    grid->addWidget(patient, 0, 2);
-
-    // DELIVERY SHIPPING ADDRESS
-    auto *address = new Kit::Card(row, 6);
-    address->setObjectName(QStringLiteral("shippingAddress"));
-    address->setColors(deskRgb(AppTheme::white), deskRgb(AppTheme::border));
-    address->setRadius(6);
-    address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *ah = new QHBoxLayout;
-    ah->setSpacing(4);
-    ah->addWidget(new Kit::Glyph(QStringLiteral("location_on"), deskRgb(T::addressPin), 14, address), 0, Qt::AlignTop);
-    auto *addressText = new Kit::ElidedLabel(order.shippingAddress, AppTheme::captionBody.colored(AppTheme::textPrimary),
-                                             Kit::Tone::Normal, address);
-    addressText->setMaxLines(2);
-    addressText->setObjectName(QStringLiteral("addressText"));
-    ah->addWidget(addressText, 1);
-    address->column()->addLayout(ah);
-    grid->addWidget(address, 0, 3, Qt::AlignVCenter);
-
-    // PAYMENT INFO
-    QWidget *pay = cellColumn(row, &v);
-    auto *paid = new Kit::Pill(filled(CourierRules::paymentText(order.paymentStatus),
-                                      CourierRules::isPaid(order.paymentStatus) ? T::pillPaid : T::pillUnpaid),
-                               pay);
-    paid->setObjectName(QStringLiteral("paymentPill"));
-    v->addWidget(paid, 0, Qt::AlignLeft);
-    auto *amount = new Kit::ElidedLabel(Format::rupeesGrouped(order.totalAmount), AppTheme::smallStrong.colored(AppTheme::textPrimary),
-                                        Kit::Tone::Normal, pay);
-    amount->setObjectName(QStringLiteral("orderAmount"));
-    v->addWidget(amount);
-    v->addWidget(new Kit::ElidedLabel(QStringLiteral("Mode: ") + order.paymentMode, AppTheme::smallLabel, Kit::Tone::Muted, pay));
-    grid->addWidget(pay, 0, 4);
-
-    // DISPATCH STATUS
-    auto *dispatch = new Kit::Pill(filled(CourierRules::dispatchText(order.dispatchStatus), dispatchColor(order.dispatchStatus)), row);
-    dispatch->setObjectName(QStringLiteral("dispatchPill"));
-    grid->addWidget(dispatch, 0, 5, Qt::AlignLeft | Qt::AlignVCenter);
-
-    // TRACKING DETAILS
-    QWidget *track = cellColumn(row, &v);
-    track->setObjectName(QStringLiteral("trackingCell"));
-    if (!order.trackingNumber.isEmpty()) {
-        v->addWidget(new Kit::ElidedLabel(order.courierPartner, AppTheme::captionBody.weighted(700).colored(AppTheme::textPrimary),
-                                          Kit::Tone::Normal, track));
-        v->addWidget(new Kit::ElidedLabel(order.trackingNumber, AppTheme::smallLabel, Kit::Tone::Muted, track));
-    } else {
-        auto *none = new QHBoxLayout;
-        none->setSpacing(4);
-        none->addWidget(new Kit::Glyph(QStringLiteral("remove_circle_outline"), deskRgb(AppTheme::textMuted), 12, track));
-        none->addWidget(new Kit::ElidedLabel(QStringLiteral("No Tracking Yet"), AppTheme::smallLabel, Kit::Tone::Muted, track), 1);
-        v->addLayout(none);
-    }
-    grid->addWidget(track, 0, 6);
-
-    // ACTIONS
-    auto *actions = new QWidget(row);
-    actions->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto *ah2 = new QHBoxLayout(actions);
-    ah2->setContentsMargins(0, 0, 0, 0);
-    ah2->setSpacing(4);
-    auto *edit = actionButton(QStringLiteral("edit"), Kit::Button::ButtonTone::Info, QString(), QStringLiteral("Update dispatch"), actions);
-    edit->setObjectName(QStringLiteral("editAction"));
-    auto *eye = actionButton(QStringLiteral("visibility"), Kit::Button::ButtonTone::Warning, QString(), QStringLiteral("Prescription details"), actions);
-    eye->setObjectName(QStringLiteral("detailsAction"));
-    auto *slip = actionButton(QStringLiteral("print"), Kit::Button::ButtonTone::Primary, QStringLiteral("Slip"), QStringLiteral("Shipping slip"), actions);
-    slip->setObjectName(QStringLiteral("slipAction"));
-    ah2->addWidget(edit);
-    ah2->addWidget(eye);
-    ah2->addWidget(slip);
-    ah2->addStretch(1);
-    grid->addWidget(actions, 0, 7);
-    connect(edit, &QPushButton::clicked, this, [this, index] { openUpdate(index); });
-    connect(eye, &QPushButton::clicked, this, [this, index] { (void)openDetails(index); });
-    connect(slip, &QPushButton::clicked, this, [this, index] { (void)openSlip(index); });
-    return row;
+    return row >= 0 && row < model->size() ? model->at(row).order : CourierOrderPtr();
 }
-
-namespace {
-CourierOrderPtr orderAt(AppContext *ctx, int row)
-{
-    if (!ctx)
-        return {};
-    const auto &orders = ctx->store<CourierStore>()->page().value().orders;
-    return row >= 0 && row < orders.size() ? orders.at(row) : CourierOrderPtr();
-}
-} // namespace
 
 void DeliveryDashboardScreen::openUpdate(int row)
 {
-    if (CourierOrderPtr order = orderAt(context(), row))
+    if (CourierOrderPtr order = orderAt(row))
         DispatchUpdateDialog::open(context(), order, CourierRules::query(currentFilters()), this);
 }
 
 QCoro::Task<> DeliveryDashboardScreen::openDetails(int row)
 {
-    const CourierOrderPtr order = orderAt(context(), row);
+    const CourierOrderPtr order = orderAt(row);
     if (!order)
         co_return;
     QPointer<DeliveryDashboardScreen> self(this);
@@ -596,7 +426,7 @@ QCoro::Task<> DeliveryDashboardScreen::openDetails(int row)
 
 QCoro::Task<> DeliveryDashboardScreen::openSlip(int row)
 {
-    const CourierOrderPtr order = orderAt(context(), row);
+    const CourierOrderPtr order = orderAt(row);
     if (!order)
         co_return;
     QPointer<DeliveryDashboardScreen> self(this);

@@ -8,16 +8,17 @@
 
 class QComboBox;
 class QGridLayout;
-class QLineEdit;
-class QScrollArea;
-class QVBoxLayout;
 namespace Kit {
 class Button;
 class DateField;
 class FilterBar;
 class Pager;
+class RowList;
 class SearchField;
+class SectionState;
 class StatTile;
+template <typename T>
+class RowModel;
 }
 
 // The courier's home: the four counters, the filters, one server page of 15 orders with
@@ -52,27 +53,33 @@ public:
     Kit::Button *resetButton() const;
     Kit::StatTile *counter(int index) const { return counters.value(index); }
     Kit::Pager *pager() const { return paging; }
-    QWidget *tableBody() const { return bodyBox; }
+    // The table's body: its loading, its failure (over the page held from before) or its rows.
+    Kit::SectionState *tableBody() const { return section; }
+    Kit::RowList *orderList() const { return list; }
 
     // The row's three actions, as their buttons run them.
     void openUpdate(int row);
     QCoro::Task<> openDetails(int row);
     QCoro::Task<> openSlip(int row);
 
+    // One row of the table: the order and its number on the desk's pages.
+    struct Row
+    {
+        CourierOrderPtr order;
+        int number = 0;
+    };
+
 protected:
     void onFirstShown() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
     void rebuildRows();
+    CourierOrderPtr orderAt(int row) const;
     void arrangeCounters(int pageWidth);
     QWidget *buildCounters();
     QWidget *buildFilters();
     QWidget *buildTable();
-    QWidget *orderRow(const CourierOrder &order, int index, QWidget *parent);
-    void clearBody();
-    void fitTableHeight();
 
     CourierRules::Filters state;
     Body shown = Body::Loading;
@@ -84,9 +91,8 @@ private:
     QComboBox *statusChoice = nullptr;
     QComboBox *paymentChoice = nullptr;
     Kit::DateField *dateField = nullptr;
-    QScrollArea *tableScroll = nullptr;
-    QWidget *table = nullptr;
-    QWidget *bodyBox = nullptr;
-    QVBoxLayout *bodyLayout = nullptr;
+    Kit::SectionState *section = nullptr;
+    Kit::RowList *list = nullptr;
+    Kit::RowModel<Row> *model = nullptr;
     Kit::Pager *paging = nullptr;
 };

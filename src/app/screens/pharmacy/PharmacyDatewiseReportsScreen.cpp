@@ -5,6 +5,7 @@
 #include "kit/Controls.h"
 #include "kit/DateTimeFields.h"
 #include "kit/EmptyState.h"
+#include "kit/SectionState.h"
 #include "kit/FilterBar.h"
 #include "kit/Text.h"
 #include "models/Branch.h"
@@ -72,9 +73,7 @@ PharmacyDatewiseReportsScreen::PharmacyDatewiseReportsScreen(AppContext *ctx, QW
     connect(reportStore, &Store::changed, this, [this] { rebuild(); });
 
     contentLayout()->addWidget(buildFilters());
-    contentLayout()->addWidget(buildFailure());
-    contentLayout()->addWidget(buildFigures());
-    contentLayout()->addWidget(buildLog());
+    contentLayout()->addWidget(buildReport());
     contentLayout()->addStretch(1);
     rebuild();
 }
@@ -109,14 +108,20 @@ QWidget *PharmacyDatewiseReportsScreen::buildFilters()
     return bar;
 }
 
-// A failed read, said as such in place of the figures and the log.
-QWidget *PharmacyDatewiseReportsScreen::buildFailure()
+// The figures and the log, or their loading, or a failed read said as such in their place.
+QWidget *PharmacyDatewiseReportsScreen::buildReport()
 {
-    failedBox = new Kit::EmptyState(u"cloud_off"_s, failureTitle, {}, content());
-    failedBox->setObjectName(u"reportFailed"_s);
-    failedBox->setIcon(u"cloud_off"_s, AppTheme::color(AppTheme::danger));
-    failedBox->setAction(u"Retry"_s, [this] { (void)fetchReport(); });
-    return failedBox;
+    section = new Kit::SectionState(content());
+    section->failedState()->setObjectName(u"reportFailed"_s);
+    connect(section, &Kit::SectionState::retryRequested, this, [this] { (void)fetchReport(); });
+    auto *report = new QWidget;
+    auto *column = new QVBoxLayout(report);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(contentLayout()->spacing());
+    column->addWidget(buildFigures());
+    column->addWidget(buildLog());
+    section->setContent(report);
+    return section;
 }
 
 // The four totals of the range, scrolling sideways when narrow.
@@ -129,7 +134,6 @@ QWidget *PharmacyDatewiseReportsScreen::buildFigures()
     strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->setWidgetResizable(true);
     strip->setFixedHeight(96 + 14);
-    figuresRow = strip;
     auto *cards = new QWidget;
     auto *cardRow = new QHBoxLayout(cards);
     cardRow->setContentsMargins(0, 0, 0, 0);
@@ -150,7 +154,6 @@ QWidget *PharmacyDatewiseReportsScreen::buildFigures()
 QWidget *PharmacyDatewiseReportsScreen::buildLog()
 {
     auto *log = new Kit::Card(content(), 0);
-    logCard = log;
     log->setObjectName(u"logCard"_s);
     auto *logHead = new QHBoxLayout;
     logHead->setContentsMargins(20, 16, 20, 8);
@@ -241,6 +244,8 @@ void PharmacyDatewiseReportsScreen::setModeFilter(const QString &filter)
     rebuild();
 }
 
+Kit::EmptyState *PharmacyDatewiseReportsScreen::failure() const { return section->failedState(); }
+
 QStringList PharmacyDatewiseReportsScreen::figures() const
 {
     QStringList out;
@@ -252,18 +257,17 @@ QStringList PharmacyDatewiseReportsScreen::figures() const
 void PharmacyDatewiseReportsScreen::rebuild()
 {
     const Remote<PharmacyReport> &report = reportStore->report();
-    if (report.isLoading()) {
-        showLoading();
+    if (report.isLoading() || (report.isIdle() && !report.hasValue())) {
+        section->showLoading();
         return;
     }
-    showContent();
     // A failed read is said as such: no zeros that look like a quiet day.
-    const bool failed = report.isFailed();
-    failedBox->setVisible(failed);
-    if (failed)
-        failedBox->setText(report.error());
-    figuresRow->setVisible(!failed);
-    logCard->setVisible(!failed);
+    if (report.isFailed()) {
+        section->showFailed(failureTitle);
+        section->failedState()->setText(report.error());
+    } else {
+        section->showContent();
+    }
     const PharmacyReport &held = report.value();
     values[0]->setText(Format::rupees(held.billed));
     values[1]->setText(Format::rupees(held.collected));

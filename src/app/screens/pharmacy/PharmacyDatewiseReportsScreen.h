@@ -15,6 +15,7 @@ class Button;
 class DateField;
 class EmptyState;
 class Pill;
+class SectionState;
 class Text;
 }
 
@@ -43,7 +44,7 @@ public:
     Kit::Pill *countPill() const { return count; }
     Kit::RowList *table() const { return rows; }
     const QList<PharmacyDispensing> &shownRows() const { return model->rows(); }
-    Kit::EmptyState *failure() const { return failedBox; }
+    Kit::EmptyState *failure() const;
 
 protected:
     void onFirstShown() override;
@@ -51,7 +52,7 @@ protected:
 private:
     // The page's sections, top to bottom.
     QWidget *buildFilters();
-    QWidget *buildFailure();
+    QWidget *buildReport();
     QWidget *buildFigures();
     QWidget *buildLog();
     void rebuild();
@@ -64,11 +65,9 @@ private:
     Kit::DateField *toField = nullptr;
     QComboBox *modeCombo = nullptr;
     Kit::Button *filterBtn = nullptr;
-    QWidget *figuresRow = nullptr;
     QList<Kit::Text *> values;
-    QWidget *logCard = nullptr;
     Kit::Pill *count = nullptr;
     Kit::RowModel<PharmacyDispensing> *model = nullptr;
     Kit::RowList *rows = nullptr;
-    Kit::EmptyState *failedBox = nullptr;
+    Kit::SectionState *section = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "kit/Card.h"
 #include "kit/Controls.h"
 #include "kit/EmptyState.h"
+#include "kit/SectionState.h"
 #include "kit/FilterBar.h"
 #include "kit/Text.h"
 #include "models/Branch.h"
@@ -12,12 +13,10 @@
 #include "theme/AppTheme.h"
 #include "theme/ScreenTheme.h"
 #include "toolkit/Icons.h"
-#include "toolkit/Spinner.h"
 
 #include <QComboBox>
 #include <QGridLayout>
 #include <QSignalBlocker>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -122,24 +121,14 @@ QWidget *AdvancedReportsScreen::buildFilters()
     return bar;
 }
 
-// The spinner, the failure, or the figures.
+// The report's section: its loading, its failure, or the figures.
 QWidget *AdvancedReportsScreen::buildArea()
 {
-    area = new QStackedWidget(content());
-    spinnerPage = new QWidget(area);
-    auto *sv = new QVBoxLayout(spinnerPage);
-    sv->addStretch(1);
-    sv->addWidget(new Spinner(AppTheme::color(AppTheme::primary), 36, 3.5, spinnerPage), 0, Qt::AlignHCenter);
-    sv->addStretch(1);
-    spinnerPage->setMinimumHeight(200);
-    area->addWidget(spinnerPage);
-    failedBox = new Kit::EmptyState(u"cloud_off"_s, u"The report could not be loaded."_s, {}, area);
-    failedBox->setObjectName(u"advancedFailed"_s);
-    failedBox->setIcon(u"cloud_off"_s, AppTheme::color(AppTheme::danger));
-    failedBox->setAction(u"Retry"_s, [this] { (void)fetchData(); });
-    area->addWidget(failedBox);
-
-    figuresPage = new QWidget(area);
+    area = new Kit::SectionState(content());
+    area->setMinimumHeight(200);
+    area->failedState()->setObjectName(u"advancedFailed"_s);
+    connect(area, &Kit::SectionState::retryRequested, this, [this] { (void)fetchData(); });
+    figuresPage = new QWidget;
     auto *v = new QVBoxLayout(figuresPage);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(16);
@@ -173,7 +162,7 @@ QWidget *AdvancedReportsScreen::buildArea()
     panel->column()->addLayout(methods);
     v->addWidget(panel);
     v->addStretch(1);
-    area->addWidget(figuresPage);
+    area->setContent(figuresPage);
     return area;
 }
 
@@ -252,7 +241,16 @@ QCoro::Task<> AdvancedReportsScreen::fetchData()
     co_await std::move(task);
 }
 
-QWidget *AdvancedReportsScreen::shownArea() const { return area->currentWidget(); }
+Kit::EmptyState *AdvancedReportsScreen::failure() const { return area->failedState(); }
+
+QWidget *AdvancedReportsScreen::shownArea() const
+{
+    switch (area->state()) {
+    case Kit::SectionState::State::Content: return figuresPage;
+    case Kit::SectionState::State::Failed: return area->failedState();
+    default: return area;
+    }
+}
 
 QStringList AdvancedReportsScreen::figures() const
 {
@@ -266,13 +264,13 @@ void AdvancedReportsScreen::rebuild()
 {
     const Remote<AdminReport> &report = reportStore->report();
     if (report.isLoading() || report.isIdle()) {
-        area->setCurrentWidget(spinnerPage);
+        area->showLoading();
         return;
     }
     // A failed read is said as such, never as the figures of a quiet range.
     if (report.isFailed()) {
-        failedBox->setText(report.error());
-        area->setCurrentWidget(failedBox);
+        area->showFailed(u"The report could not be loaded."_s);
+        area->failedState()->setText(report.error());
         return;
     }
     const AdminReport &r = report.value();
@@ -283,5 +281,5 @@ void AdvancedReportsScreen::rebuild()
     values[4]->setText(Format::rupeesGrouped(r.cash));
     values[5]->setText(Format::rupeesGrouped(r.upi));
     values[6]->setText(Format::rupeesGrouped(r.card));
-    area->setCurrentWidget(figuresPage);
+    area->showContent();
 }

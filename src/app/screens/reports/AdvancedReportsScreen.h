@@ -11,10 +11,11 @@
 class AdminReportStore;
 class QComboBox;
 class QGridLayout;
-class QStackedWidget;
+
 namespace Kit {
 class EmptyState;
 class FilterBar;
+class SectionState;
 class Text;
 }
 
@@ -40,7 +41,8 @@ public:
 
     AdminReportStore *store() const { return reportStore; }
     QComboBox *branchBox() const { return branchCombo; }
-    Kit::EmptyState *failure() const { return failedBox; }
+    Kit::EmptyState *failure() const;
+    // What the report area shows: the figures, the failure, or the section while it loads.
     QWidget *shownArea() const;
     // The seven values, in reading order: revenue, dues generated, dues recovered,
     // consultations, cash, UPI, card.
@@ -64,9 +66,7 @@ private:
     Kit::FilterBar *bar = nullptr;
     Kit::DateRangeField *rangeField = nullptr;
     QComboBox *branchCombo = nullptr;
-    QStackedWidget *area = nullptr;
-    QWidget *spinnerPage = nullptr;
-    Kit::EmptyState *failedBox = nullptr;
+    Kit::SectionState *area = nullptr;
     QWidget *figuresPage = nullptr;
     QList<Kit::Text *> values;
     QGridLayout *metricGrid = nullptr;

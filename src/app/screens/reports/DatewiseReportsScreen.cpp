@@ -5,6 +5,7 @@
 #include "kit/Card.h"
 #include "kit/Controls.h"
 #include "kit/EmptyState.h"
+#include "kit/SectionState.h"
 #include "kit/StatTile.h"
 #include "kit/Text.h"
 #include "models/Format.h"
@@ -14,7 +15,6 @@
 #include "theme/AppTheme.h"
 #include "theme/ScreenTheme.h"
 #include "toolkit/Navigator.h"
-#include "toolkit/Spinner.h"
 
 #include <QBoxLayout>
 #include <QGridLayout>
@@ -119,7 +119,7 @@ QWidget *DatewiseReportsScreen::buildPanel()
     return panel;
 }
 
-// The two tabs over the spinner, the failure or a tab's cards.
+// The two tabs over the report's section: its loading, its failure or a tab's cards.
 QWidget *DatewiseReportsScreen::buildTabs()
 {
     auto *box = new QWidget(content());
@@ -130,19 +130,10 @@ QWidget *DatewiseReportsScreen::buildTabs()
     tabChips->setObjectName(u"analyticsTabs"_s);
     tabChips->setCurrent(consultationsTab);
     v->addWidget(tabChips);
-    area = new QStackedWidget(box);
-    spinnerPage = new QWidget(area);
-    auto *sv = new QVBoxLayout(spinnerPage);
-    sv->addStretch(1);
-    sv->addWidget(new Spinner(AppTheme::color(AppTheme::primary), 36, 3.5, spinnerPage), 0, Qt::AlignHCenter);
-    sv->addStretch(1);
-    spinnerPage->setMinimumHeight(200);
-    area->addWidget(spinnerPage);
-    failedBox = new Kit::EmptyState(u"cloud_off"_s, u"The report could not be loaded."_s, {}, area);
-    failedBox->setObjectName(u"analyticsFailed"_s);
-    failedBox->setIcon(u"cloud_off"_s, AppTheme::color(AppTheme::danger));
-    failedBox->setAction(u"Retry"_s, [this] { (void)fetchReport(); });
-    area->addWidget(failedBox);
+    section = new Kit::SectionState(box);
+    section->setMinimumHeight(200);
+    section->failedState()->setObjectName(u"analyticsFailed"_s);
+    area = new QStackedWidget;
     for (auto [page, grid] : {std::pair{&consultationsPage, &consultationsGrid}, std::pair{&prescriptionsPage, &prescriptionsGrid}}) {
         *page = new QWidget(area);
         auto *pv = new QVBoxLayout(*page);
@@ -155,7 +146,9 @@ QWidget *DatewiseReportsScreen::buildTabs()
     }
     consultationsPage->setObjectName(u"consultationsArea"_s);
     prescriptionsPage->setObjectName(u"prescriptionsArea"_s);
-    v->addWidget(area, 1);
+    section->setContent(area);
+    v->addWidget(section, 1);
+    connect(section, &Kit::SectionState::retryRequested, this, [this] { (void)fetchReport(); });
     connect(tabChips, &Kit::Chips::chosen, this, &DatewiseReportsScreen::showTab);
     return box;
 }
@@ -192,7 +185,16 @@ void DatewiseReportsScreen::showTab(const QString &which)
 
 QString DatewiseReportsScreen::tab() const { return tabChips->current(); }
 
-QWidget *DatewiseReportsScreen::shownArea() const { return area->currentWidget(); }
+Kit::EmptyState *DatewiseReportsScreen::failure() const { return section->failedState(); }
+
+QWidget *DatewiseReportsScreen::shownArea() const
+{
+    switch (section->state()) {
+    case Kit::SectionState::State::Content: return area->currentWidget();
+    case Kit::SectionState::State::Failed: return section->failedState();
+    default: return section;
+    }
+}
 
 // The range row beside the counters when there is room, above them when narrow; two card
 // columns from 800 px.
@@ -212,21 +214,20 @@ void DatewiseReportsScreen::rebuild()
     const Remote<DoctorReport> &report = reportStore->report();
     columns = content()->width() >= 800 ? 2 : 1;
     if (report.isLoading()) {
-        area->setCurrentWidget(spinnerPage);
+        section->showLoading();
         return;
     }
     // A failed read is said as such: never counters of 0 that look like an empty range.
-    const bool failed = report.isFailed();
     const bool held = report.isOk();
     assigned->setValue(held ? report.value().totalAssigned : u"—"_s);
     consulted->setValue(held ? report.value().consultedCount : u"—"_s);
-    if (failed) {
-        failedBox->setText(report.error());
-        area->setCurrentWidget(failedBox);
+    if (report.isFailed()) {
+        section->showFailed(u"The report could not be loaded."_s);
+        section->failedState()->setText(report.error());
         return;
     }
     if (!held) {
-        area->setCurrentWidget(spinnerPage);
+        section->showLoading();
         return;
     }
     if (tab() == prescriptionsTab) {
@@ -236,6 +237,7 @@ void DatewiseReportsScreen::rebuild()
         fillConsultations(report.value().consultations);
         area->setCurrentWidget(consultationsPage);
     }
+    section->showContent();
 }
 
 void DatewiseReportsScreen::fillConsultations(const QList<DoctorConsultation> &list)

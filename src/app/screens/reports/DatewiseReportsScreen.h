@@ -14,6 +14,7 @@ namespace Kit {
 class Button;
 class Chips;
 class EmptyState;
+class SectionState;
 class StatTile;
 }
 
@@ -41,9 +42,9 @@ public:
     Kit::Button *refreshButton() const { return refresh; }
     Kit::StatTile *assignedTile() const { return assigned; }
     Kit::StatTile *consultedTile() const { return consulted; }
-    Kit::EmptyState *failure() const { return failedBox; }
+    Kit::EmptyState *failure() const;
     Kit::Chips *tabs() const { return tabChips; }
-    // The page of the tab area shown: the spinner, the failure, or a tab's cards.
+    // What the tab area shows: a tab's cards, the failure, or the section while it loads.
     QWidget *shownArea() const;
     QWidget *consultationsArea() const { return consultationsPage; }
     QWidget *prescriptionsArea() const { return prescriptionsPage; }
@@ -70,9 +71,8 @@ private:
     Kit::StatTile *assigned = nullptr;
     Kit::StatTile *consulted = nullptr;
     Kit::Chips *tabChips = nullptr;
-    QStackedWidget *area = nullptr;
-    QWidget *spinnerPage = nullptr;
-    Kit::EmptyState *failedBox = nullptr;
+    Kit::SectionState *section = nullptr;
+    QStackedWidget *area = nullptr; // the two tabs' cards
     QWidget *consultationsPage = nullptr;
     QWidget *prescriptionsPage = nullptr;
     QGridLayout *consultationsGrid = nullptr;
