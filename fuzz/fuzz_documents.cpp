@@ -7,6 +7,7 @@
 #include "documents/PrescriptionPdf.h"
 #include "models/DocumentValues.h"
 #include "models/Models.h"
+#include "models/VisitHistory.h"
 #include "pageflow/PageFlow.h"
 
 #include <QGuiApplication>
@@ -61,7 +62,7 @@ Prescription fromText(const QString &text)
     return p;
 }
 
-void build(const Prescription &p, const QList<QJsonObject> &history)
+void build(const Prescription &p, const QList<HistoryVisit> &history)
 {
     const DocumentValues values = DocumentRules::resolve(p, history, QStringLiteral("Fernwick"), QString());
     const PrescriptionPdf::Contact contact{QStringLiteral("+91 00000 00000"), QStringLiteral("care@example.test")};
@@ -115,13 +116,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QJsonDocument doc = QJsonDocument::fromJson(bytes);
-    QList<QJsonObject> history;
+    QList<HistoryVisit> history;
     std::optional<PrescriptionPtr> read;
     if (doc.isObject()) {
         const QJsonObject o = doc.object();
         read = Prescription::fromJson(o.contains(QLatin1String("prescription")) ? o.value(QLatin1String("prescription")) : o);
         for (const QJsonValue &v : o.value(QLatin1String("history")).toArray())
-            history.append(v.toObject());
+            if (auto visit = HistoryVisit::fromJson(v))
+                history.append(std::move(*visit));
     }
     const QString text = QString::fromUtf8(bytes);
     build(read ? **read : fromText(text), history);

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, as a server reply, to every record reader and formats what
 // they read. Readers must answer a value (a list or nullopt) and never crash or throw.
 #include "models/AdminReport.h"
+#include "models/ClinicStats.h"
 #include "models/CuredCase.h"
 #include "models/DoctorReport.h"
 #include "models/DocumentValues.h"
@@ -90,6 +91,8 @@ void readObject(const QJsonObject &o)
     (void)ShippingSlip::fromJson(o);
     if (auto day = DailyClosing::fromJson(o))
         (void)Format::twoDecimals(day->totalOverall);
+    if (auto stats = ClinicStats::fromJson(o.value(QLatin1String("stats"))))
+        (void)Format::rupeesGrouped(stats->cashCollection.value_or(0) + stats->onlineCollection.value_or(0));
     if (auto report = PharmacyReport::fromJson(o))
         for (const PharmacyDispensing &d : PharmacyRules::filtered(*report, QStringLiteral("Dues"))) {
             (void)Format::dateDdMmmYyyy(d.when());
@@ -123,14 +126,19 @@ void readReplies(const QByteArray &bytes)
         for (const PatientPtr &p : std::as_const(shared))
             show(p);
     }
+    QList<PatientPtr> replaced;
     auto queue = ReplyReaders::queue(bytes);
-    if (queue.list)
-        for (qsizetype i = 0; i < queue.list->records.size(); ++i)
-            show(index.merge(shared, queue.list->records[i]->patient, queue.list->carried.value(i), false, true));
+    if (queue.list) {
+        index.mergeEntries(shared, queue.list->records, queue.list->carried, false, true, replaced);
+        for (const AppointmentPtr &a : std::as_const(queue.list->records))
+            show(a->patient);
+    }
     auto orders = ReplyReaders::orders(bytes);
-    if (orders.list)
-        for (qsizetype i = 0; i < orders.list->records.size(); ++i)
-            show(index.merge(shared, orders.list->records[i]->patient, orders.list->carried.value(i), true));
+    if (orders.list) {
+        index.mergeEntries(shared, orders.list->records, orders.list->carried, true, false, replaced);
+        for (const PrescriptionPtr &rx : std::as_const(orders.list->records))
+            show(rx->patient);
+    }
     (void)index.textIdPositions(shared, QLatin1StringView("p_"));
 }
 

@@ -8,6 +8,7 @@
 #include "models/DocumentValues.h"
 #include "models/Format.h"
 #include "models/Models.h"
+#include "models/PharmacyReport.h"
 #include "models/PharmacyRules.h"
 #include "models/SignedInUser.h"
 #include "models/StaffUser.h"
@@ -63,14 +64,6 @@ void masters(const QJsonValue &list)
     if (auto branches = BranchRecord::listFromJson(list))
         for (const BranchRecord &b : *branches)
             (void)b.isActive();
-    if (list.isArray()) {
-        QList<QJsonObject> maps;
-        for (const QJsonValue &v : list.toArray())
-            maps.append(v.toObject());
-        (void)StaffUser::fromMaps(maps);
-        (void)Symptom::fromMaps(maps);
-        (void)BranchRecord::fromMaps(maps);
-    }
 }
 
 void whatsApp(const QJsonObject &reply)
@@ -106,9 +99,8 @@ void prescriptions(const QJsonObject &reply)
         orders = *list;
     if (auto one = Prescription::fromJson(reply.value(QLatin1String("prescription"))))
         orders.append(*one);
-    QList<QJsonObject> history;
-    for (const QJsonValue &v : reply.value(QLatin1String("history")).toArray())
-        history.append(v.toObject());
+    const QList<HistoryVisit> history =
+        HistoryVisit::listFromJson(reply.value(QLatin1String("history"))).value_or(QList<HistoryVisit>());
 
     for (const PrescriptionPtr &rx : std::as_const(orders)) {
         const DocumentValues values = DocumentRules::resolve(*rx, history, reply.value(QLatin1String("branch")).toString(),
@@ -122,10 +114,10 @@ void prescriptions(const QJsonObject &reply)
             (void)VisitHistory::day(e, now);
             (void)VisitHistory::month(e, now);
             (void)VisitHistory::doctorLine(e);
-            (void)VisitHistory::clinic(e.map);
-            (void)VisitHistory::medicinesLine(e.map);
-            const VisitHistory::Details details = VisitHistory::details(e.map);
-            caseRecord(details.caseRecord);
+            (void)VisitHistory::clinic(e.visit);
+            (void)VisitHistory::medicinesLine(e.visit);
+            const VisitHistory::Details details = VisitHistory::details(e.visit);
+            caseRecord(details.caseRecord.map());
         }
         (void)VisitHistory::mergedAsListed(history, orders, patientId);
     }
@@ -137,13 +129,11 @@ void prescriptions(const QJsonObject &reply)
     (void)PharmacyRules::pageCount(int(found.size()));
     const QList<PrescriptionPtr> log = PharmacyRules::dayLog(orders, now.date());
     (void)Format::rupeesGrouped(PharmacyRules::totalCharged(log));
-    (void)PharmacyRules::billedTotal(reply);
-    (void)PharmacyRules::collectedTotal(reply);
-    (void)PharmacyRules::duesGeneratedTotal(reply);
-    (void)PharmacyRules::duesRecoveredTotal(reply);
-    for (const QJsonObject &d : PharmacyRules::dispensings(reply))
+    if (auto report = PharmacyReport::fromJson(reply)) {
+        (void)Format::rupeesGrouped(report->billed + report->collected + report->duesGenerated + report->duesRecovered);
         for (const QString &filter : PharmacyRules::modeFilters)
-            (void)PharmacyRules::passesModeFilter(d, filter);
+            (void)PharmacyRules::filtered(*report, filter);
+    }
 }
 
 } // namespace

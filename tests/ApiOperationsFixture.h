@@ -4,6 +4,7 @@
 
 #include "ApiTestSupport.h"
 #include "TestServer.h"
+#include "models/ClinicStats.h"
 #include "services/ApiService.h"
 
 #include <QJsonArray>
@@ -95,6 +96,31 @@ inline QString describe(const std::optional<QList<QJsonObject>> &value)
     for (const QJsonObject &o : *value)
         array.append(o);
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+// A queue or orders read: its entries' count.
+template <class T>
+QString describe(const std::optional<ReplyReaders::Entries<T>> &value)
+{
+    if (!value)
+        return QStringLiteral("null");
+    return QString::number(value->records.size()) + QStringLiteral(" items");
+}
+
+// The figures of the day that read, as a map of their keys.
+inline QString describe(const std::optional<ClinicStats> &value)
+{
+    if (!value)
+        return QStringLiteral("null");
+    QJsonObject o;
+    const std::pair<const char *, std::optional<double>> figures[] = {
+        {"total_patients", value->totalPatients},   {"todays_visits", value->todaysVisits},
+        {"waiting_in_queue", value->waitingInQueue}, {"consulted_today", value->consultedToday},
+        {"cash_collection", value->cashCollection}, {"online_collection", value->onlineCollection}};
+    for (const auto &[key, figure] : figures)
+        if (figure)
+            o.insert(QLatin1String(key), *figure);
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
 // A read: what its value describes as ("null" for a failure).

@@ -4,10 +4,13 @@
 
 #include "models/Courier.h"
 #include "models/AdminReport.h"
+#include "models/BranchRecord.h"
+#include "models/DailyClosing.h"
 #include "models/DoctorReport.h"
 #include "models/PharmacyReport.h"
 #include "models/ShippingSlip.h"
 #include "models/Symptom.h"
+#include "models/WhatsAppStatus.h"
 
 using namespace OpTest;
 
@@ -211,8 +214,11 @@ void ApiBackOfficeTest::answers_data()
     answerRow("closing 500", closing, "GET", "/closing/daily", 500, closingReply, "null");
     answerRow("closing not json", closing, "GET", "/closing/daily", 200, html, "null", "text/html");
     answerRow("closing time-out", closing, "GET", "/closing/daily", 200, closingReply, "null", "application/json", lateMs);
-    answerRow("closings success", closings, "GET", "/closing/daily/list", 200, R"({"status":"success","reports":[]})",
-              R"({"reports":[],"status":"success"})");
+    answerRow("closing without figures", closing, "GET", "/closing/daily", 200, success, "null");
+    answerRow("closings success", closings, "GET", "/closing/daily/list", 200,
+              R"({"status":"success","reports":[{"id":44,"status":"approved"}]})", R"([{"id":44,"status":"approved"}])");
+    answerRow("closings none listed", closings, "GET", "/closing/daily/list", 200, success, "[]");
+    answerRow("closings a map", closings, "GET", "/closing/daily/list", 200, R"({"status":"success","reports":{}})", "null");
     answerRow("closings json array", closings, "GET", "/closing/daily/list", 200, "[]", "null");
 
     answerRow("submit 200", submit, "POST", "/closing/daily/submit", 200, success, R"({"status":"success"})");
@@ -296,6 +302,7 @@ void ApiBackOfficeTest::answers_data()
               R"({"clients":[{"id":"c1","ready":true}]})");
     answerRow("wa status error envelope", waStatus, "GET", "/admin/whatsapp/status", 200, errorEnvelope, "null");
     answerRow("wa status an array", waStatus, "GET", "/admin/whatsapp/status", 200, "[]", "null");
+    answerRow("wa status account a text", waStatus, "GET", "/admin/whatsapp/status", 200, R"({"morning":"ready"})", "null");
     answerRow("wa status 502", waStatus, "GET", "/admin/whatsapp/status", 502, html, "null", "text/html");
     answerRow("wa send success", waSend, "POST", "/admin/whatsapp/send", 200, R"({"status":"success"})", R"({"status":"success"})");
     answerRow("wa send error envelope", waSend, "POST", "/admin/whatsapp/send", 200, errorEnvelope,

@@ -1,10 +1,12 @@
 // The sign-in, session, refresh and front-desk operations of ApiService against the local
-// test server: what each sends, what it answers for each kind of reply, the patient merges
-// of the queue and orders, and their log lines.
+// test server: what each sends, what it answers for each kind of reply, the patients the queue
+// and orders carry, and their log lines.
 #include "ApiOperationsFixture.h"
 
 #include "models/Appointment.h"
 #include "models/Branch.h"
+#include "models/ClinicStats.h"
+#include "models/StaffUser.h"
 #include "models/Patient.h"
 #include "models/Prescription.h"
 #include "services/CredentialStore.h"
@@ -12,28 +14,6 @@
 using namespace OpTest;
 
 namespace {
-
-QList<PatientPtr> &scratchPatients()
-{
-    static QList<PatientPtr> list;
-    return list;
-}
-
-PatientPtr heldPatient(const QString &id, const QString &name, double dues, int visits)
-{
-    auto p = std::make_shared<Patient>();
-    p->id = id;
-    p->uhid = "UH-" + id;
-    p->name = name;
-    p->age = 52;
-    p->gender = "Male";
-    p->mobile = "9876500000";
-    p->address = "Kothrud, Pune";
-    p->registeredOn = QDateTime(QDate(2023, 1, 2), QTime(9, 0));
-    p->totalVisits = visits;
-    p->duesAmount = dues;
-    return p;
-}
 
 QByteArray listReply(const char *key, const QJsonArray &entries)
 {
@@ -81,17 +61,13 @@ private slots:
     void htmlIsNoAcceptedWrite();
     void htmlPageIsNamedNotLogged();
     void loginToken();
-    void orderCopyKeepsVisitsAndDues();
-    void queueCopyChangesOnlyCarriedFields();
-    void unreadableReplyChangesNoPatient();
-    void lateReplyLeavesPatientsAlone();
+    void entriesCarryTheirPatientsAsRead();
     void logLines();
 };
 
 void ApiFrontDeskTest::requests_data()
 {
     requestColumns();
-    auto &list = scratchPatients();
     const QList<PrescribedMedicine> medicines{{"Arnica 30", "30 CH", "4 pills twice", 7, 20.0}};
     const ApiBody caseRecord{{"chief_complaint", "Knee pain"}, {"notes", "from the case record"}};
 
@@ -110,9 +86,9 @@ void ApiFrontDeskTest::requests_data()
     QTest::newRow("getPatients reserved characters")
         << call([] { return ApiService::getPatients("a&b=c+d/é"); }) << "GET" << "/patients"
         << "/patients?search=a%26b%3Dc%2Bd%2F%C3%A9" << "none" << QByteArray();
-    QTest::newRow("getQueue") << call([&list] { return ApiService::getQueue("2", list); }) << "GET" << "/queue"
+    QTest::newRow("getQueue") << call([] { return ApiService::getQueue("2"); }) << "GET" << "/queue"
                               << "/queue?branch_id=2" << "none" << QByteArray();
-    QTest::newRow("getOrders branch encoded") << call([&list] { return ApiService::getOrders("2&x=1", list); }) << "GET"
+    QTest::newRow("getOrders branch encoded") << call([] { return ApiService::getOrders("2&x=1"); }) << "GET"
                                               << "/orders" << "/orders?branch_id=2%26x%3D1" << "none" << QByteArray();
     QTest::newRow("listUsers") << call([] { return ApiService::listUsers(); }) << "GET" << "/admin/users"
                                << "/admin/users" << "none" << QByteArray();
@@ -164,14 +140,13 @@ void ApiFrontDeskTest::requests()
 void ApiFrontDeskTest::answers_data()
 {
     answerColumns();
-    auto &list = scratchPatients();
     const auto login = call([] { return ApiService::login("asha@clinic.in", "secret"); });
     const auto verify = call([] { return ApiService::verifySession(); });
     const auto branches = call([] { return ApiService::getBranches(); });
     const auto stats = call([] { return ApiService::getStats("2"); });
     const auto patients = call([] { return ApiService::getPatients("as"); });
-    const auto queue = call([&list] { return ApiService::getQueue("2", list); });
-    const auto orders = call([&list] { return ApiService::getOrders("2", list); });
+    const auto queue = call([] { return ApiService::getQueue("2"); });
+    const auto orders = call([] { return ApiService::getOrders("2"); });
     const auto users = call([] { return ApiService::listUsers(); });
     const auto reg = call([] { return ApiService::registerPatient("Asha", "9876543210", 34, "Female", "Pune", false, "2"); });
     const auto book = call([] { return ApiService::bookAppointment("15", "2", false); });
@@ -214,6 +189,8 @@ void ApiFrontDeskTest::answers_data()
     answerRow("getStats absent", stats, "GET", "/stats", 200, success, "null");
     answerRow("getStats an array", stats, "GET", "/stats", 200, R"({"status":"success","stats":[1]})", "null");
     answerRow("getStats not json", stats, "GET", "/stats", 200, html, "null", "text/html");
+    answerRow("getStats a figure a text", stats, "GET", "/stats", 200,
+              R"({"status":"success","stats":{"todays_visits":"3","consulted_today":2}})", R"({"consulted_today":2})");
 
     answerRow("getPatients success", patients, "GET", "/patients", 200, listReply("patients", {patient}), "1 items");
     answerRow("getPatients mobile a number", patients, "GET", "/patients", 200,
@@ -296,7 +273,6 @@ void ApiFrontDeskTest::answers_data()
 
 void ApiFrontDeskTest::answers()
 {
-    scratchPatients().clear();
     checkAnswer();
 }
 
@@ -387,98 +363,30 @@ void ApiFrontDeskTest::loginToken()
     QCOMPARE(ApiService::token(), std::optional<QString>("t-new"));
 }
 
-// A patient who owes 500 and has an order keeps the 500 and the visit count; a patient not yet
-// held comes in as the order carries them (one visit, no dues).
-void ApiFrontDeskTest::orderCopyKeepsVisitsAndDues()
+// The queue and orders hand back each entry's patient as the entry carried it, with the keys it
+// carried: laying it over the held patient is the clinic state's.
+void ApiFrontDeskTest::entriesCarryTheirPatientsAsRead()
 {
     TestServer server;
     ApiTestScope scope(server);
-    const PatientPtr held = heldPatient("5", "Asha", 500, 4);
-    QList<PatientPtr> shared{heldPatient("1", "Other", 0, 1), held};
-    server.on("GET", "/orders",
-              reply(200, listReply("orders", {orderEntry(QJsonObject{{"id", 5}, {"name", "Asha K"}}, 12),
-                                              orderEntry(QJsonObject{{"id", 9}, {"name", "New"}, {"duesAmount", 70}}, 13)})));
-
-    const auto orders = QCoro::waitFor(ApiService::getOrders("2", shared));
-    QVERIFY(orders);
-    QCOMPARE(orders->size(), 2);
-    QCOMPARE(shared.size(), 3);
-    const PatientPtr merged = shared.at(1);
-    QVERIFY(merged != held); // a new record in its place; the old one stays a snapshot
-    QCOMPARE(held->name, QString("Asha"));
-    QCOMPARE(merged->name, QString("Asha K"));
-    QCOMPARE(merged->duesAmount, 500.0);
-    QCOMPARE(merged->totalVisits, 4);
-    QCOMPARE(merged->mobile, held->mobile);
-    QCOMPARE(merged->age, 52);
-    QCOMPARE(orders->at(0)->patient, merged);
-    const PatientPtr added = shared.at(2);
-    QCOMPARE(added->id, QString("9"));
-    QCOMPARE(added->duesAmount, 0.0);
-    QCOMPARE(added->totalVisits, 1);
-    QCOMPARE(orders->at(1)->patient, added);
-}
-
-void ApiFrontDeskTest::queueCopyChangesOnlyCarriedFields()
-{
-    TestServer server;
-    ApiTestScope scope(server);
-    QList<PatientPtr> shared{heldPatient("5", "Asha", 500, 4), heldPatient("6", "Ravi", 120, 2)};
     server.on("GET", "/queue",
               reply(200, listReply("appointments",
                                    {queueEntry(QJsonObject{{"id", 5}, {"age", 41}, {"name", QJsonValue::Null}}, "1"),
                                     queueEntry(QJsonObject{{"id", "6"}, {"dues", 0}, {"totalVisits", 3}}, "2")})));
+    server.on("GET", "/orders", reply(200, listReply("orders", {orderEntry(QJsonObject{{"id", 9}, {"name", "New"}}, 13)})));
 
-    const auto queue = QCoro::waitFor(ApiService::getQueue("2", shared));
+    const auto queue = QCoro::waitFor(ApiService::getQueue("2"));
     QVERIFY(queue);
-    QCOMPARE(shared.size(), 2);
-    const PatientPtr asha = shared.at(0);
-    QCOMPARE(asha->name, QString("Asha"));
-    QCOMPARE(asha->uhid, QString("UH-5"));
-    QCOMPARE(asha->gender, QString("Male"));
-    QCOMPARE(asha->address, QString("Kothrud, Pune"));
-    QCOMPARE(asha->registeredOn, QDateTime(QDate(2023, 1, 2), QTime(9, 0)));
-    QCOMPARE(asha->age, 41);
-    QCOMPARE(asha->duesAmount, 500.0);
-    QCOMPARE(asha->totalVisits, 4);
-    QCOMPARE(queue->at(0)->patient, asha);
-    const PatientPtr ravi = shared.at(1);
-    QCOMPARE(ravi->name, QString("Ravi"));
-    QCOMPARE(ravi->duesAmount, 0.0);
-    QCOMPARE(ravi->totalVisits, 3);
-}
+    QCOMPARE(queue->records.size(), 2);
+    QCOMPARE(queue->carried, (QList<quint16>{PatientKeys::Age, quint16(PatientKeys::Dues | PatientKeys::TotalVisits)}));
+    QCOMPARE(queue->records.at(0)->patient->id, QString("5"));
+    QCOMPARE(queue->records.at(0)->patient->age, 41);
+    QCOMPARE(queue->records.at(1)->patient->totalVisits, 3);
 
-// A reply that cannot be read whole changes no held patient.
-void ApiFrontDeskTest::unreadableReplyChangesNoPatient()
-{
-    TestServer server;
-    ApiTestScope scope(server);
-    const QList<PatientPtr> before{heldPatient("5", "Asha", 500, 4)};
-    QList<PatientPtr> shared = before;
-    const QJsonObject renamed{{"id", 5}, {"name", "Changed"}};
-    server.on("GET", "/queue",
-              reply(200, listReply("appointments", {queueEntry(renamed, "1"), queueEntry(QJsonObject{{"id", 8}}, "2"),
-                                                    queueEntry(QJsonObject{{"id", 9}}, "")})));
-    QVERIFY(!QCoro::waitFor(ApiService::getQueue("2", shared)));
-    QCOMPARE(shared, before);
-    QCOMPARE(shared.at(0)->name, QString("Asha"));
-}
-
-// A queue reply that lands after its time-out is not read into the list.
-void ApiFrontDeskTest::lateReplyLeavesPatientsAlone()
-{
-    TestServer server;
-    ApiTestScope scope(server, 0.02);
-    const QList<PatientPtr> before{heldPatient("5", "Asha", 500, 4)};
-    QList<PatientPtr> shared = before;
-    TestServer::Reply late = reply(200, listReply("appointments", {queueEntry(QJsonObject{{"id", 7}}, "1")}));
-    late.gate = "late"; // held until the read has given up
-    server.on("GET", "/queue", late);
-    QVERIFY(!QCoro::waitFor(ApiService::getQueue("2", shared)));
-    QVERIFY(waitUntil([&] { return server.count("GET", "/queue") == 1; }));
-    server.openGate("late");
-    QTest::qWait(500);
-    QCOMPARE(shared, before);
+    const auto orders = QCoro::waitFor(ApiService::getOrders("2"));
+    QVERIFY(orders);
+    QCOMPARE(orders->carried, QList<quint16>{PatientKeys::Name});
+    QCOMPARE(orders->records.at(0)->patient->name, QString("New"));
 }
 
 void ApiFrontDeskTest::logLines()
@@ -504,8 +412,7 @@ void ApiFrontDeskTest::logLines()
     QVERIFY(log.contains("ApiService.bookAppointment: Response status=409 body="));
     QVERIFY(log.contains("ApiService.bookAppointment: FAILED with status=409"));
 
-    QList<PatientPtr> shared;
-    QCoro::waitFor(ApiService::getOrders("2", shared));
+    QCoro::waitFor(ApiService::getOrders("2"));
     QVERIFY(log.contains("ApiService.getOrders: Requesting for branchId: 2"));
     QVERIFY(log.contains("ApiService.getOrders: Response status: 200"));
     QVERIFY(log.contains("ApiService.getOrders: Raw response body: "));

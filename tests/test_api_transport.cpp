@@ -2,6 +2,7 @@
 // over real HTTP and HTTPS against the local test server.
 #include "ApiTestSupport.h"
 #include "TestServer.h"
+#include "models/ClinicStats.h"
 #include "services/ApiService.h"
 #include "services/CredentialStore.h"
 

@@ -3,6 +3,7 @@
 // tells a refusal from a write that never left and from one that may have been saved.
 #include "ApiTestSupport.h"
 #include "TestServer.h"
+#include "models/ClinicStats.h"
 #include "services/ApiService.h"
 
 #include <QDir>
@@ -201,14 +202,14 @@ void ApiWritesTest::readIsStillSentAgainOverADroppedConnection()
     auto seen = std::make_shared<std::atomic<int>>(0);
     server.on("GET", "/init", ok());
     server.on("GET", "/stats", [seen](const TestServer::Request &) {
-        return (*seen)++ == 0 ? TestServer::dropped() : ok({{"status", "success"}, {"stats", QJsonObject{{"today", 3}}}});
+        return (*seen)++ == 0 ? TestServer::dropped() : ok({{"status", "success"}, {"stats", QJsonObject{{"todays_visits", 3}}}});
     });
     if (keptAlive)
         (void)QCoro::waitFor(ApiService::getBranches());
 
     const auto stats = QCoro::waitFor(ApiService::getStats("1"));
     QVERIFY(stats);
-    QCOMPARE(stats->value("today").toInt(), 3);
+    QCOMPARE(stats->todaysVisits, std::optional<int>(3));
     QCOMPARE(server.count("GET", "/stats"), 2);
 }
 

@@ -273,6 +273,94 @@ private slots:
         QCOMPARE(f.clinic->prescriptions().first()->patient, f.clinic->patients().at(2));
     }
 
+    // A queue or order entry lays over the held patient of its id only the keys it carried (an
+    // order's copy never its visits or dues); a patient not held comes in as the entry carries it.
+    // A held record that a screen may see is replaced, never changed.
+    void entryCopiesLayOnlyWhatTheyCarried()
+    {
+        ClinicFixture f;
+        signInWithQueue(f, "reception", {});
+        QJsonObject asha = Json::patient("5", "Asha", "9876500005", 500);
+        asha["totalVisits"] = 4;
+        QJsonObject meena5 = Json::patient("7", "Meena", "9876500007", 300);
+        meena5["totalVisits"] = 6;
+        f.serveRefresh({asha, Json::patient("6", "Ravi", "9876500006", 120), meena5});
+        f.refresh();
+        const QList<PatientPtr> seen = f.clinic->patients();
+
+        f.serveRefresh({}, {Json::appointment("1", "#1", QJsonObject{{"id", 5}, {"age", 41}, {"name", QJsonValue::Null}}),
+                            Json::appointment("2", "#2", QJsonObject{{"id", "6"}, {"dues", 0}, {"totalVisits", 3}})},
+                       {Json::order("21", "ORD21", QJsonObject{{"id", 7}, {"name", "Meena K"}}),
+                        Json::order("22", "ORD22", QJsonObject{{"id", 9}, {"name", "New"}, {"duesAmount", 70}})});
+        f.server.on("GET", "/patients", TestServer::Reply{500, "{}"}); // the held list is what they meet
+        f.refresh();
+
+        const QList<PatientPtr> &now = f.clinic->patients();
+        QCOMPARE(ids(now), QStringList({"5", "6", "7", "9"}));
+        const PatientPtr ashaNow = now.at(0);
+        QVERIFY(ashaNow != seen.at(0));
+        QCOMPARE(seen.at(0)->age, 40);
+        QCOMPARE(ashaNow->age, 41);
+        QCOMPARE(ashaNow->name, QString("Asha"));
+        QCOMPARE(ashaNow->uhid, QString("U-5"));
+        QCOMPARE(ashaNow->duesAmount, 500.0);
+        QCOMPARE(ashaNow->totalVisits, 4);
+        QCOMPARE(now.at(1)->name, QString("Ravi"));
+        QCOMPARE(now.at(1)->duesAmount, 0.0);
+        QCOMPARE(now.at(1)->totalVisits, 3);
+        const PatientPtr meenaNow = now.at(2);
+        QCOMPARE(seen.at(2)->name, QString("Meena"));
+        QCOMPARE(meenaNow->name, QString("Meena K"));
+        QCOMPARE(meenaNow->duesAmount, 300.0);
+        QCOMPARE(meenaNow->totalVisits, 6);
+        QCOMPARE(meenaNow->mobile, QString("9876500007"));
+        QCOMPARE(now.at(3)->duesAmount, 0.0);
+        QCOMPARE(now.at(3)->totalVisits, 1);
+        // The entries point at the records the list holds.
+        QCOMPARE(f.clinic->appointments().at(0)->patient, ashaNow);
+        QCOMPARE(f.clinic->appointments().at(1)->patient, now.at(1));
+        QCOMPARE(f.clinic->prescriptions().at(0)->patient, meenaNow);
+        QCOMPARE(f.clinic->prescriptions().at(1)->patient, now.at(3));
+    }
+
+    // A queue reply that does not read whole, or that lands after its time-out, changes no patient.
+    void queueThatDoesNotReadChangesNoPatient_data()
+    {
+        QTest::addColumn<bool>("late");
+        QTest::newRow("an entry breaks a rule") << false;
+        QTest::newRow("lands after its time-out") << true;
+    }
+
+    void queueThatDoesNotReadChangesNoPatient()
+    {
+        QFETCH(bool, late);
+        ClinicFixture f;
+        signInWithQueue(f, "reception", {});
+        const QList<PatientPtr> before = f.clinic->patients();
+        const QJsonObject renamed{{"id", 11}, {"name", "Changed"}};
+        QJsonArray queue{Json::appointment("1", "#1", renamed), Json::appointment("2", "#2", Json::patient("20", "Newcomer", "9"))};
+        if (!late)
+            queue.append(QJsonObject{{"id", 3}, {"patient", QJsonObject{{"id", 21}}}, {"isEmergency", 1}});
+        f.serveRefresh({}, queue);
+        f.server.on("GET", "/patients", TestServer::Reply{500, "{}"});
+        if (late) {
+            TestServer::Reply held = Json::ok("appointments", queue);
+            held.gate = "late";
+            f.server.on("GET", "/queue", held);
+            f.shortTimeouts();
+        }
+        const int asked = f.server.count("GET", "/queue");
+        f.refresh();
+        if (late) {
+            QVERIFY(waitUntil([&] { return f.server.count("GET", "/queue") == asked + 1; }));
+            f.server.openGate("late");
+            QTest::qWait(300); // what the late reply could have done, it has done by now
+        }
+        QCOMPARE(f.clinic->patients(), before);
+        QCOMPARE(f.clinic->patients().first()->name, QString("Ravi"));
+        QVERIFY(f.clinic->refreshFailed());
+    }
+
     void arrivalAlerts_data()
     {
         QTest::addColumn<QString>("role");

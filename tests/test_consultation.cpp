@@ -1140,11 +1140,10 @@ private slots:
             ApiService::clearSession();
             const auto signedIn = QCoro::waitFor(ApiService::login("pharmacy@sorvane.test", "demo-pharmacy"));
             QVERIFY(signedIn && signedIn->value("status") == QJsonValue("success"));
-            QList<PatientPtr> patients;
-            const auto orders = QCoro::waitFor(ApiService::getOrders(v.app.clinic()->activeBranch()->id, patients));
+            const auto orders = QCoro::waitFor(ApiService::getOrders(v.app.clinic()->activeBranch()->id));
             QVERIFY(orders);
             PrescriptionPtr order;
-            for (const PrescriptionPtr &rx : *orders)
+            for (const PrescriptionPtr &rx : orders->records)
                 if (rx->patient && rx->patient->id == visit->patient->id && rx->totalAmount == 290.0)
                     order = rx;
             QVERIFY2(order, "the pharmacy does not see the new order");

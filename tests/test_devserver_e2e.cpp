@@ -6,6 +6,8 @@
 #include "DevServerProcess.h"
 #include "models/Appointment.h"
 #include "models/Branch.h"
+#include "models/ClinicStats.h"
+#include "models/DailyClosing.h"
 #include "models/Patient.h"
 #include "models/Prescription.h"
 #include "services/ApiService.h"
@@ -37,10 +39,16 @@ private:
         QVERIFY(ApiService::cookie().value_or(QString()).startsWith("halvenor_session="));
     }
 
-    QJsonObject stats()
+    ClinicStats stats()
     {
         const auto s = QCoro::waitFor(ApiService::getStats("1"));
-        return s.value_or(QJsonObject());
+        return s.value_or(ClinicStats());
+    }
+    // A figure the client does not read, as the devserver sends it.
+    int pendingOrders()
+    {
+        const ApiReply reply = QCoro::waitFor(ApiService::get("/stats?branch_id=1"));
+        return ApiService::jsonObject(reply).value_or(QJsonObject()).value("stats").toObject().value("pending_orders").toInt();
     }
 
 private slots:
@@ -81,8 +89,9 @@ private slots:
     {
         // Reception: register, find, book.
         signInAs("reception");
-        const QJsonObject before = stats();
-        QVERIFY(!before.isEmpty());
+        const ClinicStats before = stats();
+        const int pendingBefore = pendingOrders();
+        QVERIFY(before.todaysVisits && before.waitingInQueue && before.consultedToday && before.cashCollection);
         const auto registered = QCoro::waitFor(ApiService::registerPatient("Farah Qureshi", "9000012345", 41, "Female",
                                                                            "7, Sector 40, Gurugram", false, "1", std::nullopt, true));
         QVERIFY(registered);
@@ -95,29 +104,27 @@ private slots:
         const auto booked = QCoro::waitFor(ApiService::bookAppointment(patient->id, "1", false));
         QVERIFY(booked);
         QCOMPARE(booked.reply.value("status").toString(), QStringLiteral("success"));
-        QCOMPARE(stats().value("todays_visits").toInt(), before.value("todays_visits").toInt() + 1);
-        QCOMPARE(stats().value("waiting_in_queue").toInt(), before.value("waiting_in_queue").toInt() + 1);
+        QCOMPARE(stats().todaysVisits.value_or(-1), before.todaysVisits.value_or(0) + 1);
+        QCOMPARE(stats().waitingInQueue.value_or(-1), before.waitingInQueue.value_or(0) + 1);
 
         // Doctor: the token waits in the queue; call the patient in and prescribe.
         signInAs("doctor");
-        QList<PatientPtr> shared;
-        auto queue = QCoro::waitFor(ApiService::getQueue("1", shared));
+        auto queue = QCoro::waitFor(ApiService::getQueue("1"));
         QVERIFY(queue);
         AppointmentPtr visit;
-        for (const AppointmentPtr &a : *queue)
+        for (const AppointmentPtr &a : queue->records)
             if (a->patient->id == patient->id)
                 visit = a;
         QVERIFY(visit);
         QCOMPARE(visit->status, QStringLiteral("pending"));
         QCOMPARE(visit->tokenNumber, booked.reply.value("token_number").toString());
-        QVERIFY(std::any_of(shared.begin(), shared.end(), [&](const PatientPtr &p) { return p->id == patient->id; }));
 
         const auto approved = QCoro::waitFor(ApiService::approveAppointment(visit->id, "2"));
         QVERIFY(approved);
         QCOMPARE(approved.reply.value("status").toString(), QStringLiteral("success"));
-        queue = QCoro::waitFor(ApiService::getQueue("1", shared));
+        queue = QCoro::waitFor(ApiService::getQueue("1"));
         QVERIFY(queue);
-        for (const AppointmentPtr &a : *queue)
+        for (const AppointmentPtr &a : queue->records)
             if (a->id == visit->id)
                 QCOMPARE(a->status, QStringLiteral("approved"));
 
@@ -125,14 +132,14 @@ private slots:
         PrescribedMedicine arnica{"Arnica Montana", "200 CH", "2 drops", 10, 15.5};
         const ApiBody caseRecord{{"diagnosis", "Acute cough"}, {"unit", "Unit 1"}, {"symptoms", QJsonArray{"Cough", "Fever"}}};
         QVERIFY(QCoro::waitFor(ApiService::saveConsultation(visit->id, "Rest", "Warm water", {bryonia, arnica}, caseRecord, 295.0)));
-        QCOMPARE(stats().value("consulted_today").toInt(), before.value("consulted_today").toInt() + 1);
+        QCOMPARE(stats().consultedToday.value_or(-1), before.consultedToday.value_or(0) + 1);
 
         // Pharmacy: the pending order is there; dispense it for cash.
         signInAs("pharmacy");
-        auto orders = QCoro::waitFor(ApiService::getOrders("1", shared));
+        auto orders = QCoro::waitFor(ApiService::getOrders("1"));
         QVERIFY(orders);
         PrescriptionPtr order;
-        for (const PrescriptionPtr &o : *orders)
+        for (const PrescriptionPtr &o : orders->records)
             if (o->patient->id == patient->id)
                 order = o;
         QVERIFY(order);
@@ -146,12 +153,12 @@ private slots:
         const auto dispensed = QCoro::waitFor(ApiService::dispenseOrder(order->id, "Cash", 295.0, 295.0, 10));
         QVERIFY(dispensed);
         QCOMPARE(dispensed.reply.value("status").toString(), QStringLiteral("success"));
-        const QJsonObject after = stats();
-        QCOMPARE(after.value("cash_collection").toDouble(), before.value("cash_collection").toDouble() + 295.0);
-        QCOMPARE(after.value("pending_orders").toInt(), before.value("pending_orders").toInt());
-        orders = QCoro::waitFor(ApiService::getOrders("1", shared));
+        const ClinicStats after = stats();
+        QCOMPARE(after.cashCollection.value_or(-1), before.cashCollection.value_or(0) + 295.0);
+        QCOMPARE(pendingOrders(), pendingBefore);
+        orders = QCoro::waitFor(ApiService::getOrders("1"));
         QVERIFY(orders);
-        for (const PrescriptionPtr &o : *orders)
+        for (const PrescriptionPtr &o : orders->records)
             if (o->id == order->id)
                 QCOMPARE(o->status, QStringLiteral("dispensed"));
 
@@ -163,8 +170,8 @@ private slots:
         const auto closing = QCoro::waitFor(ApiService::getDailyClosing("1", QDate::currentDate().toString("yyyy-MM-dd")));
         QVERIFY(closing);
         bool listed = false;
-        for (const QJsonValue &v : closing->value("dispensings").toArray())
-            listed = listed || v.toObject().value("rx_number").toString() == order->prescriptionNumber;
+        for (const ClosingDispensing &d : closing->dispensings)
+            listed = listed || d.rxNumber == order->prescriptionNumber;
         QVERIFY(listed);
     }
 

@@ -318,6 +318,10 @@ private slots:
              Json::ok("appointments", QJsonArray{Json::appointment("100", "#1", p1, "consulted")}), Check::Saved, consult},
             {"prescription, not saved", "/consultation/save", "/queue",
              Json::ok("appointments", QJsonArray{Json::appointment("100", "#1", p1)}), Check::NotSaved, consult},
+            // The entry is not listed any more: the records cannot tell.
+            {"dispense, order not listed", "/orders/dispense", "/orders", Json::ok("orders", QJsonArray{}), Check::Unknown, dispense},
+            {"prescription, visit not listed", "/consultation/save", "/queue", Json::ok("appointments", QJsonArray{}),
+             Check::Unknown, consult},
         };
         for (const Case &c : cases) {
             ClinicFixture f;

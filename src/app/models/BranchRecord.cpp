@@ -34,11 +34,3 @@ std::optional<QList<BranchRecord>> BranchRecord::listFromJson(const QJsonValue &
         [&] { return JsonRead::listOf<BranchRecord>(array, QStringLiteral("branches"), readBranchRecord); }, error);
 }
 
-QList<BranchRecord> BranchRecord::fromMaps(const QList<QJsonObject> &maps)
-{
-    QList<BranchRecord> out;
-    out.reserve(maps.size());
-    for (const QJsonObject &o : maps)
-        out.append(readBranchRecord(o));
-    return out;
-}

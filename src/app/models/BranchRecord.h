@@ -23,5 +23,4 @@ struct BranchRecord
 
     static std::optional<BranchRecord> fromJson(const QJsonValue &entry, QString *error = nullptr);
     static std::optional<QList<BranchRecord>> listFromJson(const QJsonValue &array, QString *error = nullptr);
-    static QList<BranchRecord> fromMaps(const QList<QJsonObject> &maps);
 };

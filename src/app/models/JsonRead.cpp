@@ -220,14 +220,6 @@ QJsonObject requiredObject(const QJsonObject &o, const QString &key)
     return v.toObject();
 }
 
-QJsonArray requiredArray(const QJsonObject &o, const QString &key)
-{
-    const QJsonValue v = o.value(key);
-    if (!v.isArray())
-        wrongType(key, QStringLiteral("an array"), v);
-    return v.toArray();
-}
-
 QJsonObject asObject(const QJsonValue &v, const QString &what)
 {
     if (!v.isObject())

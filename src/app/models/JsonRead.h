@@ -79,7 +79,6 @@ QJsonObject object(const QJsonObject &o, const QString &key);
 QJsonArray array(const QJsonObject &o, const QString &key);
 // The same, but missing throws too.
 QJsonObject requiredObject(const QJsonObject &o, const QString &key);
-QJsonArray requiredArray(const QJsonObject &o, const QString &key);
 // The value must be an object (a list entry, a whole reply); anything else throws.
 QJsonObject asObject(const QJsonValue &v, const QString &what);
 // The first of the keys whose value is not missing; undefined when none is.

@@ -131,54 +131,47 @@ Patient overlayPatient(const Patient &held, const Patient &copy, quint16 carried
     return out;
 }
 
-void swapInto(Patient &out, Patient &copy, quint16 carried, bool fromOrder)
+namespace {
+
+// Lays the fields `carried` of `copy` over `out`, each through `take(out's field, copy's field)`.
+template <class Copy, class Take>
+void layOver(Patient &out, Copy &copy, quint16 carried, bool fromOrder, Take take)
 {
     using namespace PatientKeys;
-    out.id.swap(copy.id);
+    take(out.id, copy.id);
     if (carried & Uhid)
-        out.uhid.swap(copy.uhid);
+        take(out.uhid, copy.uhid);
     if (carried & Name)
-        out.name.swap(copy.name);
+        take(out.name, copy.name);
     if (carried & Age)
-        out.age = copy.age;
+        take(out.age, copy.age);
     if (carried & Gender)
-        out.gender.swap(copy.gender);
+        take(out.gender, copy.gender);
     if (carried & Mobile)
-        out.mobile.swap(copy.mobile);
+        take(out.mobile, copy.mobile);
     if (carried & Address)
-        out.address.swap(copy.address);
+        take(out.address, copy.address);
     if (carried & RegisteredOn)
-        std::swap(out.registeredOn, copy.registeredOn);
+        take(out.registeredOn, copy.registeredOn);
     if (!fromOrder) {
         if (carried & TotalVisits)
-            out.totalVisits = copy.totalVisits;
+            take(out.totalVisits, copy.totalVisits);
         if (carried & Dues)
-            out.duesAmount = copy.duesAmount;
+            take(out.duesAmount, copy.duesAmount);
     }
+}
+
+} // namespace
+
+void swapInto(Patient &out, Patient &copy, quint16 carried, bool fromOrder)
+{
+    layOver(out, copy, carried, fromOrder, [](auto &held, auto &given) {
+        using std::swap;
+        swap(held, given);
+    });
 }
 
 void overlayInto(Patient &out, const Patient &copy, quint16 carried, bool fromOrder)
 {
-    using namespace PatientKeys;
-    out.id = copy.id;
-    if (carried & Uhid)
-        out.uhid = copy.uhid;
-    if (carried & Name)
-        out.name = copy.name;
-    if (carried & Age)
-        out.age = copy.age;
-    if (carried & Gender)
-        out.gender = copy.gender;
-    if (carried & Mobile)
-        out.mobile = copy.mobile;
-    if (carried & Address)
-        out.address = copy.address;
-    if (carried & RegisteredOn)
-        out.registeredOn = copy.registeredOn;
-    if (!fromOrder) {
-        if (carried & TotalVisits)
-            out.totalVisits = copy.totalVisits;
-        if (carried & Dues)
-            out.duesAmount = copy.duesAmount;
-    }
+    layOver(out, copy, carried, fromOrder, [](auto &held, const auto &given) { held = given; });
 }

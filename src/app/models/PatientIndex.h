@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // Which keys a queue or order entry's patient object carried (present and not null), so the
 // overlay merge changes only those fields of the held patient.
@@ -52,6 +53,13 @@ public:
     // changed in place instead, which nobody can tell apart.
     PatientPtr merge(QList<PatientPtr> &list, const PatientPtr &copy, quint16 carried, bool fromOrder,
                      bool unseenInPlace = false);
+    // merge() for every entry of a queue or orders read (`entries`: appointments or
+    // prescriptions, each with the patient it carried, and `carried`, their keys): each entry
+    // then points at the patient `list` holds. The entries' own copies go to `replaced`, for
+    // the caller to free where it likes. Touches only what it is given.
+    template <class EntryPtr>
+    void mergeEntries(QList<PatientPtr> &list, QList<EntryPtr> &entries, const QList<quint16> &carried,
+                      bool fromOrder, bool unseenInPlace, QList<PatientPtr> &replaced);
 
     // In list order, the positions of the patients whose (non-numeric) id begins with `prefix`;
     // the local patients ("p_") without a walk over the whole list.
@@ -68,6 +76,17 @@ private:
     const PatientPtr *indexedData = nullptr;
     qsizetype indexedSize = -1;
 };
+
+template <class EntryPtr>
+void PatientIndex::mergeEntries(QList<PatientPtr> &list, QList<EntryPtr> &entries, const QList<quint16> &carried,
+                                bool fromOrder, bool unseenInPlace, QList<PatientPtr> &replaced)
+{
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        auto &entry = *entries[i];
+        PatientPtr merged = merge(list, entry.patient, carried.value(i), fromOrder, unseenInPlace);
+        replaced.append(std::exchange(entry.patient, std::move(merged)));
+    }
+}
 
 // The patient a queue or order entry carries, laid over the patient held with its id.
 Patient overlayPatient(const Patient &held, const Patient &copy, quint16 carried, bool fromOrder);

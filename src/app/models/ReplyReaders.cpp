@@ -483,45 +483,29 @@ void entries(sj::value &v, const char *what, ReadEntry &&readEntry)
 
 // ---- the records ----
 
-PatientPtr readPatient(sj::object &o, Patient::Context context, quint16 *carriedOut, ReadState &state)
+// One patient object as its members come: which keys it carried, and what its checks need after
+// the last member. A list's patient must name its uhid, name and mobile; an order's copy never
+// carries visits or dues.
+class PatientRead
 {
-    using namespace PatientKeys;
-    const bool fromList = context == Patient::Context::PatientList;
-    const bool fromOrder = context == Patient::Context::OrderEntry;
-    auto p = std::make_shared<Patient>();
-    p->id = QStringLiteral("null");
-    p->address = ClinicDefaults::cityAddress();
-    quint16 carried = 0;
-    bool haveDate = false;
-    int duesRank = 4; // which of the four dues keys gave the value; 4: none
-    double dues = 0;
-    auto requiredInList = [&](std::string_view key, sj::value &v, QString &field, quint16 bit) {
-        if (fromList) {
-            field = requiredText(key, v);
-            carried |= bit;
-        } else if (auto t = text(key, v)) {
-            field = std::move(*t);
-            carried |= bit;
-        }
-    };
-    auto duesKey = [&](int rank, sj::value &v) {
-        if (fromOrder) {
-            skip(v);
-            return;
-        }
-        const auto d = decimalFromAny(v, 0);
-        if (d && rank < duesRank) {
-            duesRank = rank;
-            dues = *d;
-        }
-    };
-    members(o, [&](std::string_view key, sj::value v) {
+public:
+    PatientRead(Patient::Context context, ReadState &state)
+        : state(state), fromList(context == Patient::Context::PatientList),
+          fromOrder(context == Patient::Context::OrderEntry), p(std::make_shared<Patient>())
+    {
+        p->id = QStringLiteral("null");
+        p->address = ClinicDefaults::cityAddress();
+    }
+
+    void take(std::string_view key, sj::value &v)
+    {
+        using namespace PatientKeys;
         if (key == "id") {
             p->id = textForm(v);
         } else if (key == "uhid") {
-            requiredInList(key, v, p->uhid, Uhid);
+            takeNamingText(key, v, p->uhid, Uhid);
         } else if (key == "name") {
-            requiredInList(key, v, p->name, Name);
+            takeNamingText(key, v, p->name, Name);
         } else if (key == "age") {
             if (auto i = integer(key, v)) {
                 p->age = *i;
@@ -537,7 +521,7 @@ PatientPtr readPatient(sj::object &o, Patient::Context context, quint16 *carried
                 p->gender = QStringLiteral("Female");
             }
         } else if (key == "mobile") {
-            requiredInList(key, v, p->mobile, Mobile);
+            takeNamingText(key, v, p->mobile, Mobile);
         } else if (key == "address") {
             if (auto t = text(key, v, state.address)) {
                 p->address = std::move(*t);
@@ -560,37 +544,85 @@ PatientPtr readPatient(sj::object &o, Patient::Context context, quint16 *carried
                 p->totalVisits = 1;
             }
         } else if (key == "duesAmount") {
-            duesKey(0, v);
+            takeDues(0, v);
         } else if (key == "dues_amount") {
-            duesKey(1, v);
+            takeDues(1, v);
         } else if (key == "dues") {
-            duesKey(2, v);
+            takeDues(2, v);
         } else if (key == "due_amount") {
-            duesKey(3, v);
+            takeDues(3, v);
         } else {
             skip(v);
         }
-    });
-    if (fromList) {
-        if (!(carried & Uhid))
-            missing("uhid", "a string");
-        if (!(carried & Name))
-            missing("name", "a string");
-        if (!(carried & Mobile))
-            missing("mobile", "a string");
     }
-    if (!haveDate)
-        p->registeredOn = state.now();
-    if (fromOrder) {
-        p->totalVisits = 1;
-        p->duesAmount = 0;
-    } else if (duesRank < 4) {
-        p->duesAmount = dues;
-        carried |= Dues;
+
+    PatientPtr finish(quint16 *carriedOut)
+    {
+        using namespace PatientKeys;
+        if (fromList) {
+            if (!(carried & Uhid))
+                missing("uhid", "a string");
+            if (!(carried & Name))
+                missing("name", "a string");
+            if (!(carried & Mobile))
+                missing("mobile", "a string");
+        }
+        if (!haveDate)
+            p->registeredOn = state.now();
+        if (fromOrder) {
+            p->totalVisits = 1;
+            p->duesAmount = 0;
+        } else if (duesRank < 4) {
+            p->duesAmount = dues;
+            carried |= Dues;
+        }
+        if (carriedOut)
+            *carriedOut = carried;
+        return std::move(p);
     }
-    if (carriedOut)
-        *carriedOut = carried;
-    return p;
+
+private:
+    // The uhid, name and mobile: required in a list, a text when given elsewhere.
+    void takeNamingText(std::string_view key, sj::value &v, QString &field, quint16 bit)
+    {
+        if (fromList) {
+            field = requiredText(key, v);
+            carried |= bit;
+        } else if (auto t = text(key, v)) {
+            field = std::move(*t);
+            carried |= bit;
+        }
+    }
+
+    // The four dues keys, in the order they win (`rank` 0 first) whatever order they come in.
+    void takeDues(int rank, sj::value &v)
+    {
+        if (fromOrder) {
+            skip(v);
+            return;
+        }
+        const auto d = decimalFromAny(v, 0);
+        if (d && rank < duesRank) {
+            duesRank = rank;
+            dues = *d;
+        }
+    }
+
+    ReadState &state;
+    const bool fromList;
+    const bool fromOrder;
+    PatientPtr p;
+    quint16 carried = 0;
+    bool haveDate = false;
+    int duesRank = 4; // which of the four dues keys gave the value; 4: none
+    double dues = 0;
+};
+
+PatientPtr readPatient(sj::object &o, Patient::Context context, quint16 *carriedOut, ReadState &state)
+{
+    PatientRead read(context, state);
+    members(o, [&read](std::string_view key, sj::value v) { read.take(key, v); });
+    return read.finish(carriedOut);
 }
 
 PrescribedMedicine readMedicine(sj::object &o, ReadState &state)
@@ -657,6 +689,37 @@ AppointmentPtr readAppointment(sj::object &o, quint16 *carried, ReadState &state
     return a;
 }
 
+// An order's "medicines": a list whose every entry reads, else the order does not read.
+QList<PrescribedMedicine> readMedicines(sj::value &v, ReadState &state)
+{
+    const sj::json_type t = typeOf(v);
+    if (t != sj::json_type::array)
+        throw Error(QStringLiteral("medicines: expected an array, got ") + typeName(t));
+    QList<PrescribedMedicine> out;
+    entries(v, "medicines", [&](sj::object &mo) { out.append(readMedicine(mo, state)); });
+    return out;
+}
+
+// An order's "symptoms": each in its text form; null leaves them as they are.
+void readSymptoms(sj::value &v, QStringList &symptoms)
+{
+    const sj::json_type t = typeOf(v);
+    if (t == sj::json_type::null) {
+        consumeNull(v);
+        return;
+    }
+    if (t != sj::json_type::array)
+        wrongType("symptoms", "an array", t);
+    sj::array a;
+    check(v.get_array().get(a));
+    symptoms.clear();
+    for (auto element : a) {
+        sj::value e;
+        check(std::move(element).get(e));
+        symptoms.append(textForm(e));
+    }
+}
+
 PrescriptionPtr readPrescription(sj::object &o, quint16 *carried, ReadState &state)
 {
     auto p = std::make_shared<Prescription>();
@@ -669,11 +732,7 @@ PrescriptionPtr readPrescription(sj::object &o, quint16 *carried, ReadState &sta
             sj::object po = objectOf(key, v);
             p->patient = readPatient(po, Patient::Context::OrderEntry, carried, state);
         } else if (key == "medicines") {
-            const sj::json_type t = typeOf(v);
-            if (t != sj::json_type::array)
-                throw Error(QStringLiteral("medicines: expected an array, got ") + typeName(t));
-            p->medicines.clear();
-            entries(v, "medicines", [&](sj::object &mo) { p->medicines.append(readMedicine(mo, state)); });
+            p->medicines = readMedicines(v, state);
             haveMedicines = true;
         } else if (key == "id") {
             p->id = textForm(v);
@@ -697,21 +756,7 @@ PrescriptionPtr readPrescription(sj::object &o, quint16 *carried, ReadState &sta
             p->date = dateTime(key, v, state);
             haveDate = true;
         } else if (key == "symptoms") {
-            const sj::json_type t = typeOf(v);
-            if (t == sj::json_type::null) {
-                consumeNull(v);
-            } else if (t == sj::json_type::array) {
-                sj::array a;
-                check(v.get_array().get(a));
-                p->symptoms.clear();
-                for (auto element : a) {
-                    sj::value e;
-                    check(std::move(element).get(e));
-                    p->symptoms.append(textForm(e));
-                }
-            } else {
-                wrongType(key, "an array", t);
-            }
+            readSymptoms(v, p->symptoms);
         } else if (key == "notes") {
             p->notes = text(key, v).value_or(QString());
         } else if (key == "advice") {
@@ -830,8 +875,28 @@ void requireEnd(sj::document &doc)
         throw BadJson(QStringLiteral("garbage at the end of the document"));
 }
 
-template <class T, class ReadEntry>
-Reply<T> readEnvelope(const QByteArray &bytes, std::string_view listKey, ReadEntry readEntry)
+// One list entry appended: its record and, for the queue and the orders, the keys its patient carried.
+void appendEntry(sj::object &o, Entries<PatientPtr> &list, ReadState &state)
+{
+    list.records.append(readPatient(o, Patient::Context::PatientList, nullptr, state));
+}
+
+void appendEntry(sj::object &o, Entries<AppointmentPtr> &list, ReadState &state)
+{
+    quint16 carried = 0;
+    list.records.append(readAppointment(o, &carried, state));
+    list.carried.append(carried);
+}
+
+void appendEntry(sj::object &o, Entries<PrescriptionPtr> &list, ReadState &state)
+{
+    quint16 carried = 0;
+    list.records.append(readPrescription(o, &carried, state));
+    list.carried.append(carried);
+}
+
+template <class T>
+Reply<T> readEnvelope(const QByteArray &bytes, std::string_view listKey)
 {
     Reply<T> reply;
     reply.status = QStringLiteral("null");
@@ -862,7 +927,7 @@ Reply<T> readEnvelope(const QByteArray &bytes, std::string_view listKey, ReadEnt
                     try {
                         Entries<T> list;
                         ReadState state;
-                        entries(v, listKey.data(), [&](sj::object &o) { readEntry(o, list, state); });
+                        entries(v, listKey.data(), [&](sj::object &o) { appendEntry(o, list, state); });
                         reply.list = std::move(list);
                     } catch (const BadJson &) {
                         throw;
@@ -879,17 +944,12 @@ Reply<T> readEnvelope(const QByteArray &bytes, std::string_view listKey, ReadEnt
                 // The rest must still be well-formed, and "status" may come after the list.
                 doc.rewind();
                 check(doc.get_object().get(top));
-                for (auto fieldResult : top) {
-                    sj::field f;
-                    check(std::move(fieldResult).get(f));
-                    std::string_view key;
-                    check(f.unescaped_key().get(key));
-                    sj::value v = f.value();
+                members(top, [&](std::string_view key, sj::value v) {
                     if (key == "status")
                         readStatus(v);
                     else
                         skip(v);
-                }
+                });
             }
             requireEnd(doc);
             reply.isObject = true;
@@ -940,72 +1000,51 @@ std::optional<R> readRoot(const QByteArray &json, QString *error, Read &&read)
     return std::nullopt;
 }
 
+// A document whose root is a list of entries.
+template <class T>
+std::optional<Entries<T>> entryList(const QByteArray &json, QString *error, const char *key)
+{
+    return readRoot<Entries<T>>(json, error, [key](sj::value &v) {
+        Entries<T> out;
+        ReadState state;
+        entries(v, key, [&](sj::object &o) { appendEntry(o, out, state); });
+        return out;
+    });
+}
+
 } // namespace
 
 Reply<PatientPtr> patients(const QByteArray &utf8)
 {
-    return readEnvelope<PatientPtr>(utf8, "patients", [](sj::object &o, Entries<PatientPtr> &list, ReadState &state) {
-        list.records.append(readPatient(o, Patient::Context::PatientList, nullptr, state));
-    });
+    return readEnvelope<PatientPtr>(utf8, "patients");
 }
 
 Reply<AppointmentPtr> queue(const QByteArray &utf8)
 {
-    return readEnvelope<AppointmentPtr>(utf8, "appointments",
-                                        [](sj::object &o, Entries<AppointmentPtr> &list, ReadState &state) {
-        quint16 carried = 0;
-        list.records.append(readAppointment(o, &carried, state));
-        list.carried.append(carried);
-    });
+    return readEnvelope<AppointmentPtr>(utf8, "appointments");
 }
 
 Reply<PrescriptionPtr> orders(const QByteArray &utf8)
 {
-    return readEnvelope<PrescriptionPtr>(utf8, "orders", [](sj::object &o, Entries<PrescriptionPtr> &list, ReadState &state) {
-        quint16 carried = 0;
-        list.records.append(readPrescription(o, &carried, state));
-        list.carried.append(carried);
-    });
+    return readEnvelope<PrescriptionPtr>(utf8, "orders");
 }
 
 std::optional<QList<PatientPtr>> patientList(const QByteArray &json, QString *error)
 {
-    return readRoot<QList<PatientPtr>>(json, error, [](sj::value &v) {
-        QList<PatientPtr> out;
-        ReadState state;
-        entries(v, "patients", [&](sj::object &o) {
-            out.append(readPatient(o, Patient::Context::PatientList, nullptr, state));
-        });
-        return out;
-    });
+    auto list = entryList<PatientPtr>(json, error, "patients");
+    if (!list)
+        return std::nullopt;
+    return std::move(list->records);
 }
 
 std::optional<Entries<AppointmentPtr>> appointmentList(const QByteArray &json, QString *error)
 {
-    return readRoot<Entries<AppointmentPtr>>(json, error, [](sj::value &v) {
-        Entries<AppointmentPtr> out;
-        ReadState state;
-        entries(v, "appointments", [&](sj::object &o) {
-            quint16 carried = 0;
-            out.records.append(readAppointment(o, &carried, state));
-            out.carried.append(carried);
-        });
-        return out;
-    });
+    return entryList<AppointmentPtr>(json, error, "appointments");
 }
 
 std::optional<Entries<PrescriptionPtr>> prescriptionList(const QByteArray &json, QString *error)
 {
-    return readRoot<Entries<PrescriptionPtr>>(json, error, [](sj::value &v) {
-        Entries<PrescriptionPtr> out;
-        ReadState state;
-        entries(v, "orders", [&](sj::object &o) {
-            quint16 carried = 0;
-            out.records.append(readPrescription(o, &carried, state));
-            out.carried.append(carried);
-        });
-        return out;
-    });
+    return entryList<PrescriptionPtr>(json, error, "orders");
 }
 
 std::optional<PatientPtr> patientEntry(const QByteArray &json, Patient::Context context, QString *error)

@@ -70,15 +70,6 @@ std::optional<QList<StaffUser>> StaffUser::listFromJson(const QJsonValue &array,
                              error);
 }
 
-QList<StaffUser> StaffUser::fromMaps(const QList<QJsonObject> &maps)
-{
-    QList<StaffUser> out;
-    out.reserve(maps.size());
-    for (const QJsonObject &o : maps)
-        out.append(readStaffUser(o));
-    return out;
-}
-
 QList<StaffUser> StaffUser::activeDoctors(const QList<StaffUser> &staff)
 {
     QList<StaffUser> out;

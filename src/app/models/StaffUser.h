@@ -47,7 +47,6 @@ struct StaffUser
     static std::optional<StaffUser> fromJson(const QJsonValue &entry, QString *error = nullptr);
     // One entry that is no object makes the whole list unreadable.
     static std::optional<QList<StaffUser>> listFromJson(const QJsonValue &array, QString *error = nullptr);
-    static QList<StaffUser> fromMaps(const QList<QJsonObject> &maps);
 
     // The active doctors in list order.
     static QList<StaffUser> activeDoctors(const QList<StaffUser> &staff);

@@ -28,11 +28,3 @@ std::optional<QList<Symptom>> Symptom::listFromJson(const QJsonValue &array, QSt
                              error);
 }
 
-QList<Symptom> Symptom::fromMaps(const QList<QJsonObject> &maps)
-{
-    QList<Symptom> out;
-    out.reserve(maps.size());
-    for (const QJsonObject &o : maps)
-        out.append(readSymptom(o));
-    return out;
-}

@@ -18,5 +18,4 @@ struct Symptom
 
     static std::optional<Symptom> fromJson(const QJsonValue &entry, QString *error = nullptr);
     static std::optional<QList<Symptom>> listFromJson(const QJsonValue &array, QString *error = nullptr);
-    static QList<Symptom> fromMaps(const QList<QJsonObject> &maps);
 };

@@ -94,8 +94,6 @@ HistoryMedicine medicineOf(const PrescribedMedicine &m)
     return {m.name, m.potency, m.dose, QString::number(m.days)};
 }
 
-bool isSamePatient(const Prescription &p, const Patient &patient) { return p.patient && p.patient->id == patient.id; }
-
 Entry localEntry(const Prescription &p)
 {
     HistoryVisit v;

@@ -75,8 +75,6 @@ Entry localEntry(const Prescription &p);
 
 // A medicine line as a history entry lists it: name, potency, dose and days.
 HistoryMedicine medicineOf(const PrescribedMedicine &m);
-// The prescription is the patient's (their ids are equal).
-bool isSamePatient(const Prescription &p, const Patient &patient);
 
 // Whether a server entry is the same visit as a local one: its "date" reads as ISO 8601
 // and lies under 5 minutes away, or falls on the same calendar day (each in its own zone)

@@ -28,8 +28,6 @@
 #endif
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcClinic, "halvenor.provider", QtWarningMsg)
@@ -37,25 +35,6 @@ Q_LOGGING_CATEGORY(lcClinic, "halvenor.provider", QtWarningMsg)
 using namespace ClinicDetail;
 
 namespace {
-
-// A JSON integer within int (Qt reads 12.0 as an integer, so integral numbers count).
-std::optional<int> jsonInt(const QJsonValue &v)
-{
-    if (!v.isDouble())
-        return std::nullopt;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || std::trunc(d) != d || d < std::numeric_limits<int>::min()
-        || d > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(d);
-}
-
-std::optional<double> jsonNumber(const QJsonValue &v)
-{
-    if (!v.isDouble() || !std::isfinite(v.toDouble()))
-        return std::nullopt;
-    return v.toDouble();
-}
 
 // Removes the saved cookie and token, each awaited; a store failure throws StoreError.
 QCoro::Task<> removeSavedCredentials(CredentialStore *store)
@@ -76,6 +55,21 @@ QCoro::Task<std::optional<QString>> readSavedCredential(CredentialStore *store, 
     if (!result.ok)
         throw StoreError(result.error);
     co_return result.value;
+}
+
+// A preference that could not be written is a store failure.
+void writePreference(PreferencesAccess *prefs, const QString &key, const QVariant &value)
+{
+    if (!prefs->setValue(key, value))
+        throw StoreError(QStringLiteral("could not write the preferences"));
+}
+
+// Removes the saved user, role and branch (the credentials live elsewhere).
+void removeSavedSession(PreferencesAccess *prefs)
+{
+    for (const QString &key : {ClinicProvider::userDataKey, ClinicProvider::currentRoleKey, ClinicProvider::activeBranchKey})
+        if (!prefs->remove(key))
+            throw StoreError(QStringLiteral("could not write the preferences"));
 }
 
 const QString titleEmergencyWaiting = QStringLiteral("🚨 Emergency Patient Waiting");
@@ -117,6 +111,14 @@ void ClinicProvider::startRefreshTimer()
 PreferencesAccess *ClinicProvider::preferences() const
 {
     return host ? host->preferences() : nullptr;
+}
+
+PreferencesAccess *ClinicProvider::savedPreferences() const
+{
+    PreferencesAccess *prefs = preferences();
+    if (!prefs)
+        throw StoreError(QStringLiteral("no preferences store"));
+    return prefs;
 }
 
 SoundPlayer *ClinicProvider::audioPlayer() const
@@ -213,8 +215,8 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
     auto usersTask = ApiService::listUsers();
     auto statsTask = ApiService::getStats(branch);
     auto patientsTask = ApiService::readPatients(everyone);
-    auto queueTask = ApiService::readQueue(branch);
-    auto ordersTask = ApiService::readOrders(branch);
+    auto queueTask = ApiService::getQueue(branch);
+    auto ordersTask = ApiService::getOrders(branch);
 
     try {
         auto users = co_await std::move(usersTask);
@@ -229,7 +231,7 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
         QElapsedTimer clock;
         clock.start();
         if (users)
-            released.staffLists.push_back(setStaff(StaffUser::fromMaps(*users)));
+            released.staffLists.push_back(setStaff(std::move(*users)));
         if (stats) {
             log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched stats successfully."));
             applyStats(*stats);
@@ -282,58 +284,29 @@ void ClinicProvider::refreshOnFirstFrame()
     refreshActiveData();
 }
 
-void ClinicProvider::applyStats(const Map &stats)
+void ClinicProvider::applyStats(const ClinicStats &stats)
 {
     ++statsEpoch;
-    auto skipped = [](const QString &key) {
+    for (const QString &key : stats.wrongTyped)
         log(QStringLiteral("ClinicProvider.refreshActiveData: Ignoring stats value of the wrong type for ") + key);
+    // A total of 0 says nothing: the merged list's size stands in for it.
+    if (stats.totalPatients && *stats.totalPatients > 0)
+        s.totalPatients = *stats.totalPatients;
+    const std::pair<const std::optional<int> &, int *> counters[] = {
+        {stats.todaysVisits, &s.todaysVisits},
+        {stats.waitingInQueue, &s.waitingInQueue},
+        {stats.consultedToday, &s.consultedToday},
     };
-
-    QString totalKey = QStringLiteral("total_patients");
-    QJsonValue total = stats.value(totalKey);
-    for (const QString &next : {QStringLiteral("total_patients_count"), QStringLiteral("patients_count")}) {
-        if (!JsonRead::isMissing(total))
-            break;
-        totalKey = next;
-        total = stats.value(next);
-    }
-    if (!JsonRead::isMissing(total)) {
-        if (auto n = jsonInt(total)) {
-            if (*n > 0)
-                s.totalPatients = *n;
-        } else {
-            skipped(totalKey);
-        }
-    }
-
-    const std::pair<QString, int *> counters[] = {
-        {QStringLiteral("todays_visits"), &s.todaysVisits},
-        {QStringLiteral("waiting_in_queue"), &s.waitingInQueue},
-        {QStringLiteral("consulted_today"), &s.consultedToday},
+    for (const auto &[figure, field] : counters)
+        if (figure)
+            *field = *figure;
+    const std::pair<const std::optional<double> &, double *> amounts[] = {
+        {stats.cashCollection, &s.cashCollection},
+        {stats.onlineCollection, &s.onlineCollection},
     };
-    for (const auto &[key, field] : counters) {
-        const QJsonValue v = stats.value(key);
-        if (JsonRead::isMissing(v))
-            continue;
-        if (auto n = jsonInt(v))
-            *field = *n;
-        else
-            skipped(key);
-    }
-
-    const std::pair<QString, double *> amounts[] = {
-        {QStringLiteral("cash_collection"), &s.cashCollection},
-        {QStringLiteral("online_collection"), &s.onlineCollection},
-    };
-    for (const auto &[key, field] : amounts) {
-        const QJsonValue v = stats.value(key);
-        if (JsonRead::isMissing(v))
-            continue;
-        if (auto d = jsonNumber(v))
-            *field = *d;
-        else
-            skipped(key);
-    }
+    for (const auto &[figure, field] : amounts)
+        if (figure)
+            *field = *figure;
 }
 
 void ClinicProvider::applyPatients(ApiService::PatientsRead fetched)
@@ -367,12 +340,7 @@ void ClinicProvider::mergeEntryPatients(ReplyReaders::Entries<T> &read, bool fro
 {
     // The patients this refresh read have not been shown yet: they may take the entries'
     // fields in place.
-    for (qsizetype i = 0; i < read.records.size(); ++i) {
-        auto &entry = *read.records[i];
-        PatientPtr merged = patientIndex.merge(s.patients, entry.patient, read.carried.value(i), fromOrder,
-                                               patientsUnseen);
-        released.patients.append(std::exchange(entry.patient, std::move(merged)));
-    }
+    patientIndex.mergeEntries(s.patients, read.records, read.carried, fromOrder, patientsUnseen, released.patients);
 }
 
 // Frees what the refresh let go of (the old lists: tens of thousands of records) on the
@@ -455,62 +423,10 @@ QCoro::Task<bool> ClinicProvider::login(QString email, QString password, QString
         if (email.toLower().trimmed().isEmpty() || password.trimmed().isEmpty()) {
             s.loginMessage = QStringLiteral("Email and password are required.");
         } else {
-            auto replyTask = ApiService::login(email, password);
-            const auto reply = co_await std::move(replyTask);
+            auto signingIn = signIn(email, password, role);
+            result = co_await std::move(signingIn);
             if (!self)
                 co_return false;
-            const bool accepted = reply && reply->value(QStringLiteral("status")) == QJsonValue(QStringLiteral("success"));
-            const QJsonValue userValue = reply ? reply->value(QStringLiteral("user")) : QJsonValue();
-            if (accepted && userValue.isObject()) {
-                const Map user = userValue.toObject();
-                const QString accountRole = roleOf(user);
-                if (!role.isEmpty() && role.toLower() != accountRole) {
-                    s.loginMessage = QStringLiteral("Please choose the right option. This account belongs to ")
-                                     + accountRole + QLatin1Char('.');
-                    auto discard = discardCredentials();
-                    co_await std::move(discard);
-                    if (!self)
-                        co_return false;
-                } else {
-                    s.currentUser = user;
-                    s.currentRole = accountRole;
-                    if (s.branches.isEmpty()) {
-                        auto branchesTask = ApiService::getBranches();
-                        auto branches = co_await std::move(branchesTask);
-                        if (!self)
-                            co_return false;
-                        if (branches && !branches->isEmpty())
-                            s.branches = *branches;
-                    }
-                    if (setActiveBranch(branchForUser(user)))
-                        emit activeBranchChanged();
-                    auto refresh = refreshActiveData();
-                    co_await std::move(refresh);
-                    if (!self)
-                        co_return false;
-                    signInRefreshUnclaimed = true;
-                    auto save = saveSessionToPrefs();
-                    co_await std::move(save);
-                    if (!self)
-                        co_return false;
-                    result = true;
-                }
-            } else {
-                QString message = loginFallbackText;
-                if (reply && !accepted) {
-                    const QJsonValue m = reply->value(QStringLiteral("message"));
-                    if (m.isString() && !m.toString().isEmpty())
-                        message = m.toString();
-                }
-                if (accepted) { // accepted without a user: not a session this client can use
-                    auto discard = discardCredentials();
-                    co_await std::move(discard);
-                }
-                if (!self)
-                    co_return false;
-                s.loginMessage = message;
-                log(QStringLiteral("ClinicProvider.login: Login failed. Response message: ") + message);
-            }
         }
     } catch (const std::exception &e) {
         if (!self)
@@ -523,6 +439,70 @@ QCoro::Task<bool> ClinicProvider::login(QString email, QString password, QString
     s.isLoading = false;
     notify();
     co_return result;
+}
+
+QCoro::Task<bool> ClinicProvider::signIn(QString email, QString password, QString role)
+{
+    QPointer<ClinicProvider> self(this);
+    auto replyTask = ApiService::login(email, password);
+    const auto reply = co_await std::move(replyTask);
+    if (!self)
+        co_return false;
+    const bool accepted = reply && reply->value(QStringLiteral("status")) == QJsonValue(QStringLiteral("success"));
+    const QJsonValue userValue = reply ? reply->value(QStringLiteral("user")) : QJsonValue();
+    if (!accepted || !userValue.isObject()) {
+        QString message = loginFallbackText;
+        if (reply && !accepted) {
+            const QJsonValue m = reply->value(QStringLiteral("message"));
+            if (m.isString() && !m.toString().isEmpty())
+                message = m.toString();
+        }
+        if (accepted) { // accepted without a user: not a session this client can use
+            auto discard = discardCredentials();
+            co_await std::move(discard);
+        }
+        if (self) {
+            s.loginMessage = message;
+            log(QStringLiteral("ClinicProvider.login: Login failed. Response message: ") + message);
+        }
+        co_return false;
+    }
+    const Map user = userValue.toObject();
+    const QString accountRole = roleOf(user);
+    if (!role.isEmpty() && role.toLower() != accountRole) {
+        s.loginMessage = QStringLiteral("Please choose the right option. This account belongs to ") + accountRole
+                         + QLatin1Char('.');
+        auto discard = discardCredentials();
+        co_await std::move(discard);
+        co_return false;
+    }
+    auto starting = startSession(user, accountRole);
+    co_return co_await std::move(starting);
+}
+
+QCoro::Task<bool> ClinicProvider::startSession(Map user, QString role)
+{
+    QPointer<ClinicProvider> self(this);
+    s.currentUser = user;
+    s.currentRole = role;
+    if (s.branches.isEmpty()) {
+        auto branchesTask = ApiService::getBranches();
+        auto branches = co_await std::move(branchesTask);
+        if (!self)
+            co_return false;
+        if (branches && !branches->isEmpty())
+            s.branches = *branches;
+    }
+    if (setActiveBranch(branchForUser(user)))
+        emit activeBranchChanged();
+    auto refresh = refreshActiveData();
+    co_await std::move(refresh);
+    if (!self)
+        co_return false;
+    signInRefreshUnclaimed = true;
+    auto save = saveSessionToPrefs();
+    co_await std::move(save);
+    co_return bool(self);
 }
 
 BranchPtr ClinicProvider::branchForUser(const Map &user) const
@@ -557,129 +537,31 @@ QCoro::Task<bool> ClinicProvider::tryAutoLogin()
     QPointer<ClinicProvider> self(this);
     log(QStringLiteral("ClinicProvider.tryAutoLogin: Started checking saved session..."));
     try {
-        PreferencesAccess *prefs = preferences();
-        if (!prefs)
-            throw StoreError(QStringLiteral("no preferences store"));
+        PreferencesAccess *prefs = savedPreferences();
         CredentialStore *store = ApiService::credentialStore();
         if (!store)
             throw StoreError(QStringLiteral("no credential store"));
 
         const QVariant launched = prefs->value(hasLaunchedBeforeKey);
         if (!(launched.typeId() == QMetaType::Bool && launched.toBool())) {
-            log(QStringLiteral("ClinicProvider.tryAutoLogin: First launch detected. Clearing stale data."));
-            // The server address is configuration, not session: it outlives the clear.
-            const QVariant server = prefs->value(ApiService::baseUrlPreferenceKey);
-            if (!prefs->clear())
-                throw StoreError(QStringLiteral("could not clear the preferences"));
-            if (server.typeId() == QMetaType::QString && !server.toString().trimmed().isEmpty()
-                && !prefs->setValue(ApiService::baseUrlPreferenceKey, server))
-                throw StoreError(QStringLiteral("could not write the preferences"));
-            auto removal = removeSavedCredentials(store);
-            co_await std::move(removal);
-            if (!self)
-                co_return false;
-            if (!prefs->setValue(hasLaunchedBeforeKey, true))
-                throw StoreError(QStringLiteral("could not write the preferences"));
+            auto clearing = clearFirstLaunch(prefs, store);
+            co_await std::move(clearing);
             co_return false;
         }
+        auto restoring = restoreCredentials(prefs, store);
+        const std::optional<QString> userData = co_await std::move(restoring);
+        if (!self || !userData)
+            co_return false;
+        auto checking = savedSessionValid(prefs, store);
+        const bool valid = co_await std::move(checking);
+        if (!self || !valid)
+            co_return false;
 
-        auto cookieRead = readSavedCredential(store, ApiService::cookieKey);
-        const std::optional<QString> cookie = co_await std::move(cookieRead);
-        auto tokenRead = readSavedCredential(store, ApiService::tokenKey);
-        const std::optional<QString> token = co_await std::move(tokenRead);
+        const Map user = restoreUser(prefs, *userData);
+        auto settling = settleRestoredBranch(user);
+        co_await std::move(settling);
         if (!self)
             co_return false;
-        const bool hasCookie = cookie && !cookie->isEmpty();
-        const bool hasToken = token && !token->isEmpty();
-        if (!hasCookie && !hasToken) {
-            log(QStringLiteral("ClinicProvider.tryAutoLogin: No saved cookie or token found."));
-            co_return false;
-        }
-        const QString userData = prefs->string(userDataKey);
-        if (userData.isEmpty()) {
-            log(QStringLiteral("ClinicProvider.tryAutoLogin: No user data found."));
-            co_return false;
-        }
-
-        if (hasCookie)
-            ApiService::setCookie(cookie);
-        if (hasToken)
-            ApiService::setToken(token);
-
-        auto verdictTask = ApiService::checkSession();
-        const ApiService::SessionCheck verdict = co_await std::move(verdictTask);
-        if (!self)
-            co_return false;
-        if (verdict == ApiService::SessionCheck::Refused) {
-            log(QStringLiteral("ClinicProvider.tryAutoLogin: Server rejected session. Clearing saved data."));
-            auto removal = removeSavedCredentials(store);
-            co_await std::move(removal);
-            if (!self)
-                co_return false;
-            for (const QString &key : {userDataKey, currentRoleKey, activeBranchKey})
-                if (!prefs->remove(key))
-                    throw StoreError(QStringLiteral("could not write the preferences"));
-            ApiService::clearSession();
-            co_return false;
-        }
-        if (verdict == ApiService::SessionCheck::ServerError) {
-            // One failing server must not sign every workstation out.
-            log(QStringLiteral("ClinicProvider.tryAutoLogin: Server error. Keeping saved session."));
-            co_return false;
-        }
-        if (verdict != ApiService::SessionCheck::Valid) {
-            // Unreachable or timed out: the session may still be good at the next start.
-            log(QStringLiteral("ClinicProvider.tryAutoLogin: Server not reachable. Keeping saved session."));
-            co_return false;
-        }
-
-        QJsonParseError parseError{};
-        const QJsonDocument userDoc = QJsonDocument::fromJson(userData.toUtf8(), &parseError);
-        if (!userDoc.isObject())
-            throw StoreError(QStringLiteral("user_data is not a JSON object"));
-        const Map user = userDoc.object();
-
-        QString role;
-        if (JsonRead::isMissing(user.value(QStringLiteral("role")))) {
-            role = prefs->string(currentRoleKey).trimmed().toLower();
-            if (role.isEmpty())
-                role = QStringLiteral("doctor");
-        } else {
-            role = roleOf(user);
-        }
-        s.currentUser = user;
-        s.currentRole = role;
-        log(QStringLiteral("ClinicProvider.tryAutoLogin: Restored currentRole=") + role);
-
-        const QVariant savedBranch = prefs->value(activeBranchKey);
-        log(QStringLiteral("ClinicProvider.tryAutoLogin: Loaded activeBranch=")
-            + (savedBranch.isValid() && !savedBranch.isNull() ? savedBranch.toString() : QStringLiteral("null")));
-        if (savedBranch.typeId() == QMetaType::QString) {
-            const QJsonDocument doc = QJsonDocument::fromJson(savedBranch.toString().toUtf8());
-            if (doc.isObject()) {
-                if (auto branch = Branch::fromPreferenceJson(doc.object()); branch && setActiveBranch(*branch))
-                    emit activeBranchChanged();
-            }
-        }
-
-        log(QStringLiteral("ClinicProvider.tryAutoLogin: Session verified for ")
-            + JsonRead::textForm(user.value(QStringLiteral("email"))) + QStringLiteral(" with role ") + role);
-
-        auto branchesTask = ApiService::getBranches();
-        auto branches = co_await std::move(branchesTask);
-        if (!self)
-            co_return false;
-        if (branches && !branches->isEmpty())
-            s.branches = *branches;
-        // A saved branch the user can no longer switch to is replaced as a sign-in picks one.
-        if (!s.branches.isEmpty()) {
-            const bool known = std::any_of(s.branches.cbegin(), s.branches.cend(), [this](const BranchPtr &b) {
-                return b && b->id == s.activeBranch->id;
-            });
-            if (!known && setActiveBranch(branchForUser(user)))
-                emit activeBranchChanged();
-        }
-
         auto refresh = refreshActiveData();
         co_await std::move(refresh);
         if (!self)
@@ -692,6 +574,135 @@ QCoro::Task<bool> ClinicProvider::tryAutoLogin()
             log(QStringLiteral("ClinicProvider.tryAutoLogin error: ") + errorText(e));
     }
     co_return false;
+}
+
+QCoro::Task<> ClinicProvider::clearFirstLaunch(PreferencesAccess *prefs, CredentialStore *store)
+{
+    QPointer<ClinicProvider> self(this);
+    log(QStringLiteral("ClinicProvider.tryAutoLogin: First launch detected. Clearing stale data."));
+    // The server address is configuration, not session: it outlives the clear.
+    const QVariant server = prefs->value(ApiService::baseUrlPreferenceKey);
+    if (!prefs->clear())
+        throw StoreError(QStringLiteral("could not clear the preferences"));
+    if (server.typeId() == QMetaType::QString && !server.toString().trimmed().isEmpty())
+        writePreference(prefs, ApiService::baseUrlPreferenceKey, server);
+    auto removal = removeSavedCredentials(store);
+    co_await std::move(removal);
+    if (self)
+        writePreference(prefs, hasLaunchedBeforeKey, true);
+}
+
+QCoro::Task<std::optional<QString>> ClinicProvider::restoreCredentials(PreferencesAccess *prefs, CredentialStore *store)
+{
+    QPointer<ClinicProvider> self(this);
+    auto cookieRead = readSavedCredential(store, ApiService::cookieKey);
+    const std::optional<QString> cookie = co_await std::move(cookieRead);
+    auto tokenRead = readSavedCredential(store, ApiService::tokenKey);
+    const std::optional<QString> token = co_await std::move(tokenRead);
+    if (!self)
+        co_return std::nullopt;
+    const bool hasCookie = cookie && !cookie->isEmpty();
+    const bool hasToken = token && !token->isEmpty();
+    if (!hasCookie && !hasToken) {
+        log(QStringLiteral("ClinicProvider.tryAutoLogin: No saved cookie or token found."));
+        co_return std::nullopt;
+    }
+    const QString userData = prefs->string(userDataKey);
+    if (userData.isEmpty()) {
+        log(QStringLiteral("ClinicProvider.tryAutoLogin: No user data found."));
+        co_return std::nullopt;
+    }
+    if (hasCookie)
+        ApiService::setCookie(cookie);
+    if (hasToken)
+        ApiService::setToken(token);
+    co_return userData;
+}
+
+QCoro::Task<bool> ClinicProvider::savedSessionValid(PreferencesAccess *prefs, CredentialStore *store)
+{
+    QPointer<ClinicProvider> self(this);
+    auto verdictTask = ApiService::checkSession();
+    const ApiService::SessionCheck verdict = co_await std::move(verdictTask);
+    if (!self)
+        co_return false;
+    switch (verdict) {
+    case ApiService::SessionCheck::Valid:
+        co_return true;
+    case ApiService::SessionCheck::Refused: {
+        log(QStringLiteral("ClinicProvider.tryAutoLogin: Server rejected session. Clearing saved data."));
+        auto removal = removeSavedCredentials(store);
+        co_await std::move(removal);
+        if (!self)
+            co_return false;
+        removeSavedSession(prefs);
+        ApiService::clearSession();
+        co_return false;
+    }
+    case ApiService::SessionCheck::ServerError:
+        // One failing server must not sign every workstation out.
+        log(QStringLiteral("ClinicProvider.tryAutoLogin: Server error. Keeping saved session."));
+        co_return false;
+    case ApiService::SessionCheck::Unreachable:
+        break;
+    }
+    // Unreachable or timed out: the session may still be good at the next start.
+    log(QStringLiteral("ClinicProvider.tryAutoLogin: Server not reachable. Keeping saved session."));
+    co_return false;
+}
+
+ClinicProvider::Map ClinicProvider::restoreUser(PreferencesAccess *prefs, const QString &userData)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument userDoc = QJsonDocument::fromJson(userData.toUtf8(), &parseError);
+    if (!userDoc.isObject())
+        throw StoreError(QStringLiteral("user_data is not a JSON object"));
+    const Map user = userDoc.object();
+
+    QString role;
+    if (JsonRead::isMissing(user.value(QStringLiteral("role")))) {
+        role = prefs->string(currentRoleKey).trimmed().toLower();
+        if (role.isEmpty())
+            role = QStringLiteral("doctor");
+    } else {
+        role = roleOf(user);
+    }
+    s.currentUser = user;
+    s.currentRole = role;
+    log(QStringLiteral("ClinicProvider.tryAutoLogin: Restored currentRole=") + role);
+
+    const QVariant savedBranch = prefs->value(activeBranchKey);
+    log(QStringLiteral("ClinicProvider.tryAutoLogin: Loaded activeBranch=")
+        + (savedBranch.isValid() && !savedBranch.isNull() ? savedBranch.toString() : QStringLiteral("null")));
+    if (savedBranch.typeId() == QMetaType::QString) {
+        const QJsonDocument doc = QJsonDocument::fromJson(savedBranch.toString().toUtf8());
+        if (doc.isObject()) {
+            if (auto branch = Branch::fromPreferenceJson(doc.object()); branch && setActiveBranch(*branch))
+                emit activeBranchChanged();
+        }
+    }
+    log(QStringLiteral("ClinicProvider.tryAutoLogin: Session verified for ")
+        + JsonRead::textForm(user.value(QStringLiteral("email"))) + QStringLiteral(" with role ") + role);
+    return user;
+}
+
+QCoro::Task<> ClinicProvider::settleRestoredBranch(Map user)
+{
+    QPointer<ClinicProvider> self(this);
+    auto branchesTask = ApiService::getBranches();
+    auto branches = co_await std::move(branchesTask);
+    if (!self)
+        co_return;
+    if (branches && !branches->isEmpty())
+        s.branches = *branches;
+    // A saved branch the user can no longer switch to is replaced as a sign-in picks one.
+    if (!s.branches.isEmpty()) {
+        const bool known = std::any_of(s.branches.cbegin(), s.branches.cend(), [this](const BranchPtr &b) {
+            return b && b->id == s.activeBranch->id;
+        });
+        if (!known && setActiveBranch(branchForUser(user)))
+            emit activeBranchChanged();
+    }
 }
 
 QCoro::Task<> ClinicProvider::logout()
@@ -711,12 +722,7 @@ QCoro::Task<> ClinicProvider::logout()
     if (!self)
         co_return;
     try {
-        PreferencesAccess *prefs = preferences();
-        if (!prefs)
-            throw StoreError(QStringLiteral("no preferences store"));
-        for (const QString &key : {userDataKey, currentRoleKey, activeBranchKey})
-            if (!prefs->remove(key))
-                throw StoreError(QStringLiteral("could not write the preferences"));
+        removeSavedSession(savedPreferences());
         if (CredentialStore *store = ApiService::credentialStore()) {
             auto removal = removeSavedCredentials(store);
             co_await std::move(removal);
@@ -748,14 +754,10 @@ void ClinicProvider::startSaveSessionToPrefs() { saveSessionToPrefs(); }
 QCoro::Task<> ClinicProvider::saveSessionToPrefs()
 {
     try {
-        PreferencesAccess *prefs = preferences();
-        if (!prefs)
-            throw StoreError(QStringLiteral("no preferences store"));
+        PreferencesAccess *prefs = savedPreferences();
         if (!s.currentUser) {
             log(QStringLiteral("ClinicProvider._saveSessionToPrefs: Clearing session."));
-            for (const QString &key : {userDataKey, currentRoleKey, activeBranchKey})
-                if (!prefs->remove(key))
-                    throw StoreError(QStringLiteral("could not write the preferences"));
+            removeSavedSession(prefs);
             co_return;
         }
         // Only who signed in is logged, not the whole user object.
@@ -770,9 +772,9 @@ QCoro::Task<> ClinicProvider::saveSessionToPrefs()
         log(QStringLiteral("ClinicProvider._saveSessionToPrefs: Saving currentUser=") + QString::fromUtf8(summary)
             + QStringLiteral(", currentRole=") + s.currentRole);
         const QString userJson = QString::fromUtf8(QJsonDocument(*s.currentUser).toJson(QJsonDocument::Compact));
-        if (!prefs->setValue(userDataKey, userJson) || !prefs->setValue(currentRoleKey, s.currentRole)
-            || !prefs->setValue(activeBranchKey, QString::fromUtf8(s.activeBranch->toJsonText())))
-            throw StoreError(QStringLiteral("could not write the preferences"));
+        writePreference(prefs, userDataKey, userJson);
+        writePreference(prefs, currentRoleKey, s.currentRole);
+        writePreference(prefs, activeBranchKey, QString::fromUtf8(s.activeBranch->toJsonText()));
         log(QStringLiteral("ClinicProvider._saveSessionToPrefs: Saved successfully."));
     } catch (const std::exception &e) {
         log(QStringLiteral("ClinicProvider._saveSessionToPrefs error: ") + errorText(e));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/ClinicStats.h"
 #include "models/Models.h"
 #include "models/PatientIndex.h"
 #include "services/ApiService.h"
@@ -16,10 +17,12 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
 class ClinicHost;
+class CredentialStore;
 class FolderLocator;
 class PreferencesAccess;
 class QTimer;
@@ -213,7 +216,7 @@ private:
     QCoro::Task<> playAlertSoundTask();
     QCoro::Task<QString> getLocalAssetPath();
     QCoro::Task<> discardCredentials();
-    void applyStats(const Map &stats);
+    void applyStats(const ClinicStats &stats);
     void applyPatients(ApiService::PatientsRead fetched);
     void applyQueue(const QList<AppointmentPtr> &fetched);
     template <class T>
@@ -232,16 +235,38 @@ private:
     void undoWaiting(int delta, CounterMark mark);
     QList<StaffUser> setStaff(QList<StaffUser> staff); // answers the list it replaced
     std::optional<QString> doctorIdForCabinCall() const;
-    // A write the server did not confirm, read back from the clinic records: nullopt when
-    // they could not be read. Each emits checkingWrite() first.
+    // A prescription made here: its local id and number, the signed-in doctor, now, pending.
+    void signLocalPrescription(Prescription &rx) const;
+    // A write the server did not confirm, read back from the clinic records: whether they show
+    // it saved, nullopt when they could not be read or cannot tell.
+    // `result` as it is unless it is unconfirmed; then checked by what `check` finds.
+    QCoro::Task<WriteResult> confirmed(WriteResult result, std::function<QCoro::Task<std::optional<bool>>()> check);
+    // One read of the records, between checkingWrite() and checkedWrite().
+    template <class T>
+    QCoro::Task<T> readBack(QCoro::Task<T> reading);
     // The registration's patient: null when the records show none, nullopt when unreadable.
     QCoro::Task<std::optional<PatientPtr>> registeredPatient(QString name, QString mobile, QSet<QString> heldIds);
     QCoro::Task<std::optional<bool>> bookingSaved(QString patientId, QString branchId, QSet<QString> heldIds);
-    QCoro::Task<std::optional<bool>> consultationSaved(QString appointmentId, QString branchId);
-    QCoro::Task<std::optional<bool>> dispenseSaved(QString prescriptionId, QString branchId);
+    // The queue or orders entry `id` as `saved` reads it; nullopt when not listed.
+    template <class T>
+    QCoro::Task<std::optional<bool>> entrySaved(QCoro::Task<ReadResult<ReplyReaders::Entries<T>>> reading, QString id,
+                                                bool (*saved)(const typename T::element_type &));
     QCoro::Task<std::optional<bool>> duesSaved(QString patientId, QString mobile, double before, double amount);
     QString doctorLabel(const std::optional<QString> &doctorId) const;
     PreferencesAccess *preferences() const;
+    PreferencesAccess *savedPreferences() const; // throws StoreError without a store
+    // The steps of login(): the server's verdict on the credentials, then the session it opens.
+    QCoro::Task<bool> signIn(QString email, QString password, QString role);
+    QCoro::Task<bool> startSession(Map user, QString role);
+    // The steps of tryAutoLogin().
+    QCoro::Task<> clearFirstLaunch(PreferencesAccess *prefs, CredentialStore *store);
+    // The saved credentials made current; the saved user's JSON, none without a session to try.
+    QCoro::Task<std::optional<QString>> restoreCredentials(PreferencesAccess *prefs, CredentialStore *store);
+    // Whether the server takes the restored session; a session it refuses is forgotten.
+    QCoro::Task<bool> savedSessionValid(PreferencesAccess *prefs, CredentialStore *store);
+    // The saved user, role and branch made current; answers the user.
+    Map restoreUser(PreferencesAccess *prefs, const QString &userData);
+    QCoro::Task<> settleRestoredBranch(Map user);
     SoundPlayer *audioPlayer() const;
     FolderLocator *directories() const;
 

@@ -71,6 +71,9 @@ PatientPtr newestNamed(const QList<PatientPtr> &found, const QString &name, cons
 
 bool sameMoney(double a, double b) { return std::abs(a - b) < 0.005; }
 
+// What a visit or an order read back shows when the consultation or the dispense was saved.
+bool visitConsulted(const Appointment &a) { return a.status == consulted; }
+bool orderDispensed(const Prescription &rx) { return !rx.isPending(); }
 
 } // namespace
 
@@ -227,82 +230,89 @@ QCoro::Task<ClinicProvider::Registration> ClinicProvider::registerPatientOnly(QS
     co_return out;
 }
 
+template <class T>
+QCoro::Task<T> ClinicProvider::readBack(QCoro::Task<T> reading)
+{
+    QPointer<ClinicProvider> self(this);
+    emit checkingWrite();
+    T read = co_await std::move(reading);
+    if (self)
+        emit checkedWrite();
+    co_return read;
+}
+
+QCoro::Task<WriteResult> ClinicProvider::confirmed(WriteResult result,
+                                                   std::function<QCoro::Task<std::optional<bool>>()> check)
+{
+    if (!result.unconfirmed())
+        co_return result;
+    auto checking = check();
+    const std::optional<bool> saved = co_await std::move(checking);
+    co_return result.checked(saved);
+}
+
 QCoro::Task<std::optional<PatientPtr>> ClinicProvider::registeredPatient(QString name, QString mobile,
                                                                          QSet<QString> heldIds)
 {
-    emit checkingWrite();
-    auto task = ApiService::getPatients(mobile);
+    auto task = readBack(ApiService::getPatients(mobile));
     const auto found = co_await std::move(task);
-    emit checkedWrite();
     if (!found)
         co_return std::nullopt;
     // One held before the write was there already: only a new one can be this registration's.
     co_return newestNamed(*found, name, mobile, heldIds);
 }
 
+namespace {
+
+// The first entry of a list read back that `matches`, or null.
+template <class EntryPtr, class Match>
+EntryPtr firstOf(const QList<EntryPtr> &entries, Match matches)
+{
+    for (const EntryPtr &entry : entries)
+        if (entry && matches(*entry))
+            return entry;
+    return {};
+}
+
+} // namespace
+
 QCoro::Task<std::optional<bool>> ClinicProvider::bookingSaved(QString patientId, QString branchId, QSet<QString> heldIds)
 {
-    emit checkingWrite();
-    QList<PatientPtr> patients;
-    auto task = ApiService::getQueue(branchId, patients);
+    auto task = readBack(ApiService::getQueue(branchId));
     const auto queue = co_await std::move(task);
-    emit checkedWrite();
     if (!queue)
         co_return std::nullopt;
-    for (const AppointmentPtr &a : *queue)
-        if (a && a->patient && a->patient->id == patientId && !heldIds.contains(a->id))
-            co_return true;
-    co_return false;
+    co_return firstOf(queue->records, [&](const Appointment &a) {
+        return a.patient && a.patient->id == patientId && !heldIds.contains(a.id);
+    }) != nullptr;
 }
 
-QCoro::Task<std::optional<bool>> ClinicProvider::consultationSaved(QString appointmentId, QString branchId)
+template <class T>
+QCoro::Task<std::optional<bool>> ClinicProvider::entrySaved(QCoro::Task<ReadResult<ReplyReaders::Entries<T>>> reading,
+                                                            QString id, bool (*saved)(const typename T::element_type &))
 {
-    emit checkingWrite();
-    QList<PatientPtr> patients;
-    auto task = ApiService::getQueue(branchId, patients);
-    const auto queue = co_await std::move(task);
-    emit checkedWrite();
-    if (!queue)
+    auto task = readBack(std::move(reading));
+    const auto list = co_await std::move(task);
+    if (!list)
         co_return std::nullopt;
-    for (const AppointmentPtr &a : *queue)
-        if (a && a->id == appointmentId)
-            co_return a->status == consulted;
-    co_return std::nullopt; // the visit is not listed today: nothing to tell from
-}
-
-QCoro::Task<std::optional<bool>> ClinicProvider::dispenseSaved(QString prescriptionId, QString branchId)
-{
-    emit checkingWrite();
-    QList<PatientPtr> patients;
-    auto task = ApiService::getOrders(branchId, patients);
-    const auto orders = co_await std::move(task);
-    emit checkedWrite();
-    if (!orders)
-        co_return std::nullopt;
-    for (const PrescriptionPtr &rx : *orders)
-        if (rx && rx->id == prescriptionId)
-            co_return !rx->isPending();
-    co_return std::nullopt;
+    if (const T entry = firstOf(list->records, [&](const auto &e) { return e.id == id; }))
+        co_return saved(*entry);
+    co_return std::nullopt; // not listed today: nothing to tell from
 }
 
 QCoro::Task<std::optional<bool>> ClinicProvider::duesSaved(QString patientId, QString mobile, double before, double amount)
 {
-    emit checkingWrite();
-    auto task = ApiService::getPatients(mobile);
+    auto task = readBack(ApiService::getPatients(mobile));
     const auto found = co_await std::move(task);
-    emit checkedWrite();
     if (!found)
         co_return std::nullopt;
-    for (const PatientPtr &p : *found) {
-        if (!p || p->id != patientId)
-            continue;
+    if (const PatientPtr p = firstOf(*found, [&](const Patient &p) { return p.id == patientId; })) {
         if (sameMoney(p->duesAmount, std::max(0.0, before - amount)))
             co_return true;
         if (sameMoney(p->duesAmount, before))
             co_return false;
-        break; // changed by something else meanwhile: this client cannot tell
     }
-    co_return std::nullopt;
+    co_return std::nullopt; // not listed, or changed by something else meanwhile: this client cannot tell
 }
 
 QString ClinicProvider::doctorLabel(const std::optional<QString> &doctorId) const
@@ -344,13 +354,10 @@ QCoro::Task<WriteResult> ClinicProvider::bookAppointment(QString patientId, bool
     WriteResult result = frontDeskOutcome(std::move(answered));
     if (!self)
         co_return result;
-    if (result.unconfirmed()) {
-        auto checking = bookingSaved(patientId, branchId, heldIds);
-        const std::optional<bool> saved = co_await std::move(checking);
-        if (!self)
-            co_return result;
-        result = result.checked(saved);
-    }
+    auto confirming = confirmed(std::move(result), [=, this] { return bookingSaved(patientId, branchId, heldIds); });
+    result = co_await std::move(confirming);
+    if (!self)
+        co_return result;
     const bool booked = result.accepted;
     log(QStringLiteral("ClinicProvider.bookAppointment: API result = ") + boolText(booked));
     if (booked && patient) {
@@ -441,6 +448,20 @@ QCoro::Task<WriteResult> ClinicProvider::approveAppointment(QString appointmentI
     co_return result;
 }
 
+void ClinicProvider::signLocalPrescription(Prescription &rx) const
+{
+    rx.id = localId("ord_", QDateTime::currentMSecsSinceEpoch());
+    rx.prescriptionNumber = QStringLiteral("ORD") + QString::number(QDateTime::currentMSecsSinceEpoch()).mid(7);
+    const std::optional<SignedInUser> doctor = user();
+    rx.doctorName = doctor && !doctor->name.isEmpty() ? doctor->name : ClinicDefaults::doctorName();
+    rx.doctorDegree = doctor && doctor->qualification ? *doctor->qualification : defaultDegree;
+    rx.doctorRegNo = doctor && doctor->registrationNumber ? *doctor->registrationNumber : defaultRegistrationText;
+    rx.date = QDateTime::currentDateTime();
+    rx.status = pending;
+    rx.isOnlineOrder = false;
+    rx.clinicName = s.activeBranch->name;
+}
+
 QCoro::Task<WriteResult> ClinicProvider::addNewPrescription(QString advice, AppointmentPtr appointment,
                                                             ApiBody caseRecord, QList<PrescribedMedicine> medicines,
                                                             QString notes, PatientPtr patient, QStringList symptoms,
@@ -456,25 +477,15 @@ QCoro::Task<WriteResult> ClinicProvider::addNewPrescription(QString advice, Appo
     caseRecord = ConsultationSave::withSymptoms(std::move(caseRecord), symptoms);
     const QJsonObject proforma = ConsultationSave::asMap(caseRecord);
 
-    const qint64 idTime = QDateTime::currentMSecsSinceEpoch();
     auto rx = std::make_shared<Prescription>();
-    rx->id = localId("ord_", idTime);
-    rx->prescriptionNumber = QStringLiteral("ORD") + QString::number(QDateTime::currentMSecsSinceEpoch()).mid(7);
     rx->patient = patient;
-    const std::optional<SignedInUser> doctor = user();
-    rx->doctorName = doctor && !doctor->name.isEmpty() ? doctor->name : ClinicDefaults::doctorName();
-    rx->doctorDegree = doctor && doctor->qualification ? *doctor->qualification : defaultDegree;
-    rx->doctorRegNo = doctor && doctor->registrationNumber ? *doctor->registrationNumber : defaultRegistrationText;
-    rx->date = QDateTime::currentDateTime();
     rx->symptoms = symptoms;
     rx->notes = notes;
     rx->medicines = medicines;
     rx->advice = advice;
     rx->totalAmount = totalAmount;
-    rx->status = pending;
-    rx->isOnlineOrder = false;
-    rx->clinicName = s.activeBranch->name;
     rx->proforma = proforma;
+    signLocalPrescription(*rx);
 
     const CounterMark mark = counterMark();
     const int waitingBefore = s.waitingInQueue;
@@ -499,13 +510,13 @@ QCoro::Task<WriteResult> ClinicProvider::addNewPrescription(QString advice, Appo
     WriteResult result = co_await std::move(savedTask);
     if (!self)
         co_return result;
-    if (result.unconfirmed()) {
-        auto checking = consultationSaved(appointment->id, branchId);
-        const std::optional<bool> saved = co_await std::move(checking);
-        if (!self)
-            co_return result;
-        result = result.checked(saved);
-    }
+    const QString visitId = appointment->id;
+    auto confirming = confirmed(std::move(result), [=, this] {
+        return entrySaved(ApiService::getQueue(branchId), visitId, visitConsulted);
+    });
+    result = co_await std::move(confirming);
+    if (!self)
+        co_return result;
     if (result.accepted) {
         addNotification(QStringLiteral("prescription"), titlePrescription,
                         QStringLiteral("Rx #") + rx->prescriptionNumber + QStringLiteral(" ready for ") + patientName(patient));
@@ -561,13 +572,12 @@ QCoro::Task<WriteResult> ClinicProvider::dispenseOrder(QString prescriptionId, Q
     WriteResult result = frontDeskOutcome(std::move(answered));
     if (!self)
         co_return result;
-    if (result.unconfirmed()) {
-        auto checking = dispenseSaved(prescriptionId, branchId);
-        const std::optional<bool> saved = co_await std::move(checking);
-        if (!self)
-            co_return result;
-        result = result.checked(saved);
-    }
+    auto confirming = confirmed(std::move(result), [=, this] {
+        return entrySaved(ApiService::getOrders(branchId), prescriptionId, orderDispensed);
+    });
+    result = co_await std::move(confirming);
+    if (!self)
+        co_return result;
     if (result.accepted) {
         addNotification(QStringLiteral("payment"), result.whatsAppSent() ? titleDispensedWhatsApp : titleDispensed,
                         QStringLiteral("Order #") + rx->prescriptionNumber + QStringLiteral(" dispensed for ")
@@ -605,13 +615,10 @@ QCoro::Task<WriteResult> ClinicProvider::collectDues(PatientPtr patient, QString
     WriteResult result = frontDeskOutcome(std::move(answered));
     if (!self)
         co_return result;
-    if (result.unconfirmed()) {
-        auto checking = duesSaved(patientId, mobile, duesBefore, amount);
-        const std::optional<bool> saved = co_await std::move(checking);
-        if (!self)
-            co_return result;
-        result = result.checked(saved);
-    }
+    auto confirming = confirmed(std::move(result), [=, this] { return duesSaved(patientId, mobile, duesBefore, amount); });
+    result = co_await std::move(confirming);
+    if (!self)
+        co_return result;
     if (result.accepted) {
         addNotification(QStringLiteral("payment"), result.whatsAppSent() ? titleDuesWhatsApp : titleDues,
                         QStringLiteral("₹") + Format::shortestDecimal(amount) + QStringLiteral(" payment collected from ")

@@ -3,33 +3,6 @@
 #include "providers/ClinicProvider.h"
 #include "services/ApiService.h"
 
-namespace {
-
-QCoro::Task<ReadResult<DailyClosing>> dayOf(QCoro::Task<ReadResult<QJsonObject>> reading)
-{
-    const ReadResult<QJsonObject> reply = co_await std::move(reading);
-    if (!reply)
-        co_return ReadResult<DailyClosing>::failed(reply.error, reply.status);
-    auto day = DailyClosing::fromJson(*reply);
-    if (!day)
-        co_return ReadResult<DailyClosing>::failed(ApiText::notUnderstood, reply.status);
-    co_return ReadResult<DailyClosing>::ok(std::move(*day), reply.status);
-}
-
-QCoro::Task<ReadResult<QList<ClosingReport>>> reportsOf(QCoro::Task<ReadResult<QJsonObject>> reading)
-{
-    const ReadResult<QJsonObject> reply = co_await std::move(reading);
-    if (!reply)
-        co_return ReadResult<QList<ClosingReport>>::failed(reply.error, reply.status);
-    auto list = ClosingReport::listFromReply(*reply);
-    if (!list)
-        co_return ReadResult<QList<ClosingReport>>::failed(ApiText::notUnderstood, reply.status);
-    co_return ReadResult<QList<ClosingReport>>::ok(std::move(*list), reply.status);
-}
-
-
-} // namespace
-
 ClosingStore::ClosingStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent)
 {
     dropsAtSignOut(dayRead, dayTicket);
@@ -63,7 +36,7 @@ QCoro::Task<> ClosingStore::fetchDay(QString date, std::optional<QString> branch
         dayRead.clear();
     dayKey = key;
     dayFollowsBranch = !branchId;
-    auto loading = load(dayRead, dayTicket, dayOf(ApiService::getDailyClosing(branch, date)));
+    auto loading = load(dayRead, dayTicket, ApiService::getDailyClosing(branch, date));
     co_await std::move(loading);
 }
 
@@ -82,7 +55,7 @@ QCoro::Task<> ClosingStore::fetchReports(std::optional<QString> branchId, std::o
     if (reportsKey != key)
         reportsRead.clear();
     reportsKey = key;
-    auto loading = load(reportsRead, reportsTicket, reportsOf(ApiService::listDailyClosings(branchId, date)));
+    auto loading = load(reportsRead, reportsTicket, ApiService::listDailyClosings(branchId, date));
     co_await std::move(loading);
 }
 
@@ -99,7 +72,7 @@ QCoro::Task<WriteResult> ClosingStore::submit(QString date)
         // Read the day back: a report on it is this submission.
         if (clinic())
             emit clinic()->checkingWrite();
-        auto reading = dayOf(ApiService::getDailyClosing(branch, date));
+        auto reading = ApiService::getDailyClosing(branch, date);
         const ReadResult<DailyClosing> day = co_await std::move(reading);
         if (self && clinic())
             emit clinic()->checkedWrite();
@@ -126,7 +99,7 @@ QCoro::Task<WriteResult> ClosingStore::approve(QString closingId, QString adminN
         // The admin's list says what became of the closing.
         if (clinic())
             emit clinic()->checkingWrite();
-        auto reading = reportsOf(ApiService::listDailyClosings(branchId, date));
+        auto reading = ApiService::listDailyClosings(branchId, date);
         const ReadResult<QList<ClosingReport>> reports = co_await std::move(reading);
         if (self && clinic())
             emit clinic()->checkedWrite();

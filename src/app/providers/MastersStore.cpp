@@ -3,20 +3,6 @@
 #include "providers/ClinicProvider.h"
 #include "services/ApiService.h"
 
-namespace {
-
-// The server's maps as records.
-template <class T>
-QCoro::Task<ReadResult<QList<T>>> recordsOf(QCoro::Task<ReadResult<QList<QJsonObject>>> reading)
-{
-    ReadResult<QList<QJsonObject>> maps = co_await std::move(reading);
-    if (!maps)
-        co_return ReadResult<QList<T>>::failed(maps.error, maps.status);
-    co_return ReadResult<QList<T>>::ok(T::fromMaps(*maps), maps.status);
-}
-
-} // namespace
-
 MastersStore::MastersStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent)
 {
     dropsAtSignOut(branchList, branchTicket);
@@ -40,14 +26,14 @@ void MastersStore::takeClinicStaff()
 
 QCoro::Task<> MastersStore::fetchBranches()
 {
-    auto loading = load(branchList, branchTicket, recordsOf<BranchRecord>(ApiService::listBranches()));
+    auto loading = load(branchList, branchTicket, ApiService::listBranches());
     co_await std::move(loading);
 }
 
 QCoro::Task<> MastersStore::fetchStaff()
 {
     QPointer<MastersStore> self(this);
-    auto loading = load(staffList, staffTicket, recordsOf<StaffUser>(ApiService::listUsers()));
+    auto loading = load(staffList, staffTicket, ApiService::listUsers());
     const bool taken = co_await std::move(loading);
     // The front desk books with the same list.
     if (self && taken && clinic()) {

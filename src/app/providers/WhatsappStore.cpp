@@ -2,21 +2,6 @@
 
 #include "services/ApiService.h"
 
-namespace {
-
-QCoro::Task<ReadResult<WhatsAppStatus>> statusOf(QCoro::Task<ReadResult<QJsonObject>> reading)
-{
-    ReadResult<QJsonObject> reply = co_await std::move(reading);
-    if (!reply)
-        co_return ReadResult<WhatsAppStatus>::failed(reply.error, reply.status);
-    auto status = WhatsAppStatus::fromJson(*reply);
-    if (!status)
-        co_return ReadResult<WhatsAppStatus>::failed(ApiText::notUnderstood, reply.status);
-    co_return ReadResult<WhatsAppStatus>::ok(std::move(*status), reply.status);
-}
-
-} // namespace
-
 WhatsappStore::WhatsappStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent)
 {
     // The pairing QR codes are not left behind for whoever signs in next.
@@ -25,7 +10,7 @@ WhatsappStore::WhatsappStore(ClinicProvider *clinic, QObject *parent) : Store(cl
 
 QCoro::Task<> WhatsappStore::fetchStatus()
 {
-    auto loading = load(current, ticket, statusOf(ApiService::getWhatsAppStatus()));
+    auto loading = load(current, ticket, ApiService::getWhatsAppStatus());
     co_await std::move(loading);
 }
 

@@ -99,18 +99,6 @@ void shutDownNetwork()
     delete manager;
 }
 
-// Resumes its coroutine directly when the reply finishes; aborting a reply therefore ends the
-// wait at once, even while the application object is going away.
-struct ReplyFinished {
-    QNetworkReply *reply;
-    bool await_ready() const noexcept { return reply->isFinished(); }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        QObject::connect(reply, &QNetworkReply::finished, reply, [handle] { handle.resume(); },
-                         Qt::SingleShotConnection);
-    }
-    void await_resume() const noexcept {}
-};
 
 bool isLoginPath(const QString &path)
 {
@@ -693,7 +681,7 @@ QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body,
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owner(
         reply, [](QNetworkReply *r) { r->deleteLater(); });
 
-    co_await ReplyFinished{reply};
+    co_await ApiDetail::ReplyFinished{reply};
 
     ApiReply answer = readReply(reply, session, decodeText);
     if (lcApi().isDebugEnabled()) {
@@ -734,6 +722,13 @@ QCoro::Task<ApiReply> ApiService::httpDelete(const QString &path)
 }
 
 // ---- a body that goes out once ----
+
+bool ApiDetail::ReplyFinished::await_ready() const noexcept { return reply->isFinished(); }
+
+void ApiDetail::ReplyFinished::await_suspend(std::coroutine_handle<> handle)
+{
+    QObject::connect(reply, &QNetworkReply::finished, reply, [handle] { handle.resume(); }, Qt::SingleShotConnection);
+}
 
 ApiDetail::OneShotBody::OneShotBody(QByteArray bytes, QObject *parent) : QIODevice(parent), bytes(std::move(bytes))
 {

@@ -30,7 +30,11 @@
 struct Appointment;
 struct AdminReport;
 struct Branch;
+struct BranchRecord;
+struct ClinicStats;
+struct ClosingReport;
 struct CourierDashboardResponse;
+struct DailyClosing;
 struct CuredPatient;
 struct DoctorReport;
 struct HistoryVisit;
@@ -41,7 +45,9 @@ struct PharmacyReport;
 struct Prescription;
 struct PrescriptionDetails;
 struct ShippingSlip;
+struct StaffUser;
 struct Symptom;
+struct WhatsAppStatus;
 using AppointmentPtr = std::shared_ptr<Appointment>;
 using BranchPtr = std::shared_ptr<Branch>;
 using PatientPtr = std::shared_ptr<Patient>;
@@ -114,6 +120,15 @@ using ApiGuardHandle = std::shared_ptr<const ApiGuardState>;
 
 class QTimer;
 namespace ApiDetail {
+// Resumes its coroutine directly when the reply finishes; aborting a reply therefore ends the
+// wait at once, even while the application object is going away.
+struct ReplyFinished {
+    QNetworkReply *reply;
+    bool await_ready() const noexcept;
+    void await_suspend(std::coroutine_handle<> handle);
+    void await_resume() const noexcept {}
+};
+
 // A request body the network layer can read only once. When a connection closes before its
 // reply, Qt sends the request again on a new connection if it can rewind the body: for a write,
 // a second copy that the server takes as a second write. This body cannot be rewound, so the
@@ -298,6 +313,14 @@ public:
         std::function<void(const QString &reason)> onError; // no reply, time-out, unreadable
         std::function<void(const ApiReply &)> onReply;       // every reply, before it is judged
         ReadRequest &errorInLine();                         // "Error in <op>: "
+        // The answer of a read that got no readable reply; onError hears the reason.
+        template <class T>
+        ReadResult<T> failure(const ApiFailure &failure) const
+        {
+            if (onError)
+                onError(failure.reason);
+            return ReadResult<T>::failed(failure.plainText());
+        }
     };
     // Never throws. A value only for status 200, a JSON object that passes the status test and
     // a decode that does not throw (a wrong shape throws ApiError or JsonRead::Error). Otherwise
@@ -336,25 +359,21 @@ public:
     enum class SessionCheck { Valid, Refused, ServerError, Unreachable };
     static QCoro::Task<SessionCheck> checkSession();
 
-    // The refresh reads. getQueue and getOrders merge each entry's patient into `patients`
-    // (the caller keeps it alive until the task ends); an unreadable reply changes nothing.
-    // getStats answers the "stats" map, which must be there.
+    // The refresh reads. getQueue and getOrders answer each entry with its patient as the entry
+    // carried it, and which of its keys it carried (PatientKeys): merging them into the held
+    // patients is the caller's. getStats answers the "stats" figures, which must be there.
     static QCoro::Task<ReadResult<QList<BranchPtr>>> getBranches();
-    static QCoro::Task<ReadResult<QJsonObject>> getStats(const QString &branchId);
+    static QCoro::Task<ReadResult<ClinicStats>> getStats(const QString &branchId);
     static QCoro::Task<ReadResult<QList<PatientPtr>>> getPatients(const QString &search);
-    static QCoro::Task<ReadResult<QList<AppointmentPtr>>> getQueue(const QString &branchId, QList<PatientPtr> &patients);
-    static QCoro::Task<ReadResult<QList<PrescriptionPtr>>> getOrders(const QString &branchId, QList<PatientPtr> &patients);
+    static QCoro::Task<ReadResult<ReplyReaders::Entries<AppointmentPtr>>> getQueue(const QString &branchId);
+    static QCoro::Task<ReadResult<ReplyReaders::Entries<PrescriptionPtr>>> getOrders(const QString &branchId);
     // getPatients with the list's index built on the worker too.
     struct PatientsRead {
         QList<PatientPtr> patients;
         PatientIndex index;
     };
     static QCoro::Task<ReadResult<PatientsRead>> readPatients(const QString &search);
-    // The queue and orders reads without the merge, for the refresh: each entry's patient as the entry
-    // carried it, and which of its keys it carried (PatientKeys), to be merged by the caller.
-    static QCoro::Task<ReadResult<ReplyReaders::Entries<AppointmentPtr>>> readQueue(const QString &branchId);
-    static QCoro::Task<ReadResult<ReplyReaders::Entries<PrescriptionPtr>>> readOrders(const QString &branchId);
-    static QCoro::Task<ReadResult<QList<QJsonObject>>> listUsers();
+    static QCoro::Task<ReadResult<QList<StaffUser>>> listUsers();
 
     // Front-desk and consultation writes. Every write answers a WriteResult: its reply is the
     // decoded reply (an error envelope included), or a made-up success map when the server
@@ -397,11 +416,10 @@ public:
     static QCoro::Task<ReadResult<QList<CuredPatient>>> getCuredPatients(const std::optional<QString> &search = std::nullopt,
                                                                          const std::optional<QString> &symptomId = std::nullopt);
 
-    // Daily closing. The reads answer the whole reply. The back-office reads answer a
-    // ReadResult, which reads like an optional and tells why a read failed.
-    static QCoro::Task<ReadResult<QJsonObject>> getDailyClosing(const QString &branchId, const QString &date);
-    static QCoro::Task<ReadResult<QJsonObject>> listDailyClosings(const std::optional<QString> &branchId,
-                                                                     const std::optional<QString> &date);
+    // Daily closing: the day (its "summary" must be there) and the admin's list of reports.
+    static QCoro::Task<ReadResult<DailyClosing>> getDailyClosing(const QString &branchId, const QString &date);
+    static QCoro::Task<ReadResult<QList<ClosingReport>>> listDailyClosings(const std::optional<QString> &branchId,
+                                                                           const std::optional<QString> &date);
     static QCoro::Task<WriteResult> submitDailyClosing(const QString &branchId, const QString &date,
                                                 const QString &closerId);
     static QCoro::Task<WriteResult> approveDailyClosing(const QString &closingId, const QString &approverId,
@@ -437,8 +455,8 @@ public:
         const QString &dispatchStatus, const QString &paymentMode, const QString &paymentStatus,
         const QString &trackingNumber);
 
-    // Admin masters. The lists are the server's maps.
-    static QCoro::Task<ReadResult<QList<QJsonObject>>> listBranches();
+    // Admin masters. A list entry that is no object makes the list unreadable.
+    static QCoro::Task<ReadResult<QList<BranchRecord>>> listBranches();
     static QCoro::Task<WriteResult> storeBranch(const QString &name, const QString &address, const QString &status);
     static QCoro::Task<WriteResult> updateBranch(const QString &id, const QString &name, const QString &address,
                                           const QString &status);
@@ -456,9 +474,9 @@ public:
     static QCoro::Task<WriteResult> updateSymptom(const QString &id, const QString &name);
     static QCoro::Task<WriteResult> deleteSymptom(const QString &id);
 
-    // The clinic's WhatsApp sender sessions: the whole reply, which must be a JSON object;
-    // getWhatsAppStatus answers nullopt also when its "status" is "error".
-    static QCoro::Task<ReadResult<QJsonObject>> getWhatsAppStatus();
+    // The clinic's WhatsApp sender sessions; a reply whose "status" is "error", or whose accounts
+    // are of another shape, is a failure.
+    static QCoro::Task<ReadResult<WhatsAppStatus>> getWhatsAppStatus();
     static QCoro::Task<WriteResult> sendWhatsAppMessage(const QString &phone, const QString &message,
                                                                        const std::optional<QString> &client = std::nullopt);
     static QCoro::Task<WriteResult> logoutWhatsAppSession(const QString &client);
@@ -567,11 +585,7 @@ template <class T>
 QCoro::Task<ReadResult<T>> ApiService::read(ReadRequest request, std::function<T(const QJsonObject &reply)> decode)
 {
     auto shared = std::make_shared<const ReadRequest>(std::move(request));
-    auto onFailure = [shared](const ApiFailure &failure) {
-        if (shared->onError)
-            shared->onError(failure.reason);
-        return ReadResult<T>::failed(failure.plainText());
-    };
+    auto onFailure = [shared](const ApiFailure &failure) { return shared->template failure<T>(failure); };
     auto body = [shared, decode = std::move(decode)]() -> QCoro::Task<ReadResult<T>> {
         auto request = shared->verb == QLatin1String("POST") ? post(shared->path, shared->body, shared->isJson)
                                                              : get(shared->path);

@@ -4,12 +4,16 @@
 #include "services/ApiServiceOperations.h"
 
 #include "models/AdminReport.h"
+#include "models/BranchRecord.h"
 #include "models/Courier.h"
+#include "models/DailyClosing.h"
 #include "models/DoctorReport.h"
 #include "models/Format.h"
 #include "models/PharmacyReport.h"
 #include "models/ShippingSlip.h"
+#include "models/StaffUser.h"
 #include "models/Symptom.h"
+#include "models/WhatsAppStatus.h"
 
 #include <QJsonArray>
 
@@ -26,51 +30,28 @@ bool isAllBranches(const std::optional<QString> &branchId)
 
 // ---- daily closing ----
 
-namespace {
-
-using Reply = ReadResult<QJsonObject>;
-
-// The reads that answer the whole reply; they write no lines of their own.
-QCoro::Task<Reply> wholeReply(QString operation, std::chrono::milliseconds limit, QString path, bool needsSuccess)
+QCoro::Task<ReadResult<DailyClosing>> ApiService::getDailyClosing(const QString &branchId, const QString &date)
 {
-    ApiService::ReadRequest request;
-    request.operation = std::move(operation);
-    request.limit = limit;
-    request.path = std::move(path);
-    request.needsSuccess = needsSuccess;
-    auto reading = ApiService::read<QJsonObject>(std::move(request), [](const QJsonObject &reply) { return reply; });
+    ReadRequest request;
+    request.operation = QStringLiteral("getDailyClosing");
+    request.path = QStringLiteral("/closing/daily?branch_id=") + uri(branchId) + QStringLiteral("&date=") + uri(date);
+    auto reading = read<DailyClosing>(std::move(request), decodeWith(&DailyClosing::fromJson));
     co_return co_await std::move(reading);
 }
 
-// The master lists: "key" must be an array of objects.
-QCoro::Task<ReadResult<QList<QJsonObject>>> masterList(QString operation, QString path, QString key)
-{
-    ApiService::ReadRequest request;
-    request.operation = std::move(operation);
-    request.path = std::move(path);
-    auto reading = ApiService::read<QList<QJsonObject>>(
-        std::move(request), [key](const QJsonObject &reply) { return objectList(reply.value(key), key); });
-    co_return co_await std::move(reading);
-}
-
-} // namespace
-
-QCoro::Task<ReadResult<QJsonObject>> ApiService::getDailyClosing(const QString &branchId, const QString &date)
-{
-    const QString path = QStringLiteral("/closing/daily?branch_id=") + uri(branchId) + QStringLiteral("&date=") + uri(date);
-    auto reading = wholeReply(QStringLiteral("getDailyClosing"), 4s, path, true);
-    co_return co_await std::move(reading);
-}
-
-QCoro::Task<ReadResult<QJsonObject>> ApiService::listDailyClosings(const std::optional<QString> &branchId,
-                                                                   const std::optional<QString> &date)
+QCoro::Task<ReadResult<QList<ClosingReport>>> ApiService::listDailyClosings(const std::optional<QString> &branchId,
+                                                                            const std::optional<QString> &date)
 {
     QStringList items;
     if (!isAllBranches(branchId) && *branchId != QLatin1String("0"))
         items << QStringLiteral("branch_id=") + uri(*branchId);
     if (date)
         items << QStringLiteral("date=") + uri(*date);
-    auto reading = wholeReply(QStringLiteral("listDailyClosings"), 6s, withQuery(QStringLiteral("/closing/daily/list"), items), true);
+    ReadRequest request;
+    request.operation = QStringLiteral("listDailyClosings");
+    request.limit = 6s;
+    request.path = withQuery(QStringLiteral("/closing/daily/list"), items);
+    auto reading = read<QList<ClosingReport>>(std::move(request), decodeWith(&ClosingReport::listFromReply));
     co_return co_await std::move(reading);
 }
 
@@ -181,13 +162,7 @@ QCoro::Task<ReadResult<CourierDashboardResponse>> ApiService::getCourierDashboar
     request.limit = 10s;
     request.path = withQuery(QStringLiteral("/courier/dashboard"), items);
     request.errorInLine();
-    auto reading = read<CourierDashboardResponse>(std::move(request), [](const QJsonObject &reply) {
-        QString error;
-        auto page = CourierDashboardResponse::fromJson(reply, &error);
-        if (!page)
-            throw ApiError(error);
-        return std::move(*page);
-    });
+    auto reading = read<CourierDashboardResponse>(std::move(request), decodeWith(&CourierDashboardResponse::fromJson));
     co_return co_await std::move(reading);
 }
 
@@ -198,13 +173,7 @@ QCoro::Task<ReadResult<ShippingSlip>> ApiService::getShippingSlip(const QString 
     request.limit = 10s;
     request.path = QStringLiteral("/courier/shipping-slip/") + uri(prescriptionId);
     request.errorInLine();
-    auto reading = read<ShippingSlip>(std::move(request), [](const QJsonObject &reply) {
-        QString error;
-        auto slip = ShippingSlip::fromJson(reply, &error);
-        if (!slip)
-            throw ApiError(error);
-        return std::move(*slip);
-    });
+    auto reading = read<ShippingSlip>(std::move(request), decodeWith(&ShippingSlip::fromJson));
     co_return co_await std::move(reading);
 }
 
@@ -247,24 +216,38 @@ QCoro::Task<WriteResult> ApiService::updateCourierStatus(const QString &prescrip
 
 // ---- admin masters ----
 
-QCoro::Task<ReadResult<QList<QJsonObject>>> ApiService::listBranches()
+namespace {
+
+// A master list: the records of the reply's `key`.
+template <class T>
+QCoro::Task<ReadResult<QList<T>>> masterList(QString operation, QString path, QString key)
 {
-    auto reading = masterList(QStringLiteral("listBranches"), QStringLiteral("/admin/branches"), QStringLiteral("branches"));
+    ApiService::ReadRequest request;
+    request.operation = std::move(operation);
+    request.path = std::move(path);
+    auto reading = ApiService::read<QList<T>>(std::move(request), decodeWith(&T::listFromJson, key));
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<ReadResult<QList<QJsonObject>>> ApiService::listUsers()
+} // namespace
+
+QCoro::Task<ReadResult<QList<BranchRecord>>> ApiService::listBranches()
 {
-    auto reading = masterList(QStringLiteral("listUsers"), QStringLiteral("/admin/users"), QStringLiteral("users"));
+    auto reading = masterList<BranchRecord>(QStringLiteral("listBranches"), QStringLiteral("/admin/branches"),
+                                            QStringLiteral("branches"));
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<ReadResult<QList<StaffUser>>> ApiService::listUsers()
+{
+    auto reading = masterList<StaffUser>(QStringLiteral("listUsers"), QStringLiteral("/admin/users"), QStringLiteral("users"));
     co_return co_await std::move(reading);
 }
 
 QCoro::Task<ReadResult<QList<Symptom>>> ApiService::listSymptoms()
 {
-    ReadRequest request;
-    request.operation = QStringLiteral("listSymptoms");
-    request.path = QStringLiteral("/admin/symptoms");
-    auto reading = read<QList<Symptom>>(std::move(request), decodeWith(&Symptom::listFromJson, QStringLiteral("symptoms")));
+    auto reading = masterList<Symptom>(QStringLiteral("listSymptoms"), QStringLiteral("/admin/symptoms"),
+                                       QStringLiteral("symptoms"));
     co_return co_await std::move(reading);
 }
 
@@ -370,7 +353,7 @@ QCoro::Task<WriteResult> ApiService::deleteSymptom(const QString &id)
 
 // ---- WhatsApp sender sessions ----
 
-QCoro::Task<ReadResult<QJsonObject>> ApiService::getWhatsAppStatus()
+QCoro::Task<ReadResult<WhatsAppStatus>> ApiService::getWhatsAppStatus()
 {
     ReadRequest request;
     request.operation = QStringLiteral("getWhatsAppStatus");
@@ -378,7 +361,7 @@ QCoro::Task<ReadResult<QJsonObject>> ApiService::getWhatsAppStatus()
     request.path = QStringLiteral("/admin/whatsapp/status");
     request.needsSuccess = false;
     request.errorInLine();
-    auto reading = read<QJsonObject>(std::move(request), [](const QJsonObject &reply) { return reply; });
+    auto reading = read<WhatsAppStatus>(std::move(request), decodeWith(&WhatsAppStatus::fromJson));
     co_return co_await std::move(reading);
 }
 

@@ -5,11 +5,10 @@
 
 #include "models/Appointment.h"
 #include "models/Branch.h"
+#include "models/ClinicStats.h"
 #include "models/ConsultationSave.h"
 #include "models/Format.h"
-#include "models/JsonRead.h"
 #include "models/Patient.h"
-#include "models/PatientIndex.h"
 #include "models/Prescription.h"
 #include "models/ReplyReaders.h"
 
@@ -23,18 +22,6 @@ namespace {
 
 // C++ gives no portable stack trace; the line stays so log readers find the failure.
 const QString noTrace = QStringLiteral("(not available)");
-
-// Each entry's patient goes in place of the first held one with its id (laid over it), or is
-// appended.
-template <class T>
-void mergeEntries(QList<PatientPtr> &patients, ReplyReaders::Entries<T> &read, bool fromOrder)
-{
-    PatientIndex index;
-    for (qsizetype i = 0; i < read.records.size(); ++i) {
-        auto &entry = *read.records[i];
-        entry.patient = index.merge(patients, entry.patient, read.carried.value(i), fromOrder);
-    }
-}
 
 QString flagText(bool flag)
 {
@@ -119,17 +106,12 @@ QCoro::Task<ReadResult<QList<BranchPtr>>> ApiService::getBranches()
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<ReadResult<QJsonObject>> ApiService::getStats(const QString &branchId)
+QCoro::Task<ReadResult<ClinicStats>> ApiService::getStats(const QString &branchId)
 {
     ReadRequest request;
     request.operation = QStringLiteral("getStats");
     request.path = QStringLiteral("/stats?branch_id=") + uri(branchId);
-    auto reading = read<QJsonObject>(std::move(request), [](const QJsonObject &reply) {
-        const QJsonValue stats = reply.value(QStringLiteral("stats"));
-        if (!stats.isObject())
-            throw ApiError(JsonRead::isMissing(stats) ? QStringLiteral("stats: missing") : QStringLiteral("stats: expected an object"));
-        return stats.toObject();
-    });
+    auto reading = read<ClinicStats>(std::move(request), decodeWith(&ClinicStats::fromJson, QStringLiteral("stats")));
     co_return co_await std::move(reading);
 }
 
@@ -177,20 +159,7 @@ QCoro::Task<ReadResult<ApiService::PatientsRead>> ApiService::readPatients(const
     co_return co_await std::move(reading);
 }
 
-// The queue and orders are merged after the guard has answered in time, in one step, so a
-// reply that lands after its time-out never touches the caller's patient list.
-QCoro::Task<ReadResult<QList<AppointmentPtr>>> ApiService::getQueue(const QString &branchId,
-                                                                    QList<PatientPtr> &patients)
-{
-    auto readTask = readQueue(branchId);
-    auto read = co_await std::move(readTask);
-    if (!read)
-        co_return ReadResult<QList<AppointmentPtr>>::failed(read.error, read.status);
-    mergeEntries(patients, *read, false);
-    co_return ReadResult<QList<AppointmentPtr>>::ok(std::move(read->records), read.status);
-}
-
-QCoro::Task<ReadResult<ReplyReaders::Entries<AppointmentPtr>>> ApiService::readQueue(const QString &branchId)
+QCoro::Task<ReadResult<ReplyReaders::Entries<AppointmentPtr>>> ApiService::getQueue(const QString &branchId)
 {
     ReadRequest request;
     request.operation = QStringLiteral("getQueue");
@@ -200,18 +169,7 @@ QCoro::Task<ReadResult<ReplyReaders::Entries<AppointmentPtr>>> ApiService::readQ
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<ReadResult<QList<PrescriptionPtr>>> ApiService::getOrders(const QString &branchId,
-                                                                      QList<PatientPtr> &patients)
-{
-    auto readTask = readOrders(branchId);
-    auto read = co_await std::move(readTask);
-    if (!read)
-        co_return ReadResult<QList<PrescriptionPtr>>::failed(read.error, read.status);
-    mergeEntries(patients, *read, true);
-    co_return ReadResult<QList<PrescriptionPtr>>::ok(std::move(read->records), read.status);
-}
-
-QCoro::Task<ReadResult<ReplyReaders::Entries<PrescriptionPtr>>> ApiService::readOrders(const QString &branchId)
+QCoro::Task<ReadResult<ReplyReaders::Entries<PrescriptionPtr>>> ApiService::getOrders(const QString &branchId)
 {
     using R = ReadResult<ReplyReaders::Entries<PrescriptionPtr>>;
     qCDebug(lcApi).noquote() << "ApiService.getOrders: Requesting for branchId: " + branchId;

@@ -96,6 +96,86 @@ QCoro::Task<ReadResult<QList<PatientAttachmentPtr>>> ApiService::getPatientAttac
     co_return co_await std::move(reading);
 }
 
+namespace {
+
+// The upload's form: the patient, the title and visit when given, then the file, read through
+// a body that cannot be rewound (so the network layer cannot send the upload a second time).
+std::unique_ptr<QHttpMultiPart> attachmentForm(std::unique_ptr<QFile> file, const QString &fileName,
+                                               const QString &patientId, const QString &title,
+                                               const std::optional<QString> &visitId)
+{
+    auto multiPart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+    multiPart->append(textPart(QStringLiteral("patient_id"), patientId));
+    if (!title.isEmpty())
+        multiPart->append(textPart(QStringLiteral("title"), title));
+    if (visitId && !visitId->isEmpty())
+        multiPart->append(textPart(QStringLiteral("visit_id"), *visitId));
+    QHttpPart filePart;
+    filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
+    filePart.setRawHeader("Content-Disposition", "form-data; name=\"file\"; filename=\"" + dispositionValue(fileName) + '"');
+    filePart.setBodyDevice(new ApiDetail::OneShotBody(file.release(), multiPart.get()));
+    multiPart->append(filePart);
+    return multiPart;
+}
+
+// Follows the upload's reply into a run its waiter shares; the cookie rule applies to a reply
+// that lands after the waiter gave up, too.
+std::shared_ptr<UploadRun> followUpload(QNetworkReply *reply, quint64 session)
+{
+    auto run = std::make_shared<UploadRun>(ApiService::scaled(30s), ApiService::scaled(60s));
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [run] {
+        if (run->hasHeaders)
+            return;
+        run->hasHeaders = true;
+        run->headersArrived.finish();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [run, reply, session] {
+        try {
+            run->reply = ApiService::readReply(reply, session);
+            ApiService::updateCookie(*run->reply, session);
+        } catch (const ApiError &e) {
+            run->error = e.message();
+            run->neverSent = e.kind() == ApiError::Kind::NotSent;
+        } catch (const std::exception &e) {
+            run->error = QString::fromUtf8(e.what());
+        }
+        run->isFinished = true;
+        reply->deleteLater();
+        if (!run->hasHeaders) {
+            run->hasHeaders = true;
+            run->headersArrived.finish();
+        }
+        run->finished.finish();
+    });
+    return run;
+}
+
+// The verdict of every write, then the upload's own: "success" and a readable attachment.
+WriteResult uploadVerdict(const ApiReply &answer)
+{
+    ApiService::WriteRequest judged;
+    judged.operation = QStringLiteral("uploadPatientAttachment");
+    judged.needsObject = true;
+    WriteResult result = ApiService::judgeWrite(answer, judged);
+    if (!result.accepted)
+        return result;
+    if (result.reply.value(QStringLiteral("status")) != QJsonValue(QStringLiteral("success"))) {
+        result.accepted = false;
+        if (result.message.isEmpty())
+            result.message = ApiText::refused;
+        return result;
+    }
+    QString error;
+    if (!PatientAttachment::fromJson(result.reply.value(QStringLiteral("attachment")), &error)) {
+        // Stored, but the answer does not say as what.
+        qCDebug(lcApi).noquote() << "Upload attachment error: " + error;
+        return WriteResult::notConfirmed(answer.status);
+    }
+    return result;
+}
+
+} // namespace
+
 // Built by hand (multipart); it writes no request or reply lines of its own but applies the
 // cookie rule to its reply, even one that lands after a time-out. It goes out once, as any write.
 QCoro::Task<WriteResult> ApiService::uploadPatientAttachment(const QString &patientId, const QString &filePath,
@@ -109,24 +189,7 @@ QCoro::Task<WriteResult> ApiService::uploadPatientAttachment(const QString &pati
             qCDebug(lcApi).noquote() << "Upload attachment error: " + file->errorString();
             co_return WriteResult::failed(ApiText::fileUnreadable);
         }
-
-        auto multiPart = std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
-        multiPart->append(textPart(QStringLiteral("patient_id"), patientId));
-        if (!title.isEmpty())
-            multiPart->append(textPart(QStringLiteral("title"), title));
-        if (visitId && !visitId->isEmpty())
-            multiPart->append(textPart(QStringLiteral("visit_id"), *visitId));
-        const QString fileName = filePath.section(QLatin1Char('/'), -1);
-        QHttpPart filePart;
-        filePart.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-        filePart.setRawHeader("Content-Disposition",
-                              "form-data; name=\"file\"; filename=\"" + dispositionValue(fileName) + '"');
-        // The multipart body rewinds through its parts: a file that cannot be rewound keeps the
-        // network layer from sending the upload a second time.
-        auto *once = new ApiDetail::OneShotBody(file.release(), multiPart.get());
-        filePart.setBodyDevice(once);
-        multiPart->append(filePart);
-
+        auto multiPart = attachmentForm(std::move(file), filePath.section(QLatin1Char('/'), -1), patientId, title, visitId);
         QNetworkRequest request = makeRequest(QStringLiteral("/patient/upload-attachment"), true);
         applyHeaders(request);
         const quint64 session = currentSession();
@@ -135,32 +198,7 @@ QCoro::Task<WriteResult> ApiService::uploadPatientAttachment(const QString &pati
         noteWhenSent(reply);
         if (progress)
             QObject::connect(reply, &QNetworkReply::uploadProgress, reply, progress);
-
-        auto run = std::make_shared<UploadRun>(scaled(30s), scaled(60s));
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [run] {
-            if (run->hasHeaders)
-                return;
-            run->hasHeaders = true;
-            run->headersArrived.finish();
-        });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [run, reply, session] {
-            try {
-                run->reply = readReply(reply, session);
-                updateCookie(*run->reply, session);
-            } catch (const ApiError &e) {
-                run->error = e.message();
-                run->neverSent = e.kind() == ApiError::Kind::NotSent;
-            } catch (const std::exception &e) {
-                run->error = QString::fromUtf8(e.what());
-            }
-            run->isFinished = true;
-            reply->deleteLater();
-            if (!run->hasHeaders) {
-                run->hasHeaders = true;
-                run->headersArrived.finish();
-            }
-            run->finished.finish();
-        });
+        const std::shared_ptr<UploadRun> run = followUpload(reply, session);
         // From here on the server may get the file: only a failure that says so counts as unsent.
         sent = true;
 
@@ -174,28 +212,7 @@ QCoro::Task<WriteResult> ApiService::uploadPatientAttachment(const QString &pati
             throw ApiError(timeoutText(60s), ApiError::Kind::NoReply);
         if (!run->reply)
             throw ApiError(run->error, run->neverSent ? ApiError::Kind::NotSent : ApiError::Kind::NoReply);
-
-        // The verdict of every write, then the upload's own: "success" and a readable attachment.
-        const ApiReply &answer = *run->reply;
-        WriteRequest judged;
-        judged.operation = QStringLiteral("uploadPatientAttachment");
-        judged.needsObject = true;
-        WriteResult result = judgeWrite(answer, judged);
-        if (!result.accepted)
-            co_return result;
-        if (result.reply.value(QStringLiteral("status")) != QJsonValue(QStringLiteral("success"))) {
-            result.accepted = false;
-            if (result.message.isEmpty())
-                result.message = ApiText::refused;
-            co_return result;
-        }
-        QString error;
-        if (!PatientAttachment::fromJson(result.reply.value(QStringLiteral("attachment")), &error)) {
-            // Stored, but the answer does not say as what.
-            qCDebug(lcApi).noquote() << "Upload attachment error: " + error;
-            co_return WriteResult::notConfirmed(answer.status);
-        }
-        co_return result;
+        co_return uploadVerdict(*run->reply);
     } catch (const ApiError &e) {
         qCDebug(lcApi).noquote() << "Upload attachment error: " + e.message();
         co_return !sent || e.kind() == ApiError::Kind::NotSent ? WriteResult::failed(ApiText::cannotReach)

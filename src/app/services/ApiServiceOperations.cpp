@@ -46,21 +46,6 @@ bool isAcceptedStatus(const ApiReply &reply)
     return reply.status == 200 || reply.status == 201;
 }
 
-QList<QJsonObject> objectList(const QJsonValue &value, const QString &what)
-{
-    if (!value.isArray())
-        throw ApiError(what + QStringLiteral(": expected an array"));
-    QList<QJsonObject> out;
-    const QJsonArray array = value.toArray();
-    out.reserve(array.size());
-    for (qsizetype i = 0; i < array.size(); ++i) {
-        if (!array.at(i).isObject())
-            throw ApiError(what + QLatin1Char('[') + QString::number(i) + QStringLiteral("]: expected an object"));
-        out.append(array.at(i).toObject());
-    }
-    return out;
-}
-
 QString bodyForLog(const ApiBody &body, bool isJson)
 {
     return ApiService::redactForLog(body, isJson);

@@ -36,9 +36,6 @@ std::optional<QJsonObject> successObject(const ApiReply &reply);
 // The statuses a write may be accepted with: 200 and 201.
 bool isAcceptedStatus(const ApiReply &reply);
 
-// A JSON array of objects as a new list; anything else throws ApiError.
-QList<QJsonObject> objectList(const QJsonValue &value, const QString &what);
-
 // The decode of a read from a record reader (`Record::fromJson(value, &error)`): it reads `key`
 // of the reply, or the whole reply when `key` is empty, and throws the reader's reason when the
 // value does not read.
@@ -49,6 +46,19 @@ std::function<T(const QJsonObject &)> decodeWith(std::optional<T> (*reader)(cons
     return [reader, key](const QJsonObject &reply) -> T {
         QString error;
         std::optional<T> value = reader(key.isEmpty() ? QJsonValue(reply) : reply.value(key), &error);
+        if (!value)
+            throw ApiError(error);
+        return std::move(*value);
+    };
+}
+
+// The same for a reader of the whole reply object.
+template <class T>
+std::function<T(const QJsonObject &)> decodeWith(std::optional<T> (*reader)(const QJsonObject &, QString *))
+{
+    return [reader](const QJsonObject &reply) -> T {
+        QString error;
+        std::optional<T> value = reader(reply, &error);
         if (!value)
             throw ApiError(error);
         return std::move(*value);
@@ -113,11 +123,7 @@ QCoro::Task<ReadResult<T>> ApiService::readLarge(ReadRequest request,
                                                  std::function<ReadResult<T>(const ApiReply &reply)> decode)
 {
     auto shared = std::make_shared<const ReadRequest>(std::move(request));
-    auto onFailure = [shared](const ApiFailure &failure) {
-        if (shared->onError)
-            shared->onError(failure.reason);
-        return ReadResult<T>::failed(failure.plainText());
-    };
+    auto onFailure = [shared](const ApiFailure &failure) { return shared->template failure<T>(failure); };
     auto body = [shared, decode = std::move(decode)]() -> QCoro::Task<ReadResult<T>> {
         auto request = getRaw(shared->path);
         const ApiReply reply = co_await std::move(request);

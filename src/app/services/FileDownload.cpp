@@ -14,17 +14,6 @@ namespace FileDownload {
 
 namespace {
 
-struct Finished {
-    QNetworkReply *reply;
-    bool await_ready() const noexcept { return reply->isFinished(); }
-    void await_suspend(std::coroutine_handle<> handle)
-    {
-        QObject::connect(reply, &QNetworkReply::finished, reply, [handle] { handle.resume(); },
-                         Qt::SingleShotConnection);
-    }
-    void await_resume() const noexcept {}
-};
-
 const char tooLargeProperty[] = "halvenorTooLarge";
 
 } // namespace
@@ -77,7 +66,7 @@ QCoro::Task<ReadResult<QByteArray>> fetch(QString url, std::chrono::milliseconds
             refuse(length.toLongLong());
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [refuse](qint64 received, qint64) { refuse(received); });
-    co_await Finished{reply};
+    co_await ApiDetail::ReplyFinished{reply};
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->property(tooLargeProperty).toBool()) {

@@ -14,7 +14,7 @@ const QString keySpeech = QStringLiteral("speech");
 const QString keyMicrophoneRaw = QStringLiteral("microphoneRaw");
 const QString keySpeechRaw = QStringLiteral("speechRaw");
 
-void log(const QString &line)
+void logPermission(const QString &line)
 {
     qCDebug(lcMicrophonePermission).noquote() << QStringLiteral("[MicrophonePermissionService] ") + line;
 }
@@ -97,17 +97,17 @@ QCoro::Task<QVariantMap> askDetails(MethodChannel channel)
 {
     const MethodResponse response = co_await ChannelCall(std::move(channel), QStringLiteral("checkDetailedPermissions"));
     if (!response.isSuccess()) {
-        log(QStringLiteral("Error: ") + response.toString());
+        logPermission(QStringLiteral("Error: ") + response.toString());
         co_return MicrophonePermissionService::defaultDetails();
     }
     if (!response.result.isValid())
         co_return MicrophonePermissionService::defaultDetails();
     if (response.result.typeId() != QMetaType::QVariantMap) {
-        log(QStringLiteral("Error: ") + typeError(QStringLiteral("the answer"), response.result, "a map"));
+        logPermission(QStringLiteral("Error: ") + typeError(QStringLiteral("the answer"), response.result, "a map"));
         co_return MicrophonePermissionService::defaultDetails();
     }
     const QVariantMap answer = response.result.toMap();
-    log(QStringLiteral("Raw permission response: ") + StandardMessageCodec::toText(answer));
+    logPermission(QStringLiteral("Raw permission response: ") + StandardMessageCodec::toText(answer));
 
     QString error;
     const auto microphone = readBool(answer, keyMicrophone, &error);
@@ -115,7 +115,7 @@ QCoro::Task<QVariantMap> askDetails(MethodChannel channel)
     const auto microphoneRaw = speech ? readInteger(answer, keyMicrophoneRaw, &error) : std::nullopt;
     const auto speechRaw = microphoneRaw ? readInteger(answer, keySpeechRaw, &error) : std::nullopt;
     if (!speechRaw) {
-        log(QStringLiteral("Error: ") + error);
+        logPermission(QStringLiteral("Error: ") + error);
         co_return MicrophonePermissionService::defaultDetails();
     }
     // Only the four keys; anything else the host sent is dropped.
@@ -127,7 +127,7 @@ QCoro::Task<bool> askBool(MethodChannel channel, QString method, QString errorPr
 {
     const MethodResponse response = co_await ChannelCall(std::move(channel), std::move(method));
     if (response.kind == MethodResponse::Kind::Error) {
-        log(errorPrefix + response.toString());
+        logPermission(errorPrefix + response.toString());
         co_return false;
     }
     co_return response.isSuccess() && response.result.typeId() == QMetaType::Bool && response.result.toBool();
@@ -138,7 +138,7 @@ QCoro::Task<> askDictation(MethodChannel channel, QString method, QString errorP
 {
     const MethodResponse response = co_await ChannelCall(std::move(channel), std::move(method));
     if (!response.isSuccess())
-        log(errorPrefix + response.toString());
+        logPermission(errorPrefix + response.toString());
 }
 
 } // namespace
