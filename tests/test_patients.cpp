@@ -86,6 +86,16 @@ QByteArray pngBytes(QSize size)
     return bytes;
 }
 
+// A photo the user may pick, in a folder of the test's.
+QString writePhoto(const QTemporaryDir &folder)
+{
+    const QString photo = folder.filePath("knee.png");
+    QFile file(photo);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(pngBytes(QSize(300, 200)));
+    return photo;
+}
+
 QJsonObject attachmentJson(int id, const QString &url, bool image)
 {
     return QJsonObject{{"id", id}, {"title", "Report"}, {"file_url", url}, {"is_image", image}};
@@ -525,12 +535,7 @@ private slots:
         f.app.plugins.registerPlugin(PluginNames::filePicker, picker);
         f.serveHistory({});
         QTemporaryDir folder;
-        const QString photo = folder.filePath("knee.png");
-        {
-            QFile file(photo);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(pngBytes(QSize(300, 200)));
-        }
+        const QString photo = writePhoto(folder);
         const QString base = f.app.server.baseUrl();
         auto held = std::make_shared<QJsonArray>(QJsonArray{attachmentJson(1, base + "/files/knee.png", true),
                                                             attachmentJson(2, base + "/files/report.pdf", false)});
@@ -633,12 +638,7 @@ private slots:
         f.app.plugins.registerPlugin(PluginNames::filePicker, picker);
         f.serveHistory({});
         QTemporaryDir folder;
-        const QString photo = folder.filePath("knee.png");
-        {
-            QFile file(photo);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(pngBytes(QSize(300, 200)));
-        }
+        const QString photo = writePhoto(folder);
         picker->answer = {photo};
         const QString base = f.app.server.baseUrl();
         auto held = std::make_shared<QJsonArray>();

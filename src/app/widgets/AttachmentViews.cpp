@@ -155,6 +155,22 @@ void PictureDialog::resizeEvent(QResizeEvent *)
 
 AttachmentPictures::AttachmentPictures(PatientRecordStore *records, QObject *parent) : QObject(parent), store(records) { }
 
+namespace {
+// The picture of url, or why there is none, to what shows it (a tile, the opened picture).
+template <class Target>
+void deliverPictureTo(AttachmentPictures *pictures, Target *target, const QString &url)
+{
+    QObject::connect(pictures, &AttachmentPictures::arrived, target, [target, url](const QString &u, const QImage &picture) {
+        if (u == url)
+            target->setPicture(picture);
+    });
+    QObject::connect(pictures, &AttachmentPictures::failed, target, [target, url](const QString &u, const QString &reason) {
+        if (u == url)
+            target->setProblem(reason);
+    });
+}
+} // namespace
+
 void AttachmentPictures::fill(AttachmentTile *tile)
 {
     if (!tile || !tile->attachment() || !tile->attachment()->isImage)
@@ -164,14 +180,7 @@ void AttachmentPictures::fill(AttachmentTile *tile)
         tile->setPicture(held.value(url));
         return;
     }
-    connect(this, &AttachmentPictures::arrived, tile, [tile, url](const QString &u, const QImage &picture) {
-        if (u == url)
-            tile->setPicture(picture);
-    });
-    connect(this, &AttachmentPictures::failed, tile, [tile, url](const QString &u, const QString &reason) {
-        if (u == url)
-            tile->setProblem(reason);
-    });
+    deliverPictureTo(this, tile, url);
     fetch(url);
 }
 
@@ -217,14 +226,7 @@ PictureDialog *AttachmentPictures::open(OverlayHost *overlays, const QString &ur
     options.insets = QMargins(10, 10, 10, 10);
     (void)overlays->show<bool>(dialog, options);
     if (!held.contains(url)) {
-        connect(this, &AttachmentPictures::arrived, dialog, [dialog, url](const QString &u, const QImage &picture) {
-            if (u == url)
-                dialog->setPicture(picture);
-        });
-        connect(this, &AttachmentPictures::failed, dialog, [dialog, url](const QString &u, const QString &reason) {
-            if (u == url)
-                dialog->setProblem(reason);
-        });
+        deliverPictureTo(this, dialog, url);
         fetch(url);
     }
     return dialog;

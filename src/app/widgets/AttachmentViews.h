@@ -174,7 +174,6 @@ public:
 
     const Remote<QList<PatientAttachmentPtr>> &files() const { return listed; }
     QList<AttachmentTile *> tiles() const { return tileList; }
-    AttachmentPictures *pictures() const { return held; }
     Kit::SectionState *section() const { return state; }
     // Shows the files' state again (after the section showed something else meanwhile).
     void showFiles();

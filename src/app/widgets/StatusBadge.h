@@ -27,7 +27,6 @@ public:
     void setStatus(const QString &status, bool isEmergency = false, bool isOnlineOrder = false);
 
     QString status() const { return statusText; }
-    const Look &look() const { return current; }
     QString label() const { return current.label; }
 
     QSize sizeHint() const override;

@@ -207,7 +207,23 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    buildLeading(row);
+    row->addWidget(buildBranchPicker());
+    // In a narrow page the picker's name gives way, not this gap: the picker never touches the chip.
+    row->addSpacing(8);
+    row->addStretch(1);
+    buildTrailing(row);
 
+    ClinicProvider *clinic = ctx->clinic();
+    connect(clinic, &ClinicProvider::changed, this, &TopNavbar::refresh);
+    if (Navigator *nav = ctx->navigator())
+        connect(nav, &Navigator::topChanged, this, &TopNavbar::refreshBack);
+    refresh();
+}
+
+// Back, the quick-access menu and the title.
+void TopNavbar::buildLeading(QHBoxLayout *row)
+{
     backButton = barIconButton(QStringLiteral("arrow_back_ios_new"), AppTheme::textPrimary, 20, this);
     backButton->setObjectName(QStringLiteral("navBack"));
     backButton->setFixedSize(42, 42);
@@ -229,7 +245,11 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
     titleLabel = new Kit::ElidedLabel(opts.title, AppTheme::labelStrong, Kit::Tone::Normal, this);
     titleLabel->setObjectName(QStringLiteral("navTitle"));
     row->addWidget(titleLabel);
+}
 
+// The branch drop-down, with "Loading..." in its place until the branches are known.
+QWidget *TopNavbar::buildBranchPicker()
+{
     branchPicker = new QStackedWidget(this);
     branchPicker->setObjectName(QStringLiteral("branchPicker"));
     branchPicker->setMaximumWidth(branchPickerMaxWidth);
@@ -249,11 +269,12 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
     });
     branchPicker->addWidget(branchLoading);
     branchPicker->addWidget(branchBox);
-    row->addWidget(branchPicker);
-    // In a narrow page the picker's name gives way, not this gap: the picker never touches the chip.
-    row->addSpacing(8);
-    row->addStretch(1);
+    return branchPicker;
+}
 
+// Logout, the role chip and the bell.
+void TopNavbar::buildTrailing(QHBoxLayout *row)
+{
     logoutButton = barIconButton(QStringLiteral("logout"), AppTheme::alert, 22, this);
     logoutButton->setObjectName(QStringLiteral("navLogout"));
     logoutButton->setToolTip(QStringLiteral("Logout"));
@@ -281,12 +302,6 @@ TopNavbar::TopNavbar(AppContext *ctx_, Options options, QWidget *parent) : QWidg
     connect(bellButton, &QToolButton::clicked, this, [this] { ctx->shell()->open(Route::Notifications); });
     row->addWidget(bellButton);
     row->addSpacing(12);
-
-    ClinicProvider *clinic = ctx->clinic();
-    connect(clinic, &ClinicProvider::changed, this, &TopNavbar::refresh);
-    if (Navigator *nav = ctx->navigator())
-        connect(nav, &Navigator::topChanged, this, &TopNavbar::refreshBack);
-    refresh();
 }
 
 void TopNavbar::refresh()

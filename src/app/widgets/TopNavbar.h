@@ -40,6 +40,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void buildLeading(QHBoxLayout *row);
+    QWidget *buildBranchPicker();
+    void buildTrailing(QHBoxLayout *row);
     void refresh();
     void refreshBack();
     void refreshBranches();

@@ -738,12 +738,18 @@ void VoiceSearchDialog::onResult(quint64 id, const QString &words, bool isFinal)
     }
 }
 
+bool VoiceSearchDialog::heardNow(quint64 id, const QString &logLine)
+{
+    // A late word of an earlier run is not even logged; one that comes after closing is not shown.
+    if (id != run)
+        return false;
+    log(logLine);
+    return isShownNow();
+}
+
 void VoiceSearchDialog::onStatus(quint64 id, const QString &value)
 {
-    if (id != run)
-        return;
-    log(QStringLiteral("Speech status: ") + value);
-    if (!isShownNow())
+    if (!heardNow(id, QStringLiteral("Speech status: ") + value))
         return;
     if (value == SpeechRecognition::statusListening) {
         listening = true;
@@ -760,10 +766,7 @@ void VoiceSearchDialog::onStatus(quint64 id, const QString &value)
 
 void VoiceSearchDialog::onError(quint64 id, const QString &message)
 {
-    if (id != run)
-        return;
-    log(QStringLiteral("Speech error: ") + message);
-    if (!isShownNow())
+    if (!heardNow(id, QStringLiteral("Speech error: ") + message))
         return;
     listening = false;
     stopPulse();

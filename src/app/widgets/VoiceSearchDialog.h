@@ -73,8 +73,6 @@ public:
     Kit::Button *cancelButton() const { return cancel; }
     // Null except on macOS.
     QWidget *dictationHint() const { return hint; }
-    // The locale chosen at the first successful initialisation; empty for the service's default.
-    QString localeId() const { return locale; }
 
     // The first locale whose id holds "in" or whose name holds "india" (any case), else empty.
     static QString chooseLocale(const QList<SpeechLocale> &locales);
@@ -89,6 +87,9 @@ private:
     void closeFromUser();
     void onTextChanged();
     void onResult(quint64 run, const QString &words, bool isFinal);
+    // Whether a word of the speech service belongs to this run and the dialog is on show; logs it
+    // when it belongs.
+    bool heardNow(quint64 id, const QString &logLine);
     void onStatus(quint64 run, const QString &status);
     void onError(quint64 run, const QString &message);
     void onApplicationState(Qt::ApplicationState state);
@@ -121,6 +122,7 @@ private:
     bool submitting = false;
     bool statusError = false;
     QString statusLine;
+    // The locale chosen at the first successful initialisation; empty for the service's default.
     QString locale;
     bool closed = false;
     Qt::ApplicationState lastAppState = Qt::ApplicationActive;

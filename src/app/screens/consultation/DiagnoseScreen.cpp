@@ -235,9 +235,32 @@ DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
     QVBoxLayout *page = contentLayout();
     page->setSpacing(20);
 
-    // The filter card.
+    page->addWidget(buildFilterCard());
+    page->addWidget(buildResults(), 1);
+
+    connect(filter, &QPushButton::clicked, this, [this] { performFilter(); });
+    connect(field, &QLineEdit::returnPressed, this, [this] { performFilter(); });
+    connect(store, &DiagnoseStore::changed, this, &DiagnoseScreen::storeChanged);
+    // More cards as the list nears the bottom of the view.
+    if (QScrollArea *scroll = scrollArea())
+        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &DiagnoseScreen::buildMoreCards);
+    connect(this, &Kit::Page::widthChanged, this, [this] { QTimer::singleShot(0, this, &DiagnoseScreen::buildMoreCards); });
+
+    showResultState();
+}
+
+// The green strip with the title, then the symptom picker, the typed name and Filter.
+QWidget *DiagnoseScreen::buildFilterCard()
+{
     auto *card = new Kit::Card(content(), 0);
     card->setObjectName(QStringLiteral("diagnoseFilterCard"));
+    card->column()->addWidget(filterStrip(card));
+    card->column()->addWidget(buildFilterForm(card));
+    return card;
+}
+
+QWidget *DiagnoseScreen::filterStrip(QWidget *card)
+{
     auto *strip = new Kit::Card(card, 18);
     strip->setLook(Kit::Card::Look::Clear);
     strip->setTone(Kit::Tone::Success);
@@ -252,8 +275,12 @@ DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
                               AppTheme::smallBody, strip));
     stripRow->addLayout(titles, 1);
     strip->column()->addLayout(stripRow);
-    card->column()->addWidget(strip);
 
+    return strip;
+}
+
+QWidget *DiagnoseScreen::buildFilterForm(QWidget *card)
+{
     auto *form = new QWidget(card);
     auto *formCol = new QVBoxLayout(form);
     formCol->setContentsMargins(20, 16, 20, 20);
@@ -272,11 +299,13 @@ DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
     formCol->addWidget(new Kit::FormField(QStringLiteral("SELECT SYMPTOM (DROPDOWN FILTER)"), pickerState, form));
     formCol->addSpacing(6);
 
-    auto *typed = new Kit::FormField(QStringLiteral("OR TYPE SYMPTOM NAME (TEXT SEARCH)"), QStringLiteral("e.g. Headache, Cough, Joint Pain..."), form);
+    auto *typed = new Kit::FormField(QStringLiteral("OR TYPE SYMPTOM NAME (TEXT SEARCH)"),
+                                     QStringLiteral("e.g. Headache, Cough, Joint Pain..."), form);
     field = typed->lineEdit();
     field->setObjectName(QStringLiteral("symptomSearch"));
     field->setAccessibleName(QStringLiteral("Symptom name"));
-    field->addAction(Icons::icon(QStringLiteral("note_alt"), AppTheme::color(AppTheme::textMuted), 18), QLineEdit::LeadingPosition);
+    field->addAction(Icons::icon(QStringLiteral("note_alt"), AppTheme::color(AppTheme::textMuted), 18),
+                     QLineEdit::LeadingPosition);
     formCol->addWidget(typed);
     formCol->addSpacing(10);
 
@@ -284,10 +313,13 @@ DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
     filter->setObjectName(QStringLiteral("diagnoseFilter"));
     filter->setIconName(QStringLiteral("filter_list"));
     formCol->addWidget(filter);
-    card->column()->addWidget(form);
-    page->addWidget(card);
 
-    // The result area.
+    return form;
+}
+
+// The invitation, the spinner, "No Cases Found", the failure or the patients' cards.
+QWidget *DiagnoseScreen::buildResults()
+{
     resultArea = new Kit::SectionState(content());
     resultArea->emptyState()->setObjectName(QStringLiteral("diagnosePlaceholder"));
     connect(resultArea, &Kit::SectionState::retryRequested, this, [this] { performFilter(); });
@@ -298,17 +330,8 @@ DiagnoseScreen::DiagnoseScreen(AppContext *ctx, QWidget *parent)
     listLayout->setSpacing(12);
     listLayout->addStretch(1);
     resultArea->setContent(list);
-    page->addWidget(resultArea, 1);
 
-    connect(filter, &QPushButton::clicked, this, [this] { performFilter(); });
-    connect(field, &QLineEdit::returnPressed, this, [this] { performFilter(); });
-    connect(store, &DiagnoseStore::changed, this, &DiagnoseScreen::storeChanged);
-    // More cards as the list nears the bottom of the view.
-    if (QScrollArea *scroll = scrollArea())
-        connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &DiagnoseScreen::buildMoreCards);
-    connect(this, &Kit::Page::widthChanged, this, [this] { QTimer::singleShot(0, this, &DiagnoseScreen::buildMoreCards); });
-
-    showResultState();
+    return resultArea;
 }
 
 QWidget *DiagnoseScreen::symptomSpinner() const { return pickerState->findChild<QWidget *>(QStringLiteral("sectionSpinner")); }

@@ -44,7 +44,6 @@ public:
     // Patient cards built so far (they are built as they scroll into view).
     int builtCards() const;
     int resultCount() const { return int(results.size()); }
-    QWidget *resultsList() const { return list; }
 
     // "dd MMM yyyy, hh:mm a" of an ISO 8601 "date"; a date that does not parse is shown as it
     // came, an absent one as nothing.
@@ -57,6 +56,10 @@ protected:
     void onRetry() override;
 
 private:
+    QWidget *buildFilterCard();
+    static QWidget *filterStrip(QWidget *card);
+    QWidget *buildFilterForm(QWidget *card);
+    QWidget *buildResults();
     QCoro::Task<> loadSymptoms();
     QCoro::Task<> performFilter();
     void storeChanged();

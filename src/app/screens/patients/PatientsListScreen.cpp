@@ -164,7 +164,6 @@ void PatientsListScreen::rebuildPageBar()
 }
 
 Kit::Text *PatientsListScreen::pageLabel() const { return pager->summaryLabel(); }
-QStringList PatientsListScreen::pageBarTexts() const { return pager->numberTexts(); }
 Kit::Button *PatientsListScreen::pageButton(int number) const { return pager->numberButton(number); }
 Kit::Button *PatientsListScreen::prevButton() const { return pager->previousButton(); }
 Kit::Button *PatientsListScreen::nextButton() const { return pager->nextButton(); }

@@ -44,7 +44,6 @@ public:
     Kit::Pager *pageBar() const { return pager; }
     Kit::Text *pageLabel() const;
     // The bar's numbered buttons and "..." marks in order ("..." for a mark).
-    QStringList pageBarTexts() const;
     Kit::Button *pageButton(int number) const;
     Kit::Button *prevButton() const;
     Kit::Button *nextButton() const;

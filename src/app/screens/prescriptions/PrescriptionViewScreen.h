@@ -35,7 +35,6 @@ public:
     // The header values and case record the document on show was drawn with.
     const DocumentValues &documentValues() const { return values; }
     bool isSideBySide() const;
-    QWidget *documentCard() const { return document; }
     MedicalHistoryCard *historyCard() const { return history; }
 
     void shareViaWhatsApp();

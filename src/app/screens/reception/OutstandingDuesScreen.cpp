@@ -227,8 +227,7 @@ void OutstandingDuesScreen::rebuild()
     const QList<PatientPtr> all = context() ? context()->clinic()->patients() : QList<PatientPtr>();
     const QList<PatientPtr> owing = FrontDesk::withDues(all);
     const QList<PatientPtr> rows = FrontDesk::duesMatching(owing, search);
-    totalOwed = FrontDesk::totalDues(owing);
-    totalValue->setText(Format::rupees(totalOwed));
+    totalValue->setText(Format::rupees(FrontDesk::totalDues(owing)));
     model->setRows(rows);
     // With none chosen (or the chosen one gone) the first row is.
     if (!rows.isEmpty() && model->rowOf(selectedId) < 0)

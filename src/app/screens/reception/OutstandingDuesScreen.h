@@ -29,7 +29,6 @@ public:
 
     void setSearch(const QString &text);
     QList<PatientPtr> shownRows() const;
-    double total() const { return totalOwed; }
     // The patient whose row is tinted; none right after a recorded payment.
     PatientPtr selectedPatient() const;
     bool searchBesideTitle() const { return beside; }
@@ -55,7 +54,6 @@ private:
     void collected(const QString &message);
 
     QString search;
-    double totalOwed = 0;
     bool beside = true;
     bool placed = false;
     QString selectedId;

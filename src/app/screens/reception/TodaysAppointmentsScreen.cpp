@@ -29,6 +29,25 @@ TodaysAppointmentsScreen::TodaysAppointmentsScreen(AppContext *ctx, QWidget *par
     setContentMargins(16);
     setContentSpacing(16);
 
+    contentLayout()->addWidget(buildHeader(ctx));
+    contentLayout()->addWidget(buildTable());
+    contentLayout()->addStretch(1);
+
+    connect(dateField, &Kit::DateField::dateChanged, this,
+            [this](QDate d) { setSelectedValue(QDateTime(d, QTime(0, 0))); });
+    connect(today, &QPushButton::clicked, this, &TodaysAppointmentsScreen::setToday);
+    connect(field, &QLineEdit::textChanged, this, &TodaysAppointmentsScreen::setSearch);
+    connect(list, &Kit::RowList::clicked, this, &TodaysAppointmentsScreen::openRow);
+    connect(list, &Kit::RowList::activated, this, &TodaysAppointmentsScreen::openRow);
+    connect(list, &Kit::RowList::actionClicked, this, [this](int row, const QString &) { remind(row); });
+    if (ctx)
+        connect(ctx->clinic(), &ClinicProvider::changed, this, &TodaysAppointmentsScreen::rebuild);
+    rebuild();
+}
+
+// The title, the count, the day shown, the date picker and the search.
+Kit::Card *TodaysAppointmentsScreen::buildHeader(AppContext *ctx)
+{
     auto *header = new Kit::Card(content(), 18);
     header->setObjectName(QStringLiteral("appointmentsHeader"));
     header->setSpacing(10);
@@ -62,8 +81,12 @@ TodaysAppointmentsScreen::TodaysAppointmentsScreen(AppContext *ctx, QWidget *par
     field = new Kit::SearchField(QStringLiteral("Search by Token #, UHID or Patient Name..."), header);
     field->setObjectName(QStringLiteral("appointmentsSearch"));
     header->column()->addWidget(field);
-    contentLayout()->addWidget(header);
 
+    return header;
+}
+
+Kit::Card *TodaysAppointmentsScreen::buildTable()
+{
     auto *tableCard = new Kit::Card(content(), 0);
     tableCard->setObjectName(QStringLiteral("appointmentsTableCard"));
     list = new Kit::RowList(Kit::RowList::Mode::Table, tableCard);
@@ -113,19 +136,8 @@ TodaysAppointmentsScreen::TodaysAppointmentsScreen(AppContext *ctx, QWidget *par
     list->setModel(model);
     list->setMinimumWidth(0);
     tableCard->column()->addWidget(list);
-    contentLayout()->addWidget(tableCard);
-    contentLayout()->addStretch(1);
 
-    connect(dateField, &Kit::DateField::dateChanged, this,
-            [this](QDate d) { setSelectedValue(QDateTime(d, QTime(0, 0))); });
-    connect(today, &QPushButton::clicked, this, &TodaysAppointmentsScreen::setToday);
-    connect(field, &QLineEdit::textChanged, this, &TodaysAppointmentsScreen::setSearch);
-    connect(list, &Kit::RowList::clicked, this, &TodaysAppointmentsScreen::openRow);
-    connect(list, &Kit::RowList::activated, this, &TodaysAppointmentsScreen::openRow);
-    connect(list, &Kit::RowList::actionClicked, this, [this](int row, const QString &) { remind(row); });
-    if (ctx)
-        connect(ctx->clinic(), &ClinicProvider::changed, this, &TodaysAppointmentsScreen::rebuild);
-    rebuild();
+    return tableCard;
 }
 
 void TodaysAppointmentsScreen::setSelectedValue(const QDateTime &picked)

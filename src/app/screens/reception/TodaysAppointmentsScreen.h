@@ -7,6 +7,7 @@
 
 namespace Kit {
 class Button;
+class Card;
 class DateField;
 class Pill;
 class RowList;
@@ -46,6 +47,8 @@ public:
     Kit::Text *viewingLine() const { return viewing; }
 
 private:
+    Kit::Card *buildHeader(AppContext *ctx);
+    Kit::Card *buildTable();
     void rebuild();
     void openRow(int row);
     void remind(int row);

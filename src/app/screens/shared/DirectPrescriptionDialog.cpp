@@ -6,23 +6,22 @@
 #include "kit/Divider.h"
 #include "kit/EmptyState.h"
 #include "kit/RowList.h"
+#include "kit/SectionState.h"
 #include "kit/Text.h"
 #include "providers/DoctorDeskStore.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
-#include "toolkit/Spinner.h"
 #include "widgets/VoiceSearchDialog.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QStackedWidget>
 #include <QToolButton>
 
 namespace {
 
-QToolButton *iconButton(const QString &icon, const QString &name, QWidget *parent)
+QToolButton *dialogIconButton(const QString &icon, const QString &name, QWidget *parent)
 {
     auto *b = new QToolButton(parent);
     b->setIcon(Icons::icon(icon, AppTheme::color(AppTheme::textMuted), 20));
@@ -53,67 +52,11 @@ DirectPrescriptionDialog::DirectPrescriptionDialog(AppContext *context, OnSelect
 {
     setObjectName(QStringLiteral("directPrescriptionDialog"));
     setMaximumSize(maxWidth, maxHeight);
-    QVBoxLayout *col = column();
-    col->setSpacing(12);
-
-    auto *head = new QHBoxLayout;
-    head->setSpacing(10);
-    auto *icon = new Kit::Glyph(QStringLiteral("local_pharmacy"), AppTheme::color(AppTheme::primary), 24, this);
-    head->addWidget(icon);
-    head->addWidget(new Kit::Text(QStringLiteral("Direct Prescription"), AppTheme::dialogTitle, this), 1);
-    closeIcon = iconButton(QStringLiteral("close"), QStringLiteral("Close"), this);
-    head->addWidget(closeIcon);
-    col->addLayout(head);
-
-    auto *line = new Kit::Text(QStringLiteral("Search for a patient to write a direct prescription (No token needed)."), AppTheme::smallBody,
-                               Kit::Tone::Muted, this);
-    line->setWordWrap(true);
-    col->addWidget(line);
-
-    auto *searchRow = new QHBoxLayout;
-    searchRow->setSpacing(8);
-    field = new QLineEdit(this);
-    field->setObjectName(QStringLiteral("directSearchField"));
-    field->setPlaceholderText(QStringLiteral("Search by patient name..."));
-    field->setAccessibleName(QStringLiteral("Patient name"));
-    field->setFixedHeight(42);
-    field->addAction(Icons::icon(QStringLiteral("search"), AppTheme::color(AppTheme::textMuted), 18), QLineEdit::LeadingPosition);
-    searchRow->addWidget(field, 1);
-    mic = iconButton(QStringLiteral("mic"), QStringLiteral("Voice search"), this);
-    mic->setObjectName(QStringLiteral("directMic"));
-    mic->setIcon(Icons::icon(QStringLiteral("mic"), AppTheme::color(AppTheme::primary), 20));
-    searchRow->addWidget(mic);
-    search = new Kit::Button(QStringLiteral("Search"), Kit::Button::Variant::Filled, this);
-    search->setObjectName(QStringLiteral("directSearchButton"));
-    search->setIconName(QStringLiteral("search"));
-    search->setMinimumSize(90, 42);
-    searchRow->addWidget(search);
-    col->addLayout(searchRow);
-
-    col->addWidget(new Kit::Divider(Qt::Horizontal, this));
-
-    area = new QStackedWidget(this);
-    spinnerView = new QWidget(area);
-    auto *spinRow = new QHBoxLayout(spinnerView);
-    spinRow->addStretch(1);
-    spinRow->addWidget(new Spinner(AppTheme::color(AppTheme::primary), 32, 3, spinnerView));
-    spinRow->addStretch(1);
-    area->addWidget(spinnerView);
-    empty = new Kit::EmptyState(QStringLiteral("person_search"), QStringLiteral("No matching patients found."),
-                                QStringLiteral("Enter name or mobile number to search."), area);
-    empty->setObjectName(QStringLiteral("directEmpty"));
-    area->addWidget(empty);
-    list = new Kit::RowList(Kit::RowList::Mode::Cards, area);
-    list->setObjectName(QStringLiteral("directResults"));
-    list->setCardSpacing(8);
-    list->setSelectable(false);
-    model = new Kit::RowModel<PatientPtr>([](const PatientPtr &p) { return p->id; }, list);
-    model->setCard(patientCard);
-    list->setModel(model);
-    area->addWidget(list);
-    area->setCurrentWidget(empty);
-    area->setMinimumHeight(240);
-    col->addWidget(area, 1);
+    column()->setSpacing(12);
+    buildHead();
+    buildSearchRow();
+    column()->addWidget(new Kit::Divider(Qt::Horizontal, this));
+    column()->addWidget(buildResults(), 1);
 
     connect(field, &QLineEdit::returnPressed, this, &DirectPrescriptionDialog::doSearch);
     connect(search, &QPushButton::clicked, this, &DirectPrescriptionDialog::doSearch);
@@ -127,12 +70,78 @@ DirectPrescriptionDialog::DirectPrescriptionDialog(AppContext *context, OnSelect
             self->doSearch();
         });
     });
+    connect(store, &Store::changed, this, &DirectPrescriptionDialog::storeChanged);
+}
+
+// The title with the close icon, and what the dialog is for.
+void DirectPrescriptionDialog::buildHead()
+{
+    auto *head = new QHBoxLayout;
+    head->setSpacing(10);
+    auto *icon = new Kit::Glyph(QStringLiteral("local_pharmacy"), AppTheme::color(AppTheme::primary), 24, this);
+    head->addWidget(icon);
+    head->addWidget(new Kit::Text(QStringLiteral("Direct Prescription"), AppTheme::dialogTitle, this), 1);
+    closeIcon = dialogIconButton(QStringLiteral("close"), QStringLiteral("Close"), this);
+    head->addWidget(closeIcon);
+    column()->addLayout(head);
+
+    auto *line = new Kit::Text(QStringLiteral("Search for a patient to write a direct prescription (No token needed)."),
+                               AppTheme::smallBody, Kit::Tone::Muted, this);
+    line->setWordWrap(true);
+    column()->addWidget(line);
+}
+
+// The name field, the microphone and Search.
+void DirectPrescriptionDialog::buildSearchRow()
+{
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setSpacing(8);
+    field = new QLineEdit(this);
+    field->setObjectName(QStringLiteral("directSearchField"));
+    field->setPlaceholderText(QStringLiteral("Search by patient name..."));
+    field->setAccessibleName(QStringLiteral("Patient name"));
+    field->setFixedHeight(42);
+    field->addAction(Icons::icon(QStringLiteral("search"), AppTheme::color(AppTheme::textMuted), 18), QLineEdit::LeadingPosition);
+    searchRow->addWidget(field, 1);
+    mic = dialogIconButton(QStringLiteral("mic"), QStringLiteral("Voice search"), this);
+    mic->setObjectName(QStringLiteral("directMic"));
+    mic->setIcon(Icons::icon(QStringLiteral("mic"), AppTheme::color(AppTheme::primary), 20));
+    searchRow->addWidget(mic);
+    search = new Kit::Button(QStringLiteral("Search"), Kit::Button::Variant::Filled, this);
+    search->setObjectName(QStringLiteral("directSearchButton"));
+    search->setIconName(QStringLiteral("search"));
+    search->setMinimumSize(90, 42);
+    searchRow->addWidget(search);
+    column()->addLayout(searchRow);
+}
+
+// The matches in their section state, with "No matching patients found." until there are some.
+QWidget *DirectPrescriptionDialog::buildResults()
+{
+    area = new Kit::SectionState(this);
+    area->emptyState()->setObjectName(QStringLiteral("directEmpty"));
+    list = new Kit::RowList(Kit::RowList::Mode::Cards);
+    list->setObjectName(QStringLiteral("directResults"));
+    list->setCardSpacing(8);
+    list->setSelectable(false);
+    model = new Kit::RowModel<PatientPtr>([](const PatientPtr &p) { return p->id; }, list);
+    model->setCard(patientCard);
+    list->setModel(model);
+    area->setContent(list);
+    showNoMatch();
+    area->setMinimumHeight(240);
     connect(list, &Kit::RowList::actionClicked, this, [this](int row, const QString &) {
         if (row >= 0 && row < model->size())
             choose(model->at(row));
     });
-    connect(list, &Kit::RowList::retryRequested, this, &DirectPrescriptionDialog::doSearch);
-    connect(store, &Store::changed, this, &DirectPrescriptionDialog::storeChanged);
+    connect(area, &Kit::SectionState::retryRequested, this, &DirectPrescriptionDialog::doSearch);
+    return area;
+}
+
+void DirectPrescriptionDialog::showNoMatch()
+{
+    area->showEmpty(QStringLiteral("person_search"), QStringLiteral("No matching patients found."),
+                    QStringLiteral("Enter name or mobile number to search."));
 }
 
 DirectPrescriptionDialog *DirectPrescriptionDialog::open(AppContext *ctx, OnSelect onSelect)
@@ -150,6 +159,11 @@ QSize DirectPrescriptionDialog::sizeHint() const { return {maxWidth, maxHeight};
 
 bool DirectPrescriptionDialog::isSearching() const { return store->patients().isLoading(); }
 
+Kit::EmptyState *DirectPrescriptionDialog::emptyView() const
+{
+    return area->state() == Kit::SectionState::State::Failed ? area->failedState() : area->emptyState();
+}
+
 void DirectPrescriptionDialog::doSearch()
 {
     if (closed)
@@ -162,31 +176,15 @@ void DirectPrescriptionDialog::storeChanged()
 {
     const Remote<QList<PatientPtr>> &found = store->patients();
     search->setBusy(found.isLoading());
-    if (found.isLoading()) {
-        area->setCurrentWidget(spinnerView);
-        return;
-    }
-    if (found.isFailed()) {
-        // A failed search says so; what was found before stays listed.
-        if (found.value().isEmpty()) {
-            empty->setIcon(QStringLiteral("cloud_off"), AppTheme::color(AppTheme::danger));
-            empty->setTitle(found.error());
-            empty->setText({});
-            empty->setAction(QStringLiteral("Retry"), [this] { doSearch(); });
-            area->setCurrentWidget(empty);
-        } else {
-            list->setFailed(found.error());
-            area->setCurrentWidget(list);
-        }
-        return;
-    }
-    empty->setIcon(QStringLiteral("person_search"));
-    empty->setTitle(QStringLiteral("No matching patients found."));
-    empty->setText(QStringLiteral("Enter name or mobile number to search."));
-    empty->setAction({}, {});
-    model->setRows(found.value());
-    list->clearFailed();
-    area->setCurrentWidget(found.value().isEmpty() ? static_cast<QWidget *>(empty) : list);
+    if (found.isOk())
+        model->setRows(found.value());
+    // A failed search says so; what was found before stays listed under it.
+    if (found.isFailed() && found.value().isEmpty())
+        area->showFailed(found.error());
+    else if (found.isOk() && found.value().isEmpty())
+        showNoMatch();
+    else
+        area->show(found);
 }
 
 void DirectPrescriptionDialog::choose(const PatientPtr &patient)

@@ -11,13 +11,13 @@
 class AppContext;
 class DoctorDeskStore;
 class QLineEdit;
-class QStackedWidget;
 class QToolButton;
 
 namespace Kit {
 class Button;
 class EmptyState;
 class RowList;
+class SectionState;
 template<typename T>
 class RowModel;
 } // namespace Kit
@@ -44,13 +44,18 @@ public:
     Kit::Button *searchButton() const { return search; }
     QToolButton *micButton() const { return mic; }
     Kit::RowList *resultList() const { return list; }
-    Kit::EmptyState *emptyView() const { return empty; }
+    // The empty state, or the failure in place of the matches.
+    Kit::EmptyState *emptyView() const;
     bool isSearching() const;
 
     // The cleaned field text is searched; nothing happens when the cleaning leaves nothing.
     void doSearch();
 
 private:
+    void buildHead();
+    void buildSearchRow();
+    QWidget *buildResults();
+    void showNoMatch();
     void storeChanged();
     void choose(const PatientPtr &patient);
     void close();
@@ -62,9 +67,7 @@ private:
     QToolButton *mic = nullptr;
     QToolButton *closeIcon = nullptr;
     Kit::Button *search = nullptr;
-    QStackedWidget *area = nullptr;
-    QWidget *spinnerView = nullptr;
-    Kit::EmptyState *empty = nullptr;
+    Kit::SectionState *area = nullptr;
     Kit::RowList *list = nullptr;
     Kit::RowModel<PatientPtr> *model = nullptr;
     bool closed = false;

@@ -22,18 +22,17 @@
 
 namespace {
 
-constexpr QRgb green = AppTheme::primary;
-constexpr QRgb blue = AppTheme::secondary;
-constexpr QRgb amber = ScreenTheme::PatientsList::waiting;
-constexpr QRgb red = ScreenTheme::PatientsList::emergency;
+// The accents of the four lists, and of an emergency.
+constexpr QRgb patientsAccent = AppTheme::primary; // new patients, consulted
+constexpr QRgb visitsAccent = AppTheme::secondary;
+constexpr QRgb waitingAccent = ScreenTheme::PatientsList::waiting;
+constexpr QRgb emergencyAccent = ScreenTheme::PatientsList::emergency;
 
-const QDate firstPickable(2020, 1, 1);
-const QDate lastPickable(2100, 1, 1);
-
-using AppTheme::withAlpha;
+const QDate firstPickableDay(2020, 1, 1);
+const QDate lastPickableDay(2100, 1, 1);
 
 // A scroll area that asks for all of its content's height; the dialog caps it.
-class FittingScroll : public QScrollArea
+class DialogFittingScroll : public QScrollArea
 {
 public:
     using QScrollArea::QScrollArea;
@@ -45,28 +44,28 @@ public:
 };
 
 // Doctor names often carry their title already; it is not doubled.
-QString doctorLine(const QString &name)
+QString titledDoctorLine(const QString &name)
 {
     return name.startsWith(QLatin1String("Dr.")) ? name : QStringLiteral("Dr. ") + name;
 }
 
-bool onDay(const QDateTime &t, const std::optional<QDate> &day)
+bool isOnDay(const QDateTime &t, const std::optional<QDate> &day)
 {
     return !day || t.toLocalTime().date() == *day;
 }
 
-bool isWaiting(const QString &status)
+bool isWaitingStatus(const QString &status)
 {
     return status == QLatin1String("pending") || status == QLatin1String("approved");
 }
 
-QString ageAndGender(const PatientPtr &p)
+QString ageAndGenderLine(const PatientPtr &p)
 {
     return p ? QString::number(p->age) + QStringLiteral(" Y / ") + p->gender : QString();
 }
 
 // Servers store tokens as "#101" or as "101"; either reads "Token #101".
-QString tokenLine(const AppointmentPtr &a, bool withStatus)
+QString tokenStatusLine(const AppointmentPtr &a, bool withStatus)
 {
     const bool marked = a->tokenNumber.startsWith(QLatin1Char('#'));
     QString line = (marked ? QStringLiteral("Token ") : QStringLiteral("Token #")) + a->tokenNumber;
@@ -100,7 +99,7 @@ PatientDialogRow::PatientDialogRow(const Content &content, QWidget *parent) : QW
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     auto *avatar = new Kit::Card(this, 0);
-    avatar->setColors(withAlpha(c.accent, 30), QColor());
+    avatar->setColors(AppTheme::withAlpha(c.accent, 30), QColor());
     avatar->setRadius(18);
     avatar->setFixedSize(36, 36);
     avatar->column()->addWidget(new Kit::Glyph(c.icon, QColor::fromRgba(c.accent), 20, avatar), 0, Qt::AlignCenter);
@@ -120,7 +119,7 @@ PatientDialogRow::PatientDialogRow(const Content &content, QWidget *parent) : QW
     lines->addWidget(third);
     row->addLayout(lines, 1);
     auto *badgeBox = new Kit::Card(this, 0);
-    badgeBox->setColors(withAlpha(c.badgeColor, 30), QColor());
+    badgeBox->setColors(AppTheme::withAlpha(c.badgeColor, 30), QColor());
     badgeBox->setRadius(9);
     badgeBox->setPadding(8, 3);
     auto *badge = new Kit::Text(c.badge, AppTheme::badge.weighted(700).colored(c.badgeColor), badgeBox);
@@ -146,7 +145,7 @@ PatientDialogRow::PatientDialogRow(const Content &content, QWidget *parent) : QW
         stripCard->column()->addLayout(strip);
         column->addWidget(addressBox);
     }
-    if (c.appointment && isWaiting(c.status)) {
+    if (c.appointment && isWaitingStatus(c.status)) {
         auto *button = new Kit::Button(QStringLiteral("Start Consultation"), Kit::Button::Variant::Filled, this);
         button->setIconName(QStringLiteral("medical_services"), 16);
         consult = button;
@@ -207,10 +206,10 @@ QString PatientsListDialog::assetFor(const QString &title)
 QRgb PatientsListDialog::accentFor(const QString &title)
 {
     if (title == todaysVisits)
-        return blue;
+        return visitsAccent;
     if (title == waitingInQueue)
-        return amber;
-    return green;
+        return waitingAccent;
+    return patientsAccent;
 }
 
 PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title, QWidget *parent)
@@ -218,7 +217,7 @@ PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title
 {
     setObjectName(QStringLiteral("patientsListDialog"));
     setBackground(Qt::white);
-    setBorder(withAlpha(AppTheme::primary, 102), 1);
+    setBorder(AppTheme::withAlpha(AppTheme::primary, 102), 1);
     setRadius(20);
     setShadow(QColor::fromRgba(AppTheme::popupShadow), 16, QPoint(0, 6));
     const QMargins sm = shadowMargins();
@@ -230,9 +229,18 @@ PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title
     column->setContentsMargins(1, 1, 4, 14);
     column->setSpacing(0);
 
+    column->addWidget(buildHeader(title));
+    column->addWidget(buildBody(), 1);
+
+    rebuild();
+}
+
+// The list's picture, its title in its accent, the count line and the day picker.
+QWidget *PatientsListDialog::buildHeader(const QString &title)
+{
     const QRgb accent = accentFor(title);
     auto *headerCard = new Kit::Card(this, 0);
-    headerCard->setColors(withAlpha(accent, 22), QColor());
+    headerCard->setColors(AppTheme::withAlpha(accent, 22), QColor());
     headerCard->setRadii(19, 19, 0, 0);
     header = headerCard;
     header->setObjectName(QStringLiteral("patientsListHeader"));
@@ -263,10 +271,15 @@ PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title
     calendar->setFixedSize(40, 40);
     connect(calendar, &QPushButton::clicked, this, [this] { pickDay(); });
     headerRow->addWidget(calendar, 0, Qt::AlignVCenter);
-    column->addWidget(header);
 
+    return header;
+}
+
+// The rows, scrolling, or "No records found" in their place.
+QWidget *PatientsListDialog::buildBody()
+{
     body = new QStackedWidget(this);
-    scroll = new FittingScroll(body);
+    scroll = new DialogFittingScroll(body);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -302,9 +315,7 @@ PatientsListDialog::PatientsListDialog(AppContext *context, const QString &title
     emptyColumn->addWidget(nothing);
     emptyColumn->addStretch(1);
     body->addWidget(empty);
-    column->addWidget(body, 1);
-
-    rebuild();
+    return body;
 }
 
 QString PatientsListDialog::subtitle() const { return subtitleLabel->text(); }
@@ -321,10 +332,10 @@ QList<PatientDialogRow::Content> PatientsListDialog::contents() const
     ClinicProvider *clinic = ctx->clinic();
     if (cardTitle == newPatients) {
         for (const PatientPtr &p : clinic->patients()) {
-            if (!p || !onDay(p->registeredOn, day))
+            if (!p || !isOnDay(p->registeredOn, day))
                 continue;
-            out.append({green, green, p->mobile, QStringLiteral("person"), p->name, QStringLiteral("UHID: ") + p->uhid,
-                        ageAndGender(p), p->address, nullptr, QString()});
+            out.append({patientsAccent, patientsAccent, p->mobile, QStringLiteral("person"), p->name, QStringLiteral("UHID: ") + p->uhid,
+                        ageAndGenderLine(p), p->address, nullptr, QString()});
         }
         return out;
     }
@@ -334,9 +345,9 @@ QList<PatientDialogRow::Content> PatientsListDialog::contents() const
     if (!visits && !waiting && !consulted)
         return out;
     for (const AppointmentPtr &a : clinic->appointments()) {
-        if (!a || !onDay(a->appointmentTime, day))
+        if (!a || !isOnDay(a->appointmentTime, day))
             continue;
-        if (waiting && !isWaiting(a->status))
+        if (waiting && !isWaitingStatus(a->status))
             continue;
         if (consulted && a->status != QLatin1String("consulted"))
             continue;
@@ -345,22 +356,22 @@ QList<PatientDialogRow::Content> PatientsListDialog::contents() const
                                     QString(), a, a->status};
         if (visits) {
             c.icon = QStringLiteral("calendar_today");
-            c.second = tokenLine(a, true);
-            c.third = doctorLine(a->doctorName);
+            c.second = tokenStatusLine(a, true);
+            c.third = titledDoctorLine(a->doctorName);
             c.badge = a->isEmergency ? QStringLiteral("🚨 EMERGENCY") : QStringLiteral("REGULAR");
-            c.badgeColor = a->isEmergency ? red : blue;
+            c.badgeColor = a->isEmergency ? emergencyAccent : visitsAccent;
         } else if (waiting) {
             c.icon = QStringLiteral("hourglass_empty");
-            c.second = tokenLine(a, true);
-            c.third = ageAndGender(a->patient);
+            c.second = tokenStatusLine(a, true);
+            c.third = ageAndGenderLine(a->patient);
             c.badge = a->isEmergency ? QStringLiteral("🚨 EMERGENCY") : QStringLiteral("IN QUEUE");
-            c.badgeColor = a->isEmergency ? red : amber;
+            c.badgeColor = a->isEmergency ? emergencyAccent : waitingAccent;
         } else {
             c.icon = QStringLiteral("check_circle");
-            c.second = tokenLine(a, false);
-            c.third = doctorLine(a->doctorName);
+            c.second = tokenStatusLine(a, false);
+            c.third = titledDoctorLine(a->doctorName);
             c.badge = QStringLiteral("✓ CONSULTED");
-            c.badgeColor = green;
+            c.badgeColor = patientsAccent;
         }
         out.append(c);
     }
@@ -409,7 +420,7 @@ QCoro::Task<> PatientsListDialog::pickDay()
     // Named task and arguments: GCC 12 destroys temporaries of a co_await twice.
     const QDate initial = day.value_or(QDate::currentDate());
     const PickerStyle style;
-    auto picking = Pickers::pickDate(host, initial, firstPickable, lastPickable, style);
+    auto picking = Pickers::pickDate(host, initial, firstPickableDay, lastPickableDay, style);
     const std::optional<QDate> picked = co_await std::move(picking);
     if (!self || !picked)
         co_return;

@@ -101,6 +101,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QWidget *buildHeader(const QString &title);
+    QWidget *buildBody();
     void rebuild();
     QList<PatientDialogRow::Content> contents() const;
     void startConsultation(const AppointmentPtr &appointment);
