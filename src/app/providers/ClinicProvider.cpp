@@ -409,6 +409,16 @@ void ClinicProvider::keepBasis(const RefreshBasis &known)
     if (s.prescriptions.constData() != known.prescriptions.constData()
         || s.prescriptions.size() != known.prescriptions.size())
         released.prescriptionLists.push_back(std::exchange(s.prescriptions, known.prescriptions));
+
+    // The lists with the locals laid in are what the next refresh meets.
+    if (patients.constData() != known.patients.constData() || queue.constData() != known.appointments.constData()) {
+        RefreshBasis next = known;
+        next.patients = patients;
+        next.patientLocals = patients.size() - (known.patients.size() - known.patientLocals);
+        next.appointments = queue;
+        next.appointmentLocals = queue.size() - (known.appointments.size() - known.appointmentLocals);
+        basis = std::make_shared<const RefreshBasis>(std::move(next));
+    }
 }
 
 void ClinicProvider::refreshOnFirstFrame()
