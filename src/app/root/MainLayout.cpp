@@ -305,7 +305,22 @@ QWidget *MainLayout::buildSidebar(QWidget *parent)
     col->setContentsMargins(12, 18, 12, 14);
     col->setSpacing(4);
 
-    // Header: the application icon and name.
+    col->addLayout(buildSidebarHeader());
+    col->addSpacing(22);
+    addSidebarItems(col);
+    col->addWidget(buildUserCard());
+    col->addSpacing(6);
+    auto *logout = new SidebarItem(QStringLiteral("Log Out"), QStringLiteral("logout"), QStringLiteral("logout"), AppTheme::alert, true, sidebar);
+    logout->setObjectName(QStringLiteral("sidebarLogout"));
+    connect(logout, &QAbstractButton::clicked, this, [this] { confirmLogout(); });
+    col->addWidget(logout);
+    sidebarItems.append(logout);
+    return sidebar;
+}
+
+// The application icon and name.
+QHBoxLayout *MainLayout::buildSidebarHeader()
+{
     auto *header = new QHBoxLayout;
     sidebarHeader = header;
     header->setContentsMargins(6, 0, 0, 0);
@@ -338,9 +353,13 @@ QWidget *MainLayout::buildSidebar(QWidget *parent)
     name->setWeight(900);
     header->addWidget(name, 1);
     railHidden.append(name);
-    col->addLayout(header);
-    col->addSpacing(22);
 
+    return header;
+}
+
+// The six pages, then the daily closing under them.
+void MainLayout::addSidebarItems(QVBoxLayout *col)
+{
     const QList<DoctorPage> &list = doctorPages();
     for (int i = 0; i < list.size(); ++i) {
         auto *item = new SidebarItem(list[i].label, list[i].icon, list[i].selectedIcon, AppTheme::primary, false, sidebar);
@@ -358,7 +377,11 @@ QWidget *MainLayout::buildSidebar(QWidget *parent)
     sidebarItems.append(closing);
     col->addStretch(1);
 
-    // The user card.
+}
+
+// The signed-in doctor's name and branch.
+Kit::Card *MainLayout::buildUserCard()
+{
     userCard = new Kit::Card(sidebar, 12);
     userCard->setObjectName(QStringLiteral("userCard"));
     userCard->setColors(AppTheme::withAlpha(AppTheme::primary, 18), AppTheme::withAlpha(AppTheme::primary, 38));
@@ -398,15 +421,8 @@ QWidget *MainLayout::buildSidebar(QWidget *parent)
     chip->column()->addLayout(chipRow);
     userCard->column()->addWidget(chip);
     railHidden.append(chip);
-    col->addWidget(userCard);
-    col->addSpacing(6);
 
-    auto *logout = new SidebarItem(QStringLiteral("Log Out"), QStringLiteral("logout"), QStringLiteral("logout"), AppTheme::alert, true, sidebar);
-    logout->setObjectName(QStringLiteral("sidebarLogout"));
-    connect(logout, &QAbstractButton::clicked, this, [this] { confirmLogout(); });
-    col->addWidget(logout);
-    sidebarItems.append(logout);
-    return sidebar;
+    return userCard;
 }
 
 void MainLayout::refreshUserCard()

@@ -65,6 +65,9 @@ private:
     void buildBody(const QString &role);
     QWidget *buildDoctorLayout();
     QWidget *buildSidebar(QWidget *parent);
+    QHBoxLayout *buildSidebarHeader();
+    void addSidebarItems(QVBoxLayout *col);
+    Kit::Card *buildUserCard();
     void refreshUserCard();
     void applyRail();
     void openDailyClosing();
