@@ -58,21 +58,6 @@ RowModel<Item> *tableModel(QObject *parent)
     return model;
 }
 
-// A wheel turn over the point, offered to the widget there and then up its parents until
-// one takes it, as the window system's own wheel events are.
-void wheel(QWidget *window, QPoint at, int delta = -120)
-{
-    QWidget *target = window->childAt(at);
-    QVERIFY(target);
-    for (; target; target = target->parentWidget()) {
-        QWheelEvent event(target->mapFrom(window, at), window->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(target, &event);
-        if (event.isAccepted() || target->isWindow())
-            return;
-    }
-}
-
 QPoint centreIn(QWidget *window, QWidget *w) { return w->mapTo(window, w->rect().center()); }
 
 // The app's window with an empty navigator, for one page of the kit.
@@ -154,16 +139,26 @@ private slots:
         QScrollBar *bar = page->scrollArea()->verticalScrollBar();
         QCOMPARE(bar->value(), 0);
         QVERIFY(waitUntil([&] { return bar->maximum() > 0; }));
-        wheel(&win.window, centreIn(&win.window, control));
+        Harness::wheel(control);
         QCOMPARE(value(), before);
         QVERIFY2(bar->value() > 0, "the page did not scroll");
 
-        // With the focus, the wheel is the control's own again.
+        // Focused by a click (or by a pick from its own list), it still lets the page scroll.
         bar->setValue(0);
         QApplication::processEvents();
-        control->setFocus();
-        QVERIFY(QTest::qWaitForWindowActive(&win.window) || control->hasFocus());
-        wheel(&win.window, centreIn(&win.window, control));
+        QVERIFY(QTest::qWaitForWindowActive(&win.window));
+        control->setFocus(Qt::MouseFocusReason);
+        QVERIFY(control->hasFocus());
+        Harness::wheel(control);
+        QCOMPARE(value(), before);
+        QVERIFY2(bar->value() > 0, "a clicked control took the page's wheel");
+
+        // Reached by Tab, the wheel is the control's own.
+        bar->setValue(0);
+        QApplication::processEvents();
+        control->clearFocus();
+        control->setFocus(Qt::TabFocusReason);
+        Harness::wheel(control);
         QVERIFY(value() != before);
         QCOMPARE(bar->value(), 0);
     }

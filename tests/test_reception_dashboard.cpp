@@ -225,16 +225,7 @@ private slots:
         QApplication::processEvents();
         const QString before = doctors->currentText();
         const int scrolled = page->value();
-        QWidget *window = desk.window();
-        const QPoint at = doctors->mapTo(window, doctors->rect().center());
-        // Offered to the widget under the pointer and up its parents, as the window system's are.
-        for (QWidget *w = window->childAt(at); w; w = w->parentWidget()) {
-            QWheelEvent wheel(w->mapFrom(window, at), window->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
-            QApplication::sendEvent(w, &wheel);
-            if (wheel.isAccepted())
-                break;
-        }
+        Harness::wheel(doctors);
         QCOMPARE(doctors->currentText(), before);
         QCOMPARE(desk.view->shownDoctorId(), std::optional<QString>(QStringLiteral("1")));
         QVERIFY(page->value() > scrolled);

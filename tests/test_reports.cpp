@@ -26,6 +26,7 @@
 #include "toolkit/OverlayHost.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QJsonDocument>
@@ -485,12 +486,18 @@ private slots:
         QVERIFY(consult);
         QCOMPARE(consult->appointment()->patient->id, QStringLiteral("1")); // the held Asha
         QCOMPARE(consult->appointment()->status, QStringLiteral("Approved"));
+        // The visit is the report's, on its own day, not today's.
+        QCOMPARE(consult->appointment()->appointmentTime, QDateTime(QDate(2026, 3, 2), QTime(10, 30)));
+        QCOMPARE(find<Kit::Text>(consult, "todayDate")->text(), QStringLiteral("02 Mar 2026"));
+        QCOMPARE(find<QLineEdit>(consult, "case_opd_date")->text(), QStringLiteral("02/03/2026"));
         app.nav()->pop();
         QVERIFY(waitUntil([&] { return app.top() == page; }));
         page->openConsultation(1);
         consult = app.topAs<ConsultationScreen>();
         QVERIFY(consult);
         QVERIFY(consult->appointment()->patient->id.isEmpty());
+        // Without a day the report names, the visit is today's.
+        QCOMPARE(find<Kit::Text>(consult, "todayDate")->text(), Format::dateDdMmmYyyy(QDate::currentDate()));
         QCOMPARE(find<Kit::Text>(consult, "bannerAgeSex")->text(), QStringLiteral("— / —"));
         QVERIFY(!find<Kit::Button>(consult, "uploadReport")->isEnabled());
     }

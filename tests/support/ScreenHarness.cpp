@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QWheelEvent>
 
 namespace Harness {
 
@@ -62,6 +63,25 @@ void type(QWidget *w, const QString &text)
     QVERIFY2(w, "nothing to type into");
     w->setFocus(Qt::OtherFocusReason);
     QTest::keyClicks(w, text);
+}
+
+void wheelAt(QWidget *window, QPoint pos, int delta)
+{
+    QWidget *target = window->childAt(pos);
+    QVERIFY2(target, "nothing under the wheel");
+    for (; target; target = target->parentWidget()) {
+        QWheelEvent event(target->mapFrom(window, pos), window->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &event);
+        if (event.isAccepted() || target->isWindow())
+            return;
+    }
+}
+
+void wheel(QWidget *w, int delta)
+{
+    QVERIFY2(w, "nothing to turn the wheel over");
+    wheelAt(w->window(), w->mapTo(w->window(), w->rect().center()), delta);
 }
 
 QStringList texts(QWidget *w, const QString &objectName)

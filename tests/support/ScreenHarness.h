@@ -83,6 +83,12 @@ void clickAt(QWidget *window, QPoint pos);
 void click(QWidget *w, QPoint local = QPoint(-1, -1));
 // Types text into the widget as key presses (it takes focus first).
 void type(QWidget *w, const QString &text);
+// A wheel turn (delta in eighths of a degree; negative scrolls down) over a point of the
+// window, offered to the widget there and then up its parents until one takes it, as the
+// window system's own wheel events are.
+void wheelAt(QWidget *window, QPoint pos, int delta = -120);
+// The same over the widget's centre.
+void wheel(QWidget *w, int delta = -120);
 
 template <typename T = QAbstractButton>
 T *find(QWidget *root, const QString &name)

@@ -34,6 +34,28 @@ bool focused(const QWidget *control)
     return f && control->isAncestorOf(f);
 }
 
+// Set while the control holds a focus the user gave it for typing (Tab, a shortcut, the
+// program): a click, or the pick from its own list, leaves the focus on a drop-down while
+// the user goes on to scroll the page, and the wheel must not turn it then.
+constexpr char wheelTaken[] = "kitWheelTaken";
+
+void noteFocus(QWidget *control, const QFocusEvent *event)
+{
+    switch (event->reason()) {
+    case Qt::PopupFocusReason:
+    case Qt::ActiveWindowFocusReason:
+    case Qt::MenuBarFocusReason:
+        return; // the same focus coming back: as it was
+    case Qt::MouseFocusReason:
+        control->setProperty(wheelTaken, false);
+        return;
+    default:
+        control->setProperty(wheelTaken, event->type() == QEvent::FocusIn);
+    }
+}
+
+bool takesWheel(const QWidget *control) { return focused(control) && control->property(wheelTaken).toBool(); }
+
 class HouseRulesFilter : public QObject
 {
 public:
@@ -48,6 +70,11 @@ protected:
             break;
         case QEvent::Wheel:
             return redirectWheel(watched, static_cast<QWheelEvent *>(event));
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            if (QWidget *control = watched->isWidgetType() ? guardedControl(static_cast<QWidget *>(watched)) : nullptr)
+                noteFocus(control, static_cast<QFocusEvent *>(event));
+            break;
         default:
             break;
         }
@@ -75,7 +102,7 @@ private:
             return false;
         auto *w = static_cast<QWidget *>(watched);
         QWidget *control = guardedControl(w);
-        if (!control || focused(control))
+        if (!control || takesWheel(control))
             return false;
         if (control->isWindow())
             return true;

@@ -6,9 +6,10 @@ namespace Kit {
 
 // Installs the rules every screen keeps, once per process (the root view and every Page
 // call it; further calls do nothing):
-// - a wheel over a drop-down, spin box, date or time field or slider that does not have
-//   the focus scrolls what lies under it and never changes the value; these controls take
-//   the focus by click or Tab only, not by the wheel;
+// - a wheel over a drop-down, spin box, date or time field or slider scrolls what lies
+//   under it and never changes the value, unless the control has a focus given by Tab, a
+//   shortcut or the program (a click, or a pick from its list, gives none); these controls
+//   take the focus by click or Tab only, not by the wheel;
 // - drop-down lists draw their entries with the style sheet's item looks.
 void installHouseRules();
 

@@ -140,7 +140,7 @@ ConsultationScreen::ConsultationScreen(AppContext *ctx, AppointmentPtr appointme
     setContentSpacing(16);
 
     if (auto *plainBar = qobject_cast<Kit::PlainBar *>(bar())) {
-        dateText = new Kit::Text(Format::dateDdMmmYyyy(QDate::currentDate()), AppTheme::label, Kit::Tone::Muted, plainBar);
+        dateText = new Kit::Text(Format::dateDdMmmYyyy(visitDay()), AppTheme::label, Kit::Tone::Muted, plainBar);
         dateText->setObjectName(QStringLiteral("todayDate"));
         plainBar->layout()->addWidget(dateText);
     }
@@ -153,7 +153,7 @@ ConsultationScreen::ConsultationScreen(AppContext *ctx, AppointmentPtr appointme
     rightPane = new QWidget(mainArea);
     for (QWidget *pane : {leftPane, rightPane})
         pane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    caseCard = new CaseRecordCard(*patient, QDate::currentDate(), leftPane);
+    caseCard = new CaseRecordCard(*patient, visitDay(), leftPane);
     workspaceCard = new PrescriptionWorkspace(ctx, rightPane);
     attachmentsCard = new AttachmentsSection(ctx, patient->id, leftPane);
     visitsCard = new PastVisitsSection(leftPane);
@@ -228,6 +228,11 @@ void ConsultationScreen::arrange(bool wide)
 
 }
 
+QDate ConsultationScreen::visitDay() const
+{
+    return visit && visit->appointmentTime.isValid() ? visit->appointmentTime.date() : QDate::currentDate();
+}
+
 void ConsultationScreen::onFirstShown()
 {
     attachmentsCard->grid()->load();
@@ -237,7 +242,7 @@ void ConsultationScreen::onFirstShown()
 void ConsultationScreen::clinicChanged()
 {
     if (dateText)
-        dateText->setText(Format::dateDdMmmYyyy(QDate::currentDate()));
+        dateText->setText(Format::dateDdMmmYyyy(visitDay()));
     showPastVisits();
     loadHistory();
 }

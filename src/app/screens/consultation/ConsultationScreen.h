@@ -62,6 +62,8 @@ public:
     ConsultationScreen(AppContext *ctx, AppointmentPtr appointment, QWidget *parent = nullptr);
 
     const AppointmentPtr &appointment() const { return visit; }
+    // The day of the visit: its appointment's, else today (the queue's own visits are today's).
+    QDate visitDay() const;
     bool isTwoColumns() const { return twoColumns; }
     PatientBanner *banner() const { return bannerCard; }
     CaseRecordCard *caseRecord() const { return caseCard; }
