@@ -640,6 +640,40 @@ private slots:
         QCOMPARE(f.clinic->prescriptions().first()->patient, f.clinic->patients().at(2));
     }
 
+    // A walk-in registered while a refresh waits for its replies is still first in the patients
+    // and the queue when that refresh has merged them (the server does not list it yet), and the
+    // server's records the refresh read stand behind it.
+    void walkInDuringARefreshSurvivesIt()
+    {
+        ClinicFixture f;
+        signInWithQueue(f, "reception", {Json::appointment("1", "#1", ravi)});
+        f.serveRefresh({ravi, meena}, {Json::appointment("1", "#1", ravi), Json::appointment("2", "#2", meena)});
+        TestServer::Reply held = Json::ok("orders", QJsonArray{Json::order("7", "ORD7", arjun)});
+        held.gate = "orders";
+        f.server.on("GET", "/orders", held);
+        f.server.on("POST", "/patients/register", TestServer::json(QJsonObject{{"status", "success"}}));
+        const int ordersBefore = f.server.count("GET", "/orders");
+
+        auto refreshing = f.clinic->refreshActiveData();
+        QVERIFY(waitUntil([&] { return f.server.count("GET", "/orders") > ordersBefore; }));
+        auto registering = f.clinic->registerPatientAndAppointment("Walk In", "9000000077", 30, "Male", "", false);
+        QVERIFY(waitUntil([&] { return f.server.count("POST", "/patients/register") == 1; }));
+        f.server.openGate("orders");
+        QCoro::waitFor(std::move(refreshing));
+        QVERIFY(QCoro::waitFor(std::move(registering)));
+
+        const auto &patients = f.clinic->patients();
+        QVERIFY(patients.first()->id.startsWith("p_"));
+        QCOMPARE(ids(patients).mid(1), QStringList({"11", "12", "13"}));
+        const auto &queue = f.clinic->appointments();
+        QVERIFY(queue.first()->id.startsWith("app_"));
+        QCOMPARE(queue.first()->patient, patients.first());
+        QCOMPARE(ids(queue).mid(1), QStringList({"1", "2"}));
+        QCOMPARE(queue.at(2)->patient, patients.at(2));
+        QCOMPARE(f.clinic->prescriptions().first()->patient, patients.at(3));
+        QCOMPARE(f.clinic->waitingInQueue(), 3);
+    }
+
     // A record changed in place (a status, dues, the profile's edit) is taken from the server
     // again by the next refresh, even from replies with the bytes it has seen.
     void recordChangedInPlaceIsReadAgain()

@@ -18,6 +18,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace sj = simdjson::ondemand;
@@ -897,6 +898,29 @@ void appendEntry(sj::object &o, Entries<PrescriptionPtr> &list, ReadState &state
 }
 
 template <class T>
+qsizetype &lastCount()
+{
+    thread_local qsizetype count = 0;
+    return count;
+}
+
+// Room for a list as long as the last one this thread read of its kind (the next refresh's
+// is about as long): the records are not copied again and again as the list grows.
+template <class T>
+void reserveAsLast(Entries<T> &list)
+{
+    list.records.reserve(lastCount<T>());
+    if constexpr (!std::is_same_v<T, PatientPtr>)
+        list.carried.reserve(lastCount<T>());
+}
+
+template <class T>
+void rememberCount(const Entries<T> &list)
+{
+    lastCount<T>() = list.records.size() + list.records.size() / 16;
+}
+
+template <class T>
 Reply<T> readEnvelope(const QByteArray &bytes, std::string_view listKey)
 {
     Reply<T> reply;
@@ -927,8 +951,10 @@ Reply<T> readEnvelope(const QByteArray &bytes, std::string_view listKey)
                     listSeen = true;
                     try {
                         Entries<T> list;
+                        reserveAsLast(list);
                         ReadState state;
                         entries(v, listKey.data(), [&](sj::object &o) { appendEntry(o, list, state); });
+                        rememberCount(list);
                         reply.list = std::move(list);
                     } catch (const BadJson &) {
                         throw;

@@ -224,6 +224,127 @@ bool bodyUnchanged(const ReadResult<ApiService::RefreshRead<T>> &read)
 
 } // namespace
 
+namespace {
+
+bool isLocalBooking(const Appointment &a) { return a.id.startsWith(QLatin1String("app_")); }
+
+} // namespace
+
+// A refresh's merge, run on the reader thread so a large one never holds the UI thread. It is
+// given what it needs of the held state as the UI thread found it when the replies were in:
+// held records are only passed along by pointer, and what the merge reads of them was read on
+// the UI thread then (the local records' mobile numbers) or never changes (the held queue's
+// ids). The lists it reads from the replies are its own until the UI thread takes them.
+struct ClinicProvider::RefreshMerge {
+    // What it is given.
+    ApiService::PatientsRead fetched;
+    std::optional<ReplyReaders::Entries<AppointmentPtr>> queue;
+    std::optional<ReplyReaders::Entries<PrescriptionPtr>> orders;
+    QList<PatientPtr> localPatients;
+    QStringList localPatientMobiles;
+    QList<AppointmentPtr> localBookings;
+    QStringList localBookingMobiles;
+    QList<AppointmentPtr> heldQueue; // its ids only, for the arrival alerts
+    bool alerts = false;
+
+    // What it makes: the lists, the index of the patients and the queue's new arrivals.
+    QList<PatientPtr> patients;
+    PatientIndex index;
+    qsizetype patientLocals = 0;
+    QList<AppointmentPtr> appointments;
+    qsizetype appointmentLocals = 0;
+    QList<AppointmentPtr> arrivals;
+    QList<PatientPtr> replaced; // the entries' own patient copies, to be freed
+    qsizetype fetchedCount = 0; // what the patients reply listed
+
+    // An entry whose patient is a local record would lay its fields over a held record: such a
+    // refresh is merged on the UI thread instead.
+    bool namesLocalPatient() const
+    {
+        if (localPatients.isEmpty())
+            return false;
+        QSet<QString> ids;
+        for (const PatientPtr &p : localPatients)
+            ids.insert(p->id);
+        const auto names = [&ids](const auto &entries) {
+            return entries && std::any_of(entries->records.cbegin(), entries->records.cend(), [&ids](const auto &e) {
+                       return e && e->patient && ids.contains(e->patient->id);
+                   });
+        };
+        return names(queue) || names(orders);
+    }
+
+    void run()
+    {
+        fetchedCount = fetched.patients.size();
+        // Local patients stay first until the server lists one with their mobile number.
+        QList<PatientPtr> locals;
+        if (!localPatients.isEmpty()) {
+            QSet<QString> mobiles;
+            mobiles.reserve(fetched.patients.size());
+            for (const PatientPtr &p : std::as_const(fetched.patients))
+                mobiles.insert(patientMobile(p));
+            for (qsizetype i = 0; i < localPatients.size(); ++i)
+                if (!mobiles.contains(localPatientMobiles[i]))
+                    locals.append(localPatients[i]);
+        }
+        patientLocals = locals.size();
+        if (locals.isEmpty()) {
+            patients = std::move(fetched.patients);
+            index.assign(std::move(fetched.index), patients);
+        } else {
+            locals.append(fetched.patients);
+            patients = std::move(locals);
+            fetched.patients = {};
+            index.rebuild(patients);
+        }
+        // Nobody has seen these patients yet: the entries' fields may go into them in place.
+        if (queue) {
+            index.mergeEntries(patients, queue->records, queue->carried, false, true, replaced);
+            mergeQueue();
+        }
+        if (orders)
+            index.mergeEntries(patients, orders->records, orders->carried, true, true, replaced);
+    }
+
+    void mergeQueue()
+    {
+        const QList<AppointmentPtr> &fetchedQueue = queue->records;
+        if (alerts) {
+            IdSet heldIds;
+            heldIds.reserve(heldQueue.size());
+            for (const AppointmentPtr &a : std::as_const(heldQueue))
+                if (a)
+                    heldIds.insert(a->id);
+            // The server's copy of a booking made here was announced when it was made.
+            const QSet<QString> announced(localBookingMobiles.cbegin(), localBookingMobiles.cend());
+            for (const AppointmentPtr &entry : fetchedQueue)
+                if (entry && !heldIds.contains(entry->id) && !announced.contains(patientMobile(entry->patient))
+                    && (entry->status == pending || entry->status == approved))
+                    arrivals.append(entry);
+        }
+        // Local bookings stay first until the server's queue has an entry for their mobile number.
+        QList<AppointmentPtr> locals;
+        if (!localBookings.isEmpty()) {
+            QSet<QString> mobiles;
+            mobiles.reserve(fetchedQueue.size());
+            for (const AppointmentPtr &a : fetchedQueue)
+                if (a)
+                    mobiles.insert(patientMobile(a->patient));
+            for (qsizetype i = 0; i < localBookings.size(); ++i)
+                if (!mobiles.contains(localBookingMobiles[i]))
+                    locals.append(localBookings[i]);
+        }
+        appointmentLocals = locals.size();
+        if (locals.isEmpty()) {
+            appointments = fetchedQueue;
+        } else {
+            locals.append(fetchedQueue);
+            appointments = std::move(locals);
+        }
+    }
+};
+
 QCoro::Task<> ClinicProvider::refreshActiveData()
 {
     QPointer<ClinicProvider> self(this);
@@ -274,6 +395,46 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
             if (!self || epoch != branchEpoch)
                 co_return;
         }
+        // The merge runs on the reader thread when the patients were read (it meets only records
+        // nobody has seen yet); otherwise the entries meet the held list, here.
+        std::shared_ptr<RefreshMerge> merged;
+        if (!same && *patients) {
+            merged = std::make_shared<RefreshMerge>();
+            for (const qsizetype i : patientIndex.textIdPositions(s.patients, QLatin1StringView("p_"))) {
+                merged->localPatients.append(s.patients[i]);
+                merged->localPatientMobiles.append(patientMobile(s.patients[i]));
+            }
+            for (const AppointmentPtr &held : std::as_const(s.appointments))
+                if (held && isLocalBooking(*held)) {
+                    merged->localBookings.append(held);
+                    merged->localBookingMobiles.append(patientMobile(held->patient));
+                }
+            merged->heldQueue = s.appointments;
+            merged->alerts = (s.currentRole == QLatin1String("doctor") || s.currentRole == QLatin1String("admin"))
+                             && !s.appointments.isEmpty();
+            merged->fetched = std::move(**patients);
+            if (*queue)
+                merged->queue = std::move(**queue);
+            if (*orders)
+                merged->orders = std::move(**orders);
+            if (merged->namesLocalPatient()) {
+                // Handed back whole to the merge here.
+                **patients = std::move(merged->fetched);
+                if (merged->queue)
+                    **queue = std::move(*merged->queue);
+                if (merged->orders)
+                    **orders = std::move(*merged->orders);
+                merged.reset();
+            } else {
+                auto merging = ApiOps::offThread([merged] {
+                    merged->run();
+                    return true;
+                });
+                co_await std::move(merging);
+                if (!self || epoch != branchEpoch)
+                    co_return;
+            }
+        }
 
         QElapsedTimer clock;
         clock.start();
@@ -287,22 +448,30 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
             keepBasis(*known);
         } else {
             RefreshBasis next;
-            if (*patients) {
-                next.fetchedPatients = (*patients)->patients.size();
-                log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched %1 patients.").arg(next.fetchedPatients));
-                next.patientLocals = applyPatients(std::move(**patients));
-            }
-            if (*queue) {
-                mergeEntryPatients(**queue, false);
-                log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched %1 queue items.").arg((*queue)->records.size()));
-                next.appointmentLocals = applyQueue((*queue)->records);
+            if (merged) {
+                next.fetchedPatients = merged->fetchedCount;
+                adoptMerge(*merged, next);
+            } else {
+                if (*patients) {
+                    next.fetchedPatients = (*patients)->patients.size();
+                    log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched %1 patients.").arg(next.fetchedPatients));
+                    next.patientLocals = applyPatients(std::move(**patients));
+                }
+                if (*queue) {
+                    mergeEntryPatients(**queue, false);
+                    log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched %1 queue items.")
+                            .arg((*queue)->records.size()));
+                    next.appointmentLocals = applyQueue((*queue)->records);
+                }
             }
             log(QStringLiteral("ClinicProvider.refreshActiveData: Fetching orders/prescriptions from API..."));
             if (*orders) {
-                mergeEntryPatients(**orders, true);
+                if (!merged)
+                    mergeEntryPatients(**orders, true);
+                auto &records = merged ? merged->orders->records : (*orders)->records;
                 log(QStringLiteral("ClinicProvider.refreshActiveData: Successfully fetched %1 prescriptions.")
-                        .arg((*orders)->records.size()));
-                released.prescriptionLists.push_back(std::exchange(s.prescriptions, std::move((*orders)->records)));
+                        .arg(records.size()));
+                released.prescriptionLists.push_back(std::exchange(s.prescriptions, std::move(records)));
             } else {
                 log(QStringLiteral("ClinicProvider.refreshActiveData: ApiService.getOrders returned null."));
             }
@@ -355,7 +524,7 @@ namespace {
 // (in their order) that the server's part still does not know by mobile, then that part.
 // `merged` is answered as it is, without a copy, when its own locals are the ones held.
 template <class Ptr, class Mobile>
-QList<Ptr> withLocals(QList<Ptr> locals, const QList<Ptr> &merged, qsizetype mergedLocals, Mobile mobile)
+QList<Ptr> withHeldLocals(QList<Ptr> locals, const QList<Ptr> &merged, qsizetype mergedLocals, Mobile mobile)
 {
     if (std::equal(locals.cbegin(), locals.cend(), merged.cbegin(), merged.cbegin() + mergedLocals)
         && locals.size() == mergedLocals)
@@ -382,7 +551,7 @@ void ClinicProvider::keepBasis(const RefreshBasis &known)
     QList<PatientPtr> localPatients;
     for (const qsizetype i : patientIndex.textIdPositions(s.patients, QLatin1StringView("p_")))
         localPatients.append(s.patients[i]);
-    const QList<PatientPtr> patients = withLocals(std::move(localPatients), known.patients, known.patientLocals,
+    const QList<PatientPtr> patients = withHeldLocals(std::move(localPatients), known.patients, known.patientLocals,
                                                   [](const Patient &p) { return p.mobile; });
     if (patients.constData() != s.patients.constData() || patients.size() != s.patients.size())
         released.patientLists.push_back(std::exchange(s.patients, patients));
@@ -396,7 +565,7 @@ void ClinicProvider::keepBasis(const RefreshBasis &known)
     for (const AppointmentPtr &held : std::as_const(s.appointments))
         if (held && held->id.startsWith(QLatin1String("app_")))
             localBookings.append(held);
-    const QList<AppointmentPtr> queue = withLocals(std::move(localBookings), known.appointments,
+    const QList<AppointmentPtr> queue = withHeldLocals(std::move(localBookings), known.appointments,
                                                    known.appointmentLocals,
                                                    [](const Appointment &a) { return patientMobile(a.patient); });
     if (queue.constData() != s.appointments.constData() || queue.size() != s.appointments.size())
@@ -419,6 +588,59 @@ void ClinicProvider::keepBasis(const RefreshBasis &known)
         next.appointmentLocals = queue.size() - (known.appointments.size() - known.appointmentLocals);
         basis = std::make_shared<const RefreshBasis>(std::move(next));
     }
+}
+
+// The reader thread's merge taken in. Local records that came or went while it ran (a walk-in
+// registered, a failed one taken back) are laid in front of the server's part again by the
+// merge rules, so none is lost or brought back.
+void ClinicProvider::adoptMerge(RefreshMerge &merge, RefreshBasis &next)
+{
+    log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched %1 patients.").arg(merge.fetchedCount));
+    QList<PatientPtr> localPatients;
+    for (const qsizetype i : patientIndex.textIdPositions(s.patients, QLatin1StringView("p_")))
+        localPatients.append(s.patients[i]);
+    if (localPatients == merge.localPatients) {
+        next.patientLocals = merge.patientLocals;
+        released.patientLists.push_back(std::exchange(s.patients, std::move(merge.patients)));
+        patientIndex.assign(std::move(merge.index), s.patients);
+    } else {
+        QList<PatientPtr> list = withHeldLocals(std::move(localPatients), merge.patients, merge.patientLocals,
+                                                [](const Patient &p) { return p.mobile; });
+        next.patientLocals = list.size() - (merge.patients.size() - merge.patientLocals);
+        released.patientLists.push_back(std::exchange(s.patients, std::move(list)));
+        released.patientLists.push_back(std::move(merge.patients));
+    }
+    released.patients.append(std::move(merge.replaced));
+    if (s.totalPatients == 0)
+        s.totalPatients = static_cast<int>(s.patients.size());
+    if (!merge.queue)
+        return;
+
+    log(QStringLiteral("ClinicProvider.refreshActiveData: Fetched %1 queue items.").arg(merge.queue->records.size()));
+    ++queueEpoch;
+    QList<AppointmentPtr> localBookings;
+    for (const AppointmentPtr &held : std::as_const(s.appointments))
+        if (held && isLocalBooking(*held))
+            localBookings.append(held);
+    if (!merge.arrivals.isEmpty()) {
+        QSet<QString> announced;
+        for (const AppointmentPtr &booking : std::as_const(localBookings))
+            announced.insert(patientMobile(booking->patient));
+        for (const AppointmentPtr &entry : std::as_const(merge.arrivals))
+            if (!announced.contains(patientMobile(entry->patient)))
+                raiseArrivalAlert(entry);
+    }
+    QList<AppointmentPtr> queue;
+    if (localBookings == merge.localBookings) {
+        next.appointmentLocals = merge.appointmentLocals;
+        queue = std::move(merge.appointments);
+    } else {
+        queue = withHeldLocals(std::move(localBookings), merge.appointments, merge.appointmentLocals,
+                               [](const Appointment &a) { return patientMobile(a.patient); });
+        next.appointmentLocals = queue.size() - (merge.appointments.size() - merge.appointmentLocals);
+    }
+    released.appointmentLists.push_back(std::exchange(s.appointments, std::move(queue)));
+    s.waitingInQueue = pendingCount();
 }
 
 void ClinicProvider::refreshOnFirstFrame()

@@ -236,6 +236,9 @@ private:
         quint64 epoch = 0;                  // branchEpoch and inPlaceEdits then
         quint64 edits = 0;
     };
+    // A refresh's merge on the reader thread, and its lists taken in here.
+    struct RefreshMerge;
+    void adoptMerge(RefreshMerge &merge, RefreshBasis &next);
     // The basis when the held lists still follow from it, else null.
     std::shared_ptr<const RefreshBasis> usableBasis() const;
     void keepBasis(const RefreshBasis &known);
