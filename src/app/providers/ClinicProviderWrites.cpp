@@ -230,15 +230,17 @@ QCoro::Task<ClinicProvider::Registration> ClinicProvider::registerPatientOnly(QS
     co_return out;
 }
 
-template <class T>
-QCoro::Task<T> ClinicProvider::readBack(QCoro::Task<T> reading)
+template <class Read>
+QCoro::Task<typename std::invoke_result_t<Read>::value_type> ClinicProvider::readBack(Read read)
 {
     QPointer<ClinicProvider> self(this);
+    // Said before the read starts, so whoever listens sees the whole read.
     emit checkingWrite();
-    T read = co_await std::move(reading);
+    auto reading = read();
+    auto result = co_await std::move(reading);
     if (self)
         emit checkedWrite();
-    co_return read;
+    co_return result;
 }
 
 QCoro::Task<WriteResult> ClinicProvider::confirmed(WriteResult result,
@@ -254,7 +256,7 @@ QCoro::Task<WriteResult> ClinicProvider::confirmed(WriteResult result,
 QCoro::Task<std::optional<PatientPtr>> ClinicProvider::registeredPatient(QString name, QString mobile,
                                                                          QSet<QString> heldIds)
 {
-    auto task = readBack(ApiService::getPatients(mobile));
+    auto task = readBack([mobile] { return ApiService::getPatients(mobile); });
     const auto found = co_await std::move(task);
     if (!found)
         co_return std::nullopt;
@@ -278,7 +280,7 @@ EntryPtr firstOf(const QList<EntryPtr> &entries, Match matches)
 
 QCoro::Task<std::optional<bool>> ClinicProvider::bookingSaved(QString patientId, QString branchId, QSet<QString> heldIds)
 {
-    auto task = readBack(ApiService::getQueue(branchId));
+    auto task = readBack([branchId] { return ApiService::getQueue(branchId); });
     const auto queue = co_await std::move(task);
     if (!queue)
         co_return std::nullopt;
@@ -288,10 +290,10 @@ QCoro::Task<std::optional<bool>> ClinicProvider::bookingSaved(QString patientId,
 }
 
 template <class T>
-QCoro::Task<std::optional<bool>> ClinicProvider::entrySaved(QCoro::Task<ReadResult<ReplyReaders::Entries<T>>> reading,
+QCoro::Task<std::optional<bool>> ClinicProvider::entrySaved(std::function<QCoro::Task<ReadResult<ReplyReaders::Entries<T>>>()> read,
                                                             QString id, bool (*saved)(const typename T::element_type &))
 {
-    auto task = readBack(std::move(reading));
+    auto task = readBack(std::move(read));
     const auto list = co_await std::move(task);
     if (!list)
         co_return std::nullopt;
@@ -302,7 +304,7 @@ QCoro::Task<std::optional<bool>> ClinicProvider::entrySaved(QCoro::Task<ReadResu
 
 QCoro::Task<std::optional<bool>> ClinicProvider::duesSaved(QString patientId, QString mobile, double before, double amount)
 {
-    auto task = readBack(ApiService::getPatients(mobile));
+    auto task = readBack([mobile] { return ApiService::getPatients(mobile); });
     const auto found = co_await std::move(task);
     if (!found)
         co_return std::nullopt;
@@ -514,7 +516,7 @@ QCoro::Task<WriteResult> ClinicProvider::addNewPrescription(QString advice, Appo
         co_return result;
     const QString visitId = appointment->id;
     auto confirming = confirmed(std::move(result), [=, this] {
-        return entrySaved(ApiService::getQueue(branchId), visitId, visitConsulted);
+        return entrySaved<AppointmentPtr>([branchId] { return ApiService::getQueue(branchId); }, visitId, visitConsulted);
     });
     result = co_await std::move(confirming);
     if (!self)
@@ -576,7 +578,7 @@ QCoro::Task<WriteResult> ClinicProvider::dispenseOrder(QString prescriptionId, Q
     if (!self)
         co_return result;
     auto confirming = confirmed(std::move(result), [=, this] {
-        return entrySaved(ApiService::getOrders(branchId), prescriptionId, orderDispensed);
+        return entrySaved<PrescriptionPtr>([branchId] { return ApiService::getOrders(branchId); }, prescriptionId, orderDispensed);
     });
     result = co_await std::move(confirming);
     if (!self)
