@@ -23,6 +23,7 @@
 #include "screens/pharmacy/PharmacyOrdersScreen.h"
 #include "widgets/StatusBadge.h"
 
+#include <QBuffer>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QImage>
@@ -32,6 +33,8 @@
 #include <QThread>
 
 #include <atomic>
+
+#include <sys/stat.h>
 
 using namespace Harness;
 
@@ -116,6 +119,17 @@ public:
         done(next);
     }
 };
+
+QByteArray pngBytes(QColor color)
+{
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 QString writeImage(const QString &dir, const QString &name, QColor color)
 {
@@ -203,6 +217,28 @@ private slots:
                  qPrintable(desk->attachLabel()));
         QVERIFY(QCoro::waitFor(std::move(attaching)));
         QCOMPARE(desk->attachLabel(), QStringLiteral("Prescription Attached"));
+
+        // A photo still being prepared when another order is tapped stays with its own order:
+        // the other order's pane neither shows it nor says it is preparing one.
+        for (const QString &tapped : {QStringLiteral("23"), QStringLiteral("22")}) {
+            // The photo's bytes come through a pipe, so its worker waits until they are fed.
+            const QString late = app.dir.filePath("late-" + tapped + ".png");
+            QCOMPARE(mkfifo(QFile::encodeName(late).constData(), 0600), 0);
+            auto preparing = desk->attachImage(late);
+            QCOMPARE(desk->attachLabel(), QStringLiteral("Preparing the photo…"));
+            desk->selectOrder(tapped); // a tap: the same order's too sets its photo aside
+            QCOMPARE(desk->attachLabel(), QStringLiteral("Attach Prescription"));
+            QFile pipe(late);
+            QVERIFY(pipe.open(QIODevice::WriteOnly));
+            pipe.write(pngBytes(Qt::green));
+            pipe.close();
+            QVERIFY(QCoro::waitFor(std::move(preparing)));
+            QCOMPARE(desk->shownOrder()->id, tapped);
+            QCOMPARE(desk->attachedImage(), QString());
+            QCOMPARE(desk->attachLabel(), QStringLiteral("Attach Prescription"));
+        }
+        QVERIFY(QCoro::waitFor(desk->attachImage(writeImage(app.dir.path(), "a.png", Qt::red))));
+        click(desk->modeChip("UPI"));
 
         // Dispensed at another desk: the first pending order is shown, its payment chosen afresh
         // and without the other order's photo.

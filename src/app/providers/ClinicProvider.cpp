@@ -520,9 +520,11 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
             }
         }
         refreshCost.mergeNs = clock.nsecsElapsed();
-        // A staff list refused to this role is no failure of the refresh.
+        // A staff list refused to this role is no failure of the refresh; a figure of the wrong
+        // type is one (its held value stands, so the home must say it is not fresh).
         const bool staffRead = users || users.status == 401 || users.status == 403;
-        staleData = !(staffRead && stats && (same || (*patients && *queue && *orders)));
+        const bool statsRead = stats && stats->wrongTyped.isEmpty();
+        staleData = !(staffRead && statsRead && (same || (*patients && *queue && *orders)));
         if (!staleData)
             lastComplete = QDateTime::currentDateTime();
         else
