@@ -72,7 +72,7 @@ QWidget *medicineTable(const QList<CuredMedicine> &medicines, QWidget *parent)
     // Tall enough for the header and every row: the visit box scrolls with the page.
     table->setMaxVisibleHeight(36 * int(rows.size()) + 64);
     auto *model = new Kit::RowModel<MedicineRow>([](const MedicineRow &r) { return r.first; });
-    auto cell = [](const QString &text) { return Kit::Cell::plain(text, AppTheme::label); };
+    auto cell = [](const QString &text) { return Kit::Cell::plain(DisplayText::cleaned(text), AppTheme::label); };
     // Widths in the ratio 2 : 1 : 1.5 : 0.8.
     model->setColumns({
         {QStringLiteral("NAME"), 0, 20, [cell](const MedicineRow &r) { return cell(r.second.name); }},

@@ -444,7 +444,7 @@ QLayout *ShippingSlipDialog::labelHead(QWidget *card)
     head->setSpacing(12);
     auto *clinic = new QVBoxLayout;
     clinic->setSpacing(2);
-    auto *name = new Kit::ElidedLabel(texts.clinicName.toUpper(), AppTheme::label.weighted(900).colored(CourierHue::delivered), Kit::Tone::Normal, card);
+    auto *name = new Kit::ElidedLabel(DisplayText::cleaned(texts.clinicName.toUpper()), AppTheme::label.weighted(900).colored(CourierHue::delivered), Kit::Tone::Normal, card);
     name->setObjectName(QStringLiteral("labelClinic"));
     name->setMaxLines(2);
     clinic->addWidget(name);
@@ -452,10 +452,10 @@ QLayout *ShippingSlipDialog::labelHead(QWidget *card)
     head->addLayout(clinic, 1);
     auto *rx = new QVBoxLayout;
     rx->setSpacing(4);
-    auto *number = labelChip(texts.prescriptionNumber, CourierHue::slipChip, card);
+    auto *number = labelChip(DisplayText::cleaned(texts.prescriptionNumber), CourierHue::slipChip, card);
     number->setObjectName(QStringLiteral("labelNumber"));
     rx->addWidget(number, 0, Qt::AlignRight);
-    rx->addWidget(new Kit::Text(texts.date, AppTheme::smallLabel, Kit::Tone::Muted, card), 0, Qt::AlignRight);
+    rx->addWidget(new Kit::Text(DisplayText::cleaned(texts.date), AppTheme::smallLabel, Kit::Tone::Muted, card), 0, Qt::AlignRight);
     head->addLayout(rx);
     return head;
 }
@@ -507,10 +507,10 @@ QLayout *ShippingSlipDialog::labelSender(QWidget *card)
     auto *sender = new QVBoxLayout;
     sender->setSpacing(2);
     sender->addWidget(new Kit::Text(QStringLiteral("FROM (SENDER):"), AppTheme::badge, Kit::Tone::Muted, card));
-    auto *senderName = Kit::Text::wrapped(texts.clinicName, AppTheme::labelStrong, card);
+    auto *senderName = Kit::Text::wrapped(DisplayText::cleaned(texts.clinicName), AppTheme::labelStrong, card);
     senderName->setObjectName(QStringLiteral("labelSender"));
     sender->addWidget(senderName);
-    sender->addWidget(Kit::Text::wrapped(texts.branch, AppTheme::smallBody, card));
+    sender->addWidget(Kit::Text::wrapped(DisplayText::cleaned(texts.branch), AppTheme::smallBody, card));
     auto *help = Kit::Text::wrapped(QStringLiteral("Helpline: ") + DisplayText::isolated(texts.helpline), AppTheme::smallBody, card);
     help->setObjectName(QStringLiteral("labelHelpline"));
     sender->addWidget(help);

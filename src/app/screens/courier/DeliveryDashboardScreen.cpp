@@ -69,8 +69,8 @@ Kit::Cell numberCell(const DeskRow &r)
 
 Kit::Cell prescriptionCell(const CourierOrder &o)
 {
-    Kit::Cell c = Kit::Cell::plain(o.prescriptionNumber, AppTheme::smallStrong.colored(DeskHue::rxNumber));
-    c.lines = {muted(o.dateFormatted),
+    Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(o.prescriptionNumber), AppTheme::smallStrong.colored(DeskHue::rxNumber));
+    c.lines = {muted(DisplayText::cleaned(o.dateFormatted)),
                {CourierRules::medicinesText(o.medicinesCount), AppTheme::badge.colored(DeskHue::medicines)}};
     return c;
 }
@@ -109,7 +109,7 @@ Kit::Cell trackingCell(const CourierOrder &o)
     if (o.trackingNumber.isEmpty())
         c.lines = {muted(QStringLiteral("No Tracking Yet"), QStringLiteral("remove_circle_outline"))};
     else
-        c.lines = {{o.courierPartner, AppTheme::captionBody.weighted(700).colored(AppTheme::textPrimary)}, muted(o.trackingNumber)};
+        c.lines = {{DisplayText::cleaned(o.courierPartner), AppTheme::captionBody.weighted(700).colored(AppTheme::textPrimary)}, muted(DisplayText::cleaned(o.trackingNumber))};
     return c;
 }
 
