@@ -196,9 +196,11 @@ private slots:
         row("courier patient name number", "courier", JSON_TEXT({"patient.name": 1}), false);
         row("courier number as number", "courier", JSON_TEXT({"prescription_number": 5}), false);
         row("courier id number", "courier", JSON_TEXT({"id": 12}), true);
-        row("courier medicine name number", "courier", JSON_TEXT({"medicines": [{"medicine_name": 1}]}), false);
-        row("courier medicine not an object", "courier", JSON_TEXT({"medicines": [1]}), false);
-        row("courier medicines object", "courier", JSON_TEXT({"medicines": {}}), false);
+        // The lines are never shown: an odd one costs nothing.
+        row("courier medicine name number", "courier", JSON_TEXT({"medicines": [{"medicine_name": 1}]}), true);
+        row("courier potency and dosage numbers", "courier", JSON_TEXT({"medicines": [{"potency": 200, "dosage": 4}]}), true);
+        row("courier medicine not an object", "courier", JSON_TEXT({"medicines": [1]}), true);
+        row("courier medicines object", "courier", JSON_TEXT({"medicines": {}}), true);
         row("courier medicine days junk", "courier", JSON_TEXT({"medicines": [{"days": "x", "price_per_day": true}]}), true);
         row("courier count junk", "courier", JSON_TEXT({"medicines_count": "many"}), true);
         row("courier notes number", "courier", JSON_TEXT({"courier_notes": 0}), false);

@@ -9,6 +9,7 @@
 #include "kit/Controls.h"
 #include "kit/EmptyState.h"
 #include "kit/RowList.h"
+#include "kit/SectionState.h"
 #include "platform/PlatformPlugins.h"
 #include "platform/SpeechRecognition.h"
 #include "providers/DiagnoseStore.h"
@@ -30,6 +31,7 @@
 #include <atomic>
 
 Q_DECLARE_METATYPE(SpeechLocale)
+Q_DECLARE_METATYPE(TestServer::Reply)
 
 namespace {
 
@@ -504,17 +506,40 @@ private slots:
         app->shots("diagnose-start");
     }
 
-    void aFailedDictionaryLeavesTheFirstEntryAndTheTextSearch()
+    void aFailedDictionarySaysSoWithRetryAndLeavesTheTextSearch_data()
     {
-        app->server.on("GET", "/admin/symptoms", TestServer::json(QJsonObject{{"status", "error"}}, 500));
+        QTest::addColumn<TestServer::Reply>("reply");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the server's words")
+            << TestServer::json(QJsonObject{{"status", "error"}, {"message", "Dictionary locked"}}, 500)
+            << "Could not load the symptoms. Dictionary locked";
+        QTest::newRow("the line dropped") << TestServer::dropped() << DiagnoseStore::symptomsFailed;
+    }
+
+    void aFailedDictionarySaysSoWithRetryAndLeavesTheTextSearch()
+    {
+        QFETCH(TestServer::Reply, reply);
+        QFETCH(QString, said);
+        app->server.on("GET", "/admin/symptoms", reply);
         QVERIFY(app->signIn(QStringLiteral("doctor")));
         auto *page = qobject_cast<DiagnoseScreen *>(app->open(Route::Diagnose));
-        QTRY_VERIFY(Harness::shown(page->symptomPicker()));
-        QCOMPARE(pickerEntries(page), QStringList{"-- Choose Symptom --"});
+        // Not an empty "-- Choose Symptom --": the failure, with Retry, in the picker's place.
+        Kit::SectionState *section = page->symptomSection();
+        QTRY_COMPARE(section->state(), Kit::SectionState::State::Failed);
+        QCOMPARE(section->failureMessage(), said);
+        QVERIFY(!Harness::shown(page->symptomPicker()));
+        QTRY_VERIFY(Harness::shown(section->failedLineRetry()));
+        app->shots("diagnose-symptoms-failed");
+        // The text search works meanwhile.
         app->server.on("GET", "/doctor/cured-patients", TestServer::json(curedReply({})));
         Harness::type(page->searchField(), QStringLiteral("fever"));
         Harness::click(page->filterButton());
         QTRY_COMPARE(page->resultState(), DiagnoseScreen::ResultState::NoCases);
+        // Retry reads the dictionary again and the picker comes.
+        app->server.on("GET", "/admin/symptoms", TestServer::json(symptomsReply()));
+        Harness::click(section->failedLineRetry());
+        QTRY_VERIFY(Harness::shown(page->symptomPicker()));
+        QCOMPARE(pickerEntries(page), (QStringList{"-- Choose Symptom --", "Cough", "Headache", ""}));
     }
 
     void theFilterBuildsItsQuery_data()
