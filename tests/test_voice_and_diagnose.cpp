@@ -88,6 +88,8 @@ public:
         });
     }
     quint64 currentRun() const override { return active; }
+    void prepare(std::shared_ptr<const SpeechVocabulary> vocabulary) override { prepared << vocabulary; }
+    QList<std::shared_ptr<const SpeechVocabulary>> prepared;
 
     void say(const QString &words, bool isFinal) { emit result(lastRun, words, isFinal); }
     // A run that ends without words, as the real one reports it.
@@ -218,6 +220,30 @@ private slots:
         speech->say(QStringLiteral(" meera  iyer "), true);
         QTRY_VERIFY(!dialogOpen());
         QCOMPARE(field->text(), QStringLiteral("meera iyer"));
+    }
+
+    // The recogniser is handed the patients' names and mobiles when the list changes, ahead of
+    // any voice search; a refresh that brings the same list hands nothing over again.
+    void theRecogniserIsHandedThePatientsWhenTheyChange()
+    {
+        auto patient = [](int id, const char *name, const char *mobile) {
+            return QJsonObject{{"id", id}, {"uhid", QStringLiteral("U-%1").arg(id)}, {"name", name}, {"mobile", mobile}};
+        };
+        app->serveRefresh({patient(1, "Aarav Singh", "9876500001"), patient(2, "Priya Mehta", "")});
+        QVERIFY(app->signIn(QStringLiteral("reception")));
+        QTRY_COMPARE(speech->prepared.size(), 1);
+        const SpeechVocabulary &first = *speech->prepared.last();
+        QCOMPARE(first.phrases, (QStringList{"Aarav Singh", "Priya Mehta"}));
+        QCOMPARE(first.numbers, QStringList{"9876500001"});
+        QCOMPARE(speech->listenCalls, 0);
+
+        // The changes of one moment are handed over once, when the list has settled.
+        app->refresh();
+        app->serveRefresh({patient(1, "Aarav Singh", "9876500001"), patient(2, "Priya Mehta", ""),
+                           patient(3, "Rohan Malhotra", "9876500003")});
+        app->refresh();
+        QTRY_VERIFY(speech->prepared.last()->phrases.contains(QStringLiteral("Rohan Malhotra")));
+        QCOMPARE(speech->prepared.size(), 2);
     }
 
     void aPartialSubmitsAfterThePause()
