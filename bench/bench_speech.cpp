@@ -1,5 +1,5 @@
 // The recogniser's speed and whether voice search finds the patient:
-//   bench_speech [runs] [--tuning=ENTRY,LOOP[,NUMBERS];...] [--grammar=N]
+//   bench_speech [runs] [--tuning=ENTRY,PHONE[,NUMBERS];...] [--grammar=N]
 // 1. The real-time factor of decoding a 10 s utterance with the open model (CPU time on one
 //    thread over the audio's length; goal under 0.3), the model's loading timed apart.
 // 2. Accuracy: the patients of the demo seed (tools/devserver/seed.json) are the clinic's
@@ -70,7 +70,9 @@ bool speak(const QString &dir, const QString &text, const QString &voice, int sp
     if (!run(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), voice, QStringLiteral("-s"), QString::number(speed),
                                            QStringLiteral("-w"), raw, text}))
         return false;
-    QStringList sox{raw, "-r", "16000", "-c", "1", "-b", "16", wav, "pad", "0.3", QString::number(pad)};
+    // Repeatable: sox's dither is otherwise seeded anew each run, and the names heard at the
+    // edge of the model's reach differ from run to run with it.
+    QStringList sox{"-R", raw, "-r", "16000", "-c", "1", "-b", "16", wav, "pad", "0.3", QString::number(pad)};
     if (exactly > 0)
         sox << "trim" << "0" << QString::number(exactly);
     if (!run(QStringLiteral("sox"), sox))
@@ -322,7 +324,7 @@ int main(int argc, char **argv)
                 SpeechDecoder::Tuning t;
                 if (v.size() >= 2) {
                     t.garbageEntry = v[0].toDouble();
-                    t.garbageLoop = v[1].toDouble();
+                    t.garbagePhone = v[1].toDouble();
                 }
                 if (v.size() >= 3)
                     t.otherNumbers = v[2].toDouble();
@@ -397,7 +399,7 @@ int main(int argc, char **argv)
         share = seed.share();
         searchFactor = seed.factor();
         std::printf("voice search, tuning %g,%g,%g (%.3f s CPU to build the seed's grammar):\n", tuning.garbageEntry,
-                    tuning.garbageLoop, tuning.otherNumbers, seed.buildSeconds);
+                    tuning.garbagePhone, tuning.otherNumbers, seed.buildSeconds);
         seed.print("the seed's", int(patients.size()));
         heldOut.print("held-out", int(heldOutPatients().size()));
         std::printf("  other speech handed to the open model: %d of %d\n", seed.handedOn, int(others.size()));

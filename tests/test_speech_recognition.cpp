@@ -253,6 +253,26 @@ private slots:
         QVERIFY(NamePronunciation::spokenForm(QStringLiteral("José")).isEmpty());
     }
 
+    void anRClosingASyllableMayGoUnsaid_data()
+    {
+        QTest::addColumn<QString>("phones");
+        QTest::addColumn<QString>("without");
+        QTest::newRow("before a consonant") << "SH AA R M AH" << "SH AA M AH";
+        QTest::newRow("er at the end") << "AY ER" << "AY AH";
+        QTest::newRow("er before a consonant, r before a vowel") << "V ER R AH N" << "V AH R AH N";
+        QTest::newRow("r starting a syllable stays") << "K AA R AH N" << "";
+        QTest::newRow("r after a consonant stays") << "T R IH V EH D IY" << "";
+        QTest::newRow("r first stays") << "R AW" << "";
+        QTest::newRow("er before a vowel stays") << "ER IY K AH" << "";
+    }
+
+    void anRClosingASyllableMayGoUnsaid()
+    {
+        QFETCH(QString, phones);
+        QFETCH(QString, without);
+        QCOMPARE(NamePronunciation::withoutClosingR(phones), without);
+    }
+
     void runsThatEndWithoutWordsReportTheirErrorLast()
     {
         // Three seconds of silence, cut at one second: nothing was said.

@@ -217,4 +217,27 @@ QStringList of(const QString &spoken, int most)
     return out;
 }
 
+QString withoutClosingR(const QString &phones)
+{
+    static const QStringList vowels = {"AA", "AE", "AH", "AO", "AW", "AY", "EH", "ER",
+                                       "EY", "IH", "IY", "OW", "OY", "UH", "UW"};
+    const QStringList in = phones.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList out;
+    bool changed = false;
+    for (qsizetype k = 0; k < in.size(); ++k) {
+        const bool vowelNext = k + 1 < in.size() && vowels.contains(in[k + 1]);
+        if (in[k] == u"R" && !vowelNext && k > 0 && vowels.contains(in[k - 1])) {
+            changed = true;
+            continue;
+        }
+        if (in[k] == u"ER" && !vowelNext) {
+            changed = true;
+            out << QStringLiteral("AH");
+            continue;
+        }
+        out << in[k];
+    }
+    return changed ? out.join(QLatin1Char(' ')) : QString();
+}
+
 } // namespace NamePronunciation

@@ -16,4 +16,9 @@ QString spokenForm(const QString &word);
 // the likeliest first; none for an empty word.
 QStringList of(const QString &spoken, int most = 3);
 
+// The same phones as said where an r after a vowel is not sounded unless a vowel follows
+// (England, the Caribbean): "SH AA R M AH" -> "SH AA M AH", "AY ER" -> "AY AH". Empty when
+// the phones have no such r.
+QString withoutClosingR(const QString &phones);
+
 } // namespace NamePronunciation

@@ -9,10 +9,13 @@
 
 #include <pocketsphinx.h>
 #include <sphinxbase/ckd_alloc.h>
+#include <sphinxbase/cmn.h>
+#include <sphinxbase/feat.h>
 #include <sphinxbase/fsg_model.h>
 
 #include <algorithm>
 #include <iterator>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -93,7 +96,90 @@ QString nearestNumber(const QList<QString> &known, const QString &heard)
 constexpr int postSpeechFrames = 50;
 constexpr int postSpeechMs = postSpeechFrames * 10;
 
+// Fewer frames of speech than this give no mean of their own worth hearing the utterance again.
+constexpr int32 ownMeanFrames = 30;
+
 } // namespace
+
+// The cepstral mean the decoder takes from every frame. Live, it is the mean of earlier
+// utterances (of another speaker, another microphone: the start's guess for the first), and a
+// short utterance said otherwise is heard through it badly. A grammar run keeps its own frames
+// apart, is heard again with their mean, and then adds them to the running mean as the decoder
+// would have.
+class SpeechDecoder::CepstralMean
+{
+public:
+    explicit CepstralMean(ps_decoder_t *decoder)
+    {
+        feat_t *feat = ps_get_feat(decoder);
+        cmn = feat ? feat->cmn_struct : nullptr;
+    }
+
+    // From here the decoder sums this utterance's frames alone, still subtracting the running mean.
+    void beginOwn()
+    {
+        if (!cmn || own)
+            return;
+        own = true;
+        heldSum.assign(cmn->sum, cmn->sum + cmn->veclen);
+        heldFrames = cmn->nframe;
+        clearSum();
+    }
+
+    // After the utterance ended: its own mean is the decoder's now, when it had enough speech.
+    bool takeOwn()
+    {
+        if (!cmn || !own || cmn->nframe < ownMeanFrames)
+            return false;
+        ownSum.assign(cmn->sum, cmn->sum + cmn->veclen);
+        ownFrames = cmn->nframe;
+        for (int32 i = 0; i < cmn->veclen; ++i)
+            cmn->cmn_mean[i] = ownSum[size_t(i)] / mfcc_t(ownFrames);
+        clearSum();
+        return true;
+    }
+
+    // The running mean with this utterance's frames added, as the decoder keeps it: at most
+    // a window's worth of frames, the older ones fading.
+    void endOwn()
+    {
+        if (!cmn || !own)
+            return;
+        own = false;
+        if (ownFrames == 0) {
+            ownSum.assign(cmn->sum, cmn->sum + cmn->veclen);
+            ownFrames = cmn->nframe;
+        }
+        int32 frames = heldFrames + ownFrames;
+        if (frames > 0) {
+            for (int32 i = 0; i < cmn->veclen; ++i) {
+                cmn->sum[i] = heldSum[size_t(i)] + ownSum[size_t(i)];
+                cmn->cmn_mean[i] = cmn->sum[i] / mfcc_t(frames);
+            }
+            if (frames >= CMN_WIN_HWM) {
+                const mfcc_t scale = mfcc_t(CMN_WIN) / mfcc_t(frames);
+                for (int32 i = 0; i < cmn->veclen; ++i)
+                    cmn->sum[i] *= scale;
+                frames = CMN_WIN;
+            }
+            cmn->nframe = frames;
+        }
+        ownSum.clear();
+        ownFrames = 0;
+    }
+
+private:
+    void clearSum()
+    {
+        std::fill(cmn->sum, cmn->sum + cmn->veclen, mfcc_t(0));
+        cmn->nframe = 0;
+    }
+
+    cmn_t *cmn = nullptr;
+    bool own = false;
+    std::vector<mfcc_t> heldSum, ownSum;
+    int32 heldFrames = 0, ownFrames = 0;
+};
 
 // The vocabulary as the grammar holds it: the spoken form of each phrase and the phrase as
 // given, and the known numbers by their length, for the digits heard to be matched to one.
@@ -145,13 +231,14 @@ bool SpeechDecoder::load(const QString &modelDir, QString *error)
     const QByteArray lm = QFile::encodeName(model.filePath(QStringLiteral("en-us.lm.bin")));
     const QByteArray dict = QFile::encodeName(model.filePath(QStringLiteral("cmudict-en-us.dict")));
     const QByteArray post = QByteArray::number(postSpeechFrames);
-    // Narrower beams than the defaults keep a live run well under real time on one core. No
+    // Narrower beams than the defaults keep a live run well under real time on one core; the
+    // default four Gaussians a senone stay, as two lost names. No
     // dither: the noise it adds is heard as speech sounds at the ends of an utterance (feed()
     // adds its own to digital silence, which would upset the voice detector).
     config = cmd_ln_init(nullptr, ps_args(), TRUE,
                          "-hmm", hmm.constData(), "-lm", lm.constData(), "-dict", dict.constData(),
                          "-logfn", "/dev/null", "-dither", "no", "-vad_postspeech", post.constData(),
-                         "-maxhmmpf", "3000", "-maxwpf", "10", "-pl_window", "5", "-topn", "2",
+                         "-maxhmmpf", "3000", "-maxwpf", "10", "-pl_window", "5", "-topn", "4",
                          "-bestpath", "no", nullptr);
     if (!config) {
         *error = QStringLiteral("the speech model's settings were refused");
@@ -165,6 +252,7 @@ bool SpeechDecoder::load(const QString &modelDir, QString *error)
         return false;
     }
     openSearch = QString::fromUtf8(ps_get_search(decoder));
+    mean = std::make_unique<CepstralMean>(decoder);
     return true;
 }
 
@@ -257,7 +345,14 @@ private:
             have << QString::fromLatin1(phones).simplified();
             ckd_free(phones);
         }
-        const QStringList ours = isCommonWord(word) ? QStringList() : NamePronunciation::of(word);
+        QStringList ours = isCommonWord(word) ? QStringList() : NamePronunciation::of(word);
+        if (!isCommonWord(word)) {
+            for (const QString &phones : have + QStringList(ours)) {
+                const QString plain = NamePronunciation::withoutClosingR(phones);
+                if (!plain.isEmpty() && !ours.contains(plain))
+                    ours << plain;
+            }
+        }
         for (const QString &phones : ours) {
             if (have.contains(phones))
                 continue;
@@ -414,9 +509,13 @@ GrammarText grammarText(const GrammarWords &words, const SpeechDecoder::Tuning &
         for (const QString &n : numbers)
             for (int k = 1; k <= depth; ++k)
                 ++counts[QStringView(n).left(k)];
+        QList<QStringView> inner;
         for (auto it = counts.cbegin(); it != counts.cend(); ++it)
             if (it.key().size() < depth)
-                states.insert(it.key(), next++);
+                inner << it.key();
+        std::sort(inner.begin(), inner.end());
+        for (const QStringView prefix : std::as_const(inner))
+            states.insert(prefix, next++);
         const double share = sequences * double(numbers.size()) / known;
         for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
             const QStringView prefix = it.key();
@@ -446,10 +545,15 @@ GrammarText grammarText(const GrammarWords &words, const SpeechDecoder::Tuning &
         for (const char *phone : garbagePhones) {
             const QByteArray word = (QByteArray(garbagePrefix) + phone).toLower();
             arc(G::start, G::garbage, nothing * perPhone, word);
-            arc(G::garbage, G::garbage, tuning.garbageLoop * perPhone, word);
-            arc(G::garbage, G::end, (1 - tuning.garbageLoop) * perPhone, word);
+            arc(G::garbage, G::garbage, tuning.garbagePhone, word);
+            arc(G::garbage, G::end, tuning.garbagePhone, word);
         }
     }
+    // In one order whatever the hashes' seeds: the search prunes among equals by their order,
+    // and the same speech must be heard alike in every run.
+    std::sort(g.arcs.begin(), g.arcs.end(), [](const G::Arc &a, const G::Arc &b) {
+        return std::tie(a.from, a.to, a.word) < std::tie(b.from, b.to, b.word);
+    });
     return g;
 }
 
@@ -472,19 +576,21 @@ bool writeGrammar(ps_decoder_t *decoder, cmd_ln_t *config, const GrammarText &g)
     }
     // The grammar's search gets much wider beams than the open model's: its paths are few and
     // cheap to follow, and a long number must not lose to a short name pruned in its favour
-    // half-way. The search reads them when it is made; the open model's are put back.
-    struct Beam {
+    // half-way. Each phone heard earns a bonus and a pause costs more, so a short name cannot
+    // win by leaving half the speech to the silence around it. The search reads these when it
+    // is made; the open model's are put back.
+    struct Setting {
         const char *name;
-        double wide;
+        double forGrammar;
         double before = 0;
-    } beams[] = {{"-beam", 1e-80}, {"-pbeam", 1e-80}, {"-wbeam", 1e-60}};
-    for (Beam &b : beams) {
-        b.before = cmd_ln_float_r(config, b.name);
-        cmd_ln_set_float_r(config, b.name, b.wide);
+    } settings[] = {{"-beam", 1e-80}, {"-pbeam", 1e-80}, {"-wbeam", 1e-60}, {"-pip", 2.0}, {"-silprob", 5e-4}};
+    for (Setting &s : settings) {
+        s.before = cmd_ln_float_r(config, s.name);
+        cmd_ln_set_float_r(config, s.name, s.forGrammar);
     }
     const bool ok = ps_set_fsg(decoder, grammarSearch, fsg) == 0;
-    for (const Beam &b : beams)
-        cmd_ln_set_float_r(config, b.name, b.before);
+    for (const Setting &s : settings)
+        cmd_ln_set_float_r(config, s.name, s.before);
     fsg_model_free(fsg);
     return ok;
 }
@@ -542,6 +648,7 @@ bool SpeechDecoder::begin(int listenForMs, int pauseForMs)
         return false;
     if (inUtterance)
         ps_end_utt(decoder);
+    mean->endOwn();
     inUtterance = false;
     grammarRun = false;
     if (wanted && !grammarIsCurrent() && !buildGrammar(*wanted))
@@ -551,6 +658,8 @@ bool SpeechDecoder::begin(int listenForMs, int pauseForMs)
         return false;
     audio.clear();
     fallback = false;
+    if (grammarRun)
+        mean->beginOwn();
     inUtterance = ps_start_utt(decoder) == 0;
     heard = false;
     fed = 0;
@@ -644,18 +753,26 @@ QString SpeechDecoder::finish()
     inUtterance = false;
     if (!grammarRun)
         return hypothesis();
-    if (grammarFits())
-        return present(hypothesis());
-    fallback = true;
-    return decodeAgainWithOpenModel();
+    // Heard again through its own mean when it has enough speech for one.
+    QString words;
+    const bool decoded = !mean->takeOwn() || decodeAgain(grammarSearch);
+    if (decoded && grammarFits()) {
+        words = present(hypothesis());
+    } else if (decoded) {
+        fallback = true;
+        grammarRun = false;
+        if (decodeAgain(openSearch.toUtf8().constData()))
+            words = hypothesis();
+    }
+    mean->endOwn();
+    return words;
 }
 
-QString SpeechDecoder::decodeAgainWithOpenModel()
+bool SpeechDecoder::decodeAgain(const char *search)
 {
-    grammarRun = false;
-    if (ps_set_search(decoder, openSearch.toUtf8().constData()) < 0 || ps_start_utt(decoder) < 0)
-        return {};
+    if (ps_set_search(decoder, search) < 0 || ps_start_utt(decoder) < 0)
+        return false;
     ps_process_raw(decoder, audio.data(), audio.size(), FALSE, TRUE);
     ps_end_utt(decoder);
-    return hypothesis();
+    return true;
 }

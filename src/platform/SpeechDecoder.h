@@ -65,13 +65,13 @@ public:
     static constexpr int partialEveryMs = 200;
 
     // How readily the grammar gives an utterance up to the open model: the chance of its
-    // stand-in for other speech at the start, and of each further phone of it; and the chance
-    // of a number that is no patient's mobile (a UHID's digits).
+    // stand-in for other speech at the start, and of each phone of it; and the chance of a
+    // number that is no patient's mobile (a UHID's digits).
     struct Tuning
     {
-        double garbageEntry = 1e-4;
-        double garbageLoop = 0.5;
-        double otherNumbers = 0.02;
+        double garbageEntry = 1e-6;
+        double garbagePhone = 0.05;
+        double otherNumbers = 0.001;
         bool operator==(const Tuning &) const = default;
     };
     Tuning tuning;
@@ -80,13 +80,14 @@ public:
     class Dictionary;
 
 private:
+    class CepstralMean;
     struct Grammar;
     QString hypothesis() const;
     QString present(const QString &words) const;
     bool grammarIsCurrent();
     bool buildGrammar(const SpeechVocabulary &vocabulary);
     bool grammarFits();
-    QString decodeAgainWithOpenModel();
+    bool decodeAgain(const char *search);
 
 
     ps_decoder_s *decoder = nullptr;
@@ -94,6 +95,7 @@ private:
     QString openSearch; // the open model's search, as the decoder names it
     std::unique_ptr<Grammar> grammar;
     std::unique_ptr<Dictionary> dictionary; // what the decoder's dictionary was given so far
+    std::unique_ptr<CepstralMean> mean;
     std::shared_ptr<const SpeechVocabulary> wanted;
     std::shared_ptr<const SpeechVocabulary> fingerprinted; // whose fingerprint `wantedKey` is
     quint64 wantedKey = 0;
