@@ -3,6 +3,7 @@
 // breakdown tables, and the whole day against the demo server.
 
 #include "DevServerProcess.h"
+#include "FitCheck.h"
 #include "ScreenHarness.h"
 
 #include "toolkit/AlertDialog.h"
@@ -247,6 +248,11 @@ private slots:
         QTRY_VERIFY(day->content()->width() <= day->scrollArea()->viewport()->width());
         QVERIFY(day->statusButton()->mapTo(day->content(), QPoint(day->statusButton()->width(), 0)).x()
                 <= day->content()->width());
+        // The collection cards wrap their titles and footers rather than cutting them.
+        FitCheck::settle(app.window());
+        for (Kit::ElidedLabel *l : day->findChildren<Kit::ElidedLabel *>())
+            if (l->isVisible() && (l->text().startsWith(QStringLiteral("TOTAL")) || l->objectName() == QStringLiteral("collectionFooter")))
+                QVERIFY2(!l->isElided(), qPrintable(l->text() + QStringLiteral(" shows as ") + l->shownText()));
         app.window()->resize(1280, 800);
 
         // Lists that are empty or no list at all.

@@ -3,6 +3,7 @@
 // shipping slip with its A5 label (printed and saved, read back with pdfinfo and pdftotext).
 
 #include "DevServerProcess.h"
+#include "FitCheck.h"
 #include "ScreenHarness.h"
 
 #include "documents/ShippingLabelPdf.h"
@@ -562,6 +563,31 @@ private slots:
                                  "Mobile: 9876543210", "FRAGILE MEDICINE", "RX-1"})
             QVERIFY2(text.contains(s), qPrintable(s + " in " + text));
         qunsetenv("HALVENOR_CLINIC_HELPLINE");
+    }
+
+    // A narrow window: the counters wrap their labels, the slip's buttons stand one under
+    // another, and none of their words is cut.
+    void narrowWindowCutsNoCounterOrSlipButton()
+    {
+        Desk app;
+        app.server.on("GET", "/courier/shipping-slip/1", TestServer::Reply{500, "{}"});
+        FitCheck::resizeTo(app.window(), QSize(420, 800));
+        QCOMPARE(app.window()->width(), 420);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(!app.desk->counter(i)->labelLabel()->isElided(), qPrintable(app.desk->counter(i)->label()));
+        (void)app.desk->openSlip(0);
+        QVERIFY(waitUntil([&] { return app.topDialog<ShippingSlipDialog>() != nullptr; }));
+        auto *dialog = app.topDialog<ShippingSlipDialog>();
+        FitCheck::settle(app.window());
+        app.shot(QStringLiteral("courier-slip-420"));
+        for (Kit::Button *b : {dialog->closeButton(), dialog->saveButton(), dialog->printButton()}) {
+            QVERIFY2(!b->isCut(), qPrintable(b->label()));
+            QVERIFY(dialog->rect().contains(QRect(b->mapTo(dialog, QPoint()), b->size())));
+        }
+        QVERIFY(dialog->printButton()->y() > dialog->closeButton()->y());
+        // Wide again, they share one line.
+        FitCheck::resizeTo(app.window(), QSize(1280, 800));
+        QCOMPARE(dialog->printButton()->y(), dialog->closeButton()->y());
     }
 
     void serverSlipIsShownAsSent()

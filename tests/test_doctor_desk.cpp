@@ -1,6 +1,7 @@
 // The doctor's desk: the dashboard's counters, tiles and queue, the live token queue and
 // the direct prescription, driven through their widgets against the local test server.
 
+#include "FitCheck.h"
 #include "ScreenHarness.h"
 
 #include "kit/EmptyState.h"
@@ -287,21 +288,34 @@ private slots:
         QCOMPARE(app->top()->objectName(), QStringLiteral("DashboardScreen"));
     }
 
-    // The quick-access titles show whole at both widths (two lines where needed).
+    // The quick-access titles and the counters' labels show whole at both widths (two lines
+    // where needed), on the dashboard alone and in the home beside the sidebar's rail, the
+    // window really that wide.
+    void tileTitlesShowWhole_data()
+    {
+        QTest::addColumn<int>("route");
+        QTest::newRow("dashboard") << int(Route::Dashboard);
+        QTest::newRow("home beside the sidebar") << int(Route::Home);
+    }
     void tileTitlesShowWhole()
     {
-        DoctorDashboardView *view = openDashboard({});
+        QFETCH(int, route);
+        QVERIFY(openDashboard({}));
+        QWidget *page = route == int(Route::Home) ? app->open(Route::Home) : app->top();
+        auto *view = page->findChild<DoctorDashboardView *>();
         QVERIFY(view);
         for (const QSize size : {QSize(1280, 800), QSize(420, 800)}) {
-            app->window()->resize(size);
-            app->shot(QStringLiteral("doctor-tiles-%1").arg(size.width()));
+            FitCheck::resizeTo(app->window(), size);
+            QVERIFY2(app->window()->width() == size.width(), qPrintable(FitCheck::leastWidthChain(app->window())));
+            app->shot(QStringLiteral("doctor-tiles-%1-%2").arg(route).arg(size.width())); // a tile notes a cut title as it paints
             const QList<QAbstractButton *> tiles = view->findChildren<QAbstractButton *>(QStringLiteral("quickAccessTile"));
             QVERIFY(!tiles.isEmpty());
-            for (QAbstractButton *t : tiles) {
-                if (size.width() == 420 && t->text() == QStringLiteral("My Prescriptions"))
-                    QEXPECT_FAIL("", "at 420 px the two-column grid leaves \"Prescriptions\" a few pixels short", Continue);
+            for (QAbstractButton *t : tiles)
                 QVERIFY2(t->toolTip().isEmpty(), qPrintable(t->text() + QStringLiteral(" cut at ") + QString::number(size.width())));
-            }
+            for (Kit::StatTile *m : view->findChildren<Kit::StatTile *>(QStringLiteral("doctorMetric")))
+                QVERIFY2(!m->labelLabel()->isElided(), qPrintable(m->label() + QStringLiteral(" cut at ") + QString::number(size.width())));
+            const QList<FitCheck::Cut> cuts = FitCheck::cutsWithRoom(app->window());
+            QVERIFY2(cuts.isEmpty(), qPrintable(FitCheck::describe(cuts)));
         }
     }
 

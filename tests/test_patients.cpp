@@ -4,6 +4,7 @@
 // and pages; the server-wide history search; the day's appointments; and the dues with their
 // collection.
 
+#include "FitCheck.h"
 #include "ReadingOrder.h"
 #include "ScreenHarness.h"
 
@@ -1355,6 +1356,12 @@ private slots:
         QCOMPARE(find<QLabel>(sheet, "outstandingValue")->text(), QStringLiteral("₹ 1250.0"));
         QCOMPARE(sheet->payMode(), QStringLiteral("Cash"));
         f.app.shot(QStringLiteral("dues-collect-1280x800"));
+        // A narrow window: the sheet keeps its button's words whole.
+        FitCheck::resizeTo(f.app.window(), QSize(420, 800));
+        QCOMPARE(f.app.window()->width(), 420);
+        QVERIFY2(!sheet->recordButton()->isCut(), qPrintable(QString::number(sheet->recordButton()->width())));
+        f.app.shot(QStringLiteral("dues-collect-420x800"));
+        FitCheck::resizeTo(f.app.window(), QSize(1280, 800));
         for (const char *bad : {"abc", "", "0", "-5", "nan", "1300"}) {
             sheet->amountField()->clearError();
             sheet->amountField()->setText(QString::fromUtf8(bad));

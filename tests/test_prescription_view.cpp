@@ -17,8 +17,10 @@
 #include "platform/PrintingService.h"
 #include "platform/ShareSheet.h"
 #include "platform/UrlLauncher.h"
+#include "theme/DocumentTheme.h"
 #include "screens/prescriptions/ConsultationDetailDialog.h"
 #include "screens/prescriptions/MedicalHistoryCard.h"
+#include "screens/prescriptions/PrescriptionCards.h"
 #include "screens/prescriptions/PrescriptionViewScreen.h"
 
 #include <QFile>
@@ -375,6 +377,73 @@ private slots:
         QVERIFY2(lines.at(0)->height() >= 2 * step && lines.at(0)->height() < 3 * step, qPrintable(QString::number(lines.at(0)->height())));
         QVERIFY(!lines.at(1)->isCut());
         QVERIFY(lines.at(1)->height() < 2 * step);
+    }
+
+    // The signature is the doctor's name in the handwriting face shipped with the app, on
+    // both cards; it is cut with "…" (the whole name in its tooltip) only where its line
+    // cannot hold it.
+    void signatureIsHandwrittenAndCutOnlyWithoutRoom_data()
+    {
+        QTest::addColumn<QString>("doctor");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("cut");
+        const QString longName = QStringLiteral("Dr. Venkatasubramanian Raghavendra Iyer");
+        QTest::newRow("short at 1280") << "Dr. Asha Verma" << QSize(1280, 800) << false;
+        QTest::newRow("short at 420") << "Dr. Asha Verma" << QSize(420, 800) << false;
+        QTest::newRow("long at 1280") << longName << QSize(1280, 800) << false;
+        QTest::newRow("long at 420") << longName << QSize(420, 800) << true;
+    }
+    void signatureIsHandwrittenAndCutOnlyWithoutRoom()
+    {
+        QFETCH(QString, doctor);
+        QFETCH(QSize, size);
+        QFETCH(bool, cut);
+        QCOMPARE(QFontInfo(PrescriptionCards::SignatureName::face()).family(), QStringLiteral("Caveat"));
+        Fixture f;
+        f.app.window()->resize(size);
+        auto p = prescription();
+        p->doctorName = doctor;
+        auto *page = f.open(p);
+        QVERIFY(page);
+        f.waitForHistory(); // the cards are built again once it is in
+        for (int tab : {0, 1}) {
+            if (tab == 1)
+                press(page, page->findChildren<Kit::TapArea *>().value(1));
+            QTRY_COMPARE(page->selectedTab(), tab);
+            // The card of the tab, once it is built and shown.
+            const QString card = tab == 0 ? QStringLiteral("opdCaseRecordCard") : QStringLiteral("letterheadCard");
+            QPointer<PrescriptionCards::SignatureName> signature;
+            QTRY_VERIFY(shown(signature = find<QWidget>(page, card) ? find<QWidget>(page, card)->findChild<PrescriptionCards::SignatureName *>()
+                                                                  : nullptr));
+            f.app.shot(QStringLiteral("prescription-signature-%1-%2").arg(tab).arg(size.width()));
+            QTRY_COMPARE(signature->isCut(), cut);
+            if (cut) {
+                QVERIFY(signature->shownText().endsWith(QChar(0x2026)));
+                QCOMPARE(signature->toolTip(), doctor);
+                // Cut only for want of room: its row gave it all it could.
+                QVERIFY(signature->width() < signature->sizeHint().width());
+            } else {
+                QCOMPARE(signature->shownText(), doctor);
+                QVERIFY(signature->toolTip().isEmpty());
+            }
+            // What it paints is the name in the handwriting face, not in the theme's.
+            QImage drawn(signature->size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            signature->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            auto inFace = [&](const QFont &face) {
+                QImage img(signature->size(), QImage::Format_ARGB32_Premultiplied);
+                img.fill(Qt::transparent);
+                QPainter painter(&img);
+                painter.setFont(face);
+                painter.setPen(AppTheme::color(DocumentTheme::blue));
+                painter.drawText(img.rect(), Qt::AlignCenter | Qt::TextSingleLine, signature->shownText());
+                return img;
+            };
+            QCOMPARE(drawn, inFace(PrescriptionCards::SignatureName::face()));
+            QFont theme = PrescriptionCards::SignatureName::face();
+            theme.setFamily(QStringLiteral("Inter"));
+            QVERIFY(drawn != inFace(theme));
+        }
     }
 
     // Labels with room show their whole text: the vitals' names wrap in their tiles.

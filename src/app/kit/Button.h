@@ -47,17 +47,27 @@ public:
     bool isBusy() const { return busy; }
 
     QSize sizeHint() const override;
+    // As narrow as its icon and "…": a layout that may shrink it (a size policy that
+    // shrinks) cuts the label with "…", the whole label then in the tooltip.
+    QSize minimumSizeHint() const override;
+    // Whether the label is cut now for want of room.
+    bool isCut() const;
 
 signals:
     void busyChanged(bool busy);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     static QCoro::Task<> runGuarded(QPointer<Button> self, Action action);
     void applyLook();
     void placeSpinner();
+    // The width the label may take inside the button now.
+    int labelRoom() const;
+    void noteCut();
     QColor labelColor() const;
 
     QString labelText;

@@ -17,6 +17,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcKitList, "halvenor.kit.list")
 
 namespace Kit {
@@ -62,6 +64,8 @@ QColor ofColor(const QColor &own, Tone tone, QRgb styleColor)
 }
 
 QFont buttonFont(bool card) { return AppTheme::font(card ? 13 : 12, 700); }
+// The header's titles, as the theme's style sheet sets them (bold 11 px, padded as the cells).
+QFont headerFont() { return AppTheme::font(11, 700); }
 
 int buttonWidth(const RowAction &a, bool card)
 {
@@ -414,6 +418,54 @@ QRect plainTextRect(const Cell &cell, const QRect &r)
     else if (!cell.icon.isEmpty())
         textRect.setLeft(textRect.left() + 24);
     return textRect;
+}
+
+// The least width at which a line shows whole on at most its lines.
+int lineWants(const CardLine &line)
+{
+    const QFont f = line.style.font();
+    const int icon = line.icon.isEmpty() ? 0 : lineIconSize + 4;
+    const int one = QFontMetrics(f).horizontalAdvance(line.text) + 1;
+    if (line.maxLines <= 1)
+        return icon + one;
+    int lo = 1, hi = one;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        bool cut = false;
+        wrapLines(line.text, f, mid, line.maxLines, &cut);
+        if (cut)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return icon + lo;
+}
+
+// The width a cell needs to paint all it holds uncut.
+int cellWants(const Cell &cell)
+{
+    int w = 0;
+    if (!cell.actions.isEmpty()) {
+        for (const RowAction &a : cell.actions)
+            w += buttonWidth(a, false) + (w ? 6 : 0);
+        if (!cell.text.isEmpty())
+            w = qMax(w, QFontMetrics(cell.style.font()).horizontalAdvance(cell.text) + 1);
+    } else if (!cell.lines.isEmpty()) {
+        if (cell.pill)
+            w = Pill::measure(*cell.pill).width();
+        else if (!cell.text.isEmpty())
+            w = lineWants(CardLine{cell.text, cell.style, cell.tone, cell.color, 1, cell.icon, {}, cell.iconColor});
+        for (const CardLine &line : cell.lines)
+            w = qMax(w, lineWants(line));
+    } else if (cell.pill) {
+        w = Pill::measure(*cell.pill).width();
+    } else {
+        const bool alone = cell.text.isEmpty() && cell.secondary.isEmpty();
+        const int lead = !cell.avatar.isEmpty() ? (alone ? 32 : 42) : !cell.icon.isEmpty() ? (alone ? 18 : 24) : 0;
+        w = lead + qMax(QFontMetrics(cell.style.font()).horizontalAdvance(cell.text) + 1,
+                        cell.secondary.isEmpty() ? 0 : QFontMetrics(AppTheme::captionBody.font()).horizontalAdvance(cell.secondary) + 1);
+    }
+    return w + 2 * cellPad;
 }
 
 class Delegate : public QStyledItemDelegate
@@ -963,6 +1015,7 @@ void RowList::setModel(RowModelBase *model)
     if (rowModel)
         disconnect(rowModel, nullptr, this, nullptr);
     rowModel = model;
+    wants.clear();
     if (model && !model->parent())
         model->setParent(this);
     itemView->setModel(model);
@@ -976,6 +1029,7 @@ void RowList::setModel(RowModelBase *model)
     });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         failed = false;
+        wants.clear();
         applyColumns();
         if (!savedKey.isEmpty())
             selectKey(savedKey);
@@ -986,6 +1040,8 @@ void RowList::setModel(RowModelBase *model)
     });
     connect(model, &RowModelBase::rowsRefreshed, this, [this] {
         failed = false;
+        wants.clear();
+        fitColumns();
         syncState();
     });
     connect(itemView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { noteSelection(); });
@@ -1036,32 +1092,94 @@ void RowList::fitColumns()
         return;
     int total = 0;
     int give = 0;
+    bool stretching = false;
     for (int c = 0; c < rowModel->columnCount(); ++c) {
-        if (rowModel->columnStretch(c) > 0) {
-            shareStretch();
-            return;
-        }
+        stretching = stretching || rowModel->columnStretch(c) > 0;
         total += rowModel->columnWidth(c);
         give += rowModel->columnGive(c);
     }
-    if (give <= 0)
-        return;
-    const int short_ = total - fittedWidth(total, give, table->viewport()->width());
-    // Each giving column gives its share; the rounding falls to the first.
-    int left = short_;
     QHeaderView *header = table->horizontalHeader();
-    for (int c = 0; c < rowModel->columnCount(); ++c) {
-        const int g = rowModel->columnGive(c);
-        int part = g > 0 ? short_ * g / give : 0;
-        left -= part;
-        header->resizeSection(c, rowModel->columnWidth(c) - part);
-    }
-    for (int c = 0; c < rowModel->columnCount() && left > 0; ++c) {
-        if (rowModel->columnGive(c) > 0) {
-            header->resizeSection(c, header->sectionSize(c) - left);
-            left = 0;
+    // Each pass starts from the widths the columns were given.
+    for (int c = 0; c < rowModel->columnCount(); ++c)
+        if (rowModel->columnStretch(c) == 0 && rowModel->columnWidth(c) > 0)
+            header->resizeSection(c, rowModel->columnWidth(c));
+    if (stretching) {
+        shareStretch();
+    } else if (give > 0) {
+        const int short_ = total - fittedWidth(total, give, table->viewport()->width());
+        // Each giving column gives its share; the rounding falls to the first.
+        int left = short_;
+        for (int c = 0; c < rowModel->columnCount(); ++c) {
+            const int g = rowModel->columnGive(c);
+            int part = g > 0 ? short_ * g / give : 0;
+            left -= part;
+            header->resizeSection(c, rowModel->columnWidth(c) - part);
+        }
+        for (int c = 0; c < rowModel->columnCount() && left > 0; ++c) {
+            if (rowModel->columnGive(c) > 0) {
+                header->resizeSection(c, header->sectionSize(c) - left);
+                left = 0;
+            }
         }
     }
+    fitToContents();
+}
+
+// A column that would cut its title or one of its first rows takes what it lacks from the
+// free width beside the table, then from the columns wider than their content (in
+// proportion to what each can spare); columns sized to their contents by the header stay.
+void RowList::fitToContents()
+{
+    auto *table = qobject_cast<QTableView *>(itemView);
+    if (!table || !rowModel || rowModel->rowCount() == 0)
+        return;
+    QHeaderView *header = table->horizontalHeader();
+    const QList<int> want = columnWants();
+    const int n = int(want.size());
+    QList<int> width(n, 0), lack(n, 0), spare(n, 0);
+    int lacking = 0, spareTotal = 0, used = 0;
+    for (int c = 0; c < n; ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        width[c] = header->sectionSize(c);
+        used += width[c];
+        if (header->sectionResizeMode(c) == QHeaderView::ResizeToContents)
+            continue;
+        lack[c] = qMax(0, want[c] - width[c]);
+        spare[c] = qMax(0, width[c] - want[c]);
+        lacking += lack[c];
+        spareTotal += spare[c];
+    }
+    if (lacking == 0)
+        return;
+    const int beside = qMax(0, table->viewport()->width() - used);
+    const int moved = qMin(lacking, beside + spareTotal);
+    if (moved <= 0)
+        return;
+    // Taken from the columns with room to spare, after the free width beside the table.
+    int fromColumns = qMax(0, moved - beside);
+    const int asked = fromColumns;
+    for (int c = 0; c < n && fromColumns > 0; ++c) {
+        if (spare[c] == 0)
+            continue;
+        const int part = qMin(fromColumns, int(qint64(asked) * spare[c] / spareTotal) + 1);
+        width[c] -= qMin(part, spare[c]);
+        fromColumns -= qMin(part, spare[c]);
+    }
+    // Given to the columns that lack it, in proportion to what each lacks.
+    int left = moved - fromColumns;
+    const int given = left;
+    for (int c = 0; c < n && left > 0; ++c) {
+        if (lack[c] == 0)
+            continue;
+        const int part = std::min({left, lack[c], int(qint64(given) * lack[c] / lacking) + 1});
+        width[c] += part;
+        left -= part;
+    }
+    for (int c = 0; c < n; ++c)
+        if (!header->isSectionHidden(c) && header->sectionResizeMode(c) != QHeaderView::ResizeToContents
+            && header->sectionSize(c) != width[c])
+            header->resizeSection(c, width[c]);
 }
 
 // The room the other columns leave, shared by the stretching ones in proportion to their
@@ -1299,6 +1417,36 @@ QStringList RowList::cellLines(int row, int column) const
     if (!cell.secondary.isEmpty())
         out << QFontMetrics(AppTheme::captionBody.font()).elidedText(cell.secondary, Qt::ElideRight, textRect.width());
     return out;
+}
+
+int RowList::cellWants(int row, int column) const
+{
+    if (!rowModel || row < -1 || row >= rowModel->rowCount() || column < 0 || column >= rowModel->columnCount())
+        return 0;
+    if (row == -1) {
+        auto *table = qobject_cast<QTableView *>(itemView);
+        if (!table || table->horizontalHeader()->isHidden())
+            return 0;
+        return QFontMetrics(headerFont()).horizontalAdvance(rowModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString())
+               + 2 * cellPad + 4;
+    }
+    return RowListDetail::cellWants(rowModel->index(row, column).data(RowModelBase::CellRole).value<Cell>());
+}
+
+QList<int> RowList::columnWants() const
+{
+    if (!rowModel)
+        return {};
+    if (wants.size() == rowModel->columnCount())
+        return wants;
+    wants.fill(0, rowModel->columnCount());
+    const int rows = qMin(rowModel->rowCount(), contentRows);
+    for (int c = 0; c < wants.size(); ++c) {
+        wants[c] = cellWants(-1, c);
+        for (int r = 0; r < rows; ++r)
+            wants[c] = qMax(wants[c], cellWants(r, c));
+    }
+    return wants;
 }
 
 QString RowList::toolTipAt(const QPoint &pos) const

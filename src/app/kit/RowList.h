@@ -323,6 +323,12 @@ public:
     // at a point of the view's viewport: a button's words, or the whole text of a cut line.
     QStringList cellLines(int row, int column) const;
     QString toolTipAt(const QPoint &pos) const;
+    // The width a table cell needs to paint everything it holds uncut (its padding included);
+    // row -1: the column's title in the header.
+    int cellWants(int row, int column) const;
+    // The width each column needs for its title and its first rows (contentRows) uncut.
+    QList<int> columnWants() const;
+    static constexpr int contentRows = 50;
 
     // The width a table of fixed columns (total wide, able to give up give) is laid out
     // at in available: its own width when there is room, available when a little short,
@@ -356,6 +362,7 @@ private:
     void placeStates();
     void applyColumns();
     void fitColumns();
+    void fitToContents();
     int contentHeight() const;
 
     Mode listMode;
@@ -371,6 +378,7 @@ private:
     QString lastSelected;
     int savedScroll = 0;
     bool sharing = false; // the viewport's resizes are watched
+    mutable QList<int> wants; // columnWants(), until the rows change
 };
 
 } // namespace Kit

@@ -522,6 +522,14 @@ void MainLayout::placeToast()
     toast->raise();
 }
 
+QSize MainLayout::minimumSizeHint() const
+{
+    QSize least = QWidget::minimumSizeHint();
+    if (sidebar && !railShown)
+        least.rwidth() -= sidebarWidth - railWidth;
+    return least;
+}
+
 void MainLayout::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

@@ -56,6 +56,10 @@ public:
     void setToastOverlay(QWidget *overlay);
     QWidget *toastOverlay() const { return toast; }
 
+    // As narrow as with the rail: the full sidebar shows only where there is room for it,
+    // so a layout hidden under a pushed page does not hold the window wide.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

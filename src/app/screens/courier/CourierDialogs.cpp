@@ -114,6 +114,26 @@ CourierSheet::CourierSheet(int width, QWidget *parent) : QWidget(parent), prefer
     frame->column()->addWidget(foot);
 }
 
+// The buttons stand one under another where one line cannot hold them whole (set after
+// the layout pass that resized the sheet).
+void CourierSheet::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const QMargins m = footerRow->contentsMargins();
+    int needed = m.left() + m.right();
+    int buttons = 0;
+    for (int i = 0; i < footerRow->count(); ++i) {
+        if (QWidget *w = footerRow->itemAt(i)->widget(); w && !w->isHidden()) {
+            needed += w->sizeHint().width();
+            ++buttons;
+        }
+    }
+    needed += footerRow->spacing() * qMax(0, buttons - 1);
+    const auto direction = needed > width() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (footerRow->direction() != direction)
+        QMetaObject::invokeMethod(this, [this, direction] { footerRow->setDirection(direction); }, Qt::QueuedConnection);
+}
+
 QSize CourierSheet::sizeHint() const
 {
     const QSize inner = QWidget::sizeHint();

@@ -37,6 +37,7 @@ protected:
     QWidget *body() const { return bodyWidget; }
     QVBoxLayout *bodyLayout() const { return bodyColumn; }
     QHBoxLayout *footer() const { return footerRow; }
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     int preferredWidth;

@@ -146,7 +146,8 @@ protected:
         p.drawPixmap(QPointF(card.center().x() - picture.width() / 2, y + (48 - picture.height()) / 2), image);
         y += 48 + 10;
 
-        const QRectF textBox(card.left() + 12, y, card.width() - 24, 0);
+        // The title may take all but a small inset: a narrow tile keeps "Prescriptions" whole.
+        const QRectF textBox(card.left() + 8, y, card.width() - 16, 0);
         const QFont titleFont = AppTheme::strong.font();
         const QFontMetricsF titleMetrics(titleFont);
         const QStringList titleLines = twoLines(text(), titleFont, textBox.width());
@@ -460,7 +461,8 @@ bool DoctorDashboardView::eventFilter(QObject *watched, QEvent *event)
     return Kit::Page::eventFilter(watched, event);
 }
 
-int DoctorDashboardView::metricColumns(int width) { return width < narrowBelow ? 2 : 4; }
+// One column where two would cut their labels' longest words (beside the doctor's rail).
+int DoctorDashboardView::metricColumns(int width) { return width < oneMetricBelow ? 1 : width < narrowBelow ? 2 : 4; }
 
 void DoctorDashboardView::placeTiles()
 {

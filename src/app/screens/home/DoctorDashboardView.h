@@ -45,6 +45,7 @@ public:
     // Four counters in a row; two rows of two on a narrow window, so each stays readable.
     static int metricColumns(int width);
     static constexpr int narrowBelow = 700;
+    static constexpr int oneMetricBelow = 350;
 
     static constexpr int sideMargin = 24;
     static constexpr int maxWidth = 1400;

@@ -202,6 +202,10 @@ QWidget *LiveQueueScreen::buildNotifyNext()
     notifyNext->setObjectName(QStringLiteral("notifyNext"));
     notifyNext->setIconName(QStringLiteral("send"));
     notifyNext->setSize(Kit::Button::Size::Large);
+    // On a narrow window its long label is cut rather than holding the window wide.
+    QSizePolicy shrinks = notifyNext->sizePolicy();
+    shrinks.setHorizontalPolicy(QSizePolicy::Preferred);
+    notifyNext->setSizePolicy(shrinks);
     // One press, one call: the button waits for its answer.
     notifyNext->setAction([this]() -> QCoro::Task<> {
         // The first waiting patient, whatever the search hides.

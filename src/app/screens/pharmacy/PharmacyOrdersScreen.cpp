@@ -72,6 +72,9 @@ PharmacyOrdersScreen::PharmacyOrdersScreen(AppContext *ctx, QWidget *parent)
 
     wideHost = new QWidget(content());
     wideHost->setObjectName(u"twoPanes"_s);
+    // Its panes stand side by side only from twoPanesFrom on, so they never hold a narrower
+    // window wide (also while the page waits under another one).
+    wideHost->setMinimumWidth(1);
     wideLayout = new QHBoxLayout(wideHost);
     wideLayout->setContentsMargins(20, 20, 20, 20);
     wideLayout->setSpacing(20);

@@ -10,6 +10,7 @@
 #include "toolkit/OverlayHost.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QLineEdit>
 
 CollectDuesSheet::CollectDuesSheet(AppContext *context, PatientPtr shownPatient, OnCollected done, QWidget *parent)
@@ -60,6 +61,16 @@ CollectDuesSheet::CollectDuesSheet(AppContext *context, PatientPtr shownPatient,
     column()->addWidget(record);
     connect(amount->lineEdit(), &QLineEdit::returnPressed, record, &QPushButton::click);
     connect(amount, &Kit::FormField::edited, failure, &QWidget::hide);
+}
+
+void CollectDuesSheet::resizeEvent(QResizeEvent *event)
+{
+    Kit::Card::resizeEvent(event);
+    // A narrow window keeps less margin, so the button's label stays whole. Set after the
+    // layout pass that resized the sheet.
+    const int padding = width() < narrowBelow ? 16 : 24;
+    if (column()->contentsMargins().left() != padding)
+        QMetaObject::invokeMethod(this, [this, padding] { setPadding(padding, 24); }, Qt::QueuedConnection);
 }
 
 CollectDuesSheet *CollectDuesSheet::open(AppContext *ctx, PatientPtr patient, OnCollected onCollected)
