@@ -145,6 +145,14 @@ struct Desk : ScreenHarness
     {
         QVERIFY(waitUntil([&] { return server.count("GET", "/courier/dashboard") >= reads && desk->body() != DeliveryDashboardScreen::Body::Loading; }));
     }
+    // Presses a control below the fold as a user does: once the page is laid out, scrolled to it.
+    void clickInView(QWidget *w)
+    {
+        FitCheck::settle(window());
+        desk->scrollArea()->ensureWidgetVisible(w);
+        FitCheck::settle(window());
+        click(w);
+    }
     QUrlQuery lastQuery() const { return server.last("GET", "/courier/dashboard")->query; }
     QString lastTarget() const { return server.last("GET", "/courier/dashboard")->target; }
     int rowCount() const { return desk->orderList()->model()->rowCount(); }
@@ -390,7 +398,7 @@ private slots:
         QVERIFY(app.desk->pager()->isVisible());
         QVERIFY(!app.desk->pager()->previousButton()->isEnabled());
         QVERIFY(app.desk->pager()->nextButton()->isEnabled());
-        app.click(app.desk->pager()->nextButton());
+        app.clickInView(app.desk->pager()->nextButton());
         app.settle(3);
         QCOMPARE(app.lastQuery().queryItemValue("page"), QStringLiteral("2"));
         QCOMPARE(app.desk->pager()->summary(), QStringLiteral("Showing page 2 of 3 (34 total orders)"));
@@ -408,7 +416,7 @@ private slots:
         // A failed step back keeps page 3's rows, numbered as page 3, on page 3 of the pager.
         const QString first = app.cell(0, NumberColumn).avatar;
         app.server.on("GET", "/courier/dashboard", TestServer::Reply{500, "{}"});
-        app.click(app.desk->pager()->previousButton());
+        app.clickInView(app.desk->pager()->previousButton());
         app.settle(5);
         QCOMPARE(app.lastQuery().queryItemValue("page"), QStringLiteral("2"));
         QCOMPARE(app.desk->body(), DeliveryDashboardScreen::Body::Failed);

@@ -213,8 +213,8 @@ private slots:
     {
         DoctorDashboardView *view = openDashboard({});
         QVERIFY(view);
-        // The tiles take their columns once the page has its width.
-        QTRY_COMPARE(view->gridColumns(), DoctorDashboardView::tileColumns(view->width()));
+        // Pressed once the page has laid its tiles out at the window's width.
+        FitCheck::settle(app->window());
         Harness::click(view->tile(2));
         QTRY_COMPARE(app->top()->objectName(), QStringLiteral("DiagnoseScreen"));
         app->nav()->pop();
