@@ -135,6 +135,7 @@ ConsultationScreen::ConsultationScreen(AppContext *ctx, AppointmentPtr appointme
       visit(std::move(appointment))
 {
     setObjectName(QStringLiteral("ConsultationScreen"));
+    setShowsStaleNotice();
     patient = visit && visit->patient ? visit->patient : std::make_shared<Patient>();
     setMaxContentWidth(maxBodyWidth);
     setContentSpacing(16);

@@ -503,6 +503,7 @@ GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent)
     : ScreenPage(context, PageBarOptions::none(), Body::Scroll, parent), ctx(context)
 {
     setObjectName(QStringLiteral("genericDashboard"));
+    setShowsStaleNotice();
     setContentMargins(24);
     setMaxContentWidth(1200);
     scrollArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
