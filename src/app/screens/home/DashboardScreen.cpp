@@ -350,6 +350,7 @@ WalkInSheet::WalkInSheet(QWidget *parent) : QWidget(parent)
     button->setSize(Kit::Button::Size::Large);
     submit = button;
     submit->setObjectName(QStringLiteral("walkInSubmit"));
+    submit->setDefault(true); // Enter in any field sends the form
     connect(submit, &QPushButton::clicked, this, &WalkInSheet::send);
     column->addWidget(submit);
 
@@ -380,7 +381,6 @@ void WalkInSheet::buildFields(QVBoxLayout *column)
         field->setDense(false);
         QLineEdit *edit = field->lineEdit();
         edit->setObjectName(objectName);
-        connect(edit, &QLineEdit::returnPressed, this, &WalkInSheet::send);
         fields.append(field);
         return field;
     };
