@@ -8,6 +8,7 @@
 #include "DemoClinic.h"
 
 #include "kit/Controls.h"
+#include "kit/DateRange.h"
 #include "kit/DateTimeFields.h"
 #include "kit/FilterBar.h"
 #include "kit/FormField.h"
@@ -303,6 +304,12 @@ class FormsTest : public QObject
                  return t->topContentAfter([&] { Harness::click(page->dateBox()); });
              },
              "OK"},
+            {"the reports' range", "admin",
+             [](FormsTest *t) {
+                 QWidget *page = t->clinic.open(Route::AdvancedReports);
+                 return t->topContentAfter([&] { Harness::click(page->findChild<Kit::DateRangeField *>()); });
+             },
+             "rangeOk"},
             {"the direct prescription", "doctor",
              [](FormsTest *t) {
                  auto *view = t->homeBody()->findChild<DoctorDashboardView *>();
