@@ -419,8 +419,7 @@ private slots:
         QFETCH(int, which);
         const DialogCase &c = dialogCases().at(which);
         clinic.resize(QSize(1280, 800));
-        QVERIFY2(clinic.signInAs(QLatin1String(c.role)),
-                 qPrintable(clinic.app->clinic()->loginMessage().value_or(QStringLiteral("the sign-in did not end"))));
+        QVERIFY(clinic.signInAs(QLatin1String(c.role)));
         OverlayHost *overlays = clinic.app->overlays();
         QWidget *content = c.open(this);
         QVERIFY2(content, "the dialog did not open");
