@@ -5,11 +5,8 @@
 #include "Navigator.h"
 
 #include <QAbstractButton>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -18,6 +15,10 @@
 #include <QVariantAnimation>
 
 Q_LOGGING_CATEGORY(lcOverlay, "halvenor.toolkit.overlay", QtWarningMsg)
+
+namespace {
+constexpr char ownEnterProperty[] = "overlayOwnEnter";
+}
 
 void OverlayDetail::PendingResult::complete(std::any v)
 {
@@ -199,18 +200,19 @@ public:
             host->close(this, {});
     }
 
-    // Focus goes round inside the overlay, never to the page below.
+    // Focus goes round inside the overlay, never to the page below, nor to the layer itself
+    // (which shows no ring: it only holds the keys while nothing inside has the focus).
     bool focusNextPrevChild(bool next) override
     {
         QWidget *start = QApplication::focusWidget();
         if (!start || !isAncestorOf(start))
             start = this;
         QWidget *w = start;
-        for (int guard = 0; guard < 10000; ++guard) {
+        for (int guard = 0; guard < 100000; ++guard) {
             w = next ? w->nextInFocusChain() : w->previousInFocusChain();
             if (!w || w == start)
                 break;
-            if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+            if (w != this && isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
                 w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
                 return true;
             }
@@ -331,9 +333,10 @@ protected:
         e->accept(); // keys never reach the page below
     }
 
-    // Enter presses the focused button; away from a text field it presses the overlay's
-    // default button (the one marked default, else its only button). A text field keeps
-    // its own Enter: its form submits itself.
+    // Enter presses the focused button, else the overlay's default button (the one marked
+    // default, else its only button): from a choice, a number or a line of text too, as a
+    // form's Enter submits it. A field that runs an action of its own on Enter (a search)
+    // keeps it; a text box takes Enter for its new line and never passes it on.
     void pressDefault()
     {
         if (!content)
@@ -344,26 +347,14 @@ protected:
                 b->click();
             return;
         }
-        if (focus && focus != this && focus != content
-            && (qobject_cast<QLineEdit *>(focus) || qobject_cast<QAbstractSpinBox *>(focus) || qobject_cast<QComboBox *>(focus)
-                || qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus)))
+        if (focus && (qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus)))
             return;
-        QPushButton *only = nullptr;
-        int shown = 0;
-        for (QPushButton *b : content->findChildren<QPushButton *>()) {
-            if (!b->isVisible() || !b->isEnabled())
-                continue;
-            if (b->isDefault()) {
-                b->click();
+        for (QWidget *w = focus; w && w != content; w = w->parentWidget())
+            if (w->property(ownEnterProperty).toBool())
                 return;
-            }
-            only = b;
-            ++shown;
-        }
-        if (shown == 1)
-            only->click();
+        if (QPushButton *b = OverlayHost::defaultButton(content))
+            b->click();
     }
-
 private:
     bool pressedOnBarrier = false;
 };
@@ -523,6 +514,24 @@ void OverlayHost::closeAll()
 {
     while (!layers.isEmpty())
         close(layers.last(), {});
+}
+
+void OverlayHost::keepOwnEnter(QWidget *field) { field->setProperty(ownEnterProperty, true); }
+
+QPushButton *OverlayHost::defaultButton(QWidget *content)
+{
+    // A busy default takes no Enter, and Enter does not fall to the other button meanwhile.
+    QPushButton *only = nullptr;
+    int shown = 0;
+    for (QPushButton *b : content->findChildren<QPushButton *>()) {
+        if (!b->isVisibleTo(content))
+            continue;
+        if (b->isDefault())
+            return b->isEnabled() ? b : nullptr;
+        only = b;
+        ++shown;
+    }
+    return shown == 1 && only->isEnabled() ? only : nullptr;
 }
 
 QWidget *OverlayHost::topContent() const { return layers.isEmpty() ? nullptr : layers.last()->content.data(); }

@@ -15,6 +15,7 @@
 
 class Navigator;
 class OverlayLayer;
+class QPushButton;
 
 namespace OverlayDetail {
 // The result of one overlay: set once when it closes; resumes whoever awaits it.
@@ -115,6 +116,13 @@ public:
     bool closeTop(std::any result = {});
     // Dismisses every overlay, top first.
     void closeAll();
+
+    // Enter in an overlay presses its default button, also from a text field; a field whose
+    // Enter runs an action of its own (a search) is marked with this.
+    static void keepOwnEnter(QWidget *field);
+    // What Enter presses in content: the visible, enabled button marked default, else the
+    // only such button (null: none).
+    static QPushButton *defaultButton(QWidget *content);
 
     // Open overlays (closing ones are gone already), and the topmost one's content.
     int count() const { return int(layers.size()); }

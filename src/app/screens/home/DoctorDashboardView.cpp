@@ -294,6 +294,7 @@ DoctorDashboardView::DoctorDashboardView(AppContext *ctx, QWidget *parent)
     : ScreenPage(ctx, PageBarOptions::none(), Body::Scroll, parent), desk(new DoctorDeskStore(ctx->clinic(), this))
 {
     setObjectName(QStringLiteral("DoctorDashboardView"));
+    setShowsStaleNotice();
     // At most 1400 px with 24 px inside it, so wide windows centre the column.
     setMaxContentWidth(maxWidth - 2 * sideMargin);
     setContentMargins(QMargins(sideMargin, 64, sideMargin, 24));

@@ -116,6 +116,7 @@ LiveQueueScreen::LiveQueueScreen(AppContext *ctx, QWidget *parent)
     : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Live Token Queue")), Body::Fixed, parent)
 {
     setObjectName(QStringLiteral("LiveQueueScreen"));
+    setShowsStaleNotice();
     setMaxContentWidth(950);
     QVBoxLayout *page = contentLayout();
     page->setSpacing(14);

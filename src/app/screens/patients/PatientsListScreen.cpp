@@ -26,6 +26,7 @@ PatientsListScreen::PatientsListScreen(AppContext *ctx, QWidget *parent)
     : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Patients Directory")), Body::Fixed, parent)
 {
     setObjectName(QStringLiteral("PatientsListScreen"));
+    setShowsStaleNotice();
     setMaxContentWidth(maxWidth);
     setContentMargins(16);
     setContentSpacing(12);

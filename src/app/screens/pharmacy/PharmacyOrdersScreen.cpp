@@ -64,6 +64,7 @@ PharmacyOrdersScreen::PharmacyOrdersScreen(AppContext *ctx, QWidget *parent)
     : ScreenPage(ctx, PageBarOptions::top(u"Pharmacy Dashboard"_s, false, false, true), Body::Fixed, parent)
 {
     setObjectName(u"PharmacyOrdersScreen"_s);
+    setShowsStaleNotice();
     setMaxContentWidth(0);
     setContentMargins(0);
 

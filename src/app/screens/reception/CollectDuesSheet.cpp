@@ -57,8 +57,8 @@ CollectDuesSheet::CollectDuesSheet(AppContext *context, PatientPtr shownPatient,
     record->setObjectName(QStringLiteral("recordPayment"));
     record->setSize(Kit::Button::Size::Large);
     record->setAction([this] { return recordPayment(); });
+    record->setDefault(true); // Enter in the amount records it
     column()->addWidget(record);
-    connect(amount->lineEdit(), &QLineEdit::returnPressed, record, &QPushButton::click);
     connect(amount, &Kit::FormField::edited, failure, &QWidget::hide);
 }
 

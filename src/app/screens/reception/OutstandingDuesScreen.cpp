@@ -28,6 +28,7 @@ OutstandingDuesScreen::OutstandingDuesScreen(AppContext *ctx, QWidget *parent)
     : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Outstanding Dues"), true), Body::Scroll, parent)
 {
     setObjectName(QStringLiteral("OutstandingDuesScreen"));
+    setShowsStaleNotice();
     setMaxContentWidth(maxWidth);
     setContentMargins(16);
     setContentSpacing(16);

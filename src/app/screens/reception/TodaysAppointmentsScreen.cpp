@@ -26,6 +26,7 @@ TodaysAppointmentsScreen::TodaysAppointmentsScreen(AppContext *ctx, QWidget *par
       selected(QDateTime::currentDateTime())
 {
     setObjectName(QStringLiteral("TodaysAppointmentsScreen"));
+    setShowsStaleNotice();
     setMaxContentWidth(maxWidth);
     setContentMargins(16);
     setContentSpacing(16);

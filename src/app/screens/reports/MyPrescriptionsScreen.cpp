@@ -55,6 +55,7 @@ MyPrescriptionsScreen::MyPrescriptionsScreen(AppContext *ctx, QWidget *parent)
       datePreset(ArchiveRules::allTime)
 {
     setObjectName(u"MyPrescriptionsScreen"_s);
+    setShowsStaleNotice();
     qCDebug(lcArchive) << "MyPrescriptionsScreen: initState: Requesting active data refresh...";
     contentLayout()->addWidget(buildHeader());
     contentLayout()->addWidget(buildTable());
