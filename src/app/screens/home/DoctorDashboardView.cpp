@@ -410,8 +410,9 @@ QWidget *DoctorDashboardView::buildQueue()
                 context()->shell()->open(Route::Consultation, {.appointment = a});
             return;
         }
-        const QString id = a->id;
-        list->runBusy(id, [this, id]() { return approve(id); });
+        // One press, one call: a second press on the same visit while its call runs does nothing.
+        if (!approving.contains(a->id))
+            (void)approve(a->id);
     });
     return list;
 }
@@ -499,15 +500,26 @@ void DoctorDashboardView::rebuild()
     metrics.at(3)->setValue(QString::number(c.consulted));
     badge->setFace(Kit::PillFace{QString::number(c.waiting), Qt::white, AppTheme::color(D::red)});
     model->setRows(queueOf(clinic->appointments()));
+    markApproving();
+}
+
+void DoctorDashboardView::markApproving()
+{
+    for (const AppointmentPtr &a : model->rows())
+        list->setRowBusy(a->id, approving.contains(a->id) && a->status == QLatin1String("pending"));
 }
 
 QCoro::Task<> DoctorDashboardView::approve(QString appointmentId)
 {
     QPointer<DoctorDashboardView> self(this);
+    approving.insert(appointmentId);
+    markApproving();
     auto call = context()->clinic()->approveAppointment(appointmentId);
     const WriteResult result = co_await std::move(call);
     if (!self)
         co_return;
+    approving.remove(appointmentId);
+    list->setRowBusy(appointmentId, false);
     // An answer whose "message" is no text is one the dashboard cannot read out.
     if (result.accepted && result.messageIsText())
         showToast(approvedTitle, result.messageOr(approvedFallback), true);

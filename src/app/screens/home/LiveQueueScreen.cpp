@@ -187,6 +187,9 @@ QWidget *LiveQueueScreen::buildCards()
         if (row < 0 || row >= model->size())
             return;
         const AppointmentPtr a = model->at(row);
+        // Called already (by "Notify Next"): one call per patient.
+        if (calling.contains(a->id))
+            return;
         rows->runBusy(a->id, [this, a]() { return callToCabin(a, false); });
     });
     connect(rows->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { openCard(index.row()); });
@@ -250,7 +253,9 @@ void LiveQueueScreen::rebuild()
     for (const AppointmentPtr &a : clinic->appointments()) {
         if (!a)
             continue;
-        if (a->status == QLatin1String("pending"))
+        // A patient being called stays where the press was until the server's outcome is in,
+        // so the next card does not slide in under the pointer.
+        if (a->status == QLatin1String("pending") || calling.contains(a->id))
             waiting << a;
         else if (a->status == QLatin1String("approved"))
             cabin << a;
@@ -290,10 +295,16 @@ QCoro::Task<> LiveQueueScreen::callToCabin(AppointmentPtr appointment, bool next
     QPointer<LiveQueueScreen> self(this);
     const QString name = patientName(appointment);
     const QString token = appointment->tokenNumber;
-    auto call = context()->clinic()->approveAppointment(appointment->id);
+    const QString id = appointment->id;
+    calling.insert(id);
+    rows->setRowBusy(id, true);
+    auto call = context()->clinic()->approveAppointment(id);
     const WriteResult result = co_await std::move(call);
     if (!self || !context())
         co_return;
+    calling.remove(id);
+    rows->setRowBusy(id, false);
+    rebuild();
     if (result.accepted) {
         const QString fallback = next ? QStringLiteral("\U0001F6A8 WhatsApp Alert: ") + name + QStringLiteral(" (") + token
                                             + QStringLiteral(") called to cabin!")

@@ -416,7 +416,7 @@ QCoro::Task<> PharmacyOrdersScreen::dispense()
             chosenId.clear();
         rebuild();
         if (isVisible())
-            notify(named + result.messageOr(dispensedText), Kit::Tone::Success);
+            notify(named + result.messageOr(result.whatsAppSent() ? dispensedText : dispensedQuietText), Kit::Tone::Success);
     } else {
         rebuild();
         if (isVisible())

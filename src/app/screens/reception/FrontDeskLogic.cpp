@@ -34,6 +34,9 @@ QList<AppointmentPtr> dayAppointments(const QList<AppointmentPtr> &all, const QD
 
 QString tokenText(const QString &token)
 {
+    // A visit booked here has no token until the server's queue gives it one.
+    if (token.isEmpty())
+        return {};
     return token.startsWith(QLatin1Char('#')) ? token : QStringLiteral("#") + token;
 }
 
@@ -59,8 +62,10 @@ QString doctorText(const QString &doctorName)
 QString appointmentReminder(const Appointment &a)
 {
     const QString name = a.patient ? a.patient->name : QString();
-    return QStringLiteral("Hello ") + name + QStringLiteral(", this is a reminder of your appointment (token ")
-        + tokenText(a.tokenNumber) + QStringLiteral(") on ") + Format::formatDateText(a.appointmentTime)
+    const QString token = tokenText(a.tokenNumber);
+    return QStringLiteral("Hello ") + name + QStringLiteral(", this is a reminder of your appointment")
+        + (token.isEmpty() ? QString() : QStringLiteral(" (token ") + token + QLatin1Char(')')) + QStringLiteral(" on ")
+        + Format::formatDateText(a.appointmentTime)
         + QStringLiteral(" at ") + Format::time12h(a.appointmentTime) + QStringLiteral(" at Halvenor Clinic.");
 }
 

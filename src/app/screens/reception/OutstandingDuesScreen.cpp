@@ -265,7 +265,7 @@ CollectDuesSheet *OutstandingDuesScreen::collect(int row)
     QPointer<OutstandingDuesScreen> self(this);
     return CollectDuesSheet::open(context(), model->at(row), [self](const WriteResult &result) {
         if (self)
-            self->collected(result.message.isEmpty() ? collectedText : result.message);
+            self->collected(!result.message.isEmpty() ? result.message : result.whatsAppSent() ? collectedText : collectedQuietText);
     });
 }
 

@@ -68,9 +68,10 @@ QString ageAndGenderLine(const PatientPtr &p)
 QString tokenStatusLine(const AppointmentPtr &a, bool withStatus)
 {
     const bool marked = a->tokenNumber.startsWith(QLatin1Char('#'));
-    QString line = (marked ? QStringLiteral("Token ") : QStringLiteral("Token #")) + a->tokenNumber;
+    // A visit booked here shows no token until the server's queue gives it one.
+    QString line = a->tokenNumber.isEmpty() ? QString() : (marked ? QStringLiteral("Token ") : QStringLiteral("Token #")) + a->tokenNumber;
     if (withStatus)
-        line += QStringLiteral("  •  ") + a->status.toUpper();
+        line += (line.isEmpty() ? QString() : QStringLiteral("  •  ")) + a->status.toUpper();
     return line;
 }
 
