@@ -230,7 +230,9 @@ private:
 Kit::PillFace tokenPill(const Appointment &a)
 {
     const bool waiting = a.status == QLatin1String("pending");
-    return {QStringLiteral("TOKEN ") + a.tokenNumber, AppTheme::color(waiting ? D::pendingText : D::approvedText),
+    // A visit booked here has no token until the server's queue gives it one.
+    const QString token = a.tokenNumber.isEmpty() ? QStringLiteral("TOKEN") : QStringLiteral("TOKEN ") + a.tokenNumber;
+    return {token, AppTheme::color(waiting ? D::pendingText : D::approvedText),
             AppTheme::color(waiting ? D::pendingBackground : D::approvedBackground)};
 }
 

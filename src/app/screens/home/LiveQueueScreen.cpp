@@ -89,9 +89,10 @@ Kit::CardFace liveQueueCard(const AppointmentPtr &a, int index)
     Kit::CardLine name{p.name, AppTheme::strong};
     if (a->isEmergency)
         name.color = AppTheme::color(D::emergencyName);
+    // A visit booked here has no token until the server's queue gives it one.
     const QString info = QString::number(p.age) + QStringLiteral(" Y / ") + p.gender + QStringLiteral("   \u2022   UHID: ") + p.uhid
-                         + QStringLiteral("   \u2022   ") + Format::time12h(a->appointmentTime) + QStringLiteral("   \u2022   Ref: ")
-                         + a->tokenNumber;
+                         + QStringLiteral("   \u2022   ") + Format::time12h(a->appointmentTime)
+                         + (a->tokenNumber.isEmpty() ? QString() : QStringLiteral("   \u2022   Ref: ") + a->tokenNumber);
     face.lines = {name, {info, AppTheme::smallBody, Kit::Tone::Muted, {}, 2}};
     if (a->isEmergency) {
         const StatusBadge::Look look = StatusBadge::lookFor(QStringLiteral("Emergency"), true);
