@@ -688,13 +688,13 @@ private slots:
              queue({Json::appointment("100", "#1", Json::patient("1", "P1", "9000000001"))}), Check::NotSaved,
              ApiText::checkedNotSaved, bookDirect},
             {"log out, offline", "POST", "/admin/whatsapp/logout", "/admin/whatsapp/status", whatsapp("disconnected"), Check::Saved,
-             WhatsappStore::loggedOutText.arg(u"\u201C\u2068disconnected\u2069\u201D"_s), logout},
+             WhatsappStore::loggedOutText.arg(u"\u201Cdisconnected\u201D"_s), logout},
             {"log out, still ready", "POST", "/admin/whatsapp/logout", "/admin/whatsapp/status", whatsapp("ready"), Check::NotSaved,
-             WhatsappStore::stillConnectedText.arg(u"\u201C\u2068Connected\u2069\u201D"_s), logout},
+             WhatsappStore::stillConnectedText.arg(u"\u201CConnected\u201D"_s), logout},
             {"log out, status unreadable", "POST", "/admin/whatsapp/logout", "/admin/whatsapp/status", TestServer::Reply{500, "{}"},
              Check::Unknown, ApiText::uncheckable, logout},
             {"restart", "POST", "/admin/whatsapp/restart", "/admin/whatsapp/status", whatsapp("qr_ready"), Check::Unknown,
-             WhatsappStore::restartUnconfirmedText.arg(u"\u201C\u2068Scan QR\u2069\u201D"_s), restart},
+             WhatsappStore::restartUnconfirmedText.arg(u"\u201CScan QR\u201D"_s), restart},
             {"test message", "POST", "/admin/whatsapp/send", "", {}, Check::NotDone, WhatsappStore::messageUnconfirmedText, message},
         };
         for (const Case &c : cases) {

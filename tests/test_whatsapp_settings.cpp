@@ -315,9 +315,9 @@ private slots:
         QTest::newRow("logout, plain") << "logout" << 200 << plainSuccess << 0 << "Logged out successfully";
         // The status read back shows the account offline: it is logged out.
         QTest::newRow("logout, no reply") << "logout" << 200 << plainSuccess << TestServer::never
-                                          << WhatsappStore::loggedOutText.arg(u"\u201C\u2068Offline\u2069\u201D"_s);
+                                          << WhatsappStore::loggedOutText.arg(u"\u201COffline\u201D"_s);
         QTest::newRow("restart, no reply") << "restart" << 200 << plainSuccess << TestServer::never
-                                           << WhatsappStore::restartUnconfirmedText.arg(u"\u201C\u2068Offline\u2069\u201D"_s);
+                                           << WhatsappStore::restartUnconfirmedText.arg(u"\u201COffline\u201D"_s);
     }
     void outcomes()
     {

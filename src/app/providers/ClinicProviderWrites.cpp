@@ -107,7 +107,7 @@ QString servedPrescriptionNumber(const QJsonObject &reply)
 // " (Token #107)" after a name, or nothing while the token is not known.
 QString tokenInBrackets(const QString &token, const QString &word)
 {
-    return token.isEmpty() ? QString() : QStringLiteral(" (") + word + token + QLatin1Char(')');
+    return token.isEmpty() ? QString() : QStringLiteral(" (") + word + DisplayText::isolated(token) + QLatin1Char(')');
 }
 
 bool sameMoney(double a, double b) { return std::abs(a - b) < 0.005; }
@@ -194,7 +194,8 @@ QCoro::Task<WriteResult> ClinicProvider::registerPatientAndAppointment(QString n
         co_return result;
     if (result.accepted) {
         entry->tokenNumber = bookedToken(result.reply);
-        const QString message = name + tokenInBrackets(entry->tokenNumber, QStringLiteral("Token ")) + QStringLiteral(" booked appointment.");
+        const QString message = DisplayText::isolated(name) + tokenInBrackets(entry->tokenNumber, QStringLiteral("Token "))
+                                + QStringLiteral(" booked appointment.");
         if (isEmergency)
             addNotification(QStringLiteral("emergency"), titleUrgentWalkIn, message);
         else
@@ -391,8 +392,8 @@ QCoro::Task<WriteResult> ClinicProvider::bookAppointment(QString patientId, bool
         s.appointments.prepend(entry);
         s.todaysVisits += 1;
         s.waitingInQueue += 1;
-        const QString message = (token.isEmpty() ? QStringLiteral("Token") : QStringLiteral("Token ") + token)
-                                + QStringLiteral(" booked for ") + patient->name + QLatin1Char('.');
+        const QString message = (token.isEmpty() ? QStringLiteral("Token") : QStringLiteral("Token ") + DisplayText::isolated(token))
+                                + QStringLiteral(" booked for ") + patientName(patient) + QLatin1Char('.');
         if (isEmergency)
             addNotification(QStringLiteral("emergency"), titleEmergencyToken, message);
         else
@@ -554,7 +555,8 @@ QCoro::Task<WriteResult> ClinicProvider::addNewPrescription(QString advice, Appo
         if (!number.isEmpty())
             rx->prescriptionNumber = number;
         addNotification(QStringLiteral("prescription"), titlePrescription,
-                        (number.isEmpty() ? QStringLiteral("Rx") : QStringLiteral("Rx #") + number) + QStringLiteral(" ready for ")
+                        (number.isEmpty() ? QStringLiteral("Rx") : QStringLiteral("Rx #") + DisplayText::isolated(number))
+                            + QStringLiteral(" ready for ")
                             + patientName(patient));
     } else {
         // Undone, so the form can be sent again without a second prescription.
@@ -617,7 +619,7 @@ QCoro::Task<WriteResult> ClinicProvider::dispenseOrder(QString prescriptionId, Q
         co_return result;
     if (result.accepted) {
         addNotification(QStringLiteral("payment"), result.whatsAppSent() ? titleDispensedWhatsApp : titleDispensed,
-                        QStringLiteral("Order #") + rx->prescriptionNumber + QStringLiteral(" dispensed for ")
+                        QStringLiteral("Order #") + DisplayText::isolated(rx->prescriptionNumber) + QStringLiteral(" dispensed for ")
                             + patientName(rx->patient) + (result.whatsAppSent() ? QStringLiteral(". WhatsApp receipt dispatched!") : QStringLiteral(".")));
     } else {
         if (rx->status == dispensed)
@@ -660,7 +662,7 @@ QCoro::Task<WriteResult> ClinicProvider::collectDues(PatientPtr patient, QString
     if (result.accepted) {
         addNotification(QStringLiteral("payment"), result.whatsAppSent() ? titleDuesWhatsApp : titleDues,
                         QStringLiteral("₹") + Format::shortestDecimal(amount) + QStringLiteral(" payment collected from ")
-                            + patient->name
+                            + patientName(patient)
                             + (result.whatsAppSent() ? QStringLiteral(". Digital WhatsApp receipt dispatched!") : QStringLiteral(".")));
     } else {
         if (patient->duesAmount == duesAfter)

@@ -1,5 +1,6 @@
 #include "providers/WhatsappStore.h"
 
+#include "models/DisplayText.h"
 #include "providers/WriteCheck.h"
 #include "services/ApiService.h"
 
@@ -48,8 +49,8 @@ QCoro::Task<WriteResult> WhatsappStore::sessionWrite(QCoro::Task<WriteResult> wr
     result = co_await std::move(confirming);
     if (!self || !current.isOk())
         co_return result;
-    // Read back: say what the account shows now (the server's own state words, isolated).
-    const QString shows = QStringLiteral("\u201C\u2068") + current.value().account(client).label() + QStringLiteral("\u2069\u201D");
+    // Read back: say what the account shows now (the server's own state words).
+    const QString shows = QStringLiteral("\u201C") + DisplayText::isolated(current.value().account(client).label()) + QStringLiteral("\u201D");
     if (action == Session::Restart)
         result.message = restartUnconfirmedText.arg(shows);
     else if (result.check == WriteResult::Check::Saved)

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "engine/PluginRegistry.h"
 #include "kit/Notice.h"
+#include "models/DisplayText.h"
 #include "platform/FilePicker.h"
 #include "platform/PlatformPlugins.h"
 #include "providers/PatientRecordStore.h"
@@ -70,7 +71,7 @@ QCoro::Task<ReportUpload::Outcome> uploadReport(AppContext *context, QWidget *wi
     if (ctx) {
         if (stored.write.unconfirmed()) {
             // What reading the patient's files back found, said in its own words.
-            const QString said = stored.write.message.isEmpty() ? ApiText::unconfirmed : stored.write.message;
+            const QString said = stored.write.message.isEmpty() ? ApiText::unconfirmed : DisplayText::cleaned(stored.write.message);
             Kit::notify(ctx->snackBars(), said, outcome == Outcome::Stored ? Kit::Tone::Success : Kit::Tone::Error, longNoticeMs);
         } else if (outcome == Outcome::Stored) {
             Kit::notify(ctx->snackBars(), ReportUpload::uploadedText, Kit::Tone::Success, shortNoticeMs);

@@ -4,6 +4,7 @@
 #include "kit/RowList.h"
 #include "kit/StatTile.h"
 #include "models/Branch.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "models/JsonRead.h"
 #include "providers/ClinicProvider.h"
@@ -247,8 +248,8 @@ void ManageStaffScreen::applyColumnWidths(const QList<int> &w)
     model->setColumns({
         Col{QStringLiteral("STAFF MEMBER"), w[0], 0,
             [](const StaffUser &u) {
-                Kit::Cell c = Kit::Cell::plain(u.name.isEmpty() ? QStringLiteral("User") : u.name, AppTheme::strong);
-                c.secondary = u.email;
+                Kit::Cell c = Kit::Cell::plain(u.name.isEmpty() ? QStringLiteral("User") : DisplayText::cleaned(u.name), AppTheme::strong);
+                c.secondary = DisplayText::cleaned(u.email);
                 c.avatar = u.name.isEmpty() ? QStringLiteral("?") : u.name.left(1).toUpper();
                 return c;
             }},
@@ -260,7 +261,7 @@ void ManageStaffScreen::applyColumnWidths(const QList<int> &w)
         Col{QStringLiteral("ASSIGNED BRANCH"), w[2], 0,
             [this](const StaffUser &u) { return Kit::Cell::ofPill(Kit::PillFace::ofTone(branchText(u), Kit::Tone::Muted)); }},
         Col{QStringLiteral("MOBILE"), w[3], 0,
-            [](const StaffUser &u) { return Kit::Cell::plain(u.mobile.isEmpty() ? QStringLiteral("N/A") : u.mobile); }},
+            [](const StaffUser &u) { return Kit::Cell::plain(u.mobile.isEmpty() ? QStringLiteral("N/A") : DisplayText::cleaned(u.mobile)); }},
         Col{QStringLiteral("STATUS"), w[4], 0, [](const StaffUser &u) { return statusPill(u.status); }},
         Col{QStringLiteral("ACTIONS"), w[5], 0,
             [](const StaffUser &u) {
@@ -354,7 +355,7 @@ void ManageStaffScreen::confirmDelete(int row)
     if (row < 0 || row >= model->size() || !model->at(row).hasId())
         return;
     const StaffUser user = model->at(row);
-    const QString who = user.name.isEmpty() ? QStringLiteral("this account") : user.name;
+    const QString who = user.name.isEmpty() ? QStringLiteral("this account") : DisplayText::isolated(user.name);
     MastersStore *store = masters;
     runDelete(QStringLiteral("Delete User Account?"),
               QStringLiteral("Are you sure you want to delete ") + who + QStringLiteral(" from the system? This action is permanent."),

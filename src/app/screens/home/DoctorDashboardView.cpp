@@ -5,6 +5,7 @@
 #include "kit/RowList.h"
 #include "kit/StatTile.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "providers/DoctorDeskStore.h"
@@ -231,7 +232,7 @@ Kit::PillFace tokenPill(const Appointment &a)
 {
     const bool waiting = a.status == QLatin1String("pending");
     // A visit booked here has no token until the server's queue gives it one.
-    const QString token = a.tokenNumber.isEmpty() ? QStringLiteral("TOKEN") : QStringLiteral("TOKEN ") + a.tokenNumber;
+    const QString token = a.tokenNumber.isEmpty() ? QStringLiteral("TOKEN") : QStringLiteral("TOKEN ") + DisplayText::isolated(a.tokenNumber);
     return {token, AppTheme::color(waiting ? D::pendingText : D::approvedText),
             AppTheme::color(waiting ? D::pendingBackground : D::approvedBackground)};
 }
@@ -244,9 +245,9 @@ Kit::CardFace dashboardQueueCard(const AppointmentPtr &a)
     const Patient &p = a->patient ? *a->patient : empty;
     face.topPill = tokenPill(*a);
     face.trailing = Format::time12h(a->appointmentTime);
-    face.lines = {{p.name, AppTheme::strong},
-                  {QStringLiteral("UHID: ") + p.uhid + QStringLiteral("  \u2022  ") + QString::number(p.age) + QStringLiteral(" Y / ")
-                       + p.gender,
+    face.lines = {{DisplayText::cleaned(p.name), AppTheme::strong},
+                  {QStringLiteral("UHID: ") + DisplayText::isolated(p.uhid) + QStringLiteral("  \u2022  ") + QString::number(p.age) + QStringLiteral(" Y / ")
+                       + DisplayText::isolated(p.gender),
                    AppTheme::smallBody, Kit::Tone::Muted}};
     face.sidePill = waiting ? Kit::PillFace{QStringLiteral("Pending Approval"), AppTheme::color(D::pendingPill), AppTheme::color(D::pendingPillBackground)}
                             : Kit::PillFace{QStringLiteral("Approved"), AppTheme::color(D::approvedPill), AppTheme::color(D::approvedPillBackground)};
@@ -533,7 +534,7 @@ QCoro::Task<> DoctorDashboardView::approve(QString appointmentId)
 
 void DoctorDashboardView::showToast(const QString &title, const QString &message, bool success)
 {
-    notify(Kit::Notice{.text = message,
+    notify(Kit::Notice{.text = DisplayText::cleaned(message),
                        .title = title,
                        .tone = success ? Kit::Tone::Success : Kit::Tone::Error,
                        .durationMs = Kit::Notice::shortDurationMs});

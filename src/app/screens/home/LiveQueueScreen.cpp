@@ -6,6 +6,7 @@
 #include "kit/Card.h"
 #include "kit/RowList.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "navigation/Shell.h"
@@ -86,13 +87,14 @@ Kit::CardFace liveQueueCard(const AppointmentPtr &a, int index)
     face.avatarText = LiveQueueScreen::position(index);
     face.iconColor = Qt::white;
     face.iconBackground = AppTheme::color(a->isEmergency ? D::emergencyDisc : D::waitingTab);
-    Kit::CardLine name{p.name, AppTheme::strong};
+    Kit::CardLine name{DisplayText::cleaned(p.name), AppTheme::strong};
     if (a->isEmergency)
         name.color = AppTheme::color(D::emergencyName);
     // A visit booked here has no token until the server's queue gives it one.
-    const QString info = QString::number(p.age) + QStringLiteral(" Y / ") + p.gender + QStringLiteral("   \u2022   UHID: ") + p.uhid
+    const QString info = QString::number(p.age) + QStringLiteral(" Y / ") + DisplayText::isolated(p.gender)
+                         + QStringLiteral("   \u2022   UHID: ") + DisplayText::isolated(p.uhid)
                          + QStringLiteral("   \u2022   ") + Format::time12h(a->appointmentTime)
-                         + (a->tokenNumber.isEmpty() ? QString() : QStringLiteral("   \u2022   Ref: ") + a->tokenNumber);
+                         + (a->tokenNumber.isEmpty() ? QString() : QStringLiteral("   \u2022   Ref: ") + DisplayText::isolated(a->tokenNumber));
     face.lines = {name, {info, AppTheme::smallBody, Kit::Tone::Muted, {}, 2}};
     if (a->isEmergency) {
         const StatusBadge::Look look = StatusBadge::lookFor(QStringLiteral("Emergency"), true);
@@ -261,7 +263,8 @@ void LiveQueueScreen::rebuild()
         else if (a->status == QLatin1String("approved"))
             cabin << a;
     }
-    title->setText(QStringLiteral("Live Token Queue Management - ") + (clinic->activeBranch() ? clinic->activeBranch()->name : QString()));
+    const QString branch = clinic->activeBranch() ? clinic->activeBranch()->name : QString();
+    title->setText(QStringLiteral("Live Token Queue Management - ") + DisplayText::isolated(branch));
     tabs[Waiting]->setText(QStringLiteral("Waiting Patients (") + QString::number(waiting.size()) + QStringLiteral(")"));
     tabs[InCabin]->setText(QStringLiteral("In Cabin (") + QString::number(cabin.size()) + QStringLiteral(")"));
     tabs[Waiting]->setChecked(tab == Waiting);
@@ -294,8 +297,8 @@ void LiveQueueScreen::openCard(int row)
 QCoro::Task<> LiveQueueScreen::callToCabin(AppointmentPtr appointment, bool next)
 {
     QPointer<LiveQueueScreen> self(this);
-    const QString name = patientName(appointment);
-    const QString token = appointment->tokenNumber;
+    const QString name = DisplayText::isolated(patientName(appointment));
+    const QString token = DisplayText::isolated(appointment->tokenNumber);
     const QString id = appointment->id;
     calling.insert(id);
     rows->setRowBusy(id, true);
@@ -311,8 +314,8 @@ QCoro::Task<> LiveQueueScreen::callToCabin(AppointmentPtr appointment, bool next
                                             + QStringLiteral(") called to cabin!")
                                       : QStringLiteral("\U0001F6A8 WhatsApp Cabin Alert sent to ") + name + QStringLiteral(" (") + token
                                             + QStringLiteral(")");
-        notify(result.messageOr(fallback), Kit::Tone::Success, cabinAlertMs);
+        notify(DisplayText::cleaned(result.messageOr(fallback)), Kit::Tone::Success, cabinAlertMs);
     } else {
-        notify(result.messageOr(queueApproveFailed), Kit::Tone::Error, cabinAlertMs);
+        notify(DisplayText::cleaned(result.messageOr(queueApproveFailed)), Kit::Tone::Error, cabinAlertMs);
     }
 }

@@ -4,6 +4,7 @@
 #include "kit/Controls.h"
 #include "kit/Text.h"
 #include "models/CaseRecord.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "theme/AppTheme.h"
 #include "theme/DocumentTheme.h"
@@ -261,7 +262,7 @@ QWidget *medicinesTable(const QList<PrescribedMedicine> &medicines, QWidget *par
             return holder;
         };
         auto *number = pill(QString::number(i + 1), DocumentTheme::green, DocumentTheme::greenSoft, table);
-        auto *name = new Kit::ElidedLabel(m.name, AppTheme::body.weighted(700).colored(DocumentTheme::ink), Kit::Tone::Normal, table);
+        auto *name = new Kit::ElidedLabel(DisplayText::cleaned(m.name), AppTheme::body.weighted(700).colored(DocumentTheme::ink), Kit::Tone::Normal, table);
         auto *dose = Kit::Text::wrapped(m.dose, AppTheme::smallBody.colored(DocumentTheme::ink), table);
         dose->setAlignment(Qt::AlignCenter);
         auto *days = new Kit::Text(QString::number(m.days) + QLatin1Char('d'), AppTheme::smallBody.weighted(700).colored(DocumentTheme::ink),
@@ -559,12 +560,12 @@ QWidget *demographicsBox(const Prescription &p, const CaseRecord &record, const 
 {
     auto *b = box(parent, DocumentTheme::panel, DocumentTheme::hairline, 16, 10);
     b->setObjectName(QStringLiteral("demographics"));
-    b->column()->addWidget(Kit::Text::wrapped(patient.name, AppTheme::smallHeading.weighted(800).colored(DocumentTheme::ink), b));
+    b->column()->addWidget(Kit::Text::wrapped(DisplayText::cleaned(patient.name), AppTheme::smallHeading.weighted(800).colored(DocumentTheme::ink), b));
     auto *line = new QHBoxLayout;
     line->setSpacing(10);
-    line->addWidget(pill(QString::number(patient.age) + QStringLiteral(" Yrs / ") + patient.gender, DocumentTheme::blue,
+    line->addWidget(pill(QString::number(patient.age) + QStringLiteral(" Yrs / ") + DisplayText::isolated(patient.gender), DocumentTheme::blue,
                          DocumentTheme::blueSoft, b));
-    line->addWidget(Kit::Text::wrapped(QStringLiteral("•  Mobile: ") + patient.mobile,
+    line->addWidget(Kit::Text::wrapped(QStringLiteral("•  Mobile: ") + DisplayText::isolated(patient.mobile),
                                        AppTheme::smallBody.weighted(600).colored(DocumentTheme::ink), b),
                     1);
     b->column()->addLayout(line);
@@ -711,9 +712,10 @@ public:
         auto *iv = new QVBoxLayout(info);
         iv->setContentsMargins(0, 0, 0, 0);
         iv->setSpacing(4);
-        iv->addWidget(new Kit::ElidedLabel(patient.name, AppTheme::title.weighted(800).colored(DocumentTheme::ink), Kit::Tone::Normal, info));
-        for (auto [ic, t] : {std::pair{QStringLiteral("badge"), QStringLiteral("UHID: ") + patient.uhid},
-                             std::pair{QStringLiteral("phone"), patient.mobile}}) {
+        iv->addWidget(new Kit::ElidedLabel(DisplayText::cleaned(patient.name), AppTheme::title.weighted(800).colored(DocumentTheme::ink),
+                                           Kit::Tone::Normal, info));
+        for (auto [ic, t] : {std::pair{QStringLiteral("badge"), QStringLiteral("UHID: ") + DisplayText::isolated(patient.uhid)},
+                             std::pair{QStringLiteral("phone"), DisplayText::cleaned(patient.mobile)}}) {
             auto *h = new QHBoxLayout;
             h->setSpacing(6);
             h->addWidget(new Kit::Glyph(ic, AppTheme::color(DocumentTheme::muted), 14, info));
@@ -725,7 +727,7 @@ public:
         bv->setContentsMargins(0, 0, 0, 0);
         bv->setSpacing(6);
         badgeLayout = bv;
-        ageGender = pill(QString::number(patient.age) + QStringLiteral(" Yrs / ") + patient.gender, DocumentTheme::blue,
+        ageGender = pill(QString::number(patient.age) + QStringLiteral(" Yrs / ") + DisplayText::isolated(patient.gender), DocumentTheme::blue,
                          DocumentTheme::blueSoft, badges);
         bv->addWidget(ageGender, 0, Qt::AlignRight);
         if (p.shippingAddress && !p.shippingAddress->isEmpty()) {
@@ -818,7 +820,7 @@ QWidget *letterhead(const Prescription &p, const DocumentValues &v, QWidget *par
         a->setObjectName(QStringLiteral("adviceBox"));
         auto *ah = new QHBoxLayout;
         ah->addWidget(new Kit::Glyph(QStringLiteral("tips_and_updates"), AppTheme::color(DocumentTheme::amber), 18, a), 0, Qt::AlignTop);
-        ah->addWidget(Kit::Text::wrapped(p.advice, AppTheme::smallBody.colored(DocumentTheme::ink), a), 1);
+        ah->addWidget(Kit::Text::wrapped(DisplayText::cleaned(p.advice), AppTheme::smallBody.colored(DocumentTheme::ink), a), 1);
         a->column()->addLayout(ah);
         body->addWidget(a);
     }

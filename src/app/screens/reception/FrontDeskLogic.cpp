@@ -1,5 +1,6 @@
 #include "screens/reception/FrontDeskLogic.h"
 
+#include "models/DisplayText.h"
 #include "models/Format.h"
 
 #include <QRegularExpression>
@@ -37,7 +38,7 @@ QString tokenText(const QString &token)
     // A visit booked here has no token until the server's queue gives it one.
     if (token.isEmpty())
         return {};
-    return token.startsWith(QLatin1Char('#')) ? token : QStringLiteral("#") + token;
+    return token.startsWith(QLatin1Char('#')) ? DisplayText::isolated(token) : QStringLiteral("#") + DisplayText::isolated(token);
 }
 
 Kit::PillFace statusPill(const QString &status)
@@ -61,7 +62,7 @@ QString doctorText(const QString &doctorName)
 
 QString appointmentReminder(const Appointment &a)
 {
-    const QString name = a.patient ? a.patient->name : QString();
+    const QString name = DisplayText::isolated(a.patient ? a.patient->name : QString());
     const QString token = tokenText(a.tokenNumber);
     return QStringLiteral("Hello ") + name + QStringLiteral(", this is a reminder of your appointment")
         + (token.isEmpty() ? QString() : QStringLiteral(" (token ") + token + QLatin1Char(')')) + QStringLiteral(" on ")
@@ -103,7 +104,7 @@ double totalDues(const QList<PatientPtr> &owing)
 
 QString duesReminder(const Patient &p)
 {
-    return QStringLiteral("Hello ") + p.name + QStringLiteral(", this is a reminder regarding your outstanding due of ")
+    return QStringLiteral("Hello ") + DisplayText::isolated(p.name) + QStringLiteral(", this is a reminder regarding your outstanding due of ")
         + Format::rupees(p.duesAmount) + QStringLiteral(" at Velmora Homeopathy.");
 }
 

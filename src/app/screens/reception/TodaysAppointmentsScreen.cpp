@@ -2,6 +2,7 @@
 
 #include "kit/Divider.h"
 #include "kit/Kit.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "screens/reception/FrontDeskLogic.h"
@@ -104,16 +105,16 @@ Kit::Card *TodaysAppointmentsScreen::buildTable()
              return Kit::Cell::ofPill(Kit::PillFace::ofTone(FrontDesk::tokenText(a->tokenNumber), Kit::Tone::Primary));
          }},
         {QStringLiteral("UHID"), 115, 0,
-         [](const AppointmentPtr &a) { return Kit::Cell::plain(a->patient ? a->patient->uhid : QString()); }},
+         [](const AppointmentPtr &a) { return Kit::Cell::plain(DisplayText::cleaned(a->patient ? a->patient->uhid : QString())); }},
         {QStringLiteral("PATIENT NAME & MOBILE"), 309, 3,
          [](const AppointmentPtr &a) {
-             Kit::Cell c = Kit::Cell::plain(a->patient ? a->patient->name : QString(), AppTheme::strong);
-             c.secondary = a->patient ? a->patient->mobile : QString();
+             Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(a->patient ? a->patient->name : QString()), AppTheme::strong);
+             c.secondary = DisplayText::cleaned(a->patient ? a->patient->mobile : QString());
              return c;
          }},
         {QStringLiteral("ASSIGNED DOCTOR"), 206, 2,
          [](const AppointmentPtr &a) {
-             Kit::Cell c = Kit::Cell::plain(FrontDesk::doctorText(a->doctorName));
+             Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(FrontDesk::doctorText(a->doctorName)));
              c.icon = QStringLiteral("person");
              return c;
          }},
@@ -172,7 +173,7 @@ void TodaysAppointmentsScreen::rebuild()
     model->setRows(rows);
     chip->setFace(Kit::PillFace::ofTone(QString::number(rows.size()) + QStringLiteral(" Bookings"), Kit::Tone::Primary));
     const QString branch = clinic && clinic->activeBranch() ? clinic->activeBranch()->name : QString();
-    viewing->setText(QStringLiteral("Viewing appointments for: ") + formatDateText(selected) + QStringLiteral(" (") + branch
+    viewing->setText(QStringLiteral("Viewing appointments for: ") + formatDateText(selected) + QStringLiteral(" (") + DisplayText::isolated(branch)
                      + QStringLiteral(")"));
     if (dateField->date() != selected.date())
         dateField->setDate(selected.date());
@@ -199,7 +200,7 @@ void TodaysAppointmentsScreen::remind(int row)
         return;
     if (!ContactLinks::openChat(context(), a->patient->mobile, FrontDesk::appointmentReminder(*a)))
         return;
-    notify(QStringLiteral("Opening WhatsApp to remind ") + a->patient->name + QStringLiteral(" (") + a->patient->mobile
-               + QStringLiteral(")"),
+    notify(QStringLiteral("Opening WhatsApp to remind ") + DisplayText::isolated(a->patient->name) + QStringLiteral(" (")
+               + DisplayText::isolated(a->patient->mobile) + QStringLiteral(")"),
            Kit::Tone::Success, remindSnackMs);
 }

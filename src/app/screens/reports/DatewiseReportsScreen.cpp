@@ -8,6 +8,7 @@
 #include "kit/SectionState.h"
 #include "kit/StatTile.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "providers/ReportStores.h"
@@ -282,10 +283,10 @@ QWidget *DatewiseReportsScreen::consultationCard(const DoctorConsultation &visit
     auto *lines = new QVBoxLayout;
     lines->setSpacing(4);
     lines->addStretch(1);
-    auto *name = new Kit::ElidedLabel(visit.patientName, AppTheme::strong, Kit::Tone::Normal, card);
+    auto *name = new Kit::ElidedLabel(DisplayText::cleaned(visit.patientName), AppTheme::strong, Kit::Tone::Normal, card);
     name->setObjectName(u"visitPatient"_s);
     lines->addWidget(name);
-    lines->addWidget(new Kit::ElidedLabel(visit.mobile, AppTheme::smallBody, Kit::Tone::Muted, card));
+    lines->addWidget(new Kit::ElidedLabel(DisplayText::cleaned(visit.mobile), AppTheme::smallBody, Kit::Tone::Muted, card));
     lines->addWidget(new Kit::ElidedLabel(visit.whenShown(), AppTheme::smallBody, Kit::Tone::Muted, card));
     lines->addStretch(1);
     h->addLayout(lines, 1);
@@ -321,13 +322,13 @@ QWidget *DatewiseReportsScreen::prescriptionCard(const DoctorPrescription &rx, Q
     auto *lines = new QVBoxLayout;
     lines->setSpacing(4);
     lines->addStretch(1);
-    auto *number = new Kit::ElidedLabel(rx.rxNumber, AppTheme::strong, Kit::Tone::Primary, card);
+    auto *number = new Kit::ElidedLabel(DisplayText::cleaned(rx.rxNumber), AppTheme::strong, Kit::Tone::Primary, card);
     number->setObjectName(u"rxNumber"_s);
     lines->addWidget(number);
-    lines->addWidget(new Kit::ElidedLabel(rx.patientName, AppTheme::strong, Kit::Tone::Normal, card));
+    lines->addWidget(new Kit::ElidedLabel(DisplayText::cleaned(rx.patientName), AppTheme::strong, Kit::Tone::Normal, card));
     auto *facts = new QHBoxLayout;
     facts->setSpacing(8);
-    facts->addWidget(new Kit::Pill(Kit::PillFace::ofTone(rx.days + u" Days"_s, Kit::Tone::Muted), card));
+    facts->addWidget(new Kit::Pill(Kit::PillFace::ofTone(DisplayText::isolated(rx.days) + u" Days"_s, Kit::Tone::Muted), card));
     auto *amount = new Kit::Text(Format::rupees(rx.totalAmount), AppTheme::labelStrong, Kit::Tone::Success, card);
     amount->setObjectName(u"rxAmount"_s);
     facts->addWidget(amount);
@@ -344,7 +345,7 @@ QWidget *DatewiseReportsScreen::prescriptionCard(const DoctorPrescription &rx, Q
     auto *pillRow = new QHBoxLayout;
     pillRow->setSpacing(4);
     pillRow->addWidget(new Kit::Glyph(s == "dispensed"_L1 ? u"check_circle"_s : u"pending_actions"_s, Qt::white, 14, pill));
-    pillRow->addWidget(new Kit::Text(rx.status, AppTheme::badge.colored(AppTheme::white), pill));
+    pillRow->addWidget(new Kit::Text(DisplayText::cleaned(rx.status), AppTheme::badge.colored(AppTheme::white), pill));
     pill->column()->addLayout(pillRow);
     h->addWidget(pill, 0, Qt::AlignVCenter);
     card->column()->addLayout(h);

@@ -1,6 +1,7 @@
 #include "screens/shared/PatientsListDialog.h"
 
 #include "AppContext.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "navigation/Shell.h"
@@ -46,7 +47,7 @@ public:
 // Doctor names often carry their title already; it is not doubled.
 QString titledDoctorLine(const QString &name)
 {
-    return name.startsWith(QLatin1String("Dr.")) ? name : QStringLiteral("Dr. ") + name;
+    return name.startsWith(QLatin1String("Dr.")) ? DisplayText::cleaned(name) : QStringLiteral("Dr. ") + DisplayText::isolated(name);
 }
 
 bool isOnDay(const QDateTime &t, const std::optional<QDate> &day)
@@ -61,7 +62,7 @@ bool isWaitingStatus(const QString &status)
 
 QString ageAndGenderLine(const PatientPtr &p)
 {
-    return p ? QString::number(p->age) + QStringLiteral(" Y / ") + p->gender : QString();
+    return p ? QString::number(p->age) + QStringLiteral(" Y / ") + DisplayText::isolated(p->gender) : QString();
 }
 
 // Servers store tokens as "#101" or as "101"; either reads "Token #101".
@@ -69,9 +70,10 @@ QString tokenStatusLine(const AppointmentPtr &a, bool withStatus)
 {
     const bool marked = a->tokenNumber.startsWith(QLatin1Char('#'));
     // A visit booked here shows no token until the server's queue gives it one.
-    QString line = a->tokenNumber.isEmpty() ? QString() : (marked ? QStringLiteral("Token ") : QStringLiteral("Token #")) + a->tokenNumber;
+    QString line = a->tokenNumber.isEmpty() ? QString()
+                                            : (marked ? QStringLiteral("Token ") : QStringLiteral("Token #")) + DisplayText::isolated(a->tokenNumber);
     if (withStatus)
-        line += (line.isEmpty() ? QString() : QStringLiteral("  •  ")) + a->status.toUpper();
+        line += (line.isEmpty() ? QString() : QStringLiteral("  •  ")) + DisplayText::isolated(a->status.toUpper());
     return line;
 }
 
@@ -139,7 +141,7 @@ PatientDialogRow::PatientDialogRow(const Content &content, QWidget *parent) : QW
         auto *strip = new QHBoxLayout;
         strip->setSpacing(6);
         strip->addWidget(new Kit::Glyph(QStringLiteral("location_on"), QColor::fromRgba(AppTheme::textMuted), 14, addressBox));
-        auto *address = new Kit::ElidedLabel(c.address, AppTheme::captionBody.colored(AppTheme::textSecondary), Kit::Tone::Normal,
+        auto *address = new Kit::ElidedLabel(DisplayText::cleaned(c.address), AppTheme::captionBody.colored(AppTheme::textSecondary), Kit::Tone::Normal,
                                              addressBox);
         address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         strip->addWidget(address, 1);
@@ -335,8 +337,9 @@ QList<PatientDialogRow::Content> PatientsListDialog::contents() const
         for (const PatientPtr &p : clinic->patients()) {
             if (!p || !isOnDay(p->registeredOn, day))
                 continue;
-            out.append({patientsAccent, patientsAccent, p->mobile, QStringLiteral("person"), p->name, QStringLiteral("UHID: ") + p->uhid,
-                        ageAndGenderLine(p), p->address, nullptr, QString()});
+            out.append({patientsAccent, patientsAccent, DisplayText::cleaned(p->mobile), QStringLiteral("person"),
+                        DisplayText::cleaned(p->name), QStringLiteral("UHID: ") + DisplayText::isolated(p->uhid), ageAndGenderLine(p),
+                        DisplayText::cleaned(p->address), nullptr, QString()});
         }
         return out;
     }
@@ -352,7 +355,7 @@ QList<PatientDialogRow::Content> PatientsListDialog::contents() const
             continue;
         if (consulted && a->status != QLatin1String("consulted"))
             continue;
-        const QString name = a->patient ? a->patient->name : QString();
+        const QString name = DisplayText::cleaned(a->patient ? a->patient->name : QString());
         PatientDialogRow::Content c{accentFor(cardTitle), 0, QString(), QString(), name, QString(), QString(),
                                     QString(), a, a->status};
         if (visits) {
