@@ -15,6 +15,8 @@
 #include "toolkit/SnackBarHost.h"
 #include "toolkit/Spinner.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QImageReader>
@@ -593,8 +595,10 @@ private slots:
         connect(timed, &QAbstractAnimation::finished, &owner, [&] { finished = true; });
         Animations::start(timed);
         QVERIFY(!finished);
+        // A frame half-way, set by hand: a loaded machine may draw no frame between the ends.
+        timed->setCurrentTime(60);
+        QVERIFY(std::any_of(values.cbegin(), values.cend(), [](qreal v) { return v > 0.0 && v < 1.0; }));
         QTRY_VERIFY(finished);
-        QVERIFY(values.size() > 2); // frames in between
         QCOMPARE(values.last(), 1.0);
 
         // The spinner turns only when animations are not instant.

@@ -407,8 +407,9 @@ ShippingSlipDialog::ShippingSlipDialog(AppContext *ctx, ShippingSlip slip, Kit::
         const ShippingSlip slip = texts;
         AppContext *ctx = context;
         QWidget *win = window();
+        Kit::Page *desk = deskPage;
         OverlayHost::closeDialog(this); // this may be gone from here on
-        printLabel(ctx, slip, win);
+        printLabel(ctx, slip, win, desk);
     });
     footer()->addWidget(close);
     footer()->addWidget(savePdf);
@@ -523,19 +524,25 @@ ShippingSlipDialog *ShippingSlipDialog::open(AppContext *ctx, const ShippingSlip
     return dialog;
 }
 
-void ShippingSlipDialog::printLabel(AppContext *ctx, const ShippingSlip &slip, QWidget *window)
+void ShippingSlipDialog::printLabel(AppContext *ctx, const ShippingSlip &slip, QWidget *window, Kit::Page *desk)
 {
+    const QPointer<Kit::Page> page(desk);
+    const auto fail = [page](const QString &error) {
+        qCWarning(lcCourierDialogs).noquote() << "Shipping label print error:" << error;
+        if (page)
+            page->notify(QStringLiteral("Print failed: ") + error, Kit::Tone::Error);
+    };
     auto *printing = ctx && ctx->plugins() ? ctx->plugins()->get<PrintingService>(PluginNames::printing) : nullptr;
     if (!printing) {
-        qCWarning(lcCourierDialogs) << "No printing service for the shipping label";
+        fail(QStringLiteral("No printing service is available."));
         return;
     }
-    // Built anew each time the service asks; what it reports stays with it.
+    // Built anew each time the service asks. A cancelled dialog says nothing.
     printing->print(window, ShippingLabelPdf::jobName(slip.prescriptionNumber),
                     [slip](QPrinter &printer) { return ShippingLabelPdf::print(slip, printer); },
-                    [](bool, const QString &error) {
+                    [fail](bool, const QString &error) {
                         if (!error.isEmpty())
-                            qCWarning(lcCourierDialogs).noquote() << "Shipping label print error:" << error;
+                            fail(error);
                     });
 }
 
