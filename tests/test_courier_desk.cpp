@@ -34,6 +34,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <atomic>
+
 using namespace Harness;
 
 Q_DECLARE_METATYPE(TestServer::Reply)
@@ -515,6 +517,48 @@ private slots:
         QCOMPARE(dialog->trackingEdit()->text(), QStringLiteral("TRK9"));
         QCOMPARE(app.server.count("GET", "/courier/dashboard"), 1); // nothing reloaded
         QVERIFY(dialog->saveButton()->isEnabled());
+    }
+
+    // The update reached the server and the line dropped before its answer: the page read back
+    // says whether the order took it, and shows it; the dialog stays only when it did not.
+    void aLostUpdateAnswerIsReadBack_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("stored") << true;
+        QTest::newRow("not stored") << false;
+    }
+    void aLostUpdateAnswerIsReadBack()
+    {
+        QFETCH(bool, stored);
+        auto saved = std::make_shared<std::atomic<bool>>(false);
+        Desk app;
+        app.server.on("GET", "/courier/dashboard", [saved](const TestServer::Request &) {
+            const QJsonObject first = order(1, *saved ? QJsonObject{{"tracking_number", "TRK9"}} : QJsonObject{});
+            return TestServer::json(pageReply(QJsonArray{first, order(2), order(3)}));
+        });
+        app.server.on("POST", "/courier/status-update", [saved, stored](const TestServer::Request &) {
+            if (stored)
+                *saved = true;
+            return TestServer::dropped();
+        });
+        app.desk->openUpdate(0);
+        auto *dialog = app.topDialog<DispatchUpdateDialog>();
+        QVERIFY(dialog);
+        type(dialog->trackingEdit(), QStringLiteral("TRK9"));
+        app.click(dialog->saveButton());
+        if (stored) {
+            QVERIFY(waitUntil([&] { return app.snackTexts.contains(ApiText::checkedSaved); }));
+            QCOMPARE(app.overlays()->count(), 0);
+        } else {
+            QVERIFY(waitUntil([&] { return Harness::shown(dialog->errorLine()); }));
+            QCOMPARE(dialog->errorLine()->text(), ApiText::checkedNotSaved);
+            QCOMPARE(dialog->trackingEdit()->text(), QStringLiteral("TRK9"));
+            QVERIFY(dialog->saveButton()->isEnabled());
+        }
+        QVERIFY(app.snackTexts.contains(ApiText::checking));
+        QCOMPARE(app.server.count("POST", "/courier/status-update"), 1);
+        QCOMPARE(app.server.count("GET", "/courier/dashboard"), 2);
+        QCOMPARE(app.ctx()->store<CourierStore>()->page().value().orders.first()->trackingNumber, stored ? QStringLiteral("TRK9") : QString());
     }
 
     void closingDuringTheSaveStillSaves()

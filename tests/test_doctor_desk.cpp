@@ -226,28 +226,35 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("drops"); // the server calls the patient, then drops the line
         QTest::newRow("its message") << 200 << QByteArray(R"({"status":"success","message":"Token A-1 called."})")
-                                     << "Approved! \U0001F6A8\nToken A-1 called.";
+                                     << "Approved! \U0001F6A8\nToken A-1 called." << false;
         QTest::newRow("no message") << 200 << QByteArray(R"({"status":"success"})")
-                                    << "Approved! \U0001F6A8\nAppointment approved! WhatsApp cabin alert sent.";
+                                    << "Approved! \U0001F6A8\nAppointment approved! WhatsApp cabin alert sent." << false;
         QTest::newRow("refused with a reason") << 409 << QByteArray(R"({"status":"error","message":"Already in the cabin."})")
-                                               << "Error\nAlready in the cabin.";
-        QTest::newRow("refused without one") << 500 << QByteArray(R"({"status":"error"})") << "Error\nCould not approve appointment.";
-        QTest::newRow("a page instead of a reply") << 200 << QByteArray("<html>proxy</html>") << QStringLiteral("Error\n") + ApiText::unconfirmed;
+                                               << "Error\nAlready in the cabin." << false;
+        QTest::newRow("refused without one") << 500 << QByteArray(R"({"status":"error"})") << "Error\nCould not approve appointment." << false;
+        // No answer that says what became of it: the queue read back says.
+        QTest::newRow("a page instead of a reply") << 200 << QByteArray("<html>proxy</html>")
+                                                   << QStringLiteral("Error\n") + ApiText::checkedNotSaved << false;
+        QTest::newRow("called, then the line dropped") << 200 << QByteArray(R"({"status":"success"})")
+                                                       << QStringLiteral("Approved! \U0001F6A8\n") + ApiText::checkedSaved << true;
         QTest::newRow("accepted, message a number") << 200 << QByteArray(R"({"status":"success","message":61})")
-                                                    << "Error\nCould not approve appointment.";
+                                                    << "Error\nCould not approve appointment." << false;
         QTest::newRow("accepted, message an object") << 200 << QByteArray(R"({"status":"success","message":{"text":"hi"}})")
-                                                     << "Error\nCould not approve appointment.";
+                                                     << "Error\nCould not approve appointment." << false;
     }
     void approveSaysWhatTheServerSaid()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, toast);
+        QFETCH(bool, drops);
         TestServer::Reply reply;
         reply.status = status;
         reply.body = body;
         reply.contentType = body.startsWith('<') ? "text/html" : "application/json";
+        reply.dropConnection = drops;
         data->approveReply = reply;
         DoctorDashboardView *view = openDashboard(QJsonArray{appointment("11", "#1", pat("1", "Asha"), "pending")});
         QVERIFY(view);
@@ -268,23 +275,50 @@ private slots:
 
     void eachRowApprovesOnceAtATime()
     {
-        data->approveDelayMs = 400;
+        data->approveReply.gate = "approve";
         DoctorDashboardView *view = openDashboard(QJsonArray{appointment("11", "#1", pat("1", "Asha"), "pending"),
                                                              appointment("12", "#2", pat("2", "Bina"), "pending")});
         QVERIFY(view);
         Kit::RowList *list = view->queueList();
         QTRY_COMPARE(list->model()->rowCount(), 2);
         list->pressAction(0, QStringLiteral("approve"));
-        QVERIFY(list->isRowBusy(QStringLiteral("11")));
-        list->pressAction(0, QStringLiteral("consult")); // the same row, now in the cabin: still busy
+        // In the cabin at once: no Approve left to press twice.
+        QCOMPARE(cardAt(list, 0).actions.first().key, QStringLiteral("consult"));
         list->pressAction(0, QStringLiteral("approve"));
-        QVERIFY(!list->isRowBusy(QStringLiteral("12")));
         list->pressAction(1, QStringLiteral("approve"));
-        QVERIFY(list->isRowBusy(QStringLiteral("12")));
         QTRY_COMPARE(app->server.count("POST", "/queue/approve"), 2);
+        // A refresh that still reads the visit as waiting while its call runs: its Approve waits.
+        {
+            QMutexLocker l(&data->lock);
+            data->queue = QJsonArray{appointment("11", "#1", pat("1", "Asha"), "pending"),
+                                     appointment("12", "#2", pat("2", "Bina"), "pending")};
+        }
+        app->refresh();
+        QTRY_COMPARE(cardAt(list, 0).actions.first().key, QStringLiteral("approve"));
+        QVERIFY(list->isRowBusy(QStringLiteral("11")));
+        list->pressAction(0, QStringLiteral("approve"));
+        app->server.openGate("approve");
         QTRY_VERIFY(!list->isRowBusy(QStringLiteral("11")) && !list->isRowBusy(QStringLiteral("12")));
+        QTRY_COMPARE(app->snackTexts.count(QStringLiteral("Approved! \U0001F6A8\nToken called.")), 2);
         QCOMPARE(app->server.count("POST", "/queue/approve"), 2);
         QCOMPARE(app->top()->objectName(), QStringLiteral("DashboardScreen"));
+    }
+
+    // Consult can be used as soon as the row is approved, not after the call and its refresh.
+    void consultWhileTheCallRuns()
+    {
+        data->approveReply.gate = "approve";
+        DoctorDashboardView *view = openDashboard(QJsonArray{appointment("11", "#1", pat("1", "Asha"), "pending")});
+        QVERIFY(view);
+        Kit::RowList *list = view->queueList();
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        list->pressAction(0, QStringLiteral("approve"));
+        QTRY_COMPARE(app->server.count("POST", "/queue/approve"), 1);
+        QVERIFY(!list->isRowBusy(QStringLiteral("11")));
+        list->pressAction(0, QStringLiteral("consult"));
+        QTRY_COMPARE(app->top()->objectName(), QStringLiteral("ConsultationScreen"));
+        app->server.openGate("approve");
+        QTRY_VERIFY(app->snackTexts.contains(QStringLiteral("Approved! \U0001F6A8\nToken called.")));
     }
 
     // The quick-access titles show whole at both widths (two lines where needed).
@@ -418,6 +452,69 @@ private slots:
         QTRY_VERIFY(app->snackTexts.contains(QStringLiteral("WhatsApp is not connected.")));
     }
 
+    // A call to the cabin takes its time: the called card stays where it was pressed until the
+    // outcome is in, and a card that then slides in under a pointer that has not moved takes no
+    // press (a second click once called the next patient).
+    void aCalledCardStaysUnderThePointer()
+    {
+        data->approveReply.gate = "approve";
+        LiveQueueScreen *page = openQueue(QJsonArray{appointment("5", "#105", pat("5", "Asha"), "pending"),
+                                                     appointment("6", "#106", pat("6", "Bina"), "pending"),
+                                                     appointment("7", "#107", pat("7", "Chitra"), "pending")});
+        QVERIFY(page);
+        Kit::RowList *list = page->list();
+        QTRY_COMPARE(list->model()->rowCount(), 3);
+        auto statusOf = [&](const QString &id) {
+            for (const AppointmentPtr &a : app->clinic()->appointments())
+                if (a->id == id)
+                    return a->status;
+            return QString();
+        };
+        QWidget *viewport = list->view()->viewport();
+        const QPoint notify = list->actionRect(0, QStringLiteral("notify")).center();
+        Harness::click(viewport, notify);
+        QTRY_COMPARE(app->server.count("POST", "/queue/approve"), 1);
+        QCOMPARE(cardTitles(list), (QStringList{"Asha", "Bina", "Chitra"}));
+        QVERIFY(list->isRowBusy(QStringLiteral("5")));
+        QCOMPARE(page->tabButton(1)->text(), QStringLiteral("In Cabin (0)"));
+        Harness::click(viewport, notify);
+        QCOMPARE(statusOf("6"), QStringLiteral("pending"));
+
+        app->server.openGate("approve");
+        QTRY_COMPARE(cardTitles(list), (QStringList{"Bina", "Chitra"}));
+        QVERIFY(!list->isRowBusy(QStringLiteral("5")));
+        Harness::click(viewport, notify);
+        QVERIFY(!list->isRowBusy(QStringLiteral("6")));
+        QCOMPARE(statusOf("6"), QStringLiteral("pending"));
+        QCOMPARE(app->server.count("POST", "/queue/approve"), 1);
+
+        // Once the pointer has moved, the card under it is the one aimed at.
+        Harness::click(viewport, notify + QPoint(3, 0));
+        QCOMPARE(statusOf("6"), QStringLiteral("approved"));
+        QTRY_COMPARE(app->server.count("POST", "/queue/approve"), 2);
+        QCOMPARE(app->server.last("POST", "/queue/approve")->json.toObject().value("appointment_id"), QJsonValue(6));
+    }
+
+    // "Notify Next" calls the first waiting patient: that card stays, busy, and takes no second call.
+    void notifyNextKeepsItsCardBusy()
+    {
+        data->approveReply.gate = "approve";
+        LiveQueueScreen *page = openQueue(QJsonArray{appointment("1", "#1", pat("1", "Asha"), "pending"),
+                                                     appointment("2", "#2", pat("2", "Bina"), "pending")});
+        QVERIFY(page);
+        Kit::RowList *list = page->list();
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        Harness::click(page->notifyNextButton());
+        QTRY_COMPARE(app->server.count("POST", "/queue/approve"), 1);
+        QCOMPARE(cardTitles(list), (QStringList{"Asha", "Bina"}));
+        QVERIFY(list->isRowBusy(QStringLiteral("1")));
+        list->pressAction(0, QStringLiteral("notify"));
+        app->server.openGate("approve");
+        QTRY_COMPARE(cardTitles(list), QStringList{"Bina"});
+        QTRY_VERIFY(app->snackTexts.contains(QStringLiteral("Token called.")));
+        QCOMPARE(app->server.count("POST", "/queue/approve"), 1);
+    }
+
     void aCardOpensTheVisitOrForReceptionTheProfile_data()
     {
         QTest::addColumn<QString>("role");
@@ -502,18 +599,22 @@ private slots:
         QTest::addColumn<QJsonObject>("bookReply");
         QTest::addColumn<bool>("waitingBefore"); // the patient already had visit 55 waiting
         QTest::addColumn<int>("called");
+        QTest::addColumn<bool>("lost"); // booked, then the line dropped
         QTest::newRow("the reply names the visit")
-            << QJsonObject{{"status", "success"}, {"appointment", QJsonObject{{"id", 61}}}} << false << 61;
-        QTest::newRow("the entry that is new") << QJsonObject{{"success", true}} << false << 61;
+            << QJsonObject{{"status", "success"}, {"appointment", QJsonObject{{"id", 61}}}} << false << 61 << false;
+        QTest::newRow("the entry that is new") << QJsonObject{{"success", true}} << false << 61 << false;
         // The reply's own id decides over the new entry, also when it is a JSON number.
         QTest::newRow("the reply names a visit that was waiting")
-            << QJsonObject{{"status", "success"}, {"appointment_id", 55}} << true << 55;
+            << QJsonObject{{"status", "success"}, {"appointment_id", 55}} << true << 55 << false;
+        // No answer: the queue read back shows the booking, and the visit opens all the same.
+        QTest::newRow("the answer was lost") << QJsonObject{{"status", "success"}} << false << 61 << true;
     }
     void aDirectPrescriptionBooksCallsAndOpensTheNewVisit()
     {
         QFETCH(QJsonObject, bookReply);
         QFETCH(bool, waitingBefore);
         QFETCH(int, called);
+        QFETCH(bool, lost);
         const QJsonObject asha = pat("5", "Asha Rao");
         // An older, consulted visit of the same patient stands ahead of the new one.
         const QJsonObject older = appointment("50", "#3", asha, "consulted");
@@ -526,6 +627,7 @@ private slots:
             after.append(appointment("61", "#9", asha, "pending"));
             data->afterBooking = after;
             data->bookReply = TestServer::json(bookReply);
+            data->bookReply.dropConnection = lost;
         }
         DoctorDashboardView *view = openDashboard(before, QJsonArray{asha});
         QVERIFY(view);
@@ -545,6 +647,7 @@ private slots:
         QCOMPARE(booking.value("doctor_id"), QJsonValue(7));
         QCOMPARE(booking.value("is_emergency"), QJsonValue(0));
         QCOMPARE(app->server.last("POST", "/queue/approve")->json.toObject().value("appointment_id"), QJsonValue(called));
+        QCOMPARE(app->server.count("POST", "/appointments/book"), 1);
         // The booking went to the server alone: no made-up entry and no notification.
         QVERIFY(!app->snackTexts.join('|').contains(QStringLiteral("booked for")));
     }

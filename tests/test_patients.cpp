@@ -643,21 +643,26 @@ private slots:
     }
 
     // A photo whose upload got no answer it could read may have been stored: both screens that
-    // upload one say so, never "Upload failed.", and read the list again, which shows it.
+    // upload one say so, never "Upload failed." at once, read the patient's files back and say
+    // what they show; the list shows it without a reload by hand.
     void aLostUploadAnswerIsSaidAsUnconfirmed_data()
     {
         QTest::addColumn<bool>("consultation");
-        QTest::addColumn<bool>("timesOut"); // else the server drops the line after storing the file
-        QTest::newRow("profile sheet, no answer") << false << true;
-        QTest::newRow("profile sheet, line dropped") << false << false;
-        QTest::newRow("consultation, no answer") << true << true;
-        QTest::newRow("consultation, line dropped") << true << false;
+        QTest::addColumn<bool>("timesOut"); // else the server drops the line
+        QTest::addColumn<bool>("stores");   // the server stored the file before it went quiet
+        QTest::newRow("profile sheet, no answer") << false << true << true;
+        QTest::newRow("profile sheet, line dropped") << false << false << true;
+        QTest::newRow("profile sheet, dropped unstored") << false << false << false;
+        QTest::newRow("consultation, no answer") << true << true << true;
+        QTest::newRow("consultation, line dropped") << true << false << true;
+        QTest::newRow("consultation, dropped unstored") << true << false << false;
     }
 
     void aLostUploadAnswerIsSaidAsUnconfirmed()
     {
         QFETCH(bool, consultation);
         QFETCH(bool, timesOut);
+        QFETCH(bool, stores);
         Fixture f;
         auto picker = std::make_shared<ChosenFilePicker>();
         f.app.plugins.registerPlugin(PluginNames::filePicker, picker);
@@ -672,9 +677,9 @@ private slots:
             QMutexLocker l(lock.get());
             return Json::ok("attachments", *held);
         });
-        f.app.server.on("POST", "/patient/upload-attachment", [held, lock, base, timesOut](const TestServer::Request &) {
+        f.app.server.on("POST", "/patient/upload-attachment", [held, lock, base, timesOut, stores](const TestServer::Request &) {
             const QJsonObject stored = attachmentJson(3, base + "/files/new.pdf", false);
-            {
+            if (stores) {
                 QMutexLocker l(lock.get());
                 held->append(stored);
             }
@@ -719,10 +724,15 @@ private slots:
         click(upload);
         QVERIFY(waitUntil([&] { return f.app.server.count("POST", "/patient/upload-attachment") == 1; }));
         ApiService::setTimeScale(1.0);
-        QVERIFY(waitUntil([&] { return f.app.snackTexts.contains(ApiText::unconfirmed); }));
+        const QString verdict = stores ? ApiText::checkedSaved : ApiText::checkedNotSaved;
+        QVERIFY(waitUntil([&] { return f.app.snackTexts.contains(verdict); }));
+        // First that the answer was lost and the files are being read back.
+        QVERIFY(f.app.snackTexts.indexOf(ApiText::checking) >= 0);
+        QVERIFY(f.app.snackTexts.indexOf(ApiText::checking) < f.app.snackTexts.indexOf(verdict));
         QVERIFY(!f.app.snackTexts.contains(ReportUpload::failedText));
         QVERIFY(!f.app.snackTexts.contains(ReportUpload::uploadedText));
-        QVERIFY(waitUntil([&] { return grid->tiles().size() == 1; }));
+        QCOMPARE(f.app.server.count("POST", "/patient/upload-attachment"), 1);
+        QVERIFY(waitUntil([&] { return grid->tiles().size() == (stores ? 1 : 0) && grid->files().isOk(); }));
         QVERIFY(f.app.server.count("GET", "/patient/attachments") > listed);
         // The progress has gone and another upload may be asked for.
         if (sheet) {

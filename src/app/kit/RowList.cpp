@@ -745,11 +745,13 @@ protected:
             this->viewport()->update();
         }
         this->viewport()->setCursor(onAction ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        notePointer(pos);
         Base::mouseMoveEvent(event);
     }
 
     void leaveEvent(QEvent *event) override
     {
+        pointerKnown = false;
         delegate->hoveredRow = -1;
         delegate->hoveredActionRow = -1;
         delegate->hoveredAction.clear();
@@ -761,6 +763,12 @@ protected:
     {
         int row = -1;
         QString key;
+        if (movedInUnderPointer(event->position().toPoint())) {
+            pressedRow = -1;
+            clickRow = -1;
+            event->accept();
+            return;
+        }
         if (event->button() == Qt::LeftButton && actionAt(event->position().toPoint(), &row, &key)) {
             pressedRow = row;
             pressedKey = key;
@@ -831,7 +839,7 @@ protected:
         int row = -1;
         QString key;
         // A quick second press on a button is no activation of the row.
-        if (actionAt(event->position().toPoint(), &row, &key)) {
+        if (movedInUnderPointer(event->position().toPoint()) || actionAt(event->position().toPoint(), &row, &key)) {
             event->accept();
             return;
         }
@@ -872,8 +880,33 @@ protected:
     }
 
 private:
+    QString keyAt(const QPoint &pos) const
+    {
+        const QModelIndex index = this->indexAt(pos);
+        return index.isValid() && list->model() ? list->model()->keyAt(index.row()) : QString();
+    }
+    // Where the rows' (0, 0) is on the screen: it moves when the list or the page around it
+    // scrolls, not when rows come or go.
+    QPoint contentOrigin() const { return this->viewport()->mapToGlobal(QPoint(-this->horizontalOffset(), -this->verticalOffset())); }
+    void notePointer(const QPoint &pos)
+    {
+        pointerKey = keyAt(pos);
+        pointerOrigin = contentOrigin();
+        pointerKnown = true;
+    }
+    // A row that came under a pointer that has not moved since (a row above it left, a refresh
+    // reordered the list) takes no press: the user aimed at the row that was there. A scroll
+    // moves the rows under the pointer as the user asked, so then the press stands.
+    bool movedInUnderPointer(const QPoint &pos) const
+    {
+        return pointerKnown && contentOrigin() == pointerOrigin && keyAt(pos) != pointerKey;
+    }
+
     RowList *list;
     Delegate *delegate;
+    QString pointerKey; // the row under the pointer when it last moved
+    QPoint pointerOrigin;
+    bool pointerKnown = false;
     int pressedRow = -1;
     QString pressedKey;
     int clickRow = -1;

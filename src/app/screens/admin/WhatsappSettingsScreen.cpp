@@ -383,9 +383,11 @@ QCoro::Task<> WhatsappSettingsScreen::restart(QString key)
     if (!self)
         co_return;
     report(result, QStringLiteral("Restart signal sent"), QStringLiteral("Failed to restart the session"));
-    // Busy through the status read that follows.
-    auto reading = fetchStatus();
-    co_await std::move(reading);
+    // Busy through the status read that follows (a lost answer's read back was that read).
+    if (result.check == WriteResult::Check::NotDone) {
+        auto reading = fetchStatus();
+        co_await std::move(reading);
+    }
     if (self)
         setBusy(false);
 }
@@ -399,8 +401,10 @@ QCoro::Task<> WhatsappSettingsScreen::logout(QString key)
     if (!self)
         co_return;
     report(result, QStringLiteral("Logged out successfully"), QStringLiteral("Failed to log out the session"));
-    auto reading = fetchStatus();
-    co_await std::move(reading);
+    if (result.check == WriteResult::Check::NotDone) {
+        auto reading = fetchStatus();
+        co_await std::move(reading);
+    }
     if (self)
         setBusy(false);
 }
@@ -427,6 +431,9 @@ void WhatsappSettingsScreen::report(const WriteResult &result, const QString &su
 {
     if (result.accepted)
         say(result.messageOr(success), true);
+    else if (result.unconfirmed())
+        // It went out: what the status read back shows, never "not reached".
+        say(result.message, false);
     else if (result.status == 0)
         say(QStringLiteral("Failed to reach the server"), false);
     else

@@ -330,14 +330,8 @@ QCoro::Task<> DispatchUpdateDialog::runSave(QPointer<DispatchUpdateDialog> self,
         }
         co_return;
     }
-    QString said = outcomeText(result, {}, failedText);
-    if (result.status == 0 && store) {
-        // No answer: the update may or may not have been stored. Read the page again so the
-        // rows show what the server holds, and say so.
-        said = failedText + QStringLiteral(" The server did not confirm the update; the list was read again, check the order before saving again.");
-        auto reading = store->fetchPage(reload);
-        co_await std::move(reading);
-    }
+    // A lost answer says what the page read back found (the rows show it too).
+    const QString said = outcomeText(result, {}, failedText);
     if (self) {
         self->error->setText(said);
         self->error->show();

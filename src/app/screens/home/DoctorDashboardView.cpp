@@ -231,7 +231,9 @@ private:
 Kit::PillFace tokenPill(const Appointment &a)
 {
     const bool waiting = a.status == QLatin1String("pending");
-    return {QStringLiteral("TOKEN ") + DisplayText::isolated(a.tokenNumber), AppTheme::color(waiting ? D::pendingText : D::approvedText),
+    // A visit booked here has no token until the server's queue gives it one.
+    const QString token = a.tokenNumber.isEmpty() ? QStringLiteral("TOKEN") : QStringLiteral("TOKEN ") + DisplayText::isolated(a.tokenNumber);
+    return {token, AppTheme::color(waiting ? D::pendingText : D::approvedText),
             AppTheme::color(waiting ? D::pendingBackground : D::approvedBackground)};
 }
 
@@ -412,8 +414,9 @@ QWidget *DoctorDashboardView::buildQueue()
                 context()->shell()->open(Route::Consultation, {.appointment = a});
             return;
         }
-        const QString id = a->id;
-        list->runBusy(id, [this, id]() { return approve(id); });
+        // One press, one call: a second press on the same visit while its call runs does nothing.
+        if (!approving.contains(a->id))
+            (void)approve(a->id);
     });
     return list;
 }
@@ -501,15 +504,26 @@ void DoctorDashboardView::rebuild()
     metrics.at(3)->setValue(QString::number(c.consulted));
     badge->setFace(Kit::PillFace{QString::number(c.waiting), Qt::white, AppTheme::color(D::red)});
     model->setRows(queueOf(clinic->appointments()));
+    markApproving();
+}
+
+void DoctorDashboardView::markApproving()
+{
+    for (const AppointmentPtr &a : model->rows())
+        list->setRowBusy(a->id, approving.contains(a->id) && a->status == QLatin1String("pending"));
 }
 
 QCoro::Task<> DoctorDashboardView::approve(QString appointmentId)
 {
     QPointer<DoctorDashboardView> self(this);
+    approving.insert(appointmentId);
+    markApproving();
     auto call = context()->clinic()->approveAppointment(appointmentId);
     const WriteResult result = co_await std::move(call);
     if (!self)
         co_return;
+    approving.remove(appointmentId);
+    list->setRowBusy(appointmentId, false);
     // An answer whose "message" is no text is one the dashboard cannot read out.
     if (result.accepted && result.messageIsText())
         showToast(approvedTitle, result.messageOr(approvedFallback), true);

@@ -90,10 +90,11 @@ Kit::CardFace liveQueueCard(const AppointmentPtr &a, int index)
     Kit::CardLine name{DisplayText::cleaned(p.name), AppTheme::strong};
     if (a->isEmergency)
         name.color = AppTheme::color(D::emergencyName);
+    // A visit booked here has no token until the server's queue gives it one.
     const QString info = QString::number(p.age) + QStringLiteral(" Y / ") + DisplayText::isolated(p.gender)
                          + QStringLiteral("   \u2022   UHID: ") + DisplayText::isolated(p.uhid)
-                         + QStringLiteral("   \u2022   ") + Format::time12h(a->appointmentTime) + QStringLiteral("   \u2022   Ref: ")
-                         + DisplayText::isolated(a->tokenNumber);
+                         + QStringLiteral("   \u2022   ") + Format::time12h(a->appointmentTime)
+                         + (a->tokenNumber.isEmpty() ? QString() : QStringLiteral("   \u2022   Ref: ") + DisplayText::isolated(a->tokenNumber));
     face.lines = {name, {info, AppTheme::smallBody, Kit::Tone::Muted, {}, 2}};
     if (a->isEmergency) {
         const StatusBadge::Look look = StatusBadge::lookFor(QStringLiteral("Emergency"), true);
@@ -190,6 +191,9 @@ QWidget *LiveQueueScreen::buildCards()
         if (row < 0 || row >= model->size())
             return;
         const AppointmentPtr a = model->at(row);
+        // Called already (by "Notify Next"): one call per patient.
+        if (calling.contains(a->id))
+            return;
         rows->runBusy(a->id, [this, a]() { return callToCabin(a, false); });
     });
     connect(rows->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { openCard(index.row()); });
@@ -253,7 +257,9 @@ void LiveQueueScreen::rebuild()
     for (const AppointmentPtr &a : clinic->appointments()) {
         if (!a)
             continue;
-        if (a->status == QLatin1String("pending"))
+        // A patient being called stays where the press was until the server's outcome is in,
+        // so the next card does not slide in under the pointer.
+        if (a->status == QLatin1String("pending") || calling.contains(a->id))
             waiting << a;
         else if (a->status == QLatin1String("approved"))
             cabin << a;
@@ -294,10 +300,16 @@ QCoro::Task<> LiveQueueScreen::callToCabin(AppointmentPtr appointment, bool next
     QPointer<LiveQueueScreen> self(this);
     const QString name = DisplayText::isolated(patientName(appointment));
     const QString token = DisplayText::isolated(appointment->tokenNumber);
-    auto call = context()->clinic()->approveAppointment(appointment->id);
+    const QString id = appointment->id;
+    calling.insert(id);
+    rows->setRowBusy(id, true);
+    auto call = context()->clinic()->approveAppointment(id);
     const WriteResult result = co_await std::move(call);
     if (!self || !context())
         co_return;
+    calling.remove(id);
+    rows->setRowBusy(id, false);
+    rebuild();
     if (result.accepted) {
         const QString fallback = next ? QStringLiteral("\U0001F6A8 WhatsApp Alert: ") + name + QStringLiteral(" (") + token
                                             + QStringLiteral(") called to cabin!")

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 class QAbstractButton;
 class QLineEdit;
@@ -60,4 +61,5 @@ private:
     Kit::RowModel<AppointmentPtr> *model = nullptr;
     Kit::Button *notifyNext = nullptr;
     QHash<QString, int> positions; // of the shown cards
+    QSet<QString> calling;         // the visits whose call to the cabin runs
 };

@@ -423,7 +423,8 @@ QCoro::Task<> PharmacyOrdersScreen::dispense()
             chosenId.clear();
         rebuild();
         if (isVisible())
-            notify(named + DisplayText::isolated(result.messageOr(dispensedText)), Kit::Tone::Success);
+            notify(named + DisplayText::isolated(result.messageOr(result.whatsAppSent() ? dispensedText : dispensedQuietText)),
+                   Kit::Tone::Success);
     } else {
         rebuild();
         if (isVisible())
