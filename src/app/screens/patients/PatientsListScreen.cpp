@@ -95,10 +95,10 @@ Kit::CardFace PatientsListScreen::card(const PatientPtr &p) const
         face.icon = QStringLiteral("person");
     face.iconColor = QColor::fromRgba(AppTheme::primaryDark);
     face.iconBackground = QColor::fromRgba(AppTheme::primarySoft);
-    face.lines = {{p->name, AppTheme::strong},
-                  {QString::number(p->age) + QStringLiteral(" Y / ") + p->gender + QStringLiteral("  •  ")
-                       + Format::displayMobile(p->mobile),
-                   AppTheme::smallBody, Kit::Tone::Muted}};
+    face.lines = {{p->name, AppTheme::strong}};
+    face.info = {{QString(), QString::number(p->age) + QStringLiteral(" Y / ") + p->gender},
+                 {QString(), QStringLiteral("\u2022")},
+                 {QStringLiteral("phone"), Format::displayMobile(p->mobile)}};
     face.sidePill = Kit::PillFace::ofTone(QStringLiteral("UHID: ") + p->uhid, Kit::Tone::Info);
     Kit::RowAction chat{greetKey, narrow ? QStringLiteral("WhatsApp") : QString(), Kit::Button::Variant::Outlined,
                         Kit::Button::ButtonTone::Primary, QStringLiteral("chat")};
