@@ -1,8 +1,11 @@
+#include "models/DisplayText.h"
 #include "models/Format.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtTest>
+
+using namespace Qt::StringLiterals;
 
 class FormatTest : public QObject
 {
@@ -183,6 +186,47 @@ private slots:
         QFETCH(QString, query);
         QFETCH(QString, cleaned);
         QCOMPARE(Format::cleanSearchQuery(query), cleaned);
+    }
+
+    void displayText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("cleaned");
+        QTest::addColumn<QString>("isolated");
+        const QString fsi(QChar(0x2068)), pdi(QChar(0x2069)), rlo(QChar(0x202E)), pdf(QChar(0x202C)), rli(QChar(0x2067));
+        const QString arabic = QStringLiteral("محمد علي");
+        QTest::newRow("empty") << QString() << QString() << QString();
+        QTest::newRow("plain") << u"Asha Verma"_s << u"Asha Verma"_s << u"Asha Verma"_s;
+        QTest::newRow("emoji") << u"Ravi 😀👨‍👩‍👧"_s << u"Ravi 😀👨‍👩‍👧"_s << u"Ravi 😀👨‍👩‍👧"_s;
+        QTest::newRow("line breaks kept") << u"12 MG Road\nPune"_s << u"12 MG Road\nPune"_s << u"12 MG Road\nPune"_s;
+        QTest::newRow("C0 and C1 controls") << u"A\u0001B\u007F\u0085C\tD\r\nE\rF\u009F\u001B"_s
+                                            << u"AB\nC D\nE\nF"_s << u"AB\nC D\nE\nF"_s;
+        QTest::newRow("right-to-left letters") << arabic << arabic << fsi + arabic + pdi;
+        QTest::newRow("Arabic-Indic digits") << u"١٢٣"_s << u"١٢٣"_s << fsi + u"١٢٣"_s + pdi;
+        QTest::newRow("letters beyond the BMP") << u"𞤀𞤁"_s << u"𞤀𞤁"_s << fsi + u"𞤀𞤁"_s + pdi;
+        const QString name = u"Zara "_s + rlo + u"roop kumar"_s + pdf + u" "_s + arabic + u" "_s + rlo + u"drop"_s;
+        QTest::newRow("override inside") << name << name << fsi + name + pdi;
+        QTest::newRow("control and override") << u"Zara\u0007 "_s + rlo + u"x"_s << u"Zara "_s + rlo + u"x"_s
+                                              << fsi + u"Zara "_s + rlo + u"x"_s + pdi;
+        QTest::newRow("already isolated") << fsi + arabic + pdi << fsi + arabic + pdi << fsi + fsi + arabic + pdi + pdi;
+        QTest::newRow("stray pop dropped") << pdi + rlo + u"ab"_s << pdi + rlo + u"ab"_s << fsi + rlo + u"ab"_s + pdi;
+        QTest::newRow("open isolate closed") << rli + u"ab"_s << rli + u"ab"_s << fsi + rli + u"ab"_s + pdi + pdi;
+        QTest::newRow("each line on its own") << rlo + u"ab\n\ncd"_s << rlo + u"ab\n\ncd"_s
+                                              << fsi + rlo + u"ab"_s + pdi + u"\n\n"_s + fsi + u"cd"_s + pdi;
+        const QString longName = rlo + QString(5000, QLatin1Char('x'));
+        QTest::newRow("long") << longName << longName << fsi + longName + pdi;
+    }
+
+    void displayText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, cleaned);
+        QFETCH(QString, isolated);
+        QCOMPARE(DisplayText::cleaned(text), cleaned);
+        QCOMPARE(DisplayText::isolated(text), isolated);
+        // Isolating what is already shown changes nothing for left-to-right text.
+        if (isolated == cleaned)
+            QCOMPARE(DisplayText::isolated(isolated), isolated);
     }
 };
 

@@ -1,9 +1,11 @@
 // The activity log: filters and counts, mark all and one read, the clear confirmation (also
 // from a filtered view), and entries that arrive while the screen is open.
 
+#include "ReadingOrder.h"
 #include "ScreenHarness.h"
 
 #include "screens/notifications/NotificationsScreen.h"
+#include "theme/AppTheme.h"
 #include "widgets/TopNavbar.h"
 
 #include <QPushButton>
@@ -249,6 +251,46 @@ private slots:
         QCOMPARE(screen->unreadPill()->text(), QStringLiteral("5 Unread"));
         // The cards are reused: the old ones stand where they stood, one more below.
         QCOMPARE(screen->visibleCards().mid(0, before.size()), before);
+    }
+
+    // The clinic state's messages join a patient's name with a token, an amount and words: with
+    // a name that overrides its direction they still read as they should, on the pop-up and on
+    // the cards.
+    void anOverridingNameTurnsNothingBesideIt()
+    {
+        ScreenHarness app({.start = Start::SignIn});
+        const QJsonObject zara = Harness::overridePatient("5");
+        app.serveRefresh({asha, zara}, firstQueue());
+        QVERIFY(app.signIn(QStringLiteral("doctor")));
+        app.refresh();
+        app.serveRefresh({asha, zara}, {Json::appointment("11", "#101", asha), Json::appointment("15", "#110", zara)});
+        app.refresh(); // the arrival
+        const auto accepted = TestServer::json(QJsonObject{{"status", "success"}, {"message", "Done"}});
+        app.server.on("POST", "/queue/approve", accepted);
+        app.server.on("POST", "/dues/collect", accepted);
+        QVERIFY(QCoro::waitFor(app.clinic()->approveAppointment(QStringLiteral("15"))).accepted);
+        const NotificationItemPtr popup = app.clinic()->popupNotification();
+        QVERIFY(popup);
+        QString why = readingOrderProblem(ShownText{popup->message, AppTheme::smallBody.font()}, {"(#110)", "on WhatsApp!"});
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        PatientPtr payer;
+        for (const PatientPtr &p : app.clinic()->patients())
+            if (p->id == QLatin1String("5"))
+                payer = p;
+        QVERIFY(payer);
+        QVERIFY(QCoro::waitFor(app.clinic()->collectDues(payer, QStringLiteral("Cash"), 100)).accepted);
+
+        auto *screen = app.push(new NotificationsScreen(app.ctx()));
+        const QList<QStringList> pieces{{"payment collected from", "Digital WhatsApp receipt dispatched!"},
+                                        {"Next turn alert sent to", "(#110)", "on WhatsApp!"},
+                                        {"Token", "#110", "for", "is waiting in your queue."}};
+        const QList<NotificationCard *> cards = screen->visibleCards();
+        QCOMPARE(cards.size(), pieces.size());
+        for (int i = 0; i < cards.size(); ++i) {
+            why = readingOrderProblem(find<QLabel>(cards[i], "notificationMessage"), pieces[i]);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+        app.shot(QStringLiteral("notifications_overriding_name"));
     }
 
     void clearFromAFilteredView()

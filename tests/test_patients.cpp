@@ -4,6 +4,7 @@
 // and pages; the server-wide history search; the day's appointments; and the dues with their
 // collection.
 
+#include "ReadingOrder.h"
 #include "ScreenHarness.h"
 
 #include "kit/Kit.h"
@@ -442,6 +443,30 @@ private slots:
     }
 
     // ---- the profile ----
+
+    // A name that overrides its direction leaves the timeline's UHID and the profile's lines
+    // reading as they should; the bell in the address is not drawn.
+    void anOverridingNameTurnsNothingBesideIt()
+    {
+        Fixture f;
+        QVERIFY(f.app.signIn(QStringLiteral("reception")));
+        f.app.serveRefresh({Harness::overridePatient("43")});
+        f.app.refresh();
+        f.serveHistory({});
+        auto *page = f.openProfile(f.app.clinic()->patients().first());
+        QVERIFY(page && page->isWide());
+        QTRY_VERIFY(!page->historyCard()->history()->isLoading());
+        const std::pair<QLabel *, QStringList> lines[] = {
+            {find<QLabel>(page->historyCard(), "historySubtitle"), {"Complete medical timeline for", "(UHID:", Harness::overrideUhid, ")"}},
+            {page->detailValue("Mobile Number"), {"+91", Harness::overrideMobile}},
+            {page->detailValue("Address"), {"12 MG Road", "Pune"}},
+        };
+        for (const auto &[label, pieces] : lines) {
+            const QString why = readingOrderProblem(label, pieces);
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+        }
+        shotsAtBothWidths(f.app, QStringLiteral("patient-profile-overriding-name"));
+    }
 
     void profileLayoutsFollowTheWidth()
     {

@@ -3,6 +3,7 @@
 // log; the date-wise report with its totals, mode filter and failures.
 
 #include "DevServerProcess.h"
+#include "ReadingOrder.h"
 #include "ScreenHarness.h"
 
 #include "kit/Button.h"
@@ -223,6 +224,24 @@ private slots:
         QCOMPARE(desk->attachLabel(), QStringLiteral("Attach Prescription"));
         QCOMPARE(desk->modeChip("Cash")->variant(), Kit::Button::Variant::Filled);
         QCOMPARE(desk->modeChip("UPI")->variant(), Kit::Button::Variant::Outlined);
+    }
+
+    // The order's header joins the patient's name with the date: a name that overrides its
+    // direction turns neither the date nor the order number.
+    void anOverridingNameTurnsNothingBesideIt()
+    {
+        ScreenHarness app;
+        const QJsonObject zara = Harness::overridePatient("4");
+        app.serveRefresh({zara}, {}, {order(24, "RX24", zara, "pending", meds({5}), 300, QDateTime(QDate(2026, 12, 16), QTime(10, 0)))});
+        QVERIFY(app.signIn(QStringLiteral("pharmacy")));
+        app.refresh();
+        auto *desk = qobject_cast<PharmacyOrdersScreen *>(app.open(Route::PharmacyOrders));
+        QVERIFY(desk);
+        clickRow(desk->queueList(), 0);
+        QCOMPARE(desk->shownOrder()->id, QStringLiteral("24"));
+        const QString why = readingOrderProblem(find<QLabel>(desk, "orderSubtitle"), {"Patient:", "•", "16 Dec 2026"});
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        app.shots(QStringLiteral("pharmacy_overriding_name"));
     }
 
     void onlineOrderBadge()

@@ -3,6 +3,7 @@
 // page-flow engine's page breaks and saving to the user's folders.
 
 #include "ClinicTestFixture.h"
+#include "ReadingOrder.h"
 #include "documents/DocumentFonts.h"
 #include "documents/DocumentSaving.h"
 #include "documents/PrescriptionPdf.h"
@@ -510,6 +511,30 @@ private slots:
         QVERIFY(!t.contains(QStringLiteral("ignored")));     // the group's empty religion wins over the top level
         QVERIFY(!t.contains(QStringLiteral("kg")));          // a weight of blanks prints only the dash
         QVERIFY(!t.contains(QStringLiteral("₹")));
+    }
+
+    // A name or symptom that overrides its direction turns nothing printed beside it, in the
+    // PDF or in the WhatsApp message; a control character in a complaint is not printed.
+    void outsideTextCannotTurnItsLine()
+    {
+        auto p = makePrescription();
+        p->patient->name = Harness::overrideName;
+        p->patient->mobile = Harness::overrideMobile;
+        p->patient->uhid = Harness::overrideUhid;
+        p->symptoms = {QStringLiteral("\u202Eburning pain"), QStringLiteral("Fever 103 F")};
+        const QJsonObject record{{"presenting_complaints", "Throbbing\u0007 headache"}, {"unit", "\u202E3"}};
+        const QString path = writePdf(*p, values(record), QStringLiteral("overriding-name.pdf"));
+        QVERIFY(!path.isEmpty());
+        const QString t = squeezed(pdfText(path));
+        for (const QString &e : {QStringLiteral("OPD REG NO: ") + Harness::overrideUhid, Harness::overrideMobile, QStringLiteral("Fever 103 F"),
+                                 QStringLiteral("RX #: RX-1007"), QStringLiteral("Presenting Complaints: Throbbing headache")})
+            QVERIFY2(t.contains(e), qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(e, t)));
+
+        const QString message = WhatsAppSummary::text(*p, record, QStringLiteral("Fernwick Clinic"));
+        const QString patientLine = message.section(QLatin1Char('\n'), 2, 2);
+        const QString why = Harness::readingOrderProblem(Harness::ShownText{patientLine, QApplication::font()},
+                                                         {"*Patient:*", "(UHID:", Harness::overrideUhid, ")"});
+        QVERIFY2(why.isEmpty(), qPrintable(why));
     }
 
     // Emoji in a name or a symptom print from the embedded emoji face, not as a gap.

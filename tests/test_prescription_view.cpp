@@ -2,6 +2,7 @@
 // below it with its details dialog, and the WhatsApp, Download and Print actions, against
 // the local test server.
 
+#include "ReadingOrder.h"
 #include "ScreenHarness.h"
 
 #include "documents/DocumentFonts.h"
@@ -296,6 +297,22 @@ private slots:
         QVERIFY(textShown(page, QStringLiteral("Headache")));
         QVERIFY(textShown(page, QStringLiteral("This is a digitally generated prescription.")));
         shotsAtBothWidths(f.app, QStringLiteral("prescription-letterhead"));
+    }
+
+    // A name that overrides its direction leaves the timeline's UHID reading as it should.
+    void anOverridingNameTurnsNothingBesideIt()
+    {
+        Fixture f;
+        auto rx = prescription();
+        rx->patient->name = Harness::overrideName;
+        rx->patient->mobile = Harness::overrideMobile;
+        rx->patient->uhid = Harness::overrideUhid;
+        auto *page = f.open(rx);
+        QVERIFY(page);
+        f.waitForHistory();
+        const QString why = readingOrderProblem(find<QLabel>(page, "timelineSubtitle"), {"Timeline for", "(UHID:", Harness::overrideUhid, ")"});
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        shotsAtBothWidths(f.app, QStringLiteral("prescription-overriding-name"));
     }
 
     void layoutTurnsSideBySideAbove1050()

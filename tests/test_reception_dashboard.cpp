@@ -1,6 +1,7 @@
 // The reception dashboard driven through its widgets, with the real clinic state against
 // the local test server.
 
+#include "ReadingOrder.h"
 #include "ScreenHarness.h"
 
 #include "AppContext.h"
@@ -849,6 +850,35 @@ private slots:
 
     // A name of any length elides or wraps inside its card: the page keeps its width and
     // every card stays on screen, after a search, a select and a refresh.
+    // A name that overrides its direction turns nothing beside it: the selected patient's
+    // lines, the booking field and the toast read as they should, and no control is drawn.
+    void anOverridingNameTurnsNothingBesideIt()
+    {
+        Desk desk;
+        desk.data->patients = {Harness::overridePatient("23")};
+        desk.open();
+        desk.search(Harness::overrideMobile);
+        QVERIFY(waitUntil([&] { return desk.searchDone(); }));
+        QTest::mouseClick(desk.view->findChildren<QPushButton *>("selectButton").first(), Qt::LeftButton);
+        QCOMPARE(desk.view->selectedPatientId(), QString("23"));
+        const std::pair<QString, QStringList> lines[] = {
+            {"selectedLine", {Harness::overrideMobile, "Male", "40 Y"}},
+            {"selectedUhid", {"UHID:", Harness::overrideUhid, "Total Visits: 2"}},
+            {"patientBoxText", {"(UHID:", Harness::overrideUhid, ")"}},
+            {"selectedAddress", {"12 MG Road", "Pune"}},
+        };
+        for (const auto &[name, pieces] : lines) {
+            const QString why = Harness::readingOrderProblem(desk.child<QLabel>(name), pieces);
+            QVERIFY2(why.isEmpty(), qPrintable(name + ": " + why));
+        }
+        // The snack bar draws the toast's title and message on lines of their own.
+        QVERIFY(desk.toastShown("Patient Selected"));
+        const QString message = desk.toasts.last().section('\n', 1);
+        const QString why = Harness::readingOrderProblem(Harness::ShownText{message, AppTheme::body.font()}, {"is selected for booking."});
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        desk.shots("reception_overriding_name");
+    }
+
     void longNameKeepsThePageLaidOut_data()
     {
         QTest::addColumn<QString>("name");

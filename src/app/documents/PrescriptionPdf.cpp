@@ -2,6 +2,7 @@
 
 #include "documents/DocumentFonts.h"
 #include "models/CaseRecord.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "toolkit/FilePaths.h"
 
@@ -54,7 +55,7 @@ TableStyle gridStyle(QMarginsF padding)
 
 BlockPtr demographicCell(const QString &label, const QString &value)
 {
-    return column({text(label.toUpper(), bold(6.5, 0xFF616161)), gap(1), text(value, regular(8))});
+    return column({text(label.toUpper(), bold(6.5, 0xFF616161)), gap(1), text(DisplayText::cleaned(value), regular(8))});
 }
 
 BlockPtr vitalCell(const QString &label, const QString &value)
@@ -64,12 +65,12 @@ BlockPtr vitalCell(const QString &label, const QString &value)
 
 BlockPtr generalCell(const QString &label, const QString &value)
 {
-    return text({{label + QStringLiteral(": "), bold(7.5, 0xFF92400E)}, {value, regular(7.5)}});
+    return text({{label + QStringLiteral(": "), bold(7.5, 0xFF92400E)}, {DisplayText::isolated(value), regular(7.5)}});
 }
 
 BlockPtr labelled(const QString &label, const Style &labelStyle, const QString &value, const Style &valueStyle)
 {
-    return text({{label, labelStyle}, {value, valueStyle}});
+    return text({{label, labelStyle}, {DisplayText::isolated(value), valueStyle}});
 }
 
 BoxStyle boxStyle(QRgb fill, QRgb border, qreal radius, QMarginsF padding)
@@ -120,23 +121,23 @@ QList<BlockPtr> letterhead(const Sources &s, const Contact &contact)
     const QString opdRegNo = s.record.topOrNull(QStringLiteral("opd_reg_no")).value_or(s.patient.uhid);
     const QString status = s.p.status.isEmpty() ? QStringLiteral("ACTIVE") : s.p.status.toUpper();
     QList<BlockPtr> b;
-    b << row({{column({text(s.values.clinicName.toUpper(), bold(16, 0xFF047857)), gap(2),
-                       text(s.values.clinicAddress, regular(9, 0xFF616161)),
+    b << row({{column({text(DisplayText::cleaned(s.values.clinicName.toUpper()), bold(16, 0xFF047857)), gap(2),
+                       text(DisplayText::cleaned(s.values.clinicAddress), regular(9, 0xFF616161)),
                        text(QStringLiteral("Helpline: ") + contact.helpline + QStringLiteral("  |  Email: ") + contact.email,
                             regular(8, 0xFF757575))})},
-              {column({text(s.p.doctorName, bold(13), Align::Right), gap(2),
-                       text(s.values.degreeLine, regular(9, 0xFF616161), Align::Right),
-                       text(s.values.registrationLine, regular(8, 0xFF757575), Align::Right)})}},
+              {column({text(DisplayText::cleaned(s.p.doctorName), bold(13), Align::Right), gap(2),
+                       text(DisplayText::cleaned(s.values.degreeLine), regular(9, 0xFF616161), Align::Right),
+                       text(DisplayText::cleaned(s.values.registrationLine), regular(8, 0xFF757575), Align::Right)})}},
              RowStyle{Justify::SpaceBetween, VAlign::Top, 0, {}, {}});
     b << gap(8) << rule(2, QColor::fromRgba(0xFF059669)) << gap(6);
     b << row({{text(QStringLiteral("HOMOEOPATHIC OPD CASE RECORD PROFORMA & PRESCRIPTION"), bold(9.5, 0xFF065F46))},
-              {text(QStringLiteral("STATUS: ") + status, bold(8.5, 0xFF047857))}},
+              {text(QStringLiteral("STATUS: ") + DisplayText::isolated(status), bold(8.5, 0xFF047857))}},
              RowStyle{Justify::SpaceBetween, VAlign::Center, 8, QColor::fromRgba(0xFFF0FDF4), QMarginsF(10, 5, 10, 5)});
     b << gap(4);
-    b << row({{text(QStringLiteral("RX #: ") + s.p.prescriptionNumber, bold(8.5, 0xFF7C3AED))},
+    b << row({{text(QStringLiteral("RX #: ") + DisplayText::isolated(s.p.prescriptionNumber), bold(8.5, 0xFF7C3AED))},
               {text(QStringLiteral("DATE: ") + Format::dateTime12h(s.p.date), regular(8.5))},
-              {text(QStringLiteral("OPD REG NO: ") + opdRegNo, bold(8.5, 0xFF0284C7))},
-              {text(QStringLiteral("UNIT: ") + trimmedOrDash(s.record.top(QStringLiteral("unit"))), regular(8.5))}},
+              {text(QStringLiteral("OPD REG NO: ") + DisplayText::isolated(opdRegNo), bold(8.5, 0xFF0284C7))},
+              {text(QStringLiteral("UNIT: ") + DisplayText::isolated(trimmedOrDash(s.record.top(QStringLiteral("unit")))), regular(8.5))}},
              RowStyle{Justify::SpaceBetween, VAlign::Center, 8, QColor::fromRgba(0xFFF8FAFC), QMarginsF(10, 4, 10, 4)});
     b << gap(6);
     return b;
@@ -148,7 +149,7 @@ QList<BlockPtr> demographics(const Sources &s)
     QString address = patient.address;
     if (address.isEmpty())
         address = s.p.shippingAddress ? *s.p.shippingAddress : s.record.top(QStringLiteral("address"));
-    const QString ageGender = QString::number(patient.age) + QStringLiteral(" Yrs / ") + patient.gender;
+    const QString ageGender = QString::number(patient.age) + QStringLiteral(" Yrs / ") + DisplayText::isolated(patient.gender);
     const QList<TableRow> rows{
         {{demographicCell(QStringLiteral("Name"), patient.name), demographicCell(QStringLiteral("Age / Gender"), ageGender),
           demographicCell(QStringLiteral("Contact"), patient.mobile),
@@ -180,7 +181,8 @@ QList<BlockPtr> vitalSigns(const Sources &s)
     TableRow r{{}, QColor::fromRgba(0xFFF8FAFC)};
     for (const V &v : shown) {
         const QString value = s.vital(v.key);
-        r.cells << vitalCell(QString::fromLatin1(v.label), value.isEmpty() ? dash : value + QString::fromLatin1(v.unit));
+        r.cells << vitalCell(QString::fromLatin1(v.label),
+                             value.isEmpty() ? dash : DisplayText::isolated(value) + QString::fromLatin1(v.unit));
     }
     return {sectionTitle(QStringLiteral("II. VITALS & GENERAL PHYSICAL EXAMINATION")),
             table(std::nullopt, {r}, gridStyle(QMarginsF(3, 3, 3, 3))), gap(6)};
@@ -244,8 +246,11 @@ QList<BlockPtr> symptoms(const Sources &s)
 {
     if (s.p.symptoms.isEmpty())
         return {};
+    QStringList shown;
+    for (const QString &symptom : s.p.symptoms)
+        shown << DisplayText::isolated(symptom);
     return {sectionTitle(QStringLiteral("VI. DIAGNOSED SYMPTOMS & PRESENTING SIGNS")),
-            box({text(s.p.symptoms.join(QStringLiteral("   •   ")), bold(8.5, 0xFF047857))},
+            box({text(shown.join(QStringLiteral("   •   ")), bold(8.5, 0xFF047857))},
                 boxStyle(0xFFF0FDF4, 0, 0, QMarginsF(6, 4, 6, 4))),
             gap(6)};
 }
@@ -265,8 +270,8 @@ QList<BlockPtr> medicines(const Sources &s)
     const Style body = regular(8);
     for (int i = 0; i < s.p.medicines.size(); ++i) {
         const PrescribedMedicine &m = s.p.medicines[i];
-        rows << TableRow{{text(QString::number(i + 1), body, Align::Center), text(m.name, body, Align::Left),
-                          text(m.potency, body, Align::Center), text(m.dose, body, Align::Left),
+        rows << TableRow{{text(QString::number(i + 1), body, Align::Center), text(DisplayText::cleaned(m.name), body, Align::Left),
+                          text(DisplayText::cleaned(m.potency), body, Align::Center), text(DisplayText::cleaned(m.dose), body, Align::Left),
                           text(QString::number(m.days) + QStringLiteral(" days"), body, Align::Center)},
                          {}};
     }
@@ -312,7 +317,7 @@ QList<BlockPtr> totalAndSignature(const Sources &s)
             row({{box({text(QStringLiteral("TOTAL AMOUNT:"), bold(7.5, 0xFF616161)), gap(1),
                        text(QStringLiteral("INR ") + Format::twoDecimals(s.p.totalAmount), bold(12, 0xFF047857))},
                       total)},
-                 {column({box({text(s.p.doctorName, bold(10), Align::Center)}, line), gap(2),
+                 {column({box({text(DisplayText::cleaned(s.p.doctorName), bold(10), Align::Center)}, line), gap(2),
                           text(QStringLiteral("Authorized Doctor Signature"), bold(7, 0xFF757575), Align::Center),
                           text(s.values.degreeLine, regular(7, 0xFF616161), Align::Center),
                           text(s.values.registrationLine, regular(6.5, 0xFF757575), Align::Center)})}},

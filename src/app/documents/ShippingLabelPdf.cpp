@@ -2,6 +2,7 @@
 
 #include "documents/DocumentFonts.h"
 #include "models/CourierRules.h"
+#include "models/DisplayText.h"
 #include "toolkit/FilePaths.h"
 
 #include <QPainter>
@@ -73,10 +74,10 @@ Document document(const ShippingSlip &slip)
     apart.spacing = between;
 
     // 1. The clinic at the left, the prescription's chip and date at the right.
-    auto left = column({PageFlow::text(slip.clinicName.toUpper(), labelBold(18, emerald)), gap(4),
+    auto left = column({PageFlow::text(DisplayText::cleaned(slip.clinicName.toUpper()), labelBold(18, emerald)), gap(4),
                         PageFlow::text(QStringLiteral("OPD & ONLINE COURIER DISPATCH"), labelBold(9, subtitleGrey))});
-    auto right = column({chip(slip.prescriptionNumber, 10, chipDark), gap(4),
-                         PageFlow::text(slip.date, labelRegular(9, captionGrey), Align::Right)});
+    auto right = column({chip(DisplayText::cleaned(slip.prescriptionNumber), 10, chipDark), gap(4),
+                         PageFlow::text(DisplayText::cleaned(slip.date), labelRegular(9, captionGrey), Align::Right)});
     apart.valign = VAlign::Top;
     doc.blocks << row({{left, true}, {right, false}}, apart);
 
@@ -89,9 +90,9 @@ Document document(const ShippingSlip &slip)
     framed.radius = 6;
     framed.padding = QMarginsF(12, 12, 12, 12);
     doc.blocks << box({PageFlow::text(QStringLiteral("TO (DELIVERY ADDRESS):"), labelBold(9, captionGrey)), gap(6),
-                       PageFlow::text(slip.recipientName, labelBold(16)), gap(4),
-                       PageFlow::text(slip.recipientAddress, labelRegular(12)), gap(6),
-                       PageFlow::text(QStringLiteral("Mobile: ") + slip.recipientMobile, labelBold(12))},
+                       PageFlow::text(DisplayText::cleaned(slip.recipientName), labelBold(16)), gap(4),
+                       PageFlow::text(DisplayText::cleaned(slip.recipientAddress), labelRegular(12)), gap(6),
+                       PageFlow::text(QStringLiteral("Mobile: ") + DisplayText::isolated(slip.recipientMobile), labelBold(12))},
                       framed);
 
     // 4. How it is paid, and what the courier collects.
@@ -100,15 +101,18 @@ Document document(const ShippingSlip &slip)
     pair.spacing = between;
     doc.blocks << gap(between);
     doc.blocks << row({{paymentBox(QStringLiteral("PAYMENT MODE"), CourierRules::paymentLine(slip.paymentStatus), modeBorder, black, half), false},
-                       {paymentBox(QStringLiteral("COLLECT AMOUNT"), slip.totalAmountFormatted, amountBorder, amountRed, half), false}},
+                       {paymentBox(QStringLiteral("COLLECT AMOUNT"), DisplayText::cleaned(slip.totalAmountFormatted), amountBorder,
+                                   amountRed, half),
+                        false}},
                       pair);
 
     doc.blocks << divider();
 
     // 6. The sender, and the fragile mark.
     auto sender = column({PageFlow::text(QStringLiteral("FROM (SENDER):"), labelBold(9, captionGrey)), gap(4),
-                          PageFlow::text(slip.clinicName, labelBold(12)), gap(2), PageFlow::text(slip.branch, labelRegular(11)), gap(2),
-                          PageFlow::text(QStringLiteral("Helpline: ") + slip.helpline, labelRegular(11))});
+                          PageFlow::text(DisplayText::cleaned(slip.clinicName), labelBold(12)), gap(2),
+                          PageFlow::text(DisplayText::cleaned(slip.branch), labelRegular(11)), gap(2),
+                          PageFlow::text(QStringLiteral("Helpline: ") + DisplayText::isolated(slip.helpline), labelRegular(11))});
     apart.valign = VAlign::Bottom;
     doc.blocks << row({{sender, true}, {chip(QStringLiteral("⚠ FRAGILE MEDICINE"), 9, fragileSlate), false}}, apart);
     return doc;

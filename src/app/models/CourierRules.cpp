@@ -1,5 +1,6 @@
 #include "models/CourierRules.h"
 
+#include "models/DisplayText.h"
 #include "models/Format.h"
 
 #include <QLocale>
@@ -132,11 +133,15 @@ UpdateValues updateValues(const Draft &draft)
 
 QString medicineLine(const DetailMedicine &m, const QString &bullet)
 {
-    return bullet + m.medicineName + QStringLiteral(" (") + m.potency + QStringLiteral(") : ") + m.dosage + QStringLiteral(" x ")
-           + m.days + QStringLiteral(" days");
+    using DisplayText::isolated;
+    return bullet + isolated(m.medicineName) + QStringLiteral(" (") + isolated(m.potency) + QStringLiteral(") : ") + isolated(m.dosage)
+           + QStringLiteral(" x ") + isolated(m.days) + QStringLiteral(" days");
 }
 
-QString historyHeading(const DetailPrescription &p) { return p.prescriptionNumber + QStringLiteral(" - ") + p.dateFormatted; }
+QString historyHeading(const DetailPrescription &p)
+{
+    return DisplayText::isolated(p.prescriptionNumber) + QStringLiteral(" - ") + DisplayText::isolated(p.dateFormatted);
+}
 
 ShippingSlip slipFromRow(const CourierOrder &order, const QString &helpline)
 {

@@ -1,5 +1,6 @@
 #include "models/VisitHistory.h"
 
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "models/JsonRead.h"
 
@@ -191,7 +192,7 @@ QString doctorLine(const Entry &e)
     static const QRegularExpression title(QStringLiteral("^Dr\\b\\.?\\s*"));
     QString name = *e.visit.doctor;
     name.remove(title);
-    return QStringLiteral("Consulted by Dr. ") + name;
+    return QStringLiteral("Consulted by Dr. ") + DisplayText::isolated(name);
 }
 
 QString clinic(const HistoryVisit &v)
@@ -211,11 +212,11 @@ QString medicinesLine(const HistoryVisit &v, const QString &none)
         QStringList names;
         for (const HistoryMedicine &m : v.medicines)
             if (const QString n = m.name.value_or(QString()); !n.isEmpty())
-                names << n;
+                names << DisplayText::isolated(n);
         return names.join(QStringLiteral(", "));
     }
     if (v.medicinesText)
-        return *v.medicinesText;
+        return DisplayText::cleaned(*v.medicinesText);
     return none;
 }
 

@@ -831,7 +831,7 @@ QCoro::Task<bool> ClinicProvider::signIn(QString email, QString password, QStrin
             co_await std::move(discard);
         }
         if (self) {
-            s.loginMessage = message;
+            s.loginMessage = DisplayText::cleaned(message);
             log(QStringLiteral("ClinicProvider.login: Login failed. Response message: ") + message);
         }
         co_return false;
@@ -839,7 +839,7 @@ QCoro::Task<bool> ClinicProvider::signIn(QString email, QString password, QStrin
     const Map user = userValue.toObject();
     const QString accountRole = roleOf(user);
     if (!role.isEmpty() && role.toLower() != accountRole) {
-        s.loginMessage = QStringLiteral("Please choose the right option. This account belongs to ") + accountRole
+        s.loginMessage = QStringLiteral("Please choose the right option. This account belongs to ") + DisplayText::isolated(accountRole)
                          + QLatin1Char('.');
         auto discard = discardCredentials();
         co_await std::move(discard);
@@ -1201,7 +1201,7 @@ void ClinicProvider::clearNotifications()
 void ClinicProvider::raiseArrivalAlert(const AppointmentPtr &entry)
 {
     playAlertSound();
-    const QString message = QStringLiteral("Token ") + entry->tokenNumber + QStringLiteral(" for ")
+    const QString message = QStringLiteral("Token ") + DisplayText::isolated(entry->tokenNumber) + QStringLiteral(" for ")
                             + patientName(entry->patient) + QStringLiteral(" is waiting in your queue.");
     if (entry->isEmergency)
         addNotification(QStringLiteral("emergency"), titleEmergencyWaiting, message);

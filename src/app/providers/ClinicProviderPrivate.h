@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the files of ClinicProvider; not for screens.
 
+#include "models/DisplayText.h"
 #include "models/JsonRead.h"
 #include "models/Patient.h"
 #include "services/ApiService.h"
@@ -61,7 +62,8 @@ inline WriteResult frontDeskOutcome(WriteResult result)
 // Begins with U+1F481 U+200D U+2640 U+FE0F and a space.
 inline QString newPatientBookedTitle() { return QStringLiteral("\U0001F481\u200D\u2640\uFE0F New Patient Booked"); }
 
-inline QString patientName(const PatientPtr &p) { return p ? p->name : QString(); }
+// The patient's name as it stands inside a notification's sentence.
+inline QString patientName(const PatientPtr &p) { return p ? DisplayText::isolated(p->name) : QString(); }
 inline QString patientMobile(const PatientPtr &p) { return p ? p->mobile : QString(); }
 
 } // namespace ClinicDetail

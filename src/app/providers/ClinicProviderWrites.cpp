@@ -151,7 +151,8 @@ QCoro::Task<WriteResult> ClinicProvider::registerPatientAndAppointment(QString n
         result = result.checked(made ? std::optional<bool>(*made != nullptr) : std::nullopt);
     }
     if (result.accepted) {
-        const QString message = name + QStringLiteral(" (Token ") + entry->tokenNumber + QStringLiteral(") booked appointment.");
+        const QString message = DisplayText::isolated(name) + QStringLiteral(" (Token ") + DisplayText::isolated(entry->tokenNumber)
+                                + QStringLiteral(") booked appointment.");
         if (isEmergency)
             addNotification(QStringLiteral("emergency"), titleUrgentWalkIn, message);
         else
@@ -374,8 +375,8 @@ QCoro::Task<WriteResult> ClinicProvider::bookAppointment(QString patientId, bool
         s.appointments.prepend(entry);
         s.todaysVisits += 1;
         s.waitingInQueue += 1;
-        const QString message = QStringLiteral("Token ") + entry->tokenNumber + QStringLiteral(" booked for ")
-                                + patient->name + QLatin1Char('.');
+        const QString message = QStringLiteral("Token ") + DisplayText::isolated(entry->tokenNumber) + QStringLiteral(" booked for ")
+                                + patientName(patient) + QLatin1Char('.');
         if (isEmergency)
             addNotification(QStringLiteral("emergency"), titleEmergencyToken, message);
         else
@@ -439,7 +440,7 @@ QCoro::Task<WriteResult> ClinicProvider::approveAppointment(QString appointmentI
         if (entry)
             addNotification(QStringLiteral("consultation"), titleCabin,
                             QStringLiteral("Next turn alert sent to ") + patientName(entry->patient) + QStringLiteral(" (")
-                                + entry->tokenNumber + QStringLiteral(") on WhatsApp!"));
+                                + DisplayText::isolated(entry->tokenNumber) + QStringLiteral(") on WhatsApp!"));
     } else if (entry && entry->status == approved) {
         entry->status = previous;
         if (s.appointments.contains(entry))
@@ -523,7 +524,8 @@ QCoro::Task<WriteResult> ClinicProvider::addNewPrescription(QString advice, Appo
         co_return result;
     if (result.accepted) {
         addNotification(QStringLiteral("prescription"), titlePrescription,
-                        QStringLiteral("Rx #") + rx->prescriptionNumber + QStringLiteral(" ready for ") + patientName(patient));
+                        QStringLiteral("Rx #") + DisplayText::isolated(rx->prescriptionNumber) + QStringLiteral(" ready for ")
+                            + patientName(patient));
     } else {
         // Undone, so the form can be sent again without a second prescription.
         log(QStringLiteral("ClinicProvider.addNewPrescription: Consultation not saved; local prescription removed."));
@@ -585,7 +587,7 @@ QCoro::Task<WriteResult> ClinicProvider::dispenseOrder(QString prescriptionId, Q
         co_return result;
     if (result.accepted) {
         addNotification(QStringLiteral("payment"), result.whatsAppSent() ? titleDispensedWhatsApp : titleDispensed,
-                        QStringLiteral("Order #") + rx->prescriptionNumber + QStringLiteral(" dispensed for ")
+                        QStringLiteral("Order #") + DisplayText::isolated(rx->prescriptionNumber) + QStringLiteral(" dispensed for ")
                             + patientName(rx->patient) + QStringLiteral(". WhatsApp receipt dispatched!"));
     } else {
         if (rx->status == dispensed)
@@ -628,7 +630,7 @@ QCoro::Task<WriteResult> ClinicProvider::collectDues(PatientPtr patient, QString
     if (result.accepted) {
         addNotification(QStringLiteral("payment"), result.whatsAppSent() ? titleDuesWhatsApp : titleDues,
                         QStringLiteral("₹") + Format::shortestDecimal(amount) + QStringLiteral(" payment collected from ")
-                            + patient->name + QStringLiteral(". Digital WhatsApp receipt dispatched!"));
+                            + patientName(patient) + QStringLiteral(". Digital WhatsApp receipt dispatched!"));
     } else {
         if (patient->duesAmount == duesAfter)
             patient->duesAmount = duesBefore;

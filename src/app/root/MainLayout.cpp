@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "models/Branch.h"
+#include "models/DisplayText.h"
 #include "providers/ClinicProvider.h"
 #include "navigation/Roles.h"
 #include "root/Routes.h"
@@ -430,12 +431,12 @@ void MainLayout::refreshUserCard()
     if (!userName)
         return;
     ClinicProvider *clinic = ctx->clinic();
-    const QString name = userText(clinic->currentUser(), QStringLiteral("name"));
+    const QString name = DisplayText::cleaned(userText(clinic->currentUser(), QStringLiteral("name")));
     avatarLetter->setText(name.isEmpty() ? QStringLiteral("D") : name.left(1).toUpper());
     // Both cut with "…" (and the whole text in the tooltip) only when the card is too narrow.
     userName->setText(name.isEmpty() ? QStringLiteral("Dr. Specialist") : name);
     const BranchPtr branch = clinic->activeBranch();
-    branchName->setText(branch ? branch->name : QString());
+    branchName->setText(DisplayText::cleaned(branch ? branch->name : QString()));
     // In the rail the card is the avatar alone: who and where move to its tooltip.
     userCard->setToolTip(railShown ? userName->text() + (branchName->text().isEmpty() ? QString() : QStringLiteral("\n") + branchName->text())
                                   : QString());

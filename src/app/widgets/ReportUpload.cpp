@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "engine/PluginRegistry.h"
 #include "kit/Notice.h"
+#include "models/DisplayText.h"
 #include "platform/FilePicker.h"
 #include "platform/PlatformPlugins.h"
 #include "providers/PatientRecordStore.h"
@@ -62,7 +63,8 @@ QCoro::Task<ReportUpload::Outcome> uploadReport(AppContext *context, QWidget *wi
             Kit::notify(ctx->snackBars(), ReportUpload::uploadedText, Kit::Tone::Success, shortNoticeMs);
             break;
         case Outcome::MaybeStored:
-            Kit::notify(ctx->snackBars(), stored.write.message.isEmpty() ? ApiText::unconfirmed : stored.write.message, Kit::Tone::Error, longNoticeMs);
+            Kit::notify(ctx->snackBars(), stored.write.message.isEmpty() ? ApiText::unconfirmed : DisplayText::cleaned(stored.write.message),
+                        Kit::Tone::Error, longNoticeMs);
             break;
         default: Kit::notify(ctx->snackBars(), ReportUpload::failedText, Kit::Tone::Error, shortNoticeMs); break;
         }

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "models/Branch.h"
+#include "models/DisplayText.h"
 #include "models/NotificationItem.h"
 #include "providers/ClinicProvider.h"
 #include "navigation/Roles.h"
@@ -325,7 +326,7 @@ void TopNavbar::refresh()
     logoutGap->setVisible(info.barLogout);
     roleChip->setVisible(!info.barLogout);
     roleGap->setVisible(!info.barLogout);
-    roleChip->setText(role.toUpper());
+    roleChip->setText(DisplayText::cleaned(role.toUpper()));
     roleChip->setCursor(info.chipOpensPanel ? Qt::PointingHandCursor : Qt::ArrowCursor);
 
     bellButton->setVisible(!opts.hideBell);
@@ -361,7 +362,7 @@ void TopNavbar::refreshBranches()
         const QIcon pin = Icons::icon(QStringLiteral("location_on"), QColor::fromRgba(AppTheme::primary), 14);
         // Whole names: the box and its list cut them only when they must.
         for (const BranchPtr &b : list) {
-            const QString name = b ? b->name : QString();
+            const QString name = DisplayText::cleaned(b ? b->name : QString());
             branchBox->addItem(pin, name);
             branchBox->setItemData(branchBox->count() - 1, name, Qt::ToolTipRole);
         }
@@ -383,7 +384,7 @@ void TopNavbar::refreshBranches()
         QSignalBlocker block(branchBox);
         branchBox->setCurrentIndex(current);
     }
-    branchBox->setToolTip(list.at(current)->name);
+    branchBox->setToolTip(DisplayText::cleaned(list.at(current)->name));
     branchBox->updateGeometry();
     branchPicker->setCurrentWidget(branchBox);
 }

@@ -6,6 +6,7 @@
 #include "kit/Notice.h"
 #include "kit/Button.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "platform/PlatformPlugins.h"
 #include "providers/ClinicProvider.h"
 #include "services/MicrophonePermissionService.h"
@@ -782,7 +783,7 @@ void VoiceSearchDialog::onTextChanged()
         debounce->stop();
         if (isShownNow()) {
             statusError = false;
-            statusLine = QStringLiteral("Captured \"") + text + QStringLiteral("\" \u2014 Searching automatically...");
+            statusLine = QStringLiteral("Captured \"") + DisplayText::isolated(text) + QStringLiteral("\" \u2014 Searching automatically...");
             rebuild();
         }
         debounce->start(timings.debounceMs);

@@ -4,6 +4,7 @@
 #include "kit/RowList.h"
 #include "kit/StatTile.h"
 #include "models/ClinicDefaults.h"
+#include "models/DisplayText.h"
 #include "models/JsonRead.h"
 #include "providers/MastersStore.h"
 #include "screens/admin/MasterDialog.h"
@@ -47,7 +48,7 @@ QString ManageBranchesScreen::createdLine(const std::optional<QString> &createdA
     // parseIsoDateTime answers a zoned time in UTC and an unzoned one as written.
     if (const auto when = JsonRead::parseIsoDateTime(*createdAt))
         return QStringLiteral("Created ") + QLocale(QLocale::English).toString(when->date(), QStringLiteral("d MMM yyyy"));
-    return QStringLiteral("Created ") + *createdAt;
+    return QStringLiteral("Created ") + DisplayText::isolated(*createdAt);
 }
 
 void ManageBranchesScreen::fetch()
@@ -117,7 +118,7 @@ void ManageBranchesScreen::rebuild()
               .total = int(all.size()),
               .shown = int(shown.size()),
               .emptyText = QStringLiteral("No branches registered yet. Add your first branch!"),
-              .noMatchText = QStringLiteral("No branches matching \"") + searchText() + QLatin1Char('"')});
+              .noMatchText = QStringLiteral("No branches matching \"") + DisplayText::isolated(searchText()) + QLatin1Char('"')});
 }
 
 void ManageBranchesScreen::openForm(int row)
@@ -165,7 +166,7 @@ void ManageBranchesScreen::confirmDelete(int row)
     if (row < 0 || row >= model->size() || model->at(row).id.isEmpty())
         return;
     const BranchRecord branch = model->at(row);
-    const QString which = branch.name.isEmpty() ? QStringLiteral("this branch") : branch.name;
+    const QString which = branch.name.isEmpty() ? QStringLiteral("this branch") : DisplayText::isolated(branch.name);
     MastersStore *store = masters;
     runDelete(QStringLiteral("Delete Branch?"),
               QStringLiteral("Are you sure you want to delete ") + which + QStringLiteral(" from the active clinic network?"),

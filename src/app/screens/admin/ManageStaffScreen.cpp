@@ -4,6 +4,7 @@
 #include "kit/RowList.h"
 #include "kit/StatTile.h"
 #include "models/Branch.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "models/JsonRead.h"
 #include "providers/ClinicProvider.h"
@@ -354,7 +355,7 @@ void ManageStaffScreen::confirmDelete(int row)
     if (row < 0 || row >= model->size() || !model->at(row).hasId())
         return;
     const StaffUser user = model->at(row);
-    const QString who = user.name.isEmpty() ? QStringLiteral("this account") : user.name;
+    const QString who = user.name.isEmpty() ? QStringLiteral("this account") : DisplayText::isolated(user.name);
     MastersStore *store = masters;
     runDelete(QStringLiteral("Delete User Account?"),
               QStringLiteral("Are you sure you want to delete ") + who + QStringLiteral(" from the system? This action is permanent."),

@@ -3,6 +3,7 @@
 #include "kit/FormField.h"
 #include "kit/RowList.h"
 #include "kit/StatTile.h"
+#include "models/DisplayText.h"
 #include "providers/MastersStore.h"
 #include "screens/admin/MasterDialog.h"
 
@@ -51,7 +52,8 @@ void ManageSymptomsScreen::applyColumnWidths(const QList<int> &w)
         Col{QStringLiteral("TIMES PRESCRIBED / RECORDED"), w[1], 0,
             [](const Symptom &s) {
                 // Plural for every count, 1 included.
-                Kit::Cell c = Kit::Cell::ofPill(Kit::PillFace::ofTone(s.prescribedCount + QStringLiteral(" times"), Kit::Tone::Info));
+                Kit::Cell c =
+                    Kit::Cell::ofPill(Kit::PillFace::ofTone(DisplayText::isolated(s.prescribedCount) + QStringLiteral(" times"), Kit::Tone::Info));
                 c.align = Qt::AlignHCenter | Qt::AlignVCenter;
                 return c;
             },
@@ -87,7 +89,7 @@ void ManageSymptomsScreen::rebuild()
               .total = int(all.size()),
               .shown = int(shown.size()),
               .emptyText = QStringLiteral("No symptoms registered in the master dictionary yet."),
-              .noMatchText = QStringLiteral("No symptoms matching \"") + searchText() + QLatin1Char('"')});
+              .noMatchText = QStringLiteral("No symptoms matching \"") + DisplayText::isolated(searchText()) + QLatin1Char('"')});
 }
 
 void ManageSymptomsScreen::openForm(int row)
@@ -117,7 +119,8 @@ void ManageSymptomsScreen::confirmDelete(int row)
     if (row < 0 || row >= model->size() || model->at(row).id.isEmpty())
         return;
     const Symptom symptom = model->at(row);
-    const QString which = symptom.name.isEmpty() ? QStringLiteral("this symptom") : QLatin1Char('"') + symptom.name + QLatin1Char('"');
+    const QString which =
+        symptom.name.isEmpty() ? QStringLiteral("this symptom") : QLatin1Char('"') + DisplayText::isolated(symptom.name) + QLatin1Char('"');
     MastersStore *store = masters;
     runDelete(QStringLiteral("Delete Symptom?"),
               QStringLiteral("Are you sure you want to remove ") + which + QStringLiteral(" from the master dictionary?"),

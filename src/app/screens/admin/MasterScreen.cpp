@@ -8,6 +8,7 @@
 #include "kit/SectionState.h"
 #include "kit/StatTile.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "screens/admin/MasterDialog.h"
 #include "theme/AppTheme.h"
 #include "toolkit/FlowLayout.h"
@@ -160,9 +161,9 @@ bool MasterScreen::matches(const QString &query, const QStringList &values)
 QString MasterScreen::failureText(const WriteResult &result, const QString &fixed)
 {
     if (!result.serverMessage.isEmpty())
-        return result.serverMessage;
+        return DisplayText::cleaned(result.serverMessage);
     if (result.status == 0)
-        return result.message;
+        return DisplayText::cleaned(result.message);
     return fixed;
 }
 
@@ -258,7 +259,7 @@ void MasterScreen::place()
     rows->setVisible(text.isEmpty());
     // A list is held but could not be read again.
     if (last.failed)
-        section->showFailedOverContent(QStringLiteral("Could not refresh the list: ") + last.error);
+        section->showFailedOverContent(QStringLiteral("Could not refresh the list: ") + DisplayText::isolated(last.error));
     else
         section->showContent();
 }

@@ -8,6 +8,7 @@
 #include "kit/FormField.h"
 #include "kit/SectionState.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "providers/WhatsappStore.h"
 #include "theme/AppTheme.h"
 #include "theme/ScreenTheme.h"
@@ -130,9 +131,9 @@ public:
                                             account.isReady() ? Kit::Tone::Success : Kit::Tone::Warning));
         ready->setVisible(account.isReady());
         scan->setVisible(!account.isReady());
-        name->setText(account.name);
-        phoneLine->setText(QStringLiteral("+") + account.phone);
-        platform->setText(QStringLiteral("Platform: ") + account.platform);
+        name->setText(DisplayText::cleaned(account.name));
+        phoneLine->setText(QStringLiteral("+") + DisplayText::isolated(account.phone));
+        platform->setText(QStringLiteral("Platform: ") + DisplayText::isolated(account.platform));
         const QPixmap picture = qrPixmap(account, qrEdge - 16, devicePixelRatioF());
         qr->setPixmap(picture);
         qr->setVisible(!picture.isNull());
@@ -355,7 +356,8 @@ void WhatsappSettingsScreen::showStatus()
         card->show(status.value().account(card->key));
     // The cards stay: an account whose status is not known shows as offline.
     if (status.isFailed())
-        statusSection->showFailedOverContent(QStringLiteral("Could not read the accounts' status: ") + status.error());
+        statusSection->showFailedOverContent(QStringLiteral("Could not read the accounts' status: ")
+                                             + DisplayText::isolated(status.error()));
     else
         statusSection->showContent();
 }
@@ -437,5 +439,5 @@ void WhatsappSettingsScreen::report(const WriteResult &result, const QString &su
 
 void WhatsappSettingsScreen::say(const QString &text, bool success)
 {
-    notify(text, success ? Kit::Tone::Success : Kit::Tone::Error);
+    notify(DisplayText::cleaned(text), success ? Kit::Tone::Success : Kit::Tone::Error);
 }

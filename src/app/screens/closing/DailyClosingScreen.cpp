@@ -7,6 +7,7 @@
 #include "kit/EmptyState.h"
 #include "kit/Text.h"
 #include "models/Branch.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "providers/ClosingStore.h"
@@ -346,7 +347,7 @@ void DailyClosingScreen::rebuild()
 
     const ClinicProvider *clinic = context() ? context()->clinic() : nullptr;
     const QString branchName = clinic && clinic->activeBranch() ? clinic->activeBranch()->name : QString();
-    subtitle->setText(u"Branch: "_s + branchName + u" | Date: "_s + Format::dateDMmmmYyyy(selected));
+    subtitle->setText(u"Branch: "_s + DisplayText::isolated(branchName) + u" | Date: "_s + Format::dateDMmmmYyyy(selected));
     dateField->setDate(selected.date());
 
     const bool held = day.hasValue();

@@ -1,5 +1,6 @@
 #include "screens/consultation/ConsultationLogic.h"
 
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 
@@ -335,7 +336,8 @@ QList<HistoryVisit> pastVisits(const QList<PrescriptionPtr> &held, const QString
 
 QString visitHeading(const HistoryVisit &visit)
 {
-    return visit.date.value_or(QStringLiteral("—")) + QStringLiteral(" | ") + visit.branch.value_or(defaultBranch);
+    return DisplayText::isolated(visit.date.value_or(QStringLiteral("—"))) + QStringLiteral(" | ")
+           + DisplayText::isolated(visit.branch.value_or(defaultBranch));
 }
 
 QString visitDoctor(const HistoryVisit &visit)
@@ -346,7 +348,7 @@ QString visitDoctor(const HistoryVisit &visit)
     static const QRegularExpression title(QStringLiteral("^Dr(\\.\\s*|\\s+|$)"));
     QString name = *visit.doctor;
     name.remove(title);
-    return QStringLiteral("Dr. ") + name;
+    return QStringLiteral("Dr. ") + DisplayText::isolated(name);
 }
 
 QStringList visitSymptoms(const HistoryVisit &visit) { return visit.symptoms; }
@@ -357,7 +359,7 @@ QList<VisitMedicine> visitMedicines(const HistoryVisit &visit)
     for (const HistoryMedicine &m : visit.medicines) {
         const QString days = m.days.value_or(QString());
         lines.append({m.name.value_or(QString()), m.dose.value_or(QString()),
-                      days.isEmpty() ? QStringLiteral("—") : days + QLatin1Char('d')});
+                      days.isEmpty() ? QStringLiteral("—") : DisplayText::isolated(days) + QLatin1Char('d')});
     }
     return lines;
 }

@@ -6,6 +6,7 @@
 #include "kit/Controls.h"
 #include "kit/Divider.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "providers/PatientHistoryStore.h"
@@ -59,7 +60,7 @@ PatientBanner::PatientBanner(const Patient &patient, const QString &token, QWidg
     leftColumn->setSpacing(4);
     auto *nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
-    auto *name = new Kit::ElidedLabel(patient.name, AppTheme::smallHeading, Kit::Tone::Normal, left);
+    auto *name = new Kit::ElidedLabel(DisplayText::cleaned(patient.name), AppTheme::smallHeading, Kit::Tone::Normal, left);
     name->setObjectName(QStringLiteral("bannerName"));
     nameRow->addWidget(name, 0);
     // Only a label: the visit is edited in the case record, the patient in the profile.
@@ -78,7 +79,8 @@ PatientBanner::PatientBanner(const Patient &patient, const QString &token, QWidg
     leftColumn->addLayout(nameRow);
     // A patient known only from a report has no age or gender: nothing stands in for them.
     const QString age = patient.age > 0 ? QString::number(patient.age) + QStringLiteral(" Y") : QStringLiteral("—");
-    auto *ageSex = new Kit::Text(age + QStringLiteral(" / ") + (patient.gender.isEmpty() ? QStringLiteral("—") : patient.gender),
+    const QString gender = patient.gender.isEmpty() ? QStringLiteral("—") : DisplayText::isolated(patient.gender);
+    auto *ageSex = new Kit::Text(age + QStringLiteral(" / ") + gender,
                                  AppTheme::smallBody, left);
     ageSex->setObjectName(QStringLiteral("bannerAgeSex"));
     leftColumn->addWidget(ageSex);
@@ -87,10 +89,10 @@ PatientBanner::PatientBanner(const Patient &patient, const QString &token, QWidg
     rightFlow = new FlowLayout(right, 16, 6);
     rightFlow->setContentsMargins(0, 0, 0, 0);
     rightFlow->setCenterItemsVertically(true);
-    rightFlow->addWidget(iconText(QStringLiteral("phone"), patient.mobile, QStringLiteral("bannerMobile"), right));
-    rightFlow->addWidget(iconText(QStringLiteral("qr_code_scanner"), QStringLiteral("UHID: ") + patient.uhid,
+    rightFlow->addWidget(iconText(QStringLiteral("phone"), DisplayText::cleaned(patient.mobile), QStringLiteral("bannerMobile"), right));
+    rightFlow->addWidget(iconText(QStringLiteral("qr_code_scanner"), QStringLiteral("UHID: ") + DisplayText::isolated(patient.uhid),
                                   QStringLiteral("bannerUhid"), right));
-    auto *pill = new Kit::Pill(Kit::PillFace{QStringLiteral("Token: ") + token, QColor::fromRgba(AppTheme::white),
+    auto *pill = new Kit::Pill(Kit::PillFace{QStringLiteral("Token: ") + DisplayText::isolated(token), QColor::fromRgba(AppTheme::white),
                                              QColor::fromRgba(AppTheme::info)},
                                right);
     pill->setObjectName(QStringLiteral("bannerToken"));
@@ -274,7 +276,8 @@ QCoro::Task<> ConsultationScreen::submit()
         co_return;
     // After a time-out the records were read back: the user reads what they showed.
     if (result.unconfirmed())
-        Kit::notify(ctx->snackBars(), result.message, saved ? Kit::Tone::Success : Kit::Tone::Error, saved ? 4000 : 8000);
+        Kit::notify(ctx->snackBars(), DisplayText::cleaned(result.message), saved ? Kit::Tone::Success : Kit::Tone::Error,
+                    saved ? 4000 : 8000);
     else
         Kit::notify(ctx->snackBars(), saved ? submittedText : submitFailedText, saved ? Kit::Tone::Success : Kit::Tone::Error, 4000);
     if (saved)

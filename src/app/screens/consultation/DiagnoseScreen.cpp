@@ -9,6 +9,7 @@
 #include "kit/RowList.h"
 #include "kit/SectionState.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "models/JsonRead.h"
 #include "providers/DiagnoseStore.h"
@@ -80,7 +81,7 @@ QWidget *medicineTable(const QList<CuredMedicine> &medicines, QWidget *parent)
         {QStringLiteral("DAYS"), 0, 8,
          [cell](const MedicineRow &r) {
              // An absent count reads "-", as the other columns do, never "nulld".
-             return cell(r.second.days ? *r.second.days + QStringLiteral("d") : QStringLiteral("-"));
+             return cell(r.second.days ? DisplayText::isolated(*r.second.days) + QStringLiteral("d") : QStringLiteral("-"));
          }},
     });
     model->setRows(rows);
@@ -104,9 +105,9 @@ QWidget *visitBox(const CuredVisit &visit, QWidget *parent)
     // A part the visit lacks is left out, with its separator.
     QStringList whoParts;
     if (!visit.doctorName.trimmed().isEmpty())
-        whoParts << QStringLiteral("Dr. ") + visit.doctorName.trimmed();
+        whoParts << QStringLiteral("Dr. ") + DisplayText::isolated(visit.doctorName.trimmed());
     if (!visit.branchName.trimmed().isEmpty())
-        whoParts << visit.branchName.trimmed();
+        whoParts << DisplayText::isolated(visit.branchName.trimmed());
     auto *who = new Kit::ElidedLabel(whoParts.join(QStringLiteral(" | ")), AppTheme::smallBody, Kit::Tone::Muted, box);
     who->setObjectName(QStringLiteral("visitDoctor"));
     who->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -144,9 +145,9 @@ QWidget *visitBox(const CuredVisit &visit, QWidget *parent)
     if (!visit.remedies.isEmpty()) {
         col->addWidget(caption(QStringLiteral("REMEDIES / REMARKS"), box));
         for (const CuredRemedy &remedy : visit.remedies) {
-            QString line = QStringLiteral("\u2605 ") + remedy.name;
+            QString line = QStringLiteral("\u2605 ") + DisplayText::isolated(remedy.name);
             if (remedy.remarks && !remedy.remarks->isEmpty())
-                line += QStringLiteral(" (") + *remedy.remarks + QStringLiteral(")");
+                line += QStringLiteral(" (") + DisplayText::isolated(*remedy.remarks) + QStringLiteral(")");
             auto *t = wrapped(line, AppTheme::label, box);
             t->setObjectName(QStringLiteral("remedyLine"));
             col->addWidget(t);
@@ -171,11 +172,13 @@ public:
         row->addWidget(initialBadge(name.isEmpty() ? QStringLiteral("P") : name.left(1).toUpper(), header), 0, Qt::AlignTop);
         auto *lines = new QVBoxLayout;
         lines->setSpacing(4);
-        auto *title = new Kit::ElidedLabel(name, AppTheme::strong, Kit::Tone::Normal, header);
+        auto *title = new Kit::ElidedLabel(DisplayText::cleaned(name), AppTheme::strong, Kit::Tone::Normal, header);
         title->setObjectName(QStringLiteral("patientName"));
         lines->addWidget(title);
-        auto *subtitle = new Kit::Text(QStringLiteral("UHID: ") + patient.uhid + QStringLiteral(" \u2022 +91 ") + patient.mobile
-                                           + QStringLiteral("\nAge: ") + patient.age + QStringLiteral(" \u2022 ") + patient.gender
+        using DisplayText::isolated;
+        auto *subtitle = new Kit::Text(QStringLiteral("UHID: ") + isolated(patient.uhid) + QStringLiteral(" \u2022 +91 ")
+                                           + isolated(patient.mobile) + QStringLiteral("\nAge: ") + isolated(patient.age)
+                                           + QStringLiteral(" \u2022 ") + isolated(patient.gender)
                                            + QStringLiteral(" \u2022 ") + QString::number(patient.visits.size())
                                            + QStringLiteral(" Case Visits"),
                                        AppTheme::smallBody, header);

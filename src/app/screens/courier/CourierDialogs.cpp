@@ -14,6 +14,7 @@
 #include "kit/SectionState.h"
 #include "kit/SheetHeader.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "platform/DirectoryService.h"
 #include "platform/PlatformPlugins.h"
 #include "platform/PrintingService.h"
@@ -146,7 +147,8 @@ DispatchUpdateDialog::DispatchUpdateDialog(AppContext *ctx, CourierOrderPtr row,
     setObjectName(QStringLiteral("dispatchUpdateDialog"));
     working = CourierRules::Draft::of(*order);
     setBar(QStringLiteral("local_shipping"),
-           QStringLiteral("Update Courier: ") + order->prescriptionNumber + QStringLiteral(" (") + order->patientName + QStringLiteral(")"),
+           QStringLiteral("Update Courier: ") + DisplayText::isolated(order->prescriptionNumber) + QStringLiteral(" (")
+               + DisplayText::isolated(order->patientName) + QStringLiteral(")"),
            CourierHue::updateBar, CourierHue::updateBarInk);
     bodyLayout()->addWidget(buildDispatchChoice());
     bodyLayout()->addLayout(buildTrackingFields());
@@ -314,7 +316,7 @@ QCoro::Task<> DispatchUpdateDialog::runSave(QPointer<DispatchUpdateDialog> self,
         if (self) {
             OverlayHost::closeDialog(self);
             if (desk)
-                desk->notify(result.messageOr(savedText), Kit::Tone::Success, Kit::Notice::defaultDurationMs);
+                desk->notify(DisplayText::cleaned(result.messageOr(savedText)), Kit::Tone::Success, Kit::Notice::defaultDurationMs);
         }
         co_return;
     }
@@ -341,7 +343,8 @@ QCoro::Task<> DispatchUpdateDialog::runSave(QPointer<DispatchUpdateDialog> self,
 PrescriptionDetailsDialog::PrescriptionDetailsDialog(const PrescriptionDetails &details, QWidget *parent) : CourierSheet(600, parent)
 {
     setObjectName(QStringLiteral("prescriptionDetailsDialog"));
-    setBar(QStringLiteral("assignment"), QStringLiteral("Prescription Details - ") + details.current.prescriptionNumber, CourierHue::detailsBar,
+    setBar(QStringLiteral("assignment"),
+           QStringLiteral("Prescription Details - ") + DisplayText::isolated(details.current.prescriptionNumber), CourierHue::detailsBar,
            CourierHue::onFill);
     auto *current = new Kit::Text(QStringLiteral("Current Order"), AppTheme::title.weighted(700), body());
     bodyLayout()->addWidget(current);
@@ -462,12 +465,13 @@ QWidget *ShippingSlipDialog::labelRecipient(QWidget *card)
     auto *to = labelBox(card, CourierHue::recipientGround, CourierHue::recipientBorder, 12);
     to->setObjectName(QStringLiteral("labelRecipient"));
     to->column()->addWidget(new Kit::Text(QStringLiteral("TO (DELIVERY ADDRESS):"), AppTheme::badge, Kit::Tone::Muted, to));
-    to->column()->addWidget(Kit::Text::wrapped(texts.recipientName, AppTheme::title.weighted(900), to));
-    to->column()->addWidget(Kit::Text::wrapped(texts.recipientAddress, AppTheme::label.weighted(400), to));
+    to->column()->addWidget(Kit::Text::wrapped(DisplayText::cleaned(texts.recipientName), AppTheme::title.weighted(900), to));
+    to->column()->addWidget(Kit::Text::wrapped(DisplayText::cleaned(texts.recipientAddress), AppTheme::label.weighted(400), to));
     auto *phone = new QHBoxLayout;
     phone->setSpacing(6);
     phone->addWidget(new Kit::Glyph(QStringLiteral("phone"), AppTheme::color(CourierHue::phoneIcon), 14, to));
-    phone->addWidget(Kit::Text::wrapped(QStringLiteral("Mobile: ") + texts.recipientMobile, AppTheme::labelStrong, to), 1);
+    phone->addWidget(Kit::Text::wrapped(QStringLiteral("Mobile: ") + DisplayText::isolated(texts.recipientMobile), AppTheme::labelStrong, to),
+                     1);
     to->column()->addLayout(phone);
     return to;
 }
@@ -507,7 +511,7 @@ QLayout *ShippingSlipDialog::labelSender(QWidget *card)
     senderName->setObjectName(QStringLiteral("labelSender"));
     sender->addWidget(senderName);
     sender->addWidget(Kit::Text::wrapped(texts.branch, AppTheme::smallBody, card));
-    auto *help = Kit::Text::wrapped(QStringLiteral("Helpline: ") + texts.helpline, AppTheme::smallBody, card);
+    auto *help = Kit::Text::wrapped(QStringLiteral("Helpline: ") + DisplayText::isolated(texts.helpline), AppTheme::smallBody, card);
     help->setObjectName(QStringLiteral("labelHelpline"));
     sender->addWidget(help);
     from->addLayout(sender, 1);

@@ -13,6 +13,7 @@
 #include "kit/SectionState.h"
 #include "kit/StatTile.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/CourierStore.h"
 #include "screens/courier/CourierDialogs.h"
@@ -76,15 +77,15 @@ Kit::Cell prescriptionCell(const CourierOrder &o)
 
 Kit::Cell patientCell(const CourierOrder &o)
 {
-    Kit::Cell c = Kit::Cell::plain(o.patientName, AppTheme::smallStrong.colored(AppTheme::textPrimary));
-    c.lines = {muted(o.patientMobile, QStringLiteral("phone"))};
+    Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(o.patientName), AppTheme::smallStrong.colored(AppTheme::textPrimary));
+    c.lines = {muted(DisplayText::cleaned(o.patientMobile), QStringLiteral("phone"))};
     return c;
 }
 
 // The address on two lines at most, the rest in the tooltip.
 Kit::Cell addressCell(const CourierOrder &o)
 {
-    Kit::CardLine line{o.shippingAddress, AppTheme::captionBody.colored(AppTheme::textPrimary)};
+    Kit::CardLine line{DisplayText::cleaned(o.shippingAddress), AppTheme::captionBody.colored(AppTheme::textPrimary)};
     line.maxLines = 2;
     line.icon = QStringLiteral("location_on");
     line.iconColor = AppTheme::color(DeskHue::addressPin);
@@ -98,7 +99,7 @@ Kit::Cell paymentCell(const CourierOrder &o)
     Kit::Cell c = Kit::Cell::ofPill(filledPill(CourierRules::paymentText(o.paymentStatus),
                                                CourierRules::isPaid(o.paymentStatus) ? DeskHue::pillPaid : DeskHue::pillUnpaid));
     c.lines = {{Format::rupeesGrouped(o.totalAmount), AppTheme::smallStrong.colored(AppTheme::textPrimary)},
-               muted(QStringLiteral("Mode: ") + o.paymentMode)};
+               muted(QStringLiteral("Mode: ") + DisplayText::isolated(o.paymentMode))};
     return c;
 }
 

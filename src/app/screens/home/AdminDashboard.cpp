@@ -1,6 +1,7 @@
 #include "screens/home/AdminDashboard.h"
 
 #include "AppContext.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "navigation/Shell.h"
@@ -326,7 +327,7 @@ void AdminDashboardView::updateBranchRows()
             continue;
         }
         const bool isActive = active && branches[i]->id == active->id;
-        r.name->setText(branches[i]->name);
+        r.name->setText(DisplayText::cleaned(branches[i]->name));
         r.visits->setText(QString::number(isActive ? c.todaysVisits() : 0));
         r.collection->setText(Format::rupeesGrouped(isActive ? collected : 0));
         r.row->show();

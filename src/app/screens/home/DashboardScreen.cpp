@@ -3,6 +3,7 @@
 #include "kit/Kit.h"
 
 #include "AppContext.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "navigation/Roles.h"
@@ -667,7 +668,7 @@ QCoro::Task<> GenericDashboard::openWalkIn()
                                                                         form->address, form->isEmergency);
     const WriteResult registered = co_await std::move(registering);
     if (!registered.accepted && self && self->isVisible())
-        Kit::notify(context->snackBars(), Kit::Notice{.text = registered.messageOr(walkInFailedMessage),
+        Kit::notify(context->snackBars(), Kit::Notice{.text = DisplayText::cleaned(registered.messageOr(walkInFailedMessage)),
                                                       .title = walkInFailedTitle,
                                                       .tone = Kit::Tone::Error,
                                                       .durationMs = Kit::Notice::shortDurationMs});

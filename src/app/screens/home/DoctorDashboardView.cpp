@@ -5,6 +5,7 @@
 #include "kit/RowList.h"
 #include "kit/StatTile.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "providers/DoctorDeskStore.h"
@@ -232,7 +233,7 @@ Kit::CardToken tokenBox(const Appointment &a)
 {
     const bool waiting = a.status == QLatin1String("pending");
     return {QStringLiteral("TOKEN"),
-            a.tokenNumber,
+            DisplayText::cleaned(a.tokenNumber),
             AppTheme::color(waiting ? D::pendingCaption : D::approvedCaption),
             AppTheme::color(waiting ? D::pendingText : D::approvedText),
             AppTheme::color(waiting ? D::pendingBackground : D::approvedBackground),
@@ -250,9 +251,9 @@ Kit::CardFace dashboardQueueCard(const AppointmentPtr &a)
     const Patient empty;
     const Patient &p = a->patient ? *a->patient : empty;
     face.token = tokenBox(*a);
-    face.lines = {{p.name, AppTheme::strong},
-                  {QStringLiteral("UHID: ") + p.uhid + QStringLiteral("  \u2022  ") + QString::number(p.age) + QStringLiteral(" Y / ")
-                       + p.gender,
+    face.lines = {{DisplayText::cleaned(p.name), AppTheme::strong},
+                  {QStringLiteral("UHID: ") + DisplayText::isolated(p.uhid) + QStringLiteral("  \u2022  ") + QString::number(p.age) + QStringLiteral(" Y / ")
+                       + DisplayText::isolated(p.gender),
                    AppTheme::smallBody, Kit::Tone::Muted}};
     face.asideLines = {{Format::time12h(a->appointmentTime), AppTheme::labelStrong, Kit::Tone::Normal, {}, 1, QStringLiteral("schedule")}};
     face.asidePill = waiting ? Kit::PillFace{QStringLiteral("Pending Approval"), AppTheme::color(D::pendingPill), AppTheme::color(D::pendingPillBackground)}
@@ -531,7 +532,7 @@ QCoro::Task<> DoctorDashboardView::approve(QString appointmentId)
 
 void DoctorDashboardView::showToast(const QString &title, const QString &message, bool success)
 {
-    notify(Kit::Notice{.text = message,
+    notify(Kit::Notice{.text = DisplayText::cleaned(message),
                        .title = title,
                        .tone = success ? Kit::Tone::Success : Kit::Tone::Error,
                        .durationMs = Kit::Notice::shortDurationMs});

@@ -7,6 +7,7 @@
 #include "kit/RowList.h"
 #include "kit/TabBar.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "navigation/Shell.h"
@@ -48,14 +49,14 @@ Kit::CardFace liveQueueCard(const AppointmentPtr &a, int index)
                                 AppTheme::color(a->isEmergency ? D::emergencyDisc : D::discEnd),
                                 {},
                                 true};
-    Kit::CardLine name{p.name, AppTheme::strong};
+    Kit::CardLine name{DisplayText::cleaned(p.name), AppTheme::strong};
     if (a->isEmergency)
         name.color = AppTheme::color(D::emergencyName);
     face.lines = {name};
-    face.info = {{QStringLiteral("person"), QString::number(p.age) + QStringLiteral(" Y / ") + p.gender},
-                 {QStringLiteral("badge"), QStringLiteral("UHID: ") + p.uhid},
+    face.info = {{QStringLiteral("person"), QString::number(p.age) + QStringLiteral(" Y / ") + DisplayText::isolated(p.gender)},
+                 {QStringLiteral("badge"), QStringLiteral("UHID: ") + DisplayText::isolated(p.uhid)},
                  {QStringLiteral("schedule"), Format::time12h(a->appointmentTime)},
-                 {QStringLiteral("sell"), QStringLiteral("Ref: ") + a->tokenNumber}};
+                 {QStringLiteral("sell"), QStringLiteral("Ref: ") + DisplayText::isolated(a->tokenNumber)}};
     if (a->isEmergency) {
         const StatusBadge::Look look = StatusBadge::lookFor(QStringLiteral("Emergency"), true);
         face.sidePill = Kit::PillFace{look.label, AppTheme::color(look.text), AppTheme::color(look.background)};
@@ -220,7 +221,8 @@ void LiveQueueScreen::rebuild()
         else if (a->status == QLatin1String("approved"))
             cabin << a;
     }
-    title->setText(QStringLiteral("Live Token Queue Management - ") + (clinic->activeBranch() ? clinic->activeBranch()->name : QString()));
+    const QString branch = clinic->activeBranch() ? clinic->activeBranch()->name : QString();
+    title->setText(QStringLiteral("Live Token Queue Management - ") + DisplayText::isolated(branch));
     tabs->setTabText(Waiting, QStringLiteral("Waiting Patients (") + QString::number(waiting.size()) + QStringLiteral(")"));
     tabs->setTabText(InCabin, QStringLiteral("In Cabin (") + QString::number(cabin.size()) + QStringLiteral(")"));
     tabs->setCurrent(tab);
@@ -252,8 +254,8 @@ void LiveQueueScreen::openCard(int row)
 QCoro::Task<> LiveQueueScreen::callToCabin(AppointmentPtr appointment, bool next)
 {
     QPointer<LiveQueueScreen> self(this);
-    const QString name = patientName(appointment);
-    const QString token = appointment->tokenNumber;
+    const QString name = DisplayText::isolated(patientName(appointment));
+    const QString token = DisplayText::isolated(appointment->tokenNumber);
     auto call = context()->clinic()->approveAppointment(appointment->id);
     const WriteResult result = co_await std::move(call);
     if (!self || !context())
@@ -263,8 +265,8 @@ QCoro::Task<> LiveQueueScreen::callToCabin(AppointmentPtr appointment, bool next
                                             + QStringLiteral(") called to cabin!")
                                       : QStringLiteral("\U0001F6A8 WhatsApp Cabin Alert sent to ") + name + QStringLiteral(" (") + token
                                             + QStringLiteral(")");
-        notify(result.messageOr(fallback), Kit::Tone::Success, cabinAlertMs);
+        notify(DisplayText::cleaned(result.messageOr(fallback)), Kit::Tone::Success, cabinAlertMs);
     } else {
-        notify(result.messageOr(queueApproveFailed), Kit::Tone::Error, cabinAlertMs);
+        notify(DisplayText::cleaned(result.messageOr(queueApproveFailed)), Kit::Tone::Error, cabinAlertMs);
     }
 }

@@ -5,6 +5,7 @@
 #include "AppContext.h"
 #include "kit/Kit.h"
 #include "screens/home/ReceptionQueue.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "theme/AppTheme.h"
@@ -157,7 +158,8 @@ void ReceptionDashboardView::updateBookAppointmentCard(const QList<StaffUser> &d
     const PatientPtr patient = selectedPatientRecord();
     patientBoxIcon->setGlyph(patient ? QStringLiteral("person") : QStringLiteral("search"),
                              QColor::fromRgba(patient ? AppTheme::primary : AppTheme::textMuted));
-    patientBoxText->setText(patient ? QStringLiteral("%1 (UHID: %2)").arg(patient->name, patient->uhid)
+    using DisplayText::isolated;
+    patientBoxText->setText(patient ? QStringLiteral("%1 (UHID: %2)").arg(isolated(patient->name), isolated(patient->uhid))
                                     : QStringLiteral("Search and select patient first"));
     patientBoxText->setTextStyle(patient ? AppTheme::labelStrong : AppTheme::label);
     patientBoxText->setTone(patient ? Kit::Tone::Normal : Kit::Tone::Muted);
@@ -167,7 +169,7 @@ void ReceptionDashboardView::updateBookAppointmentCard(const QList<StaffUser> &d
     // list is not pulled away by an unrelated notify.
     QList<QPair<QString, QString>> entries;
     for (const StaffUser &d : doctors)
-        entries.append({d.id, d.doctorLabel()});
+        entries.append({d.id, DisplayText::cleaned(d.doctorLabel())});
     {
         const QSignalBlocker block(doctorBox);
         if (entries != doctorEntries) {
@@ -293,7 +295,7 @@ QCoro::Task<> ReceptionDashboardView::bookAppointment()
     }
     showToast(QStringLiteral("Appointment Booked! 🎉"),
               booked.unconfirmed() ? booked.message
-                                   : QStringLiteral("Token generated for ") + patient->name
+                                   : QStringLiteral("Token generated for ") + DisplayText::isolated(patient->name)
                                          + QStringLiteral(". WhatsApp notification sent!"),
               true);
     selectedPatient.reset();

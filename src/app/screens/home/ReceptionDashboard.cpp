@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "kit/Kit.h"
+#include "models/DisplayText.h"
 #include "screens/home/ReceptionQueue.h"
 #include "providers/ClinicProvider.h"
 #include "screens/shared/PatientsListDialog.h"
@@ -239,7 +240,7 @@ void ReceptionDashboardView::refreshView()
 void ReceptionDashboardView::showToast(const QString &title, const QString &message, bool success)
 {
     qCDebug(lcReception).noquote() << "ReceptionDashboardView.showToast:" << title;
-    Kit::notify(ctx->snackBars(), Kit::Notice{.text = message,
+    Kit::notify(ctx->snackBars(), Kit::Notice{.text = DisplayText::cleaned(message),
                                               .title = title,
                                               .tone = success ? Kit::Tone::Success : Kit::Tone::Error,
                                               .durationMs = Kit::Notice::shortDurationMs});

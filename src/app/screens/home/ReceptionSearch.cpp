@@ -5,6 +5,7 @@
 
 #include "AppContext.h"
 #include "kit/Kit.h"
+#include "models/DisplayText.h"
 #include "providers/ClinicProvider.h"
 #include "screens/shared/PatientsListDialog.h"
 #include "theme/AppTheme.h"
@@ -308,8 +309,10 @@ void ReceptionDashboardView::updateQuickSearchCard()
         if (i < shown.size() && shown[i]) {
             const Patient &p = *shown[i];
             r.patient = shown[i];
-            r.name->setText(p.name);
-            r.details->setText(QStringLiteral("UHID: %1  •  %2/%3 Y").arg(p.uhid, p.gender).arg(p.age));
+            r.name->setText(DisplayText::cleaned(p.name));
+            r.details->setText(QStringLiteral("UHID: %1  •  %2/%3 Y")
+                                   .arg(DisplayText::isolated(p.uhid), DisplayText::isolated(p.gender))
+                                   .arg(p.age));
             r.row->show();
         } else {
             r.patient.reset();
@@ -321,10 +324,12 @@ void ReceptionDashboardView::updateQuickSearchCard()
 void ReceptionDashboardView::updateSelectedPanel(const PatientPtr &p)
 {
     // A selection held in neither list leaves the panel empty.
-    selectedLine->setText(p ? QStringLiteral("%1 | %2 | %3 | %4 Y").arg(p->name, p->mobile, p->gender).arg(p->age) : QString());
-    selectedUhid->setText(p ? QStringLiteral("UHID: %1 | Total Visits: %2").arg(p->uhid).arg(p->totalVisits) : QString());
+    using DisplayText::isolated;
+    selectedLine->setText(p ? QStringLiteral("%1 | %2 | %3 | %4 Y").arg(isolated(p->name), isolated(p->mobile), isolated(p->gender)).arg(p->age)
+                            : QString());
+    selectedUhid->setText(p ? QStringLiteral("UHID: %1 | Total Visits: %2").arg(isolated(p->uhid)).arg(p->totalVisits) : QString());
     selectedAddressRow->setVisible(p && !p->address.isEmpty());
-    selectedAddress->setText(p ? p->address : QString());
+    selectedAddress->setText(p ? DisplayText::cleaned(p->address) : QString());
 }
 
 QCoro::Task<> ReceptionDashboardView::search()
@@ -378,7 +383,7 @@ void ReceptionDashboardView::selectPatient(PatientPtr patient)
     // So the booking that follows finds the patient in the shared list.
     clinic()->rememberPatient(patient);
     refreshView();
-    showToast(QStringLiteral("Patient Selected"), patient->name + QStringLiteral(" is selected for booking."), true);
+    showToast(QStringLiteral("Patient Selected"), DisplayText::isolated(patient->name) + QStringLiteral(" is selected for booking."), true);
 }
 
 void ReceptionDashboardView::openRegisterForm()
@@ -446,7 +451,7 @@ QCoro::Task<> ReceptionDashboardView::registerPatient()
     }
 
     if (OverlayHost *overlays = ctx->overlays()) {
-        auto *dialog = new AlertDialog(QStringLiteral("Patient registered successfully."), QStringLiteral("UHID: ") + patient->uhid);
+        auto *dialog = new AlertDialog(QStringLiteral("Patient registered successfully."), QStringLiteral("UHID: ") + DisplayText::isolated(patient->uhid));
         dialog->setObjectName(QStringLiteral("registeredDialog"));
         dialog->addAction(AlertDialog::filledButton(QStringLiteral("OK"), QColor::fromRgba(ScreenTheme::Reception::dialogAction)),
                           true);
@@ -466,7 +471,7 @@ QCoro::Task<> ReceptionDashboardView::registerPatient()
     clearForm();
     mobileField->clear();
     refreshView();
-    showToast(QStringLiteral("Patient Selected"), patient->name + QStringLiteral(" selected for booking."), true);
+    showToast(QStringLiteral("Patient Selected"), DisplayText::isolated(patient->name) + QStringLiteral(" selected for booking."), true);
 }
 
 void ReceptionDashboardView::openPatientsList(const QString &title)

@@ -1,6 +1,7 @@
 #include "screens/notifications/NotificationsScreen.h"
 
 #include "AppContext.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "theme/AppTheme.h"
@@ -141,9 +142,9 @@ void NotificationCard::setItem(const NotificationItemPtr &item)
     badgeBox->setColors(withAlpha(look.accent, 30), QColor());
     time->setText(timeText(item->time));
     setLabelStyle(time, AppTheme::captionBody, unread ? 700 : 400, emergency ? ScreenTheme::Notifications::emergency : AppTheme::textMuted);
-    title->setText(item->title);
+    title->setText(DisplayText::cleaned(item->title));
     setLabelStyle(title, AppTheme::strong, unread ? 700 : 600, emergency ? ScreenTheme::Notifications::emergencyDeep : AppTheme::textPrimary);
-    message->setText(item->message);
+    message->setText(DisplayText::cleaned(item->message));
     dot->setVisible(unread);
     static_cast<Kit::Card *>(dot)->setColors(QColor::fromRgba(emergency ? ScreenTheme::Notifications::emergency : AppTheme::secondary), QColor());
 

@@ -1,6 +1,7 @@
 #include "screens/patients/PatientHistoryScreen.h"
 
 #include "kit/Kit.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/PatientSearchStore.h"
 #include "screens/patients/PatientsLogic.h"
@@ -60,8 +61,9 @@ PatientHistoryScreen::PatientHistoryScreen(AppContext *ctx, QWidget *parent)
             face.icon = QStringLiteral("person");
         face.iconColor = QColor::fromRgba(AppTheme::secondary);
         face.iconBackground = QColor::fromRgba(AppTheme::infoSoft);
-        face.lines = {{p->name, AppTheme::strong},
-                      {QStringLiteral("UHID: ") + p->uhid + QStringLiteral(" • ") + Format::displayMobile(p->mobile),
+        face.lines = {{DisplayText::cleaned(p->name), AppTheme::strong},
+                      {QStringLiteral("UHID: ") + DisplayText::isolated(p->uhid) + QStringLiteral(" • ")
+                           + Format::displayMobile(DisplayText::isolated(p->mobile)),
                        AppTheme::smallBody, Kit::Tone::Muted}};
         face.chevron = true;
         return face;

@@ -2,6 +2,7 @@
 
 #include "kit/Divider.h"
 #include "kit/Kit.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "screens/patients/PatientEditDialog.h"
 #include "screens/patients/PatientsLogic.h"
@@ -230,11 +231,11 @@ void PatientProfileScreen::arrange(int pageWidth)
 void PatientProfileScreen::showPatient()
 {
     initialsAvatar->setText(PatientsLogic::initials(shown->name));
-    name->setText(shown->name);
-    uhid->setText(QStringLiteral("UHID: ") + shown->uhid);
-    details[QStringLiteral("Age / Gender")]->setText(QString::number(shown->age) + QStringLiteral(" Y / ") + shown->gender);
-    details[QStringLiteral("Mobile Number")]->setText(Format::displayMobile(shown->mobile));
-    details[QStringLiteral("Address")]->setText(shown->address);
+    name->setText(DisplayText::cleaned(shown->name));
+    uhid->setText(QStringLiteral("UHID: ") + DisplayText::isolated(shown->uhid));
+    details[QStringLiteral("Age / Gender")]->setText(QString::number(shown->age) + QStringLiteral(" Y / ") + DisplayText::isolated(shown->gender));
+    details[QStringLiteral("Mobile Number")]->setText(Format::displayMobile(DisplayText::isolated(shown->mobile)));
+    details[QStringLiteral("Address")]->setText(DisplayText::cleaned(shown->address));
     details[QStringLiteral("Registered On")]->setText(shown->registeredOn.isValid() ? Format::dateDdMmmYyyy(shown->registeredOn)
                                                                                     : QStringLiteral("—"));
     visits->setText(QString::number(shown->totalVisits));

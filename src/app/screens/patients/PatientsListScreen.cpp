@@ -1,6 +1,7 @@
 #include "screens/patients/PatientsListScreen.h"
 
 #include "kit/Kit.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "navigation/Shell.h"
@@ -18,7 +19,7 @@ const QString profileKey = QStringLiteral("profile");
 
 QString PatientsListScreen::greeting(const Patient &patient)
 {
-    return QStringLiteral("Hello ") + patient.name + QStringLiteral(", greeting from Halvenor Clinic!");
+    return QStringLiteral("Hello ") + DisplayText::isolated(patient.name) + QStringLiteral(", greeting from Halvenor Clinic!");
 }
 
 PatientsListScreen::PatientsListScreen(AppContext *ctx, QWidget *parent)
@@ -95,11 +96,11 @@ Kit::CardFace PatientsListScreen::card(const PatientPtr &p) const
         face.icon = QStringLiteral("person");
     face.iconColor = QColor::fromRgba(AppTheme::primaryDark);
     face.iconBackground = QColor::fromRgba(AppTheme::primarySoft);
-    face.lines = {{p->name, AppTheme::strong}};
-    face.info = {{QString(), QString::number(p->age) + QStringLiteral(" Y / ") + p->gender},
+    face.lines = {{DisplayText::cleaned(p->name), AppTheme::strong}};
+    face.info = {{QString(), QString::number(p->age) + QStringLiteral(" Y / ") + DisplayText::isolated(p->gender)},
                  {QString(), QStringLiteral("\u2022")},
-                 {QStringLiteral("phone"), Format::displayMobile(p->mobile)}};
-    face.sidePill = Kit::PillFace::ofTone(QStringLiteral("UHID: ") + p->uhid, Kit::Tone::Info);
+                 {QStringLiteral("phone"), Format::displayMobile(DisplayText::isolated(p->mobile))}};
+    face.sidePill = Kit::PillFace::ofTone(QStringLiteral("UHID: ") + DisplayText::isolated(p->uhid), Kit::Tone::Info);
     Kit::RowAction chat{greetKey, narrow ? QStringLiteral("WhatsApp") : QString(), Kit::Button::Variant::Outlined,
                         Kit::Button::ButtonTone::Primary, QStringLiteral("chat")};
     chat.tooltip = QStringLiteral("WhatsApp Patient");
@@ -151,7 +152,7 @@ void PatientsListScreen::rebuild()
     chip->setFace(Kit::PillFace::ofTone(QString::number(all.size()) + QStringLiteral(" Registered"), Kit::Tone::Info));
     showing->setText(PatientsLogic::showingText(shown));
     list->setEmptyState(QStringLiteral("person_search"), QStringLiteral("No Patient Found"),
-                        QStringLiteral("No records match \"") + query
+                        QStringLiteral("No records match \"") + DisplayText::isolated(query)
                             + QStringLiteral("\". Try searching with a different UHID or mobile number."));
     rebuildPageBar();
 }

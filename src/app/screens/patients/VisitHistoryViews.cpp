@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "kit/Divider.h"
 #include "kit/Kit.h"
+#include "models/DisplayText.h"
 #include "providers/ClinicProvider.h"
 #include "providers/PatientHistoryStore.h"
 #include "toolkit/FlowLayout.h"
@@ -162,8 +163,8 @@ DesktopHistoryCard::DesktopHistoryCard(AppContext *ctx, PatientPtr shownPatient,
 
 void DesktopHistoryCard::refreshTitle()
 {
-    subtitle->setText(QStringLiteral("Complete medical timeline for ") + (patient ? patient->name : QString())
-                      + QStringLiteral(" (UHID: ") + (patient ? patient->uhid : QString()) + QLatin1Char(')'));
+    subtitle->setText(QStringLiteral("Complete medical timeline for ") + DisplayText::isolated(patient ? patient->name : QString())
+                      + QStringLiteral(" (UHID: ") + DisplayText::isolated(patient ? patient->uhid : QString()) + QLatin1Char(')'));
 }
 
 // ---- MedicalHistorySheet ----
@@ -173,7 +174,7 @@ MedicalHistorySheet::MedicalHistorySheet(AppContext *ctx, PatientPtr patient, QW
     setObjectName(QStringLiteral("medicalHistorySheet"));
     QVBoxLayout *column = Kit::Card::column();
     column->setSpacing(10);
-    auto *header = new Kit::SheetHeader(QStringLiteral("Medical History — ") + (patient ? patient->name : QString()), this);
+    auto *header = new Kit::SheetHeader(QStringLiteral("Medical History — ") + DisplayText::isolated(patient ? patient->name : QString()), this);
     header->setIcon(QStringLiteral("history"), QColor::fromRgba(AppTheme::secondary));
     column->addWidget(header);
     column->addWidget(Kit::Text::wrapped(QStringLiteral("Tap any visit to view full prescription details"), AppTheme::smallBody,
@@ -221,7 +222,7 @@ QWidget *visitConsultedBy(const VisitHistory::Details &d, const HistoryVisit &vi
                   Qt::AlignTop);
     auto *wv = new QVBoxLayout;
     wv->setSpacing(2);
-    wv->addWidget(Kit::Text::wrapped(QStringLiteral("Consulted by ") + d.doctor, AppTheme::strong, Kit::Tone::Normal, who));
+    wv->addWidget(Kit::Text::wrapped(QStringLiteral("Consulted by ") + DisplayText::isolated(d.doctor), AppTheme::strong, Kit::Tone::Normal, who));
     wv->addWidget(Kit::Text::wrapped(VisitHistory::branch(visit), AppTheme::smallBody, Kit::Tone::Muted, who));
     wh->addLayout(wv, 1);
     who->column()->addLayout(wh);

@@ -5,6 +5,7 @@
 #include "kit/Controls.h"
 #include "kit/Pager.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "models/PharmacyRules.h"
 #include "providers/ClinicProvider.h"
@@ -89,9 +90,9 @@ QWidget *AllPrescriptionsScreen::buildTable()
          [](const PrescriptionPtr &rx) { return Kit::Cell::plain(rx->prescriptionNumber, AppTheme::labelStrong, Kit::Tone::Primary); }},
         {u"PATIENT NAME & CONTACT"_s, 250, 0,
          [](const PrescriptionPtr &rx) {
-             Kit::Cell c = Kit::Cell::plain(rx->patient ? rx->patient->name : QString(), AppTheme::labelStrong);
+             Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(rx->patient ? rx->patient->name : QString()), AppTheme::labelStrong);
              if (rx->patient)
-                 c.secondary = rx->patient->mobile + u" | "_s + rx->patient->uhid;
+                 c.secondary = DisplayText::isolated(rx->patient->mobile) + u" | "_s + DisplayText::isolated(rx->patient->uhid);
              return c;
          }},
         {u"DOCTOR NAME"_s, 200, 0, [](const PrescriptionPtr &rx) { return Kit::Cell::plain(rx->doctorName); }},

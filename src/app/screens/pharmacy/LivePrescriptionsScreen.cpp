@@ -1,6 +1,7 @@
 #include "screens/pharmacy/LivePrescriptionsScreen.h"
 
 #include "kit/Notice.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "models/PharmacyRules.h"
@@ -21,7 +22,7 @@ LivePrescriptionsScreen::LivePrescriptionsScreen(AppContext *ctx, QWidget *paren
     model->setColumns({
         {u"PRESCRIPTION"_s, 0, 1,
          [](const PrescriptionPtr &rx) {
-             Kit::Cell c = Kit::Cell::plain(rx->patient ? rx->patient->name : QString(), AppTheme::strong);
+             Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(rx->patient ? rx->patient->name : QString()), AppTheme::strong);
              c.secondary = QString::number(rx->medicines.size()) + u" medicines  •  "_s + Format::time12h(rx->date);
              c.icon = u"receipt_long"_s;
              c.iconColor = QColor::fromRgba(AppTheme::info);
@@ -63,7 +64,7 @@ void LivePrescriptionsScreen::backToDesk(const PrescriptionPtr &order)
     AppContext *ctx = context();
     if (!ctx || !order)
         return;
-    const QString text = u"Please select #"_s + order->prescriptionNumber + u" from the queue to dispense."_s;
+    const QString text = u"Please select #"_s + DisplayText::isolated(order->prescriptionNumber) + u" from the queue to dispense."_s;
     QPointer<SnackBarHost> snacks = ctx->snackBars();
     ctx->shell()->back(); // this page is gone after this line
     Kit::notify(snacks, text, Kit::Tone::Success);

@@ -7,6 +7,7 @@
 #include "kit/Divider.h"
 #include "kit/EmptyState.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "models/PharmacyRules.h"
 #include "platform/FilePicker.h"
@@ -121,7 +122,8 @@ QWidget *PharmacyOrdersScreen::buildQueueCard()
     queueModel->setCard([this](const PrescriptionPtr &rx) {
         const bool shown = rx->id == shownKey;
         Kit::CardFace card;
-        card.lines = {{u"#"_s + rx->prescriptionNumber + u"  "_s + (rx->patient ? rx->patient->name : QString()),
+        card.lines = {{u"#"_s + DisplayText::isolated(rx->prescriptionNumber) + u"  "_s
+                           + DisplayText::isolated(rx->patient ? rx->patient->name : QString()),
                        AppTheme::strong},
                       {medicineCount(rx) + u" Medicines • "_s + Format::time12h(rx->date), AppTheme::smallBody, Kit::Tone::Muted}};
         const StatusBadge::Look look = StatusBadge::lookFor(rx->status, false, rx->isOnlineOrder);
@@ -245,8 +247,9 @@ QWidget *PharmacyOrdersScreen::buildMedicineList(QWidget *parent)
         Kit::CardFace card;
         card.icon = u"medication"_s;
         card.iconColor = AppTheme::color(AppTheme::primary);
-        card.lines = {{m.name, AppTheme::strong},
-                      {u"Potency: "_s + m.potency + u" • Dose: "_s + m.dose, AppTheme::smallBody, Kit::Tone::Muted}};
+        card.lines = {{DisplayText::cleaned(m.name), AppTheme::strong},
+                      {u"Potency: "_s + DisplayText::isolated(m.potency) + u" • Dose: "_s + DisplayText::isolated(m.dose),
+                       AppTheme::smallBody, Kit::Tone::Muted}};
         card.sidePill = Kit::PillFace::ofTone(QString::number(m.days) + u" Days"_s, Kit::Tone::Info);
         card.border = QColor();
         card.borderWidth = 0;
@@ -403,7 +406,7 @@ QCoro::Task<> PharmacyOrdersScreen::dispense()
     // Paid and charged come from this one record: the provider looks it up by the same id.
     const QString id = order->id;
     // A refresh may show another order by the time the answer comes: the outcome names its own.
-    const QString named = u"Order #"_s + order->prescriptionNumber + u": "_s;
+    const QString named = u"Order #"_s + DisplayText::isolated(order->prescriptionNumber) + u": "_s;
     const QString chosenMode = mode;
     const double paid = order->totalAmount;
     auto task = clinic->dispenseOrder(id, chosenMode, paid);
@@ -416,11 +419,11 @@ QCoro::Task<> PharmacyOrdersScreen::dispense()
             chosenId.clear();
         rebuild();
         if (isVisible())
-            notify(named + result.messageOr(dispensedText), Kit::Tone::Success);
+            notify(named + DisplayText::isolated(result.messageOr(dispensedText)), Kit::Tone::Success);
     } else {
         rebuild();
         if (isVisible())
-            notify(named + result.messageOr(dispenseFailedText), Kit::Tone::Error);
+            notify(named + DisplayText::isolated(result.messageOr(dispenseFailedText)), Kit::Tone::Error);
     }
 }
 
@@ -446,8 +449,8 @@ void PharmacyOrdersScreen::rebuild()
     orderPane->setVisible(bool(shown));
     emptyDetailView->setVisible(!shown);
     if (shown) {
-        title->setText(u"Dispense Order #"_s + shown->prescriptionNumber);
-        subtitle->setText(u"Patient: "_s + (shown->patient ? shown->patient->name : QString()) + u" • "_s
+        title->setText(u"Dispense Order #"_s + DisplayText::isolated(shown->prescriptionNumber));
+        subtitle->setText(u"Patient: "_s + DisplayText::isolated(shown->patient ? shown->patient->name : QString()) + u" • "_s
                           + Format::dateDdMmmYyyy(shown->date));
         badge->setStatus(shown->status, false, shown->isOnlineOrder);
         QList<PrescribedMedicine> lines = shown->medicines;

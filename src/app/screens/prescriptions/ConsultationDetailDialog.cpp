@@ -6,6 +6,7 @@
 #include "kit/Divider.h"
 #include "kit/Text.h"
 #include "models/CaseRecord.h"
+#include "models/DisplayText.h"
 #include "models/VisitHistory.h"
 #include "screens/prescriptions/PrescriptionCards.h"
 #include "theme/DocumentTheme.h"
@@ -87,9 +88,9 @@ QWidget *recordHead(const VisitHistory::Details &d, QWidget *dialog)
     titles->setSpacing(2);
     titles->addWidget(Kit::Text::wrapped(QStringLiteral("Consultation & OPD Case Record"),
                                          AppTheme::title.weighted(800).colored(DocumentTheme::ink), head));
-    QString sub = d.dateText;
+    QString sub = DisplayText::isolated(d.dateText);
     if (!d.number.isEmpty())
-        sub += QStringLiteral("  •  Rx: ") + d.number;
+        sub += QStringLiteral("  •  Rx: ") + DisplayText::isolated(d.number);
     auto *subtitle = Kit::Text::wrapped(sub, AppTheme::smallBody.colored(DocumentTheme::muted), head);
     subtitle->setObjectName(QStringLiteral("detailSubtitle"));
     titles->addWidget(subtitle);
@@ -109,7 +110,7 @@ QWidget *recordDoctor(const VisitHistory::Details &d, QWidget *parent)
 {
     auto *doctor = tintedBox(parent, DocumentTheme::panel, DocumentTheme::hairline);
     doctor->setObjectName(QStringLiteral("detailDoctor"));
-    doctor->column()->addWidget(Kit::Text::wrapped(QStringLiteral("Consulted by ") + d.doctor,
+    doctor->column()->addWidget(Kit::Text::wrapped(QStringLiteral("Consulted by ") + DisplayText::isolated(d.doctor),
                                                    AppTheme::body.weighted(700).colored(DocumentTheme::ink), doctor));
     doctor->column()->addWidget(Kit::Text::wrapped(d.clinic, AppTheme::smallBody.colored(DocumentTheme::muted), doctor));
     return doctor;
@@ -125,7 +126,7 @@ QWidget *recordDiagnosis(const CaseRecord &record, QWidget *parent)
     auto *b = tintedBox(parent, DocumentTheme::greenSoft, DocumentTheme::greenBorder);
     b->setObjectName(QStringLiteral("detailDiagnosis"));
     if (!diagnosis.isEmpty())
-        b->column()->addWidget(Kit::Text::wrapped(QStringLiteral("✓ DIAGNOSIS: ") + diagnosis,
+        b->column()->addWidget(Kit::Text::wrapped(QStringLiteral("✓ DIAGNOSIS: ") + DisplayText::isolated(diagnosis),
                                                   AppTheme::body.weighted(800).colored(DocumentTheme::headerStart), b));
     if (!assessment.isEmpty())
         b->column()->addWidget(Kit::Text::wrapped(assessment, AppTheme::smallBody.colored(DocumentTheme::ink), b));

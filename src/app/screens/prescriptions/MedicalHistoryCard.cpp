@@ -3,6 +3,7 @@
 #include "kit/Controls.h"
 #include "kit/SectionState.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "theme/DocumentTheme.h"
 
 #include <QHBoxLayout>
@@ -24,10 +25,11 @@ MedicalHistoryCard::MedicalHistoryCard(const PatientPtr &patient, const QString 
                                 AppTheme::title.weighted(800).colored(DocumentTheme::ink), this);
     title->setWordWrap(true);
     titles->addWidget(title);
-    const QString name = patient ? patient->name : QString();
-    const QString uhid = patient ? patient->uhid : QString();
+    const QString name = DisplayText::isolated(patient ? patient->name : QString());
+    const QString uhid = DisplayText::isolated(patient ? patient->uhid : QString());
     auto *sub = new Kit::Text(QStringLiteral("Timeline for ") + name + QStringLiteral(" (UHID: ") + uhid + QLatin1Char(')'),
                               AppTheme::smallBody.colored(DocumentTheme::muted), this);
+    sub->setObjectName(QStringLiteral("timelineSubtitle"));
     sub->setWordWrap(true);
     titles->addWidget(sub);
     head->addLayout(titles, 1);
@@ -117,9 +119,9 @@ QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
     }
     first->addWidget(new Kit::Text(e.visit.time.value_or(QString()), AppTheme::smallLabel.colored(DocumentTheme::muted), row));
     v->addLayout(first);
-    QString second = VisitHistory::clinic(e.visit);
+    QString second = DisplayText::isolated(VisitHistory::clinic(e.visit));
     if (const QString number = e.visit.prescriptionNumber.value_or(QString()); !number.isEmpty())
-        second += QStringLiteral("  • ") + number;
+        second += QStringLiteral("  • ") + DisplayText::isolated(number);
     v->addWidget(new Kit::ElidedLabel(second, AppTheme::smallLabel.colored(DocumentTheme::muted), Kit::Tone::Normal, row));
     auto *medicines = new Kit::Text(VisitHistory::medicinesLine(e.visit), AppTheme::smallBody.colored(DocumentTheme::bodyInk),
                                     Kit::Tone::Normal, row);

@@ -4,6 +4,7 @@
 #include "kit/Controls.h"
 #include "kit/Text.h"
 #include "models/CaseRecord.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "theme/AppTheme.h"
 #include "theme/DocumentTheme.h"
@@ -559,12 +560,12 @@ QWidget *demographicsBox(const Prescription &p, const CaseRecord &record, const 
 {
     auto *b = box(parent, DocumentTheme::panel, DocumentTheme::hairline, 16, 10);
     b->setObjectName(QStringLiteral("demographics"));
-    b->column()->addWidget(Kit::Text::wrapped(patient.name, AppTheme::smallHeading.weighted(800).colored(DocumentTheme::ink), b));
+    b->column()->addWidget(Kit::Text::wrapped(DisplayText::cleaned(patient.name), AppTheme::smallHeading.weighted(800).colored(DocumentTheme::ink), b));
     auto *line = new QHBoxLayout;
     line->setSpacing(10);
-    line->addWidget(pill(QString::number(patient.age) + QStringLiteral(" Yrs / ") + patient.gender, DocumentTheme::blue,
+    line->addWidget(pill(QString::number(patient.age) + QStringLiteral(" Yrs / ") + DisplayText::isolated(patient.gender), DocumentTheme::blue,
                          DocumentTheme::blueSoft, b));
-    line->addWidget(Kit::Text::wrapped(QStringLiteral("•  Mobile: ") + patient.mobile,
+    line->addWidget(Kit::Text::wrapped(QStringLiteral("•  Mobile: ") + DisplayText::isolated(patient.mobile),
                                        AppTheme::smallBody.weighted(600).colored(DocumentTheme::ink), b),
                     1);
     b->column()->addLayout(line);
@@ -711,9 +712,10 @@ public:
         auto *iv = new QVBoxLayout(info);
         iv->setContentsMargins(0, 0, 0, 0);
         iv->setSpacing(4);
-        iv->addWidget(new Kit::ElidedLabel(patient.name, AppTheme::title.weighted(800).colored(DocumentTheme::ink), Kit::Tone::Normal, info));
-        for (auto [ic, t] : {std::pair{QStringLiteral("badge"), QStringLiteral("UHID: ") + patient.uhid},
-                             std::pair{QStringLiteral("phone"), patient.mobile}}) {
+        iv->addWidget(new Kit::ElidedLabel(DisplayText::cleaned(patient.name), AppTheme::title.weighted(800).colored(DocumentTheme::ink),
+                                           Kit::Tone::Normal, info));
+        for (auto [ic, t] : {std::pair{QStringLiteral("badge"), QStringLiteral("UHID: ") + DisplayText::isolated(patient.uhid)},
+                             std::pair{QStringLiteral("phone"), DisplayText::cleaned(patient.mobile)}}) {
             auto *h = new QHBoxLayout;
             h->setSpacing(6);
             h->addWidget(new Kit::Glyph(ic, AppTheme::color(DocumentTheme::muted), 14, info));
@@ -725,7 +727,7 @@ public:
         bv->setContentsMargins(0, 0, 0, 0);
         bv->setSpacing(6);
         badgeLayout = bv;
-        ageGender = pill(QString::number(patient.age) + QStringLiteral(" Yrs / ") + patient.gender, DocumentTheme::blue,
+        ageGender = pill(QString::number(patient.age) + QStringLiteral(" Yrs / ") + DisplayText::isolated(patient.gender), DocumentTheme::blue,
                          DocumentTheme::blueSoft, badges);
         bv->addWidget(ageGender, 0, Qt::AlignRight);
         if (p.shippingAddress && !p.shippingAddress->isEmpty()) {

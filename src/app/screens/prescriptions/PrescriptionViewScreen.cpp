@@ -9,6 +9,7 @@
 #include "kit/Card.h"
 #include "kit/Text.h"
 #include "models/Branch.h"
+#include "models/DisplayText.h"
 #include "models/VisitHistory.h"
 #include "models/WhatsAppSummary.h"
 #include "platform/DirectoryService.h"
@@ -73,7 +74,7 @@ void styleTab(Kit::TapArea *half, bool selected)
 
 QString PrescriptionViewScreen::titleFor(const PrescriptionPtr &prescription)
 {
-    return QStringLiteral("Prescription #") + (prescription ? prescription->prescriptionNumber : QString());
+    return QStringLiteral("Prescription #") + DisplayText::isolated(prescription ? prescription->prescriptionNumber : QString());
 }
 
 PrescriptionViewScreen::PrescriptionViewScreen(AppContext *ctx, PrescriptionPtr prescription, QWidget *parent)

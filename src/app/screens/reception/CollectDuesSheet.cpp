@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "kit/Kit.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "screens/reception/FrontDeskLogic.h"
@@ -19,7 +20,7 @@ CollectDuesSheet::CollectDuesSheet(AppContext *context, PatientPtr shownPatient,
         patient = std::make_shared<Patient>();
     setSpacing(14);
 
-    column()->addWidget(new Kit::SheetHeader(QStringLiteral("Collect Dues - ") + patient->name, this));
+    column()->addWidget(new Kit::SheetHeader(QStringLiteral("Collect Dues - ") + DisplayText::isolated(patient->name), this));
 
     auto *owed = new Kit::Card(this, 14);
     owed->setObjectName(QStringLiteral("outstandingBox"));
@@ -108,10 +109,10 @@ QCoro::Task<> CollectDuesSheet::recordPayment()
         co_return;
     }
     if (self) {
-        failure->setText(result.message);
+        failure->setText(DisplayText::cleaned(result.message));
         failure->show();
     } else if (context) {
         // Closed meanwhile: the refusal is still said.
-        Kit::notify(context->snackBars(), result.message, Kit::Tone::Error);
+        Kit::notify(context->snackBars(), DisplayText::cleaned(result.message), Kit::Tone::Error);
     }
 }

@@ -1,5 +1,6 @@
 #include "screens/reception/FrontDeskLogic.h"
 
+#include "models/DisplayText.h"
 #include "models/Format.h"
 
 #include <QRegularExpression>
@@ -34,7 +35,7 @@ QList<AppointmentPtr> dayAppointments(const QList<AppointmentPtr> &all, const QD
 
 QString tokenText(const QString &token)
 {
-    return token.startsWith(QLatin1Char('#')) ? token : QStringLiteral("#") + token;
+    return token.startsWith(QLatin1Char('#')) ? DisplayText::isolated(token) : QStringLiteral("#") + DisplayText::isolated(token);
 }
 
 Kit::PillFace statusPill(const QString &status)
@@ -58,7 +59,7 @@ QString doctorText(const QString &doctorName)
 
 QString appointmentReminder(const Appointment &a)
 {
-    const QString name = a.patient ? a.patient->name : QString();
+    const QString name = DisplayText::isolated(a.patient ? a.patient->name : QString());
     return QStringLiteral("Hello ") + name + QStringLiteral(", this is a reminder of your appointment (token ")
         + tokenText(a.tokenNumber) + QStringLiteral(") on ") + Format::formatDateText(a.appointmentTime)
         + QStringLiteral(" at ") + Format::time12h(a.appointmentTime) + QStringLiteral(" at Halvenor Clinic.");
@@ -98,7 +99,7 @@ double totalDues(const QList<PatientPtr> &owing)
 
 QString duesReminder(const Patient &p)
 {
-    return QStringLiteral("Hello ") + p.name + QStringLiteral(", this is a reminder regarding your outstanding due of ")
+    return QStringLiteral("Hello ") + DisplayText::isolated(p.name) + QStringLiteral(", this is a reminder regarding your outstanding due of ")
         + Format::rupees(p.duesAmount) + QStringLiteral(" at Velmora Homeopathy.");
 }
 

@@ -1,6 +1,7 @@
 #include "screens/reception/OutstandingDuesScreen.h"
 
 #include "kit/Kit.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "screens/reception/CollectDuesSheet.h"
@@ -113,7 +114,7 @@ QWidget *OutstandingDuesScreen::buildDuesList()
         {QStringLiteral("PATIENT NAME"), 170, 3,
          [](const PatientPtr &p) {
              Kit::Cell c = Kit::Cell::plain(p->name, AppTheme::strong);
-             c.secondary = p->gender + QStringLiteral(", ") + QString::number(p->age) + QStringLiteral(" Y");
+             c.secondary = DisplayText::isolated(p->gender) + QStringLiteral(", ") + QString::number(p->age) + QStringLiteral(" Y");
              return c;
          }},
         {QStringLiteral("CONTACT INFORMATION"), 227, 4,
@@ -265,7 +266,7 @@ CollectDuesSheet *OutstandingDuesScreen::collect(int row)
     QPointer<OutstandingDuesScreen> self(this);
     return CollectDuesSheet::open(context(), model->at(row), [self](const WriteResult &result) {
         if (self)
-            self->collected(result.message.isEmpty() ? collectedText : result.message);
+            self->collected(result.message.isEmpty() ? collectedText : DisplayText::cleaned(result.message));
     });
 }
 

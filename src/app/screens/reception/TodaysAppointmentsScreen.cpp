@@ -2,6 +2,7 @@
 
 #include "kit/Divider.h"
 #include "kit/Kit.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "screens/reception/FrontDeskLogic.h"
@@ -173,7 +174,7 @@ void TodaysAppointmentsScreen::rebuild()
     model->setRows(rows);
     chip->setFace(Kit::PillFace::ofTone(QString::number(rows.size()) + QStringLiteral(" Bookings"), Kit::Tone::Primary));
     const QString branch = clinic && clinic->activeBranch() ? clinic->activeBranch()->name : QString();
-    viewing->setText(QStringLiteral("Viewing appointments for: ") + formatDateText(selected) + QStringLiteral(" (") + branch
+    viewing->setText(QStringLiteral("Viewing appointments for: ") + formatDateText(selected) + QStringLiteral(" (") + DisplayText::isolated(branch)
                      + QStringLiteral(")"));
     if (dateField->date() != selected.date())
         dateField->setDate(selected.date());
@@ -200,7 +201,7 @@ void TodaysAppointmentsScreen::remind(int row)
         return;
     if (!ContactLinks::openChat(context(), a->patient->mobile, FrontDesk::appointmentReminder(*a)))
         return;
-    notify(QStringLiteral("Opening WhatsApp to remind ") + a->patient->name + QStringLiteral(" (") + a->patient->mobile
-               + QStringLiteral(")"),
+    notify(QStringLiteral("Opening WhatsApp to remind ") + DisplayText::isolated(a->patient->name) + QStringLiteral(" (")
+               + DisplayText::isolated(a->patient->mobile) + QStringLiteral(")"),
            Kit::Tone::Success, remindSnackMs);
 }

@@ -9,6 +9,7 @@
 #include "kit/StatTile.h"
 #include "kit/TabBar.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "providers/ReportStores.h"
@@ -287,10 +288,10 @@ QWidget *DatewiseReportsScreen::consultationCard(const DoctorConsultation &visit
     auto *lines = new QVBoxLayout;
     lines->setSpacing(4);
     lines->addStretch(1);
-    auto *name = new Kit::ElidedLabel(visit.patientName, AppTheme::strong, Kit::Tone::Normal, card);
+    auto *name = new Kit::ElidedLabel(DisplayText::cleaned(visit.patientName), AppTheme::strong, Kit::Tone::Normal, card);
     name->setObjectName(u"visitPatient"_s);
     lines->addWidget(name);
-    lines->addWidget(new Kit::ElidedLabel(visit.mobile, AppTheme::smallBody, Kit::Tone::Muted, card));
+    lines->addWidget(new Kit::ElidedLabel(DisplayText::cleaned(visit.mobile), AppTheme::smallBody, Kit::Tone::Muted, card));
     lines->addWidget(new Kit::ElidedLabel(visit.whenShown(), AppTheme::smallBody, Kit::Tone::Muted, card));
     lines->addStretch(1);
     h->addLayout(lines, 1);
@@ -326,13 +327,13 @@ QWidget *DatewiseReportsScreen::prescriptionCard(const DoctorPrescription &rx, Q
     auto *lines = new QVBoxLayout;
     lines->setSpacing(4);
     lines->addStretch(1);
-    auto *number = new Kit::ElidedLabel(rx.rxNumber, AppTheme::strong, Kit::Tone::Primary, card);
+    auto *number = new Kit::ElidedLabel(DisplayText::cleaned(rx.rxNumber), AppTheme::strong, Kit::Tone::Primary, card);
     number->setObjectName(u"rxNumber"_s);
     lines->addWidget(number);
-    lines->addWidget(new Kit::ElidedLabel(rx.patientName, AppTheme::strong, Kit::Tone::Normal, card));
+    lines->addWidget(new Kit::ElidedLabel(DisplayText::cleaned(rx.patientName), AppTheme::strong, Kit::Tone::Normal, card));
     auto *facts = new QHBoxLayout;
     facts->setSpacing(8);
-    facts->addWidget(new Kit::Pill(Kit::PillFace::ofTone(rx.days + u" Days"_s, Kit::Tone::Muted), card));
+    facts->addWidget(new Kit::Pill(Kit::PillFace::ofTone(DisplayText::isolated(rx.days) + u" Days"_s, Kit::Tone::Muted), card));
     auto *amount = new Kit::Text(Format::rupees(rx.totalAmount), AppTheme::labelStrong, Kit::Tone::Success, card);
     amount->setObjectName(u"rxAmount"_s);
     facts->addWidget(amount);

@@ -8,6 +8,7 @@
 #include "kit/RowList.h"
 #include "kit/SectionState.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "providers/DoctorDeskStore.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Icons.h"
@@ -38,8 +39,9 @@ Kit::CardFace patientCard(const PatientPtr &p)
     face.avatarText = p->name.isEmpty() ? QStringLiteral("P") : p->name.left(1).toUpper();
     face.iconColor = AppTheme::color(AppTheme::primaryDark);
     face.iconBackground = AppTheme::color(AppTheme::primarySoft);
-    face.lines = {{p->name, AppTheme::strong},
-                  {QStringLiteral("UHID: ") + p->uhid + QStringLiteral("  \u2022  ") + p->mobile, AppTheme::smallBody, Kit::Tone::Muted}};
+    face.lines = {{DisplayText::cleaned(p->name), AppTheme::strong},
+                  {QStringLiteral("UHID: ") + DisplayText::isolated(p->uhid) + QStringLiteral("  \u2022  ") + DisplayText::isolated(p->mobile),
+                   AppTheme::smallBody, Kit::Tone::Muted}};
     face.actionsBeside = true;
     face.actions = {{QStringLiteral("select"), QStringLiteral("Select"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary}};
     return face;

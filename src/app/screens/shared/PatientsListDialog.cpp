@@ -1,6 +1,7 @@
 #include "screens/shared/PatientsListDialog.h"
 
 #include "AppContext.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "navigation/Shell.h"
@@ -46,7 +47,7 @@ public:
 // Doctor names often carry their title already; it is not doubled.
 QString titledDoctorLine(const QString &name)
 {
-    return name.startsWith(QLatin1String("Dr.")) ? name : QStringLiteral("Dr. ") + name;
+    return name.startsWith(QLatin1String("Dr.")) ? DisplayText::cleaned(name) : QStringLiteral("Dr. ") + DisplayText::isolated(name);
 }
 
 bool isOnDay(const QDateTime &t, const std::optional<QDate> &day)
@@ -61,16 +62,16 @@ bool isWaitingStatus(const QString &status)
 
 QString ageAndGenderLine(const PatientPtr &p)
 {
-    return p ? QString::number(p->age) + QStringLiteral(" Y / ") + p->gender : QString();
+    return p ? QString::number(p->age) + QStringLiteral(" Y / ") + DisplayText::isolated(p->gender) : QString();
 }
 
 // Servers store tokens as "#101" or as "101"; either reads "Token #101".
 QString tokenStatusLine(const AppointmentPtr &a, bool withStatus)
 {
     const bool marked = a->tokenNumber.startsWith(QLatin1Char('#'));
-    QString line = (marked ? QStringLiteral("Token ") : QStringLiteral("Token #")) + a->tokenNumber;
+    QString line = (marked ? QStringLiteral("Token ") : QStringLiteral("Token #")) + DisplayText::isolated(a->tokenNumber);
     if (withStatus)
-        line += QStringLiteral("  •  ") + a->status.toUpper();
+        line += QStringLiteral("  •  ") + DisplayText::isolated(a->status.toUpper());
     return line;
 }
 
@@ -334,8 +335,9 @@ QList<PatientDialogRow::Content> PatientsListDialog::contents() const
         for (const PatientPtr &p : clinic->patients()) {
             if (!p || !isOnDay(p->registeredOn, day))
                 continue;
-            out.append({patientsAccent, patientsAccent, p->mobile, QStringLiteral("person"), p->name, QStringLiteral("UHID: ") + p->uhid,
-                        ageAndGenderLine(p), p->address, nullptr, QString()});
+            out.append({patientsAccent, patientsAccent, DisplayText::cleaned(p->mobile), QStringLiteral("person"),
+                        DisplayText::cleaned(p->name), QStringLiteral("UHID: ") + DisplayText::isolated(p->uhid), ageAndGenderLine(p),
+                        DisplayText::cleaned(p->address), nullptr, QString()});
         }
         return out;
     }
@@ -351,7 +353,7 @@ QList<PatientDialogRow::Content> PatientsListDialog::contents() const
             continue;
         if (consulted && a->status != QLatin1String("consulted"))
             continue;
-        const QString name = a->patient ? a->patient->name : QString();
+        const QString name = DisplayText::cleaned(a->patient ? a->patient->name : QString());
         PatientDialogRow::Content c{accentFor(cardTitle), 0, QString(), QString(), name, QString(), QString(),
                                     QString(), a, a->status};
         if (visits) {

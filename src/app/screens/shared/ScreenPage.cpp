@@ -1,5 +1,6 @@
 #include "screens/shared/ScreenPage.h"
 
+#include "models/DisplayText.h"
 #include "services/WriteResult.h"
 
 ScreenPage::ScreenPage(AppContext *ctx, const PageBarOptions &bar, Body body, QWidget *parent)
@@ -16,13 +17,13 @@ QString outcomeText(const WriteResult &result, const QString &successText, const
 {
     // A write that got no answer says what reading the records back found, not a fixed text.
     if (result.unconfirmed() && !result.message.trimmed().isEmpty())
-        return result.message;
+        return DisplayText::cleaned(result.message);
     if (result.accepted)
         return successText;
     const QString said = result.message.trimmed();
     if (said.isEmpty() || said == failureText)
         return failureText;
     if (failureText.isEmpty())
-        return said;
-    return failureText + QLatin1Char(' ') + said;
+        return DisplayText::cleaned(said);
+    return failureText + QLatin1Char(' ') + DisplayText::isolated(said);
 }
