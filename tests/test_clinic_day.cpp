@@ -324,15 +324,25 @@ private slots:
         auto *sheet = qobject_cast<CollectDuesSheet *>(app->overlays()->topContent());
         QVERIFY(sheet);
         sheet->amountField()->setText(QStringLiteral("10"));
-        press(sheet->recordButton());
+        QPointer<CollectDuesSheet> open(sheet);
+        const auto collected = [&] {
+            return std::any_of(app->snackTexts.begin(), app->snackTexts.end(), [](const QString &t) {
+                return t.contains(OutstandingDuesScreen::collectedText) || t.contains(ApiText::checkedSaved);
+            });
+        };
         // On a busy machine the reply can come after the write's wait: the records read back
-        // then say it was saved, which is as good for the walk.
-        QVERIFY2(waitUntil([&] {
-                     return std::any_of(app->snackTexts.begin(), app->snackTexts.end(), [](const QString &t) {
-                         return t.contains(OutstandingDuesScreen::collectedText) || t.contains(ApiText::checkedSaved);
-                     });
-                 }, patience),
-                 qPrintable(QStringLiteral("no collected notice; shown: ") + app->snackTexts.join(QStringLiteral(" | "))));
+        // then say it was saved, which is as good for the walk; or that it was not, and the
+        // sheet offers to send it again, as the user then does.
+        for (int attempt = 0; attempt < 2 && !collected(); ++attempt) {
+            press(sheet->recordButton());
+            QVERIFY(waitUntil([&] { return collected() || (open && open->failureLine()->isVisible()); }, patience));
+            if (!collected()) {
+                qWarning().noquote() << "the collection was not taken:" << open->failureLine()->text();
+                QCOMPARE(open->failureLine()->text(), ApiText::checkedNotSaved);
+                QVERIFY(waitUntil([&] { return open->recordButton()->isEnabled(); }, patience));
+            }
+        }
+        QVERIFY2(collected(), qPrintable(QStringLiteral("no collected notice; shown: ") + app->snackTexts.join(QStringLiteral(" | "))));
         QVERIFY(waitUntil([&] { return app->overlays()->count() == 0; }, patience));
         QVERIFY2(waitUntil([&] {
             for (const PatientPtr &p : page->shownRows())

@@ -51,6 +51,7 @@ QWidget *medicineTable(const QList<VisitHistory::Details::Line> &medicines, QWid
     table->setSpacing(0);
     auto row = [&](const QStringList &cells, QRgb ground, bool head) {
         auto *r = new Kit::Card(table, 0);
+        r->setRadius(0);
         r->setPadding(12, 8);
         r->setColors(AppTheme::color(ground), QColor());
         auto *h = new QHBoxLayout;
