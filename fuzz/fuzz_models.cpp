@@ -114,8 +114,6 @@ void readObject(const QJsonObject &o)
         readLists(o.value(QLatin1String(key)));
 }
 
-} // namespace
-
 // The refresh's byte readers, on the reply as it came, merged as the refresh merges them.
 void readReplies(const QByteArray &bytes)
 {
@@ -141,6 +139,8 @@ void readReplies(const QByteArray &bytes)
     }
     (void)index.textIdPositions(shared, QLatin1StringView("p_"));
 }
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

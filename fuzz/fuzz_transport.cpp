@@ -3,8 +3,10 @@
 // check, the Set-Cookie rule, the redaction of log lines and the judges of reads and writes.
 // Besides never crashing, a few promises are checked: a judged write is accepted only as an
 // answered 200/201 that is no HTML page; a failure always has plain words; a password never
-// reaches a log line; the held cookie pair is one trimmed pair.
+// reaches a log line; the held cookie pair is one trimmed pair. The body is also read as the
+// session entry the credential store keeps, which must read back as it was written.
 #include "services/ApiService.h"
+#include "services/CredentialStore.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -156,6 +158,19 @@ void checkCookie(const ApiReply &reply)
         failWith("a cookie pair that is not one trimmed pair", *pair);
 }
 
+// The saved session entry: whatever reads writes back to the same pair, and a pair made of
+// this reply's cookie and its text reads back whole.
+void checkSavedPair(const ApiReply &reply)
+{
+    const QString text = reply.text();
+    if (const auto saved = SessionCredentials::fromText(text))
+        if (SessionCredentials::fromText(saved->toText()) != saved)
+            failWith("a saved session entry that does not read back", text.left(200));
+    const SessionCredentials made{ApiService::cookiePair(reply), text.left(512)};
+    if (SessionCredentials::fromText(made.toText()) != made)
+        failWith("a session pair that does not read back", made.toText().left(200));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -179,5 +194,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checkRead(reply, in.needsSuccess);
     checkLogs(reply, bytes);
     checkCookie(reply);
+    checkSavedPair(reply);
     return 0;
 }

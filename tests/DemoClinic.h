@@ -8,6 +8,7 @@
 #include "services/ApiService.h"
 #include "toolkit/Spinner.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -58,7 +59,11 @@ public:
             *o = co_await std::move(task);
             *d = true;
         }(app->clinic(), role, &done, &ok);
-        return waitUntil([&] { return done; }, patience) && ok;
+        if (waitUntil([&] { return done; }, patience) && ok)
+            return true;
+        qWarning().noquote() << "signing in as" << role << (done ? "was refused:" : "did not end")
+                             << app->clinic()->loginMessage().value_or(QString());
+        return false;
     }
 
     // The clinic's own records, for the pages opened with one.

@@ -12,6 +12,10 @@
 // One devserver process with its own port.
 class DevServer {
 public:
+    // Only a hung server takes this long: a sanitized server that makes up thousands of
+    // records, or checks its heap for leaks at exit, on a loaded machine, takes seconds.
+    static constexpr int patience = 120000;
+
     ~DevServer() { stop(); }
 
     bool start(const QStringList &extra = {})
@@ -19,12 +23,12 @@ public:
         const QString program = TestEnv::binDir() + QStringLiteral("/devserver");
         proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc_.start(program, QStringList{"--port", "0", "--seed", seedPath()} + extra);
-        if (!proc_.waitForStarted(5000))
+        if (!proc_.waitForStarted(patience))
             return false;
         QByteArray out;
         QElapsedTimer timer;
         timer.start();
-        while (!out.contains('\n') && timer.elapsed() < 20000 && proc_.state() == QProcess::Running)
+        while (!out.contains('\n') && timer.elapsed() < patience && proc_.state() == QProcess::Running)
             if (proc_.waitForReadyRead(200))
                 out += proc_.readAllStandardOutput();
         const QRegularExpression line(QStringLiteral("listening on (https?://127\\.0\\.0\\.1:\\d+/api/app)"));
@@ -40,7 +44,7 @@ public:
         if (proc_.state() == QProcess::NotRunning)
             return proc_.exitStatus() == QProcess::NormalExit && proc_.exitCode() == 0;
         proc_.terminate();
-        if (!proc_.waitForFinished(10000)) {
+        if (!proc_.waitForFinished(patience)) {
             proc_.kill();
             proc_.waitForFinished(5000);
             return false;

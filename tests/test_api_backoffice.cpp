@@ -238,7 +238,10 @@ void ApiBackOfficeTest::answers_data()
     answerRow("doctor report list a map", doctorReport, "GET", "/reports/doctor", 200, R"({"appointments":{"a":1}})", "null");
     answerRow("admin report success", adminReport, "GET", "/reports/admin", 200,
               R"({"status":"success","financials":{"dispensed_paid":5}})", R"({"financials":{"dispensed_paid":5},"status":"success"})");
-    answerRow("admin report without success", adminReport, "GET", "/reports/admin", 200, R"({"financials":{}})", "null");
+    // Judged as the other reports are: no "status" is no refusal; an "error" is.
+    answerRow("admin report without status", adminReport, "GET", "/reports/admin", 200, R"({"financials":{}})",
+              R"({"financials":{}})");
+    answerRow("admin report error envelope", adminReport, "GET", "/reports/admin", 200, errorEnvelope, "null");
     answerRow("admin report amount a word", adminReport, "GET", "/reports/admin", 200,
               R"({"status":"success","financials":{"due_generated":"many"}})", "null");
     answerRow("admin report 500", adminReport, "GET", "/reports/admin", 500, success, "null");

@@ -356,7 +356,7 @@ void ApiTransportTest::cookieRule()
     LogCapture log;
     QCOMPARE(getNow("/queue?branch_id=1").status, status);
     QCOMPARE(ApiService::cookie(), std::optional<QString>(held));
-    QCOMPARE(scope.store()->entries().value(ApiService::cookieKey), held);
+    QCOMPARE(storedCookie(*scope.store()), held);
     QCOMPARE(log.contains("ApiService: Updated session cookie"), held != "old=1");
     // The held pair is what goes back.
     QCOMPARE(getNow("/queue?branch_id=1").status, status);
@@ -394,7 +394,7 @@ void ApiTransportTest::lastArrivingCookieWins()
     server.openGate("slow");
     QCOMPARE(QCoro::waitFor(first).status, 200);
     QCOMPARE(ApiService::cookie(), std::optional<QString>("sid=slow"));
-    QCOMPARE(scope.store()->entries().value(ApiService::cookieKey), QString("sid=slow"));
+    QCOMPARE(storedCookie(*scope.store()), QString("sid=slow"));
 }
 
 void ApiTransportTest::timeoutAnswersAtOnceAndReplyStillApplies()
@@ -544,8 +544,7 @@ void ApiTransportTest::replyAfterLogoutSetsNoCookie()
     QCOMPARE(QCoro::waitFor(pending).status, 200); // the reply arrived ...
     QVERIFY(!ApiService::cookie());                // ... and brought nothing back
     QVERIFY(!ApiService::token());
-    QVERIFY(!scope.store()->entries().contains(ApiService::cookieKey));
-    QVERIFY(!scope.store()->entries().contains(ApiService::tokenKey));
+    QVERIFY(!scope.store()->entries().contains(ApiService::credentialsKey));
 
     // Requests of the new session set it again, also after a null assignment alone.
     server.on("GET", "/queue", withCookies(ok(), {"sid=new"}));
@@ -753,7 +752,7 @@ void ApiTransportTest::loginToken()
     }
     QCOMPARE(threw, throws);
     QCOMPARE(ApiService::token().value_or(QString()), held);
-    QCOMPARE(scope.store()->entries().value(ApiService::tokenKey), held);
+    QCOMPARE(storedToken(*scope.store()), held);
 }
 
 void ApiTransportTest::jsonReaders_data()
@@ -862,9 +861,9 @@ void ApiTransportTest::signInExchangeLogsNoSecret()
     const QString base = server.baseUrl();
     QVERIFY(lines.contains("ApiService POST: " + base + "/login | payload: *** | headers: {Accept: application/json}"));
     QVERIFY(lines.contains("ApiService POST Response [/login] | status: 200"));
-    QVERIFY(lines.contains("ApiService._saveCookieToPrefs: Saving session_cookie"));
+    QVERIFY(lines.contains("ApiService._saveCookieToPrefs: Saving session_credentials"));
     QVERIFY(lines.contains("ApiService: Updated session cookie"));
-    QVERIFY(lines.contains("ApiService._saveTokenToPrefs: Saving auth_token"));
+    QVERIFY(lines.contains("ApiService._saveTokenToPrefs: Saving session_credentials"));
     QVERIFY(lines.contains("ApiService GET: " + base + "/init | headers: {Accept: application/json, Cookie: ***, Authorization: ***}"));
     QVERIFY(lines.contains(R"(ApiService GET Response [/init] | status: 200 | body: {"branches":[],"csrf_token":"***","status":"success"})"));
     QVERIFY(lines.contains(R"(ApiService POST: )" + base
@@ -893,7 +892,7 @@ void ApiTransportTest::failingStoreKeepsCredentialsUsable()
     QCOMPARE(server.last("GET", "/init")->headers.value("cookie"), QString("sid=f"));
     QCOMPARE(server.last("GET", "/init")->headers.value("authorization"), QString("Bearer tok-f"));
     ApiService::clearSession();
-    QVERIFY(log.contains("ApiService._saveCookieToPrefs: Removing session_cookie"));
+    QVERIFY(log.contains("ApiService._saveCredentials: Removing session_credentials"));
     ApiService::setCredentialStore(scope.store());
 }
 
@@ -908,14 +907,14 @@ void ApiTransportTest::storeWritesAreSerialised()
     ApiService::setToken(QString("t"));
     ApiService::setToken(std::nullopt);
     // A read waits for the writes before it.
-    const auto cookie = QCoro::waitFor(slow.read(ApiService::cookieKey));
-    QCOMPARE(cookie.value, std::optional<QString>("sid=4"));
-    QVERIFY(waitUntil([&] { return slow.writes() >= 4; }));
+    const auto pair = QCoro::waitFor(slow.read(ApiService::credentialsKey));
+    QCOMPARE(pair.value, std::optional<QString>(R"({"cookie":"sid=4"})"));
     QTest::qWait(100);
-    QCOMPARE(slow.entries().value(ApiService::cookieKey), QString("sid=4"));
-    QVERIFY(!slow.entries().contains(ApiService::tokenKey));
-    // The first write of each key was in flight, the two between were replaced by the last.
-    QCOMPARE(slow.writes(), 4);
+    QCOMPARE(storedCookie(slow), QString("sid=4"));
+    QCOMPARE(storedToken(slow), QString());
+    // Cookie and token go as one entry: the first write was in flight, the five after it were
+    // replaced by the last.
+    QCOMPARE(slow.writes(), 2);
     ApiService::setCredentialStore(scope.store());
 }
 

@@ -370,6 +370,11 @@ private slots:
         QTest::newRow("price 1e309") << "Arnica" << "30 CH" << "7" << "1e309" << "" << "" << 0 << 0.0 << "Enter the price as a number, such as 20 or 12.50.";
         QTest::newRow("price empty") << "Arnica" << "30 CH" << "7" << " " << "Arnica 30 CH" << "30 CH" << 7 << 20.0 << "";
         QTest::newRow("price 12.5") << "Arnica" << "30 CH" << "7" << "12.5" << "Arnica 30 CH" << "30 CH" << 7 << 12.5 << "";
+        QTest::newRow("price 12.55") << "Arnica" << "30 CH" << "7" << "12.55" << "Arnica 30 CH" << "30 CH" << 7 << 12.55 << "";
+        QTest::newRow("price 12.555") << "Arnica" << "30 CH" << "7" << "12.555" << "" << "" << 0 << 0.0
+                                      << "Enter the price with at most two decimals (paise), such as 12.50.";
+        QTest::newRow("price .005") << "Arnica" << "30 CH" << "7" << ".005" << "" << "" << 0 << 0.0
+                                    << "Enter the price with at most two decimals (paise), such as 12.50.";
         QTest::newRow("price zero") << "Arnica" << "30 CH" << "7" << "0" << "Arnica 30 CH" << "30 CH" << 7 << 0.0 << "";
         QTest::newRow("price exponent") << "Arnica" << "30 CH" << "7" << "1e3" << "" << "" << 0 << 0.0 << "Enter the price as a number, such as 20 or 12.50.";
         QTest::newRow("days -3") << "Arnica" << "30 CH" << "-3" << "20" << "" << "" << 0 << 0.0 << "Days must be 1 or more.";
@@ -661,6 +666,8 @@ private slots:
         QTest::newRow("negative price") << "Arnica" << "7" << "-5" << "medicine_price" << "Price per day cannot be negative.";
         QTest::newRow("mistyped price") << "Arnica" << "7" << "12.5x" << "medicine_price"
                                         << "Enter the price as a number, such as 20 or 12.50.";
+        QTest::newRow("a price finer than paise") << "Arnica" << "7" << "12.555" << "medicine_price"
+                                                  << "Enter the price with at most two decimals (paise), such as 12.50.";
         QTest::newRow("days in letters") << "Arnica" << "abc" << "20" << "medicine_days"
                                          << "Enter the days as a whole number, such as 7.";
         QTest::newRow("no name") << "" << "7" << "20" << "" << "";

@@ -37,6 +37,8 @@
 
 using namespace Harness;
 
+Q_DECLARE_METATYPE(TestServer::Reply)
+
 namespace {
 
 // A widget as it shows on a white dialog.
@@ -330,7 +332,7 @@ private slots:
         QCOMPARE(app.desk->body(), DeliveryDashboardScreen::Body::Failed);
         Kit::SectionState *body = app.desk->tableBody();
         QVERIFY(body->keepsContent());
-        QCOMPARE(body->failureMessage(), CourierStore::pageFailedText);
+        QCOMPARE(body->failureMessage(), "Failed to load courier orders. " + ApiText::refused);
         QCOMPARE(app.rowCount(), 3);
         QCOMPARE(app.desk->counter(0)->value(), QStringLiteral("3"));
         QVERIFY(app.desk->pager()->isVisible());
@@ -347,13 +349,33 @@ private slots:
         QVERIFY(!app.desk->pager()->isVisible());
     }
 
+    // The failure says what failed: the connection only when it was the connection.
+    void aFirstReadThatFailsSaysSoInPlace_data()
+    {
+        QTest::addColumn<TestServer::Reply>("reply");
+        QTest::addColumn<QString>("said");
+        const QString failed = QStringLiteral("Failed to load courier orders. ");
+        QTest::newRow("the server's words")
+            << TestServer::json(QJsonObject{{"status", "error"}, {"message", "Courier module is switched off"}}, 503)
+            << failed + "Courier module is switched off";
+        QTest::newRow("a gateway's page") << TestServer::Reply{502, "<html>Bad Gateway</html>", "text/html"}
+                                          << failed + ApiText::refused;
+        QTest::newRow("a portal's page") << TestServer::Reply{200, "<html>Sign in to the Wi-Fi</html>", "text/html"}
+                                         << failed + ApiText::notUnderstood;
+        QTest::newRow("orders of another shape") << TestServer::json(QJsonObject{{"status", "success"}, {"orders", "none"}})
+                                                 << failed + ApiText::notUnderstood;
+        QTest::newRow("the line dropped") << TestServer::dropped() << CourierStore::pageFailedText;
+    }
+
     void aFirstReadThatFailsSaysSoInPlace()
     {
-        Desk app(TestServer::Reply{500, "{}"});
+        QFETCH(TestServer::Reply, reply);
+        QFETCH(QString, said);
+        Desk app(reply);
         QCOMPARE(app.desk->body(), DeliveryDashboardScreen::Body::Failed);
         Kit::SectionState *body = app.desk->tableBody();
         QVERIFY(!body->keepsContent());
-        QCOMPARE(body->failureMessage(), CourierStore::pageFailedText);
+        QCOMPARE(body->failureMessage(), said);
         QVERIFY(waitUntil([&] { return Harness::shown(body->failedState()) && !Harness::shown(app.desk->orderList()); }));
         app.server.on("GET", "/courier/dashboard", TestServer::json(pageReply(orders(1, 2))));
         app.click(body->failedState()->actionButton());
@@ -361,6 +383,17 @@ private slots:
         QCOMPARE(app.desk->body(), DeliveryDashboardScreen::Body::Rows);
         QCOMPARE(app.rowCount(), 2);
         QVERIFY(waitUntil([&] { return Harness::shown(app.desk->orderList()); }));
+    }
+
+    void oddMedicineLinesCostNoRow()
+    {
+        // The desk shows the lines' count only: lines it would not show cannot fail the page.
+        const QJsonArray odd{QJsonObject{{"medicine_name", "Arnica"}, {"potency", 200}, {"dosage", 4}, {"days", "7"}},
+                             QStringLiteral("Arnica 30"), 7, QJsonValue()};
+        Desk app(pageReply(QJsonArray{order(1, {{"medicines", odd}}), order(2, {{"medicines", QJsonObject{}}})}));
+        QCOMPARE(app.desk->body(), DeliveryDashboardScreen::Body::Rows);
+        QCOMPARE(app.rowCount(), 2);
+        QCOMPARE(app.orderId(0), QStringLiteral("1"));
     }
 
     void overlappingReadsTheNewestDecides()
@@ -405,6 +438,25 @@ private slots:
         QVERIFY(app.desk->pager()->previousButton()->isEnabled());
         QVERIFY(!app.desk->pager()->nextButton()->isEnabled());
         app.shots(QStringLiteral("courier-desk"));
+
+        // A failed step back keeps page 3's rows, numbered as page 3, on page 3 of the pager.
+        const QString first = app.cell(0, NumberColumn).avatar;
+        app.server.on("GET", "/courier/dashboard", TestServer::Reply{500, "{}"});
+        app.click(app.desk->pager()->previousButton());
+        app.settle(5);
+        QCOMPARE(app.lastQuery().queryItemValue("page"), QStringLiteral("2"));
+        QCOMPARE(app.desk->body(), DeliveryDashboardScreen::Body::Failed);
+        QCOMPARE(first, QStringLiteral("31"));
+        QCOMPARE(app.cell(0, NumberColumn).avatar, first);
+        QCOMPARE(app.desk->pager()->summary(), QStringLiteral("Showing page 3 of 3 (34 total orders)"));
+        QVERIFY(!app.desk->pager()->nextButton()->isEnabled());
+        // Retry asks for the page that failed.
+        app.server.on("GET", "/courier/dashboard", TestServer::json(pageReply(orders(16, 15), 3, 34)));
+        app.desk->tableBody()->failedLineRetry()->click();
+        app.settle(6);
+        QCOMPARE(app.lastQuery().queryItemValue("page"), QStringLiteral("2"));
+        QCOMPARE(app.cell(0, NumberColumn).avatar, QStringLiteral("16"));
+        QCOMPARE(app.desk->pager()->summary(), QStringLiteral("Showing page 2 of 3 (34 total orders)"));
     }
 
     void rowCells()
@@ -628,6 +680,13 @@ private slots:
         const QString path = app.snackTexts.last().mid(QStringLiteral("Shipping label saved to: ").size());
         QVERIFY(path.endsWith(QStringLiteral("Shipping_Label_RX-SRV.pdf")));
         QVERIFY(pdfText(path).contains(QStringLiteral("PREPAID")));
+
+        // A printer that does not start is told, not only logged.
+        app.printer->path = app.dir.filePath(QStringLiteral("no-such-folder/label.pdf"));
+        QTRY_VERIFY(app.topDialog<ShippingSlipDialog>());
+        app.click(app.topDialog<ShippingSlipDialog>()->printButton());
+        QVERIFY(waitUntil([&] { return app.printer->jobs.size() == 1; }));
+        QVERIFY(waitUntil([&] { return app.snackTexts.contains(QStringLiteral("Print failed: The printer could not be started.")); }));
     }
 
     void labelPaymentLineAndJobNames_data()

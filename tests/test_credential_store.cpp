@@ -26,6 +26,8 @@ private slots:
     void apiServiceMirrorsCredentials();
     void failingStoreLeavesCredentialsUsable();
     void nothingInPlainText();
+    void sessionEntryText_data();
+    void sessionEntryText();
 
 private:
     QString service; // one per run, so runs never see each other's entries
@@ -102,19 +104,18 @@ void CredentialStoreTest::apiServiceMirrorsCredentials()
     QCOMPARE(login.status, 200);
     ApiService::applyLoginToken(*ApiService::jsonObject(login), login.session);
 
+    // Both in one entry, as the next start reads it.
     KeychainCredentialStore reader(service);
+    const SessionCredentials both{QString("laravel_session=k1"), QString("tok-9")};
     QVERIFY(waitUntil([&] {
-        return QCoro::waitFor(reader.read(ApiService::cookieKey)).value == std::optional<QString>("laravel_session=k1");
+        const auto text = QCoro::waitFor(reader.read(ApiService::credentialsKey)).value;
+        return text && SessionCredentials::fromText(*text) == both;
     }));
-    QVERIFY(waitUntil([&] { return QCoro::waitFor(reader.read(ApiService::tokenKey)).value == std::optional<QString>("tok-9"); }));
 
     ApiService::clearSession();
-    QVERIFY(waitUntil([&] {
-        return !QCoro::waitFor(reader.read(ApiService::cookieKey)).value
-            && !QCoro::waitFor(reader.read(ApiService::tokenKey)).value;
-    }));
-    // The removals have landed in the store the mirror writes to before it goes.
-    QVERIFY(!QCoro::waitFor(store.read(ApiService::tokenKey)).value);
+    QVERIFY(waitUntil([&] { return !QCoro::waitFor(reader.read(ApiService::credentialsKey)).value; }));
+    // The removal has landed in the store the mirror writes to before it goes.
+    QVERIFY(!QCoro::waitFor(store.read(ApiService::credentialsKey)).value);
     ApiService::setCredentialStore(scope.store());
 }
 
@@ -169,6 +170,37 @@ void CredentialStoreTest::nothingInPlainText()
     }
     QVERIFY(files > 0); // the keyring's own file is there, encrypted
     QVERIFY(QCoro::waitFor(store.remove(ApiService::tokenKey)).ok);
+}
+
+void CredentialStoreTest::sessionEntryText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("reads");
+    QTest::addColumn<QString>("cookie"); // "-": none
+    QTest::addColumn<QString>("token");
+    QTest::newRow("both") << R"({"cookie":"sid=1","token":"tök"})" << true << "sid=1" << "tök";
+    QTest::newRow("cookie only") << R"({"cookie":"sid=1"})" << true << "sid=1" << "-";
+    QTest::newRow("null token") << R"({"cookie":"sid=1","token":null})" << true << "sid=1" << "-";
+    QTest::newRow("empty object") << "{}" << true << "-" << "-";
+    QTest::newRow("a bare cookie of old") << "sid=1" << false << "" << "";
+    QTest::newRow("a list") << R"(["sid=1"])" << false << "" << "";
+    QTest::newRow("a number") << R"({"cookie":"sid=1","token":7})" << false << "" << "";
+}
+
+void CredentialStoreTest::sessionEntryText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, reads);
+    QFETCH(QString, cookie);
+    QFETCH(QString, token);
+    const auto pair = SessionCredentials::fromText(text);
+    QCOMPARE(pair.has_value(), reads);
+    if (!pair)
+        return;
+    const auto value = [](const QString &v) { return v == "-" ? std::nullopt : std::optional<QString>(v); };
+    QCOMPARE(pair->cookie, value(cookie));
+    QCOMPARE(pair->token, value(token));
+    QCOMPARE(SessionCredentials::fromText(pair->toText()), pair); // what is written reads back
 }
 
 QTEST_GUILESS_MAIN(CredentialStoreTest)

@@ -224,7 +224,7 @@ private slots:
             ClinicProvider app(&host, std::chrono::hours(1));
             QVERIFY(QCoro::waitFor(app.login("reception@sorvane.test", "demo-reception", "reception")));
         }
-        QVERIFY(!first.entries().value(ApiService::tokenKey).isEmpty());
+        QVERIFY(!storedToken(first).isEmpty());
 
         // The next process starts with nothing in memory but what the stores kept.
         const QHash<QString, QString> kept = first.entries();
@@ -254,7 +254,7 @@ private slots:
             QVERIFY(!QCoro::waitFor(app.tryAutoLogin()));
             QVERIFY(!prefs->contains(ClinicProvider::userDataKey));
         }
-        QVERIFY(third.entries().value(ApiService::tokenKey).isEmpty());
+        QVERIFY(!third.entries().contains(ApiService::credentialsKey));
         ApiService::network()->clearConnectionCache();
         QVERIFY(withState->stop());
     }

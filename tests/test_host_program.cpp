@@ -5,9 +5,11 @@
 #include "AppContext.h"
 #include "SorvaneHubApp.h"
 #include "services/ApiService.h"
+#include "services/CredentialStore.h"
 #include "services/MicrophonePermissionService.h"
 
 #include <QCoroTask>
+#include <QCoroTimer>
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +21,30 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+namespace {
+
+// Answers reads at once and finishes no write until released, as a keychain waiting on an
+// unlock prompt.
+class StuckKeychain : public CredentialStore
+{
+public:
+    StuckKeychain() { gate.start(std::chrono::hours(24)); }
+    void release() { gate.start(0); } // from now on every write ends
+
+protected:
+    QCoro::Task<Result> writeEntry(QString, std::optional<QString>) override
+    {
+        co_await gate;
+        co_return Result{};
+    }
+    QCoro::Task<Result> readEntry(QString) override { co_return Result{}; }
+
+private:
+    QTimer gate;
+};
+
+} // namespace
 
 class HostProgramTest : public QObject
 {
@@ -53,6 +79,49 @@ private slots:
         // Closing the only window ends the event loop with status 0.
         QTimer::singleShot(50, &window, [&window] { window.close(); });
         QCOMPARE(app->exec(), 0);
+    }
+
+    void closingTheWindowWaitsForTheSessionBeingStored_data()
+    {
+        QTest::addColumn<bool>("stuck");
+        QTest::newRow("a slow keychain") << false;
+        QTest::newRow("a keychain that never finishes a write") << true;
+    }
+
+    void closingTheWindowWaitsForTheSessionBeingStored()
+    {
+        // A quit right after a sign-in must leave its pair stored, so the next start restores
+        // it; a keychain that never answers must not hold the program for ever either.
+        QFETCH(bool, stuck);
+        auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        AppDelegate delegate(app);
+        StuckKeychain stuckKeychain;
+        MemoryCredentialStore slowKeychain(600);
+        CredentialStore *keychain = stuck ? static_cast<CredentialStore *>(&stuckKeychain) : &slowKeychain;
+        CredentialStore *before = ApiService::credentialStoreOverride();
+        ApiService::setCredentialStore(keychain);
+        {
+            MainWindow window(QDir(TestEnv::binDir()).filePath("libApp.so"));
+            QVERIFY2(window.awakeFromNib(), qPrintable(window.errorString()));
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            // The start's own restore has settled.
+            QTRY_VERIFY_WITH_TIMEOUT(window.findChild<QWidget *>("signInButton") && !keychain->writesPending(), 15000);
+            QTimer::singleShot(0, &window, [&window] {
+                ApiService::setCredentials({QString("sid=new"), QString("tok-new")}); // as a sign-in leaves them
+                window.close();
+            });
+            QCOMPARE(app->exec(), 0);
+        }
+        ApiService::setCredentialStore(before);
+        ApiService::clearSession();
+        if (stuck) {
+            stuckKeychain.release();
+            QTRY_VERIFY(!stuckKeychain.writesPending()); // so the store can go
+        } else {
+            const auto text = slowKeychain.entries().value(ApiService::credentialsKey);
+            QCOMPARE(SessionCredentials::fromText(text), (SessionCredentials{QString("sid=new"), QString("tok-new")}));
+        }
     }
 
     void realProgramStaysUpWithItsWindow()

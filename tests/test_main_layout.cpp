@@ -412,6 +412,9 @@ private slots:
         QTest::newRow("doctor, patients of the wrong type") << "doctor" << "/patients" << wrongType;
         QTest::newRow("pharmacy, orders unreachable") << "pharmacy" << "/orders" << TestServer::Reply{502, "<html></html>", "text/html"};
         QTest::newRow("admin, stats of the wrong type") << "admin" << "/stats" << wrongType;
+        QTest::newRow("reception, one figure of the wrong type")
+            << "reception" << "/stats"
+            << TestServer::json(QJsonObject{{"status", "success"}, {"stats", QJsonObject{{"todays_visits", "7"}, {"consulted_today", 2}}}});
     }
     void staleDataIsSaidWithRetry()
     {

@@ -196,9 +196,11 @@ private slots:
         row("courier patient name number", "courier", JSON_TEXT({"patient.name": 1}), false);
         row("courier number as number", "courier", JSON_TEXT({"prescription_number": 5}), false);
         row("courier id number", "courier", JSON_TEXT({"id": 12}), true);
-        row("courier medicine name number", "courier", JSON_TEXT({"medicines": [{"medicine_name": 1}]}), false);
-        row("courier medicine not an object", "courier", JSON_TEXT({"medicines": [1]}), false);
-        row("courier medicines object", "courier", JSON_TEXT({"medicines": {}}), false);
+        // The lines are never shown: an odd one costs nothing.
+        row("courier medicine name number", "courier", JSON_TEXT({"medicines": [{"medicine_name": 1}]}), true);
+        row("courier potency and dosage numbers", "courier", JSON_TEXT({"medicines": [{"potency": 200, "dosage": 4}]}), true);
+        row("courier medicine not an object", "courier", JSON_TEXT({"medicines": [1]}), true);
+        row("courier medicines object", "courier", JSON_TEXT({"medicines": {}}), true);
         row("courier medicine days junk", "courier", JSON_TEXT({"medicines": [{"days": "x", "price_per_day": true}]}), true);
         row("courier count junk", "courier", JSON_TEXT({"medicines_count": "many"}), true);
         row("courier notes number", "courier", JSON_TEXT({"courier_notes": 0}), false);
@@ -1125,6 +1127,9 @@ private slots:
         row("broken entry before the status", R"({"patients":[{"uhid":1}],"status":"success"})", true, true, -1);
         row("escaped keys", R"({"st\u0061tus":"success","patients":[{"uh\u0069d":"U","name":"N","mobile":"M"}]})",
             true, true, 1);
+        row("long keys, escaped late", R"({"status":"success","patients":[{"uhid":"U","name":"N","mobile":"M",)"
+                                       R"("a key longer than one look at it\u0021":1,"mob\u0069le":"M2"}]})",
+            true, true, 1);
         row("bad literal in an unread key", R"({"status":"success","patients":[],"x":[1,tru]})", false, false, -1);
         row("bad number in an unread key", R"({"status":"success","patients":[],"x":-})", false, false, -1);
         row("leading zero in an unread key", R"({"status":"success","patients":[],"x":01})", false, false, -1);
@@ -1154,6 +1159,52 @@ private slots:
             QCOMPARE(read.isObject, isObject);
             QCOMPARE(read.success, success);
             QCOMPARE(read.list ? int(read.list->records.size()) : -1, count);
+        }
+    }
+
+    // A list read again takes its texts from its own bytes, whatever the list before had at
+    // that place: the same text, another, one moved by an entry that came or went, texts
+    // outside ASCII (also of as many units as the bytes of another), and its dates likewise.
+    void byteRepliesReadAgainTakeTheirOwnTexts()
+    {
+        auto body = [](const QStringList &names, const QString &registered) {
+            QJsonArray list;
+            for (qsizetype i = 0; i < names.size(); ++i)
+                list.append(QJsonObject{{"id", int(i + 1)}, {"uhid", QStringLiteral("U-%1").arg(i + 1)}, {"name", names[i]},
+                                        {"mobile", "98"}, {"registeredOn", registered}});
+            return QJsonDocument(QJsonObject{{"status", "success"}, {"patients", list}}).toJson(QJsonDocument::Compact);
+        };
+        const QList<QStringList> reads{
+            {"Asha", "Ravi", "Meena"},
+            {"Asha", "Ravi", "Meena"},
+            {"Nisha", "Asha", "Ravi", "Meena"},
+            {"Asha", "Ravi", "Meena"},
+            {"Asha", "Ravu", "Meena"},
+            {QString::fromUtf8("Jos\u00e9"), "Ravu", QString::fromUtf8("\u00c3\u00b1")},
+            {QString::fromUtf8("Jos\u00e8"), "", QString::fromUtf8("\u00f1")},
+            {"Jose", "Ravu", "Meena"},
+        };
+        const QStringList dates{"2024-05-01 10:30:00", "2024-05-01 10:30:00", "2024-05-02 09:00:00", "not a date"};
+        for (qsizetype r = 0; r < reads.size(); ++r) {
+            const QString date = dates[r % dates.size()];
+            const auto read = ReplyReaders::patients(body(reads[r], date));
+            QVERIFY(read.list);
+            QStringList names, ids, uhids;
+            for (const PatientPtr &p : read.list->records) {
+                names << p->name;
+                ids << p->id;
+                uhids << p->uhid;
+                if (date != QLatin1String("not a date"))
+                    QCOMPARE(p->registeredOn, JsonRead::parseIsoDateTime(date).value());
+                else
+                    QVERIFY(qAbs(p->registeredOn.secsTo(QDateTime::currentDateTime())) < 60); // read as now
+            }
+            QCOMPARE(names, reads[r]);
+            QCOMPARE(ids.size(), reads[r].size());
+            for (qsizetype i = 0; i < ids.size(); ++i) {
+                QCOMPARE(ids[i], QString::number(i + 1));
+                QCOMPARE(uhids[i], QStringLiteral("U-%1").arg(i + 1));
+            }
         }
     }
 

@@ -798,36 +798,67 @@ private slots:
         QCOMPARE(p->gender, QStringLiteral("Other"));
     }
 
-    void consultNowOpensANewUnbookedVisitEachTime()
+    void consultNowBooksAVisitAndOpensItsConsultation_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QJsonValue>("doctor"); // the booking's doctor_id
+        QTest::newRow("the doctor books with herself") << "doctor" << QJsonValue(7);
+        QTest::newRow("reception names no doctor") << "reception" << QJsonValue();
+    }
+
+    void consultNowBooksAVisitAndOpensItsConsultation()
+    {
+        // The consultation is saved against its visit: a visit the server never booked is
+        // refused when saved.
+        QFETCH(QString, role);
+        QFETCH(QJsonValue, doctor);
+        Fixture f;
+        const QJsonObject meera = Json::patient("41", "Meera Iyer", "9876543210");
+        f.app.serveRefresh({meera});
+        QVERIFY(f.app.signIn(role));
+        f.serveHistory({});
+        auto booked = std::make_shared<std::atomic_bool>(false);
+        f.app.server.on("POST", "/appointments/book", [booked](const TestServer::Request &) {
+            booked->store(true);
+            return TestServer::json(QJsonObject{{"status", "success"}, {"appointment_id", 61}});
+        });
+        const QJsonArray afterBooking{Json::appointment("61", "#9", meera)};
+        f.app.server.on("GET", "/queue", [booked, afterBooking](const TestServer::Request &) -> TestServer::Reply {
+            return Json::ok("appointments", *booked ? afterBooking : QJsonArray{});
+        });
+        f.app.server.on("POST", "/queue/approve", TestServer::json(QJsonObject{{"status", "success"}}));
+        auto *page = f.openProfile(f.app.clinic()->patients().first());
+        page->scrollArea()->ensureWidgetVisible(page->consultButton());
+        click(page->consultButton());
+        QVERIFY(page->consultButton()->isBusy()); // one press, one booking
+        ConsultationScreen *consultation = nullptr;
+        QTRY_VERIFY((consultation = f.app.topAs<ConsultationScreen>()));
+        QCOMPARE(consultation->appointment()->id, QStringLiteral("61"));
+        QCOMPARE(consultation->appointment()->patient->id, QStringLiteral("41"));
+        QCOMPARE(f.app.server.count("POST", "/appointments/book"), 1);
+        const QJsonObject booking = f.app.server.last("POST", "/appointments/book")->json.toObject();
+        QCOMPARE(booking.value("patient_id"), QJsonValue(41));
+        if (doctor.isNull())
+            QVERIFY(!booking.contains("doctor_id"));
+        else
+            QCOMPARE(booking.value("doctor_id"), doctor);
+        QCOMPARE(f.app.server.last("POST", "/queue/approve")->json.toObject().value("appointment_id"), QJsonValue(61));
+    }
+
+    void consultNowSaysWhyNoVisitWasBooked()
     {
         Fixture f;
         QVERIFY(f.app.signIn(QStringLiteral("doctor")));
         f.serveHistory({});
-        const auto p = samplePatient();
-        auto *page = f.openProfile(p);
-        const int queued = int(f.app.clinic()->appointments().size());
-        AppointmentPtr first;
-        for (int i = 0; i < 2; ++i) {
-            QCoreApplication::processEvents();
-            page->scrollArea()->ensureWidgetVisible(page->consultButton());
-            QCoreApplication::processEvents();
-            click(page->consultButton());
-            auto *consultation = f.app.topAs<ConsultationScreen>();
-            QVERIFY(consultation);
-            const AppointmentPtr a = consultation->appointment();
-            QCOMPARE(a->id, QStringLiteral("new_app"));
-            QCOMPARE(a->tokenNumber, QStringLiteral("#109"));
-            QCOMPARE(a->status, QStringLiteral("pending"));
-            QVERIFY(!a->isEmergency && a->doctorName.isEmpty());
-            QCOMPARE(a->patient, p);
-            QVERIFY(a != first);
-            first = a;
-            f.app.nav()->pop();
-            QCoreApplication::processEvents();
-        }
-        QCOMPARE(int(f.app.clinic()->appointments().size()), queued);
-        for (const auto &r : f.app.server.requests())
-            QVERIFY2(r.method != "POST" || r.path == "/patient/history" || r.path == "/login", qPrintable(r.path));
+        f.app.server.on("POST", "/appointments/book",
+                        TestServer::json(QJsonObject{{"status", "error"}, {"message", "Branch closed today"}}, 422));
+        auto *page = f.openProfile(samplePatient());
+        page->scrollArea()->ensureWidgetVisible(page->consultButton());
+        click(page->consultButton());
+        QTRY_VERIFY(!page->consultButton()->isBusy());
+        QTRY_VERIFY(f.app.snackTexts.join('|').contains(QStringLiteral("Could not start the consultation. Branch closed today")));
+        QCOMPARE(f.app.top(), page);
+        QCOMPARE(f.app.server.count("POST", "/queue/approve"), 0);
     }
 
     // ---- the directory ----

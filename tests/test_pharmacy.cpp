@@ -205,6 +205,25 @@ private slots:
         QVERIFY(QCoro::waitFor(std::move(attaching)));
         QCOMPARE(desk->attachLabel(), QStringLiteral("Prescription Attached"));
 
+        // A photo still being prepared when another order is tapped stays with its own order:
+        // the other order's pane neither shows it nor says it is preparing one.
+        // A large photo: its thumbnail takes long enough that the tap comes first.
+        QImage large(2400, 2400, QImage::Format_RGB32);
+        large.fill(Qt::green);
+        const QString late = app.dir.filePath("late.png");
+        QVERIFY(large.save(late));
+        for (const QString &tapped : {QStringLiteral("23"), QStringLiteral("22")}) {
+            auto preparing = desk->attachImage(late);
+            desk->selectOrder(tapped); // a tap: the same order's too sets its photo aside
+            QCOMPARE(desk->attachLabel(), QStringLiteral("Attach Prescription"));
+            QVERIFY(QCoro::waitFor(std::move(preparing)));
+            QCOMPARE(desk->shownOrder()->id, tapped);
+            QCOMPARE(desk->attachedImage(), QString());
+            QCOMPARE(desk->attachLabel(), QStringLiteral("Attach Prescription"));
+        }
+        QVERIFY(QCoro::waitFor(desk->attachImage(writeImage(app.dir.path(), "a.png", Qt::red))));
+        click(desk->modeChip("UPI"));
+
         // Dispensed at another desk: the first pending order is shown, its payment chosen afresh
         // and without the other order's photo.
         reload(app, {order(21, "RX21", asha, "pending", meds({5, 30})), order(22, "RX22", rohan, "dispensed"),

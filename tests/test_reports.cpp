@@ -75,7 +75,7 @@ QJsonObject doctorReply()
 {
     return parse(R"({"total_assigned":15,"consulted_count":"12",
         "appointments":[{"id":41,"patient_name":"Asha Verma","mobile":"9876500001","date":"2026-03-02","time":"10:30:00","status":"Approved"},
-                        {"id":42,"patient_name":"Walk In","mobile":"9000000000","status":null}],
+                        {"id":42,"patient_name":"asha verma","mobile":"9000000000","status":null}],
         "prescriptions":[{"rx_number":"RX-9","patient_name":"Asha Verma","days":15,"total_amount":450.5,"status":"Dispensed"},{}]})");
 }
 
@@ -241,9 +241,26 @@ private slots:
         QCOMPARE(bare->totalAppointments, qint64(0));
     }
 
-    // The held patient with the row's mobile, else its name; otherwise nothing made up.
+    // The held patient of the row only when it is beyond doubt; otherwise nothing made up.
+    void consultationPatient_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("mobile");
+        QTest::addColumn<QString>("opened"); // the held patient's id; empty: none of them
+        QTest::newRow("the mobile wins over the name") << "asha verma " << "9876500002" << "2";
+        QTest::newRow("a mobile no one holds is no name match") << "asha verma" << "9999999999" << "";
+        QTest::newRow("no mobile: the name, any case") << " ASHA VERMA" << "" << "1";
+        QTest::newRow("no mobile: a name two hold") << "Meena Das" << "" << "";
+        QTest::newRow("a shared mobile: the one of that name") << "Meena Das" << "9876500009" << "4";
+        QTest::newRow("a shared mobile, another name") << "Gita Das" << "9876500009" << "";
+        QTest::newRow("nobody") << "Someone Else" << "" << "";
+    }
+
     void consultationPatient()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, mobile);
+        QFETCH(QString, opened);
         auto held = [](const QString &id, const QString &name, const QString &mobile) {
             auto p = std::make_shared<Patient>();
             p->id = id;
@@ -253,23 +270,25 @@ private slots:
             p->gender = "Female";
             return p;
         };
-        const QList<PatientPtr> patients{held("1", "Asha Verma", "9876500001"), held("2", "Ravi Kumar", "9876500002")};
+        // A family shares a mobile; two patients of one name live apart.
+        const QList<PatientPtr> patients{held("1", "Asha Verma", "9876500001"), held("2", "Ravi Kumar", "9876500002"),
+                                         held("3", "Meena Das", "9876500003"), held("4", "Meena Das", "9876500009"),
+                                         held("5", "Arun Das", "9876500009")};
         DoctorConsultation visit;
         visit.id = "41";
-        visit.patientName = "asha verma ";
-        visit.mobile = "9876500002"; // the mobile wins over the name
-        QCOMPARE(visit.toAppointment(patients)->patient->id, QStringLiteral("2"));
-        visit.mobile = "9999999999";
-        QCOMPARE(visit.toAppointment(patients)->patient->id, QStringLiteral("1"));
-        visit.patientName = "Someone Else";
+        visit.patientName = name;
+        visit.mobile = mobile;
         const AppointmentPtr made = visit.toAppointment(patients);
-        QVERIFY(made->patient->id.isEmpty());
-        QCOMPARE(made->patient->age, 0);
-        QVERIFY(made->patient->gender.isEmpty());
-        QCOMPARE(made->patient->mobile, QStringLiteral("9999999999"));
+        QCOMPARE(made->patient->id, opened);
         QCOMPARE(made->id, QStringLiteral("41"));
         QCOMPARE(made->status, QStringLiteral("pending"));
         QVERIFY(!made->isEmergency);
+        if (!opened.isEmpty())
+            return;
+        QCOMPARE(made->patient->age, 0);
+        QVERIFY(made->patient->gender.isEmpty());
+        QCOMPARE(made->patient->mobile, mobile);
+        QCOMPARE(made->patient->name, name);
     }
 
     // ---- The archive page ----
@@ -510,6 +529,7 @@ private slots:
         page->openConsultation(1);
         consult = app.topAs<ConsultationScreen>();
         QVERIFY(consult);
+        // Another mobile than the held Asha's: not her record, though the name is hers.
         QVERIFY(consult->appointment()->patient->id.isEmpty());
         // Without a day the report names, the visit is today's.
         QCOMPARE(find<Kit::Text>(consult, "todayDate")->text(), Format::dateDdMmmYyyy(QDate::currentDate()));
@@ -524,7 +544,8 @@ private slots:
         ScreenHarness app;
         app.serveBranches({Json::branch(1, "Fernwick Clinic"), Json::branch(2, "Hill Road Clinic")});
         QVERIFY(seed(app, {}, "admin"));
-        app.server.on("GET", "/reports/admin", TestServer::json(parse(R"({"status":"success","financials":{"dispensed_paid":1000,
+        // A server that leaves "status" out: the report reads all the same.
+        app.server.on("GET", "/reports/admin", TestServer::json(parse(R"({"financials":{"dispensed_paid":1000,
             "due_recovered":250.5,"due_generated":12345678,"payment_breakdown":{"cash":600,"upi":300.25}},
             "appointments":{"total":15,"consulted":12}})")));
         auto *page = qobject_cast<AdvancedReportsScreen *>(app.open(Route::AdvancedReports));

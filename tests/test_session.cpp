@@ -29,16 +29,23 @@ struct SessionFixture : ClinicFixture {
     }
     void wipe()
     {
-        QCoro::waitFor(keychain.remove(ApiService::cookieKey));
-        QCoro::waitFor(keychain.remove(ApiService::tokenKey));
+        for (const QString &key : {ApiService::credentialsKey, ApiService::cookieKey, ApiService::tokenKey})
+            QCoro::waitFor(keychain.remove(key));
     }
-    std::optional<QString> stored(const QString &key) { return QCoro::waitFor(keychain.read(key)).value; }
+    std::optional<QString> entry(const QString &key) { return QCoro::waitFor(keychain.read(key)).value; }
+    // The cookie (cookieKey) or the token (tokenKey) of the stored pair.
+    std::optional<QString> stored(const QString &key)
+    {
+        const std::optional<QString> text = entry(ApiService::credentialsKey);
+        const auto pair = text ? SessionCredentials::fromText(*text) : std::nullopt;
+        if (!pair)
+            return std::nullopt;
+        return key == ApiService::cookieKey ? pair->cookie : pair->token;
+    }
     void saveSession(const QJsonObject &user, bool credentials = true, bool launched = true)
     {
-        if (credentials) {
-            QVERIFY(QCoro::waitFor(keychain.save(ApiService::cookieKey, savedCookie)).ok);
-            QVERIFY(QCoro::waitFor(keychain.save(ApiService::tokenKey, savedToken)).ok);
-        }
+        if (credentials)
+            QVERIFY(QCoro::waitFor(keychain.save(ApiService::credentialsKey, SessionCredentials{savedCookie, savedToken}.toText())).ok);
         if (launched)
             prefs->setValue(ClinicProvider::hasLaunchedBeforeKey, true);
         if (user.isEmpty())
@@ -273,6 +280,8 @@ private slots:
                                       << QStringList{p + "First launch detected. Clearing stale data."};
         QTest::newRow("no credentials") << "no credentials" << false << false << true
                                         << QStringList{p + "No saved cookie or token found."};
+        QTest::newRow("unreadable pair") << "unreadable pair" << false << false << true
+                                         << QStringList{p + "No saved cookie or token found."};
         QTest::newRow("no user") << "no user" << false << true << false << QStringList{p + "No user data found."};
         QTest::newRow("refused 401") << "401" << false << false << false << rejected;
         QTest::newRow("refused 403") << "403" << false << false << false << rejected;
@@ -287,6 +296,8 @@ private slots:
                                   << QStringList{p + "Restored currentRole=reception",
                                                  p + R"(Loaded activeBranch={"id":"2","name":"East","address":"East Road"})",
                                                  p + "Session verified for user7@clinic.test with role reception"};
+        QTest::newRow("an earlier version's two entries") << "two entries" << true << true << true
+                                                          << QStringList{p + "Session verified for user7@clinic.test with role reception"};
     }
 
     void restore()
@@ -301,7 +312,14 @@ private slots:
         LogCapture log;
         SessionFixture f;
         const QJsonObject user = Json::user(7, "reception", 2);
-        f.saveSession(setup == "no user" ? QJsonObject{} : user, setup != "no credentials", setup != "first launch");
+        const bool pairSaved = !QStringList{"no credentials", "unreadable pair", "two entries"}.contains(setup);
+        f.saveSession(setup == "no user" ? QJsonObject{} : user, pairSaved, setup != "first launch");
+        if (setup == "unreadable pair")
+            QVERIFY(QCoro::waitFor(f.keychain.save(ApiService::credentialsKey, R"({"cookie":7})")).ok);
+        if (setup == "two entries") {
+            QVERIFY(QCoro::waitFor(f.keychain.save(ApiService::cookieKey, savedCookie)).ok);
+            QVERIFY(QCoro::waitFor(f.keychain.save(ApiService::tokenKey, savedToken)).ok);
+        }
         f.serveRefresh({Json::patient("1", "One", "9000000001")});
         const QString server = QStringLiteral("https://clinic.test/api/app");
         if (setup == "first launch") // configuration, not session: the first launch keeps it
@@ -361,7 +379,46 @@ private slots:
         QCOMPARE(f.server.count("GET", "/init"), 2); // the check, then the branch list
         QCOMPARE(f.server.last("GET", "/queue")->query.queryItemValue("branch_id"), QString("2"));
         QCOMPARE(f.server.last("GET", "/queue")->headers.value("authorization"), QString("Bearer ") + savedToken);
+        QCOMPARE(f.server.last("GET", "/queue")->headers.value("cookie"), savedCookie);
         QCOMPARE(f.clinic->patients().size(), 1);
+        // The pair is one entry from now on; the two of an earlier version are gone.
+        QCOMPARE(f.stored(ApiService::cookieKey), std::optional<QString>(savedCookie));
+        QCOMPARE(f.entry(ApiService::cookieKey), std::nullopt);
+        QCOMPARE(f.entry(ApiService::tokenKey), std::nullopt);
+    }
+
+    void signInAfterAKeptSessionHoldsOnlyItsOwnCredentials_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("signed in") << true;
+        QTest::newRow("refused, with a cookie") << false;
+    }
+
+    void signInAfterAKeptSessionHoldsOnlyItsOwnCredentials()
+    {
+        // The saved session could not be checked (the server was down), so it stays held; a
+        // sign-in then must not store its cookie beside the earlier session's token.
+        QFETCH(bool, accepted);
+        SessionFixture f;
+        f.saveSession(Json::user(7, "reception", 2));
+        f.server.on("GET", "/init", TestServer::Reply{503, "", "text/plain"});
+        QVERIFY(!f.restore());
+        QCOMPARE(ApiService::token(), std::optional<QString>(savedToken));
+
+        f.serveBranches(twoBranches);
+        f.serveRefresh({});
+        if (accepted) {
+            f.serveLogin(Json::user(4, "doctor"), "tok-new", "sid=new");
+        } else {
+            TestServer::Reply refused = TestServer::json(QJsonObject{{"status", "error"}, {"message", "Wrong password"}}, 401);
+            refused.headers.append({QByteArray("Set-Cookie"), QByteArray("sid=anonymous; Path=/")});
+            f.server.on("POST", "/login", refused);
+        }
+        QCOMPARE(QCoro::waitFor(f.clinic->login("user4@clinic.test", "secret", "doctor")), accepted);
+        QVERIFY(!f.server.last("POST", "/login")->headers.contains("authorization"));
+        QCOMPARE(f.stored(ApiService::cookieKey), std::optional<QString>(accepted ? "sid=new" : "sid=anonymous"));
+        QCOMPARE(f.stored(ApiService::tokenKey), accepted ? std::optional<QString>("tok-new") : std::nullopt);
+        QCOMPARE(ApiService::token(), accepted ? std::optional<QString>("tok-new") : std::nullopt);
     }
 
     void restoreDetails_data()

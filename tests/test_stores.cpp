@@ -151,7 +151,7 @@ private slots:
                  QString("/api/app/courier/dashboard?status=dispatched&page=2&per_page=15"));
         QVERIFY(desk->page().isFailed());
         QCOMPARE(firstOrderId(desk.store), QString("1"));
-        QCOMPARE(desk->page().error(), CourierStore::pageFailedText);
+        QCOMPARE(desk->page().error(), "Failed to load courier orders. " + ApiText::refused);
 
         // The next success clears the error.
         f.server.on("GET", "/courier/dashboard", TestServer::json(courierPage("3", 1)));

@@ -9,6 +9,7 @@
 #include "kit/Controls.h"
 #include "kit/EmptyState.h"
 #include "kit/RowList.h"
+#include "kit/SectionState.h"
 #include "platform/PlatformPlugins.h"
 #include "platform/SpeechRecognition.h"
 #include "providers/DiagnoseStore.h"
@@ -30,6 +31,7 @@
 #include <atomic>
 
 Q_DECLARE_METATYPE(SpeechLocale)
+Q_DECLARE_METATYPE(TestServer::Reply)
 
 namespace {
 
@@ -86,6 +88,8 @@ public:
         });
     }
     quint64 currentRun() const override { return active; }
+    void prepare(std::shared_ptr<const SpeechVocabulary> vocabulary) override { prepared << vocabulary; }
+    QList<std::shared_ptr<const SpeechVocabulary>> prepared;
 
     void say(const QString &words, bool isFinal) { emit result(lastRun, words, isFinal); }
     // A run that ends without words, as the real one reports it.
@@ -216,6 +220,30 @@ private slots:
         speech->say(QStringLiteral(" meera  iyer "), true);
         QTRY_VERIFY(!dialogOpen());
         QCOMPARE(field->text(), QStringLiteral("meera iyer"));
+    }
+
+    // The recogniser is handed the patients' names and mobiles when the list changes, ahead of
+    // any voice search; a refresh that brings the same list hands nothing over again.
+    void theRecogniserIsHandedThePatientsWhenTheyChange()
+    {
+        auto patient = [](int id, const char *name, const char *mobile) {
+            return QJsonObject{{"id", id}, {"uhid", QStringLiteral("U-%1").arg(id)}, {"name", name}, {"mobile", mobile}};
+        };
+        app->serveRefresh({patient(1, "Aarav Singh", "9876500001"), patient(2, "Priya Mehta", "")});
+        QVERIFY(app->signIn(QStringLiteral("reception")));
+        QTRY_COMPARE(speech->prepared.size(), 1);
+        const SpeechVocabulary &first = *speech->prepared.last();
+        QCOMPARE(first.phrases, (QStringList{"Aarav Singh", "Priya Mehta"}));
+        QCOMPARE(first.numbers, QStringList{"9876500001"});
+        QCOMPARE(speech->listenCalls, 0);
+
+        // The changes of one moment are handed over once, when the list has settled.
+        app->refresh();
+        app->serveRefresh({patient(1, "Aarav Singh", "9876500001"), patient(2, "Priya Mehta", ""),
+                           patient(3, "Rohan Malhotra", "9876500003")});
+        app->refresh();
+        QTRY_VERIFY(speech->prepared.last()->phrases.contains(QStringLiteral("Rohan Malhotra")));
+        QCOMPARE(speech->prepared.size(), 2);
     }
 
     void aPartialSubmitsAfterThePause()
@@ -478,17 +506,40 @@ private slots:
         app->shots("diagnose-start");
     }
 
-    void aFailedDictionaryLeavesTheFirstEntryAndTheTextSearch()
+    void aFailedDictionarySaysSoWithRetryAndLeavesTheTextSearch_data()
     {
-        app->server.on("GET", "/admin/symptoms", TestServer::json(QJsonObject{{"status", "error"}}, 500));
+        QTest::addColumn<TestServer::Reply>("reply");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("the server's words")
+            << TestServer::json(QJsonObject{{"status", "error"}, {"message", "Dictionary locked"}}, 500)
+            << "Could not load the symptoms. Dictionary locked";
+        QTest::newRow("the line dropped") << TestServer::dropped() << DiagnoseStore::symptomsFailed;
+    }
+
+    void aFailedDictionarySaysSoWithRetryAndLeavesTheTextSearch()
+    {
+        QFETCH(TestServer::Reply, reply);
+        QFETCH(QString, said);
+        app->server.on("GET", "/admin/symptoms", reply);
         QVERIFY(app->signIn(QStringLiteral("doctor")));
         auto *page = qobject_cast<DiagnoseScreen *>(app->open(Route::Diagnose));
-        QTRY_VERIFY(Harness::shown(page->symptomPicker()));
-        QCOMPARE(pickerEntries(page), QStringList{"-- Choose Symptom --"});
+        // Not an empty "-- Choose Symptom --": the failure, with Retry, in the picker's place.
+        Kit::SectionState *section = page->symptomSection();
+        QTRY_COMPARE(section->state(), Kit::SectionState::State::Failed);
+        QCOMPARE(section->failureMessage(), said);
+        QVERIFY(!Harness::shown(page->symptomPicker()));
+        QTRY_VERIFY(Harness::shown(section->failedLineRetry()));
+        app->shots("diagnose-symptoms-failed");
+        // The text search works meanwhile.
         app->server.on("GET", "/doctor/cured-patients", TestServer::json(curedReply({})));
         Harness::type(page->searchField(), QStringLiteral("fever"));
         Harness::click(page->filterButton());
         QTRY_COMPARE(page->resultState(), DiagnoseScreen::ResultState::NoCases);
+        // Retry reads the dictionary again and the picker comes.
+        app->server.on("GET", "/admin/symptoms", TestServer::json(symptomsReply()));
+        Harness::click(section->failedLineRetry());
+        QTRY_VERIFY(Harness::shown(page->symptomPicker()));
+        QCOMPARE(pickerEntries(page), (QStringList{"-- Choose Symptom --", "Cough", "Headache", ""}));
     }
 
     void theFilterBuildsItsQuery_data()

@@ -10,6 +10,7 @@
 #include "toolkit/Navigator.h"
 #include "toolkit/OverlayHost.h"
 #include "toolkit/SnackBarHost.h"
+#include "widgets/VoiceSearchDialog.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -54,6 +55,8 @@ SorvaneHubApp::SorvaneHubApp(PluginRegistry *plugins, QWidget *parent, bool open
     ctx->setSnackBars(snackBarHost);
     // Whichever screen sent it, the user reads at once that the outcome of a write is being
     // checked; the outcome the screen says next takes its place.
+    // The recogniser makes ready for the patients' names whenever they change.
+    connect(ctx, &AppContext::clinicCreated, this, [this](ClinicProvider *clinic) { VoiceSearchDialog::followPatients(ctx, clinic); });
     connect(ctx, &AppContext::clinicCreated, snackBarHost, [bars = snackBarHost](ClinicProvider *clinic) {
         connect(clinic, &ClinicProvider::checkingWrite, bars, [bars] { Kit::notify(bars, ApiText::checking, Kit::Tone::Info); });
         connect(clinic, &ClinicProvider::checkedWrite, bars, [bars] {

@@ -8,6 +8,7 @@
 #include "platform/PlatformPlugins.h"
 #include "platform/PreferencesStore.h"
 #include "services/ApiService.h"
+#include "services/CredentialStore.h"
 #include "platform/WindowManager.h"
 #include "services/Logging.h"
 
@@ -15,6 +16,9 @@
 #include <QIcon>
 #include <QLocale>
 #include <QStyleFactory>
+#include <QTimer>
+
+#include <chrono>
 
 // The library's entry, run once by the engine after the host registered the plug-ins.
 extern "C" Q_DECL_EXPORT int halvenor_app_main(EngineViewController *engine)
@@ -42,6 +46,13 @@ extern "C" Q_DECL_EXPORT int halvenor_app_main(EngineViewController *engine)
                 ApiService::setBaseUrl(server);
 
     auto *root = new SorvaneHubApp(engine->pluginRegistry());
+    // Closing the window quits once the credential store has written the session (it holds the
+    // event loop open meanwhile), so the next start finds it whole; a store that never answers
+    // holds the program no longer than this.
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, root, [root] {
+        if (ApiService::credentialStore()->writesPending())
+            QTimer::singleShot(std::chrono::seconds(3), Qt::PreciseTimer, root, [] { QCoreApplication::quit(); });
+    });
     root->context()->setMessenger(engine->messenger());
     engine->setRootView(root);
     if (auto *wm = engine->pluginRegistry()->get<WindowManager>(PluginNames::windowManager))

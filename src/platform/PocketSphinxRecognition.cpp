@@ -54,6 +54,19 @@ public:
             endRun(SpeechDecoder::End::Stopped);
     }
 
+    // Builds the grammar now, or once the run in progress has ended; only the newest counts.
+    void prepare(std::shared_ptr<const SpeechVocabulary> vocabulary)
+    {
+        if (!decoder.isLoaded())
+            return;
+        if (run) {
+            pending = std::move(vocabulary);
+            return;
+        }
+        pending.reset();
+        decoder.prepare(std::move(vocabulary));
+    }
+
     void shutdown()
     {
         endRun(SpeechDecoder::End::Stopped);
@@ -95,6 +108,8 @@ private:
         source = nullptr;
         const QString words = decoder.finish();
         emit runEnded(id, words, int(end), decoder.speechHeard(), reason);
+        if (pending)
+            QMetaObject::invokeMethod(this, [this, v = std::exchange(pending, {})] { prepare(v); }, Qt::QueuedConnection);
     }
 
     PcmSourceFactory sources;
@@ -103,6 +118,7 @@ private:
     PcmSource *source = nullptr;
     quint64 run = 0;
     bool partials = true;
+    std::shared_ptr<const SpeechVocabulary> pending; // handed over while a run went on
 };
 
 PocketSphinxRecognition::Setup PocketSphinxRecognition::systemSetup()
@@ -146,6 +162,7 @@ void PocketSphinxRecognition::initialize(InitDone done)
         later([done, answer] { if (done) done(answer); });
         return;
     }
+    initializeAsked = true;
     if (done)
         initWaiters.append(std::move(done));
     if (loading)
@@ -156,18 +173,41 @@ void PocketSphinxRecognition::initialize(InitDone done)
         loading = true;
         return;
     }
+    startLoading();
+}
+
+void PocketSphinxRecognition::startLoading()
+{
     loading = true;
     if (!thread.isRunning())
         thread.start();
     QMetaObject::invokeMethod(worker, &RecognitionWorker::load, Qt::QueuedConnection);
 }
 
+void PocketSphinxRecognition::prepare(std::shared_ptr<const SpeechVocabulary> vocabulary)
+{
+    if (!loaded && !loading) {
+        // Without a model nothing is made ready, and a load that failed is not tried again
+        // here; initialize() says so when it is asked.
+        if (loadFailed || !SpeechDecoder::modelInstalledIn(setup.modelDir))
+            return;
+        startLoading();
+    }
+    // Queued behind the load, so it builds on the loaded decoder.
+    QMetaObject::invokeMethod(worker, [w = worker, vocabulary = std::move(vocabulary)] { w->prepare(vocabulary); },
+                              Qt::QueuedConnection);
+}
+
 void PocketSphinxRecognition::onLoaded(bool ok, const QString &error)
 {
     loading = false;
     loaded = ok;
+    loadFailed = !ok;
     if (!ok && !error.isEmpty())
         qCWarning(lcSpeech).noquote() << "Speech model not loaded:" << error;
+    // A load that prepare() started asks for no input until initialize() does.
+    if (!initializeAsked)
+        return;
     available = ok && (!setup.inputPresent || setup.inputPresent());
     if (ok && !available)
         qCWarning(lcSpeech) << "No audio input device: speech recognition is unavailable";

@@ -35,6 +35,9 @@ public:
     quint64 listen(const SpeechListenOptions &options, Started started) override;
     void stop(Stopped stopped = {}) override;
     quint64 currentRun() const override { return activeRun; }
+    // Loads the model if it is installed and not loaded yet, and builds the vocabulary's grammar
+    // on the decoding thread, after the run in progress if one is.
+    void prepare(std::shared_ptr<const SpeechVocabulary> vocabulary) override;
 
     // How the given run ended (None while it runs or when unknown); for logs and tests.
     SpeechDecoder::End endOf(quint64 run) const { return ends.value(run, SpeechDecoder::End::None); }
@@ -43,6 +46,7 @@ public:
     static inline const QString errorNotReady = QStringLiteral("error_not_ready");
 
 private:
+    void startLoading();
     void onLoaded(bool ok, const QString &error);
     void onRunStarted(quint64 run);
     void onRunRefused(quint64 run, const QString &reason);
@@ -55,6 +59,8 @@ private:
     bool loading = false;
     bool loaded = false;
     bool available = false;
+    bool initializeAsked = false;
+    bool loadFailed = false;
     QList<InitDone> initWaiters;
     quint64 lastRun = 0;
     quint64 activeRun = 0;

@@ -63,6 +63,31 @@ QStringList spokenWords(const QString &phrase)
         words << word;
     return words;
 }
+// The known number of the same length that differs from the digits heard in the fewest places,
+// when it is the only one so near: a long number may be misheard in a digit or two, a short one
+// in at most one. Otherwise the digits as heard.
+QString nearestNumber(const QList<QString> &known, const QString &heard)
+{
+    const qsizetype length = heard.size();
+    const int allowed = length >= 8 ? 2 : length >= 5 ? 1 : 0;
+    const QString *best = nullptr;
+    int bestDistance = allowed + 1;
+    bool tie = false;
+    for (const QString &number : known) {
+        int distance = 0;
+        for (qsizetype k = 0; k < length && distance <= bestDistance; ++k)
+            distance += number[k] != heard[k] ? 1 : 0;
+        if (distance < bestDistance) {
+            best = &number;
+            bestDistance = distance;
+            tie = false;
+        } else if (distance == bestDistance) {
+            tie = true;
+        }
+    }
+    return best && !tie ? *best : heard;
+}
+
 // Frames of silence the voice detector still counts as speech (at 100 frames a second):
 // a pause is measured from the true end of speech, so this much is already gone.
 constexpr int postSpeechFrames = 50;
@@ -70,12 +95,14 @@ constexpr int postSpeechMs = postSpeechFrames * 10;
 
 } // namespace
 
-// The vocabulary as the grammar holds it: the spoken form of each phrase and the phrase as given.
+// The vocabulary as the grammar holds it: the spoken form of each phrase and the phrase as
+// given, and the known numbers by their length, for the digits heard to be matched to one.
 struct SpeechDecoder::Grammar
 {
     quint64 key = 0;
     SpeechDecoder::Tuning tuning;
     QHash<QString, QString> phrases; // "aarav singh" -> "Aarav Singh"
+    QHash<int, QList<QString>> numbers;
 };
 
 SpeechDecoder::SpeechDecoder() = default;
@@ -188,19 +215,36 @@ public:
 
 } // namespace
 
-namespace {
-
-// The decoder's dictionary as the grammar fills it: every word the grammar says is in it,
-// the names with pronunciations of their own where the dictionary has none.
-class GrammarDictionary
+// The decoder's dictionary as the grammars fill it: every word a grammar says is in it, the
+// names with pronunciations of their own where the dictionary has none. Kept with the decoder,
+// which keeps the words: each word is looked up and spelt out once, whatever the grammars.
+class SpeechDecoder::Dictionary
 {
 public:
-    explicit GrammarDictionary(ps_decoder_t *decoder) : decoder(decoder) {}
+    explicit Dictionary(ps_decoder_t *decoder) : decoder(decoder) {}
 
     bool ensure(const QString &word)
     {
-        if (known.contains(word))
-            return true;
+        const auto found = sayable.constFind(word);
+        if (found != sayable.cend())
+            return *found;
+        const bool said = add(word);
+        sayable.insert(word, said);
+        return said;
+    }
+
+    void addGarbagePhones()
+    {
+        if (garbageAdded)
+            return;
+        garbageAdded = true;
+        for (const char *phone : garbagePhones)
+            ps_add_word(decoder, (QByteArray(garbagePrefix) + phone).toLower().constData(), phone, FALSE);
+    }
+
+private:
+    bool add(const QString &word)
+    {
         const QByteArray utf8 = word.toUtf8();
         // The dictionary's pronunciations stay first; ours follow as alternatives, for a name
         // the dictionary says one way and people another ("Karan", "Sameer").
@@ -214,8 +258,6 @@ public:
             ckd_free(phones);
         }
         const QStringList ours = isCommonWord(word) ? QStringList() : NamePronunciation::of(word);
-        if (have.isEmpty() && ours.isEmpty())
-            return false;
         for (const QString &phones : ours) {
             if (have.contains(phones))
                 continue;
@@ -223,40 +265,30 @@ public:
             if (ps_add_word(decoder, name.constData(), phones.toLatin1().constData(), FALSE) >= 0)
                 have << phones;
         }
-        known.insert(word);
         return !have.isEmpty();
     }
 
-    void addGarbagePhones()
-    {
-        for (const char *phone : garbagePhones)
-            ps_add_word(decoder, (QByteArray(garbagePrefix) + phone).toLower().constData(), phone, FALSE);
-    }
-
-private:
     ps_decoder_t *decoder;
-    QSet<QString> known;
+    QHash<QString, bool> sayable;
+    bool garbageAdded = false;
 };
 
-// What the grammar says: the spoken sequences (phrases, then numbers digit by digit), each
-// once, and the phrase as given for each spoken form.
+namespace {
+
+// What the grammar says: the phrases' spoken sequences, each once, with the phrase as given for
+// each spoken form; and the numbers, each once, by their length.
 struct GrammarWords
 {
     SequenceTree tree;
     QHash<QString, QString> phrases;
+    QHash<int, QList<QString>> numbers;
+    qsizetype numberCount = 0;
 };
 
-GrammarWords collectWords(const SpeechVocabulary &vocabulary, GrammarDictionary &dictionary)
+GrammarWords collectWords(const SpeechVocabulary &vocabulary, SpeechDecoder::Dictionary &dictionary)
 {
     GrammarWords collected;
-    QSet<QString> spokenSeen;
-    auto addSequence = [&](const QStringList &words) {
-        const QString spoken = words.join(QLatin1Char(' '));
-        if (spokenSeen.contains(spoken))
-            return;
-        spokenSeen.insert(spoken);
-        collected.tree.add(words);
-    };
+    collected.phrases.reserve(vocabulary.phrases.size());
     auto ensure = [&](const QString &word) { return dictionary.ensure(word); };
     for (const QString &given : vocabulary.phrases) {
         const QString phrase = given.simplified();
@@ -264,19 +296,25 @@ GrammarWords collectWords(const SpeechVocabulary &vocabulary, GrammarDictionary 
         if (words.isEmpty() || !std::all_of(words.begin(), words.end(), ensure))
             continue;
         const QString spoken = words.join(QLatin1Char(' '));
-        if (!collected.phrases.contains(spoken))
-            collected.phrases.insert(spoken, phrase);
-        addSequence(words);
+        if (collected.phrases.contains(spoken))
+            continue;
+        collected.phrases.insert(spoken, phrase);
+        collected.tree.add(words);
     }
     for (const auto &[w, digit] : digitWords)
         dictionary.ensure(QLatin1String(w));
+    QSet<QString> seen;
+    seen.reserve(vocabulary.numbers.size());
     for (const QString &given : vocabulary.numbers) {
-        QStringList words;
+        QString digits;
         for (const QChar c : given)
             if (c >= u'0' && c <= u'9')
-                words << QLatin1String(digitWords[c == u'0' ? 0 : c.unicode() - u'0' + 1].first);
-        if (words.size() >= minimumDigits)
-            addSequence(words);
+                digits += c;
+        if (digits.size() < minimumDigits || seen.contains(digits))
+            continue;
+        seen.insert(digits);
+        collected.numbers[int(digits.size())].append(digits);
+        ++collected.numberCount;
     }
     for (const char *w : carrierWords)
         dictionary.ensure(QLatin1String(w));
@@ -286,8 +324,9 @@ GrammarWords collectWords(const SpeechVocabulary &vocabulary, GrammarDictionary 
 
 // The finite-state grammar as arcs between numbered states, each with its chance and word.
 // States: 0 the start (the words said around the query loop there), 1 the end, 2 the
-// stand-in for speech that fits nothing, 3 to 5 the digits of another number, then the
-// tree's inner nodes.
+// stand-in for speech that fits nothing, 3 to 5 the digits of another number, then the inner
+// nodes of the phrases' tree, then for each length of the known numbers the states of their
+// tree and of the digits that follow it.
 struct GrammarText
 {
     enum { start = 0, end = 1, garbage = 2, digit1 = 3, digit2 = 4, digits3 = 5, firstInner = 6 };
@@ -302,27 +341,94 @@ struct GrammarText
     std::vector<Arc> arcs;
 };
 
-GrammarText grammarText(const SequenceTree &tree, const SpeechDecoder::Tuning &tuning)
+// How many states the known numbers' tree may take. A tree of every digit of 10,000 mobiles
+// has some 60,000 states, and the search pocketsphinx builds from it took seconds; past this
+// budget the tree holds only the numbers' first digits and any digits follow to their length,
+// and the digits heard are matched to the nearest known number afterwards.
+constexpr int numberTreeStates = 4000;
+
+// The deepest tree of `numbers` (all of one length) within the budget: how many of their
+// first digits it holds.
+int numberTreeDepth(const QList<QString> &numbers, int length)
+{
+    int states = 0;
+    for (int depth = 1; depth <= length; ++depth) {
+        QSet<QStringView> prefixes;
+        prefixes.reserve(numbers.size());
+        for (const QString &n : numbers)
+            prefixes.insert(QStringView(n).left(depth));
+        states += int(prefixes.size());
+        if (states > numberTreeStates)
+            return std::max(1, depth - 1);
+    }
+    return length;
+}
+
+GrammarText grammarText(const GrammarWords &words, const SpeechDecoder::Tuning &tuning)
 {
     using G = GrammarText;
     GrammarText g;
-    g.states = G::firstInner + int(tree.nodes.size()) - 1;
+    const SequenceTree &tree = words.tree;
+    int next = G::firstInner;
+    const int firstNode = next;
+    next += int(tree.nodes.size()) - 1;
+    g.arcs.reserve(size_t(tree.nodes.size()) * 2 + 400);
     auto arc = [&](int from, int to, double chance, const QByteArray &word) { g.arcs.push_back({from, to, chance, word}); };
-    auto stateOf = [](int node) { return node == 0 ? int(G::start) : G::firstInner + node - 1; };
+    auto stateOf = [firstNode](int node) { return node == 0 ? int(G::start) : firstNode + node - 1; };
 
     // Out of the start: the known sequences, other numbers, the words around, and the stand-in.
     const double otherNumbers = tuning.otherNumbers, around = 0.01, nothing = tuning.garbageEntry;
     const double sequences = 1.0 - otherNumbers - around - nothing;
+    const double known = double(tree.nodes[0].total) + double(words.numberCount);
+    const double phraseShare = known > 0 ? sequences * tree.nodes[0].total / known : 0;
     for (size_t n = 0; n < tree.nodes.size(); ++n) {
         const SequenceTree::Node &node = tree.nodes[n];
         if (node.total == 0)
             continue;
-        const double share = n == 0 ? sequences : 1.0;
+        const double share = n == 0 ? phraseShare : 1.0;
         for (auto it = node.next.constBegin(); it != node.next.constEnd(); ++it)
             arc(stateOf(int(n)), stateOf(*it), share * tree.nodes[size_t(*it)].total / node.total, it.key().toUtf8());
         for (auto it = node.ends.constBegin(); it != node.ends.constEnd(); ++it)
             arc(stateOf(int(n)), G::end, share * it.value() / node.total, it.key().toUtf8());
     }
+
+    // The known numbers, by length: a tree of their first digits (all of them while the tree
+    // is small), each as likely as the numbers it leads to, then any digits to the length.
+    auto digitWord = [](QChar digit) { return QByteArray(digitWords[digit == u'0' ? 0 : digit.unicode() - u'0' + 1].first); };
+    auto anyDigit = [&](int from, int to, double chance) {
+        for (const auto &[w, d] : digitWords)
+            arc(from, to, d == '0' ? chance / 20 : chance / 10, QByteArray(w));
+    };
+    QList<int> lengths = words.numbers.keys();
+    std::sort(lengths.begin(), lengths.end());
+    for (const int length : std::as_const(lengths)) {
+        const QList<QString> &numbers = words.numbers[length];
+        const int depth = numberTreeDepth(numbers, length);
+        // After the tree, the states that still need r = length - depth .. 1 digits.
+        const int free = length - depth;
+        const int needing = next; // needing + r - 1: r digits to go
+        next += free;
+        for (int r = free; r >= 1; --r)
+            anyDigit(needing + r - 1, r == 1 ? int(G::end) : needing + r - 2, 1.0);
+        QHash<QStringView, int> counts, states;
+        for (const QString &n : numbers)
+            for (int k = 1; k <= depth; ++k)
+                ++counts[QStringView(n).left(k)];
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.key().size() < depth)
+                states.insert(it.key(), next++);
+        const double share = sequences * double(numbers.size()) / known;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            const QStringView prefix = it.key();
+            const qsizetype k = prefix.size();
+            const QStringView parent = prefix.left(k - 1);
+            const int from = k == 1 ? int(G::start) : states.value(parent);
+            const double chance = k == 1 ? share * it.value() / double(numbers.size()) : double(it.value()) / counts.value(parent);
+            const int to = k < depth ? states.value(prefix) : free > 0 ? needing + free - 1 : int(G::end);
+            arc(from, to, chance, digitWord(prefix.back()));
+        }
+    }
+    g.states = next;
     const double perDigit = 1.0 / double(std::size(digitWords));
     for (const auto &[w, d] : digitWords) {
         const QByteArray word(w);
@@ -355,9 +461,15 @@ bool writeGrammar(ps_decoder_t *decoder, cmd_ln_t *config, const GrammarText &g)
     fsg_model_t *fsg = fsg_model_init(grammarSearch, lmath, lw, g.states);
     fsg->start_state = GrammarText::start;
     fsg->final_state = GrammarText::end;
-    // Scaled by the language weight, as a grammar read from a file is.
-    for (const GrammarText::Arc &a : g.arcs)
-        fsg_model_trans_add(fsg, a.from, a.to, int32(logmath_log(lmath, a.chance) * lw), fsg_model_word_add(fsg, a.word.constData()));
+    // Scaled by the language weight, as a grammar read from a file is. The model finds a word's
+    // id by a walk over its words, so each word is added once and its id kept here.
+    QHash<QByteArray, int32> ids;
+    for (const GrammarText::Arc &a : g.arcs) {
+        auto id = ids.constFind(a.word);
+        if (id == ids.cend())
+            id = ids.insert(a.word, fsg_model_word_add(fsg, a.word.constData()));
+        fsg_model_trans_add(fsg, a.from, a.to, int32(logmath_log(lmath, a.chance) * lw), *id);
+    }
     // The grammar's search gets much wider beams than the open model's: its paths are few and
     // cheap to follow, and a long number must not lose to a short name pruned in its favour
     // half-way. The search reads them when it is made; the open model's are put back.
@@ -379,19 +491,43 @@ bool writeGrammar(ps_decoder_t *decoder, cmd_ln_t *config, const GrammarText &g)
 
 } // namespace
 
+bool SpeechDecoder::grammarIsCurrent()
+{
+    if (!wanted)
+        return false;
+    if (fingerprinted != wanted) {
+        wantedKey = wanted->fingerprint();
+        fingerprinted = wanted;
+    }
+    return grammar && grammar->key == wantedKey && grammar->tuning == tuning;
+}
+
 // Three steps: the words (and their pronunciations), the grammar's arcs, the decoder's search.
+// Called for `wanted`, once grammarIsCurrent() has its fingerprint.
 bool SpeechDecoder::buildGrammar(const SpeechVocabulary &vocabulary)
 {
     auto built = std::make_unique<Grammar>();
-    built->key = vocabulary.fingerprint();
+    built->key = wantedKey;
     built->tuning = tuning;
-    GrammarDictionary dictionary(decoder);
-    GrammarWords words = collectWords(vocabulary, dictionary);
-    if (!writeGrammar(decoder, config, grammarText(words.tree, tuning)))
+    if (!dictionary)
+        dictionary = std::make_unique<Dictionary>(decoder);
+    GrammarWords words = collectWords(vocabulary, *dictionary);
+    // The grammar's search is replaced below: the decoder must not be left pointing at it.
+    if (ps_set_search(decoder, openSearch.toUtf8().constData()) < 0)
+        return false;
+    if (!writeGrammar(decoder, config, grammarText(words, tuning)))
         return false;
     built->phrases = std::move(words.phrases);
+    built->numbers = std::move(words.numbers);
     grammar = std::move(built);
     return true;
+}
+
+void SpeechDecoder::prepare(std::shared_ptr<const SpeechVocabulary> vocabulary)
+{
+    setVocabulary(std::move(vocabulary));
+    if (decoder && !inUtterance && wanted && !grammarIsCurrent() && !buildGrammar(*wanted))
+        wanted.reset();
 }
 
 bool SpeechDecoder::grammarFits()
@@ -408,8 +544,7 @@ bool SpeechDecoder::begin(int listenForMs, int pauseForMs)
         ps_end_utt(decoder);
     inUtterance = false;
     grammarRun = false;
-    const bool current = wanted && grammar && grammar->key == wanted->fingerprint() && grammar->tuning == tuning;
-    if (wanted && !current && !buildGrammar(*wanted))
+    if (wanted && !grammarIsCurrent() && !buildGrammar(*wanted))
         wanted.reset(); // a vocabulary the decoder refused: the open model alone
     grammarRun = wanted && grammar;
     if (ps_set_search(decoder, grammarRun ? grammarSearch : openSearch.toUtf8().constData()) < 0)
@@ -454,7 +589,7 @@ QString SpeechDecoder::present(const QString &words) const
             kept << w;
     }
     if (!digits.isEmpty() && kept.isEmpty())
-        return digits;
+        return nearestNumber(grammar->numbers.value(int(digits.size())), digits);
     const QString spoken = kept.join(QLatin1Char(' '));
     return grammar->phrases.value(spoken, spoken);
 }

@@ -45,6 +45,10 @@ public:
     // What the next utterances listen for; null: the open model alone. The grammar is built
     // when the vocabulary's fingerprint is new, so the same patients cost little the second time.
     void setVocabulary(std::shared_ptr<const SpeechVocabulary> vocabulary);
+    // setVocabulary(), and the grammar built now rather than at the next begin(): between runs,
+    // so no listening run waits for it. Words already in the decoder's dictionary are not
+    // looked up or spelt out again, so a list with a few new names is quick to build.
+    void prepare(std::shared_ptr<const SpeechVocabulary> vocabulary);
 
     bool begin(int listenForMs, int pauseForMs);
     // Samples at 16 kHz. Partial words are looked at every `partialEveryMs` of audio.
@@ -72,10 +76,14 @@ public:
     };
     Tuning tuning;
 
+    // What the decoder's dictionary was given so far (SpeechDecoder.cpp).
+    class Dictionary;
+
 private:
     struct Grammar;
     QString hypothesis() const;
     QString present(const QString &words) const;
+    bool grammarIsCurrent();
     bool buildGrammar(const SpeechVocabulary &vocabulary);
     bool grammarFits();
     QString decodeAgainWithOpenModel();
@@ -85,7 +93,10 @@ private:
     cmd_ln_s *config = nullptr;
     QString openSearch; // the open model's search, as the decoder names it
     std::unique_ptr<Grammar> grammar;
+    std::unique_ptr<Dictionary> dictionary; // what the decoder's dictionary was given so far
     std::shared_ptr<const SpeechVocabulary> wanted;
+    std::shared_ptr<const SpeechVocabulary> fingerprinted; // whose fingerprint `wantedKey` is
+    quint64 wantedKey = 0;
     bool grammarRun = false; // this utterance is decoded with the grammar
     std::vector<qint16> audio; // the utterance so far, for hearing it again
     bool fallback = false;

@@ -62,6 +62,10 @@ public:
     virtual void stop(Stopped stopped = {}) = 0;
     // The run in progress, 0 when none.
     virtual quint64 currentRun() const = 0;
+    // What the next runs will be asked to listen for, handed over when it changes (the clinic's
+    // patients), so the service can make ready for it in the background, not while a user
+    // waits at the next listen(). A service that needs no such work ignores it.
+    virtual void prepare(std::shared_ptr<const SpeechVocabulary> vocabulary) { Q_UNUSED(vocabulary); }
 
     static inline const QString statusListening = QStringLiteral("listening");
     static inline const QString statusNotListening = QStringLiteral("notListening");

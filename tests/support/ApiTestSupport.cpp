@@ -24,6 +24,17 @@ ApiTestScope::ApiTestScope(const TestServer &server, double timeScale)
     ApiService::clearSession();
 }
 
+namespace {
+SessionCredentials storedPair(const MemoryCredentialStore &store)
+{
+    return SessionCredentials::fromText(store.entries().value(ApiService::credentialsKey)).value_or(SessionCredentials{});
+}
+}
+
+QString storedCookie(const MemoryCredentialStore &store) { return storedPair(store).cookie.value_or(QString()); }
+
+QString storedToken(const MemoryCredentialStore &store) { return storedPair(store).token.value_or(QString()); }
+
 ApiTestScope::~ApiTestScope()
 {
     ApiService::clearSession();

@@ -32,6 +32,10 @@ private:
     std::unique_ptr<MemoryCredentialStore> memory;
 };
 
+// The cookie and the token of the session entry an in-memory store holds (empty: none).
+QString storedCookie(const MemoryCredentialStore &store);
+QString storedToken(const MemoryCredentialStore &store);
+
 // Collects every qDebug/qInfo/qWarning line while it lives, with the app's debug categories
 // switched on whatever QT_LOGGING_RULES says; lines are still passed to the previous handler.
 class LogCapture

@@ -51,7 +51,6 @@ std::optional<OrderMedicine> OrderMedicine::fromJson(const QJsonValue &v, QStrin
 
 CourierOrderPtr CourierOrder::read(const QJsonObject &o)
 {
-    const QJsonArray medicines = JsonRead::array(o, QStringLiteral("medicines"));
     auto c = std::make_shared<CourierOrder>();
     const QJsonValue id = o.value(QStringLiteral("id"));
     c->id = JsonRead::isMissing(id) ? QString() : JsonRead::textForm(id);
@@ -69,8 +68,8 @@ CourierOrderPtr CourierOrder::read(const QJsonObject &o)
     c->trackingNumber = JsonRead::text(o, QStringLiteral("tracking_number"));
     c->courierNotes = JsonRead::text(o, QStringLiteral("courier_notes"));
     c->medicinesCount = JsonRead::integerFromAny(o, QStringLiteral("medicines_count"), 0);
-    // The lines are only checked; the desk shows medicinesCount.
-    (void)JsonRead::listOf<OrderMedicine>(medicines, QStringLiteral("medicines"), OrderMedicine::read);
+    // The desk shows medicinesCount, never the lines: an odd line (a numeric potency, an entry
+    // that is no object) must not cost the whole page, so "medicines" is not read at all.
     return c;
 }
 

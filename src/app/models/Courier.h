@@ -32,8 +32,8 @@ struct PaginationData
     static PaginationData read(const QJsonObject &o);
 };
 
-// One medicine line of a courier order. The desk shows only the count, so an order does
-// not keep its lines; reading them checks their types.
+// One medicine line of a courier order, read on its own. The desk shows only the count, so an
+// order neither keeps nor reads its lines.
 struct OrderMedicine
 {
     QString medicineName; // "medicine_name"

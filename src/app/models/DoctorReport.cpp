@@ -68,21 +68,34 @@ QDateTime DoctorConsultation::appointmentTime() const
 
 AppointmentPtr DoctorConsultation::toAppointment(const QList<PatientPtr> &held) const
 {
-    PatientPtr patient;
+    // The held record of this patient, only when it is beyond doubt: the one of that mobile
+    // (of several sharing it, the one of that name); by name only when the report has no
+    // mobile, and never one of several of the same name. Anything else would open another
+    // patient's record.
     const QString digits = mobile.trimmed();
-    if (!digits.isEmpty())
-        for (const PatientPtr &p : held)
-            if (p && p->mobile.trimmed() == digits) {
-                patient = p;
-                break;
-            }
     const QString name = patientName.trimmed();
-    if (!patient && !name.isEmpty())
+    const auto sameName = [&name](const PatientPtr &p) {
+        return !name.isEmpty() && p->name.trimmed().compare(name, Qt::CaseInsensitive) == 0;
+    };
+    const auto onlyOne = [&held](auto matches) -> PatientPtr {
+        PatientPtr found;
         for (const PatientPtr &p : held)
-            if (p && p->name.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
-                patient = p;
-                break;
+            if (p && matches(p)) {
+                if (found)
+                    return nullptr;
+                found = p;
             }
+        return found;
+    };
+    PatientPtr patient;
+    if (!digits.isEmpty()) {
+        const auto sameMobile = [&digits](const PatientPtr &p) { return p->mobile.trimmed() == digits; };
+        patient = onlyOne(sameMobile);
+        if (!patient)
+            patient = onlyOne([&](const PatientPtr &p) { return sameMobile(p) && sameName(p); });
+    } else {
+        patient = onlyOne(sameName);
+    }
     if (!patient) {
         // Nothing is made up: no age or gender stands in for what the report does not say.
         patient = std::make_shared<Patient>();

@@ -31,9 +31,10 @@ struct DoctorConsultation
     // The visit's time read as ISO 8601 (a blank may stand between date and time); the
     // present moment when either part is missing or the text is no date-time.
     QDateTime appointmentTime() const;
-    // The visit as the consultation screen opens it: the held patient with this mobile, else
-    // the one with this name (trimmed, any case); otherwise a patient of this name and mobile
-    // without id, UHID, age (0) or gender, which nothing is uploaded for.
+    // The visit as the consultation screen opens it: the one held patient with this mobile (of
+    // several, the one of them with this name); without a mobile, the one held patient with this
+    // name (trimmed, any case); otherwise a patient of this name and mobile without id, UHID,
+    // age (0) or gender, which nothing is uploaded for.
     AppointmentPtr toAppointment(const QList<PatientPtr> &held) const;
 };
 

@@ -33,11 +33,15 @@ std::optional<qint64> PatientIndex::numericKey(const QString &id)
 
 void PatientIndex::insertIfAbsent(const QString &id, qsizetype position)
 {
+    // One look-up: a new slot holds 0, and a held one its position and 1.
     if (const auto key = numericKey(id)) {
-        if (!numeric.contains(*key))
-            numeric.insert(*key, position);
-    } else if (!other.contains(id)) {
-        other.insert(id, position);
+        qsizetype &slot = numeric[*key];
+        if (slot == 0)
+            slot = position + 1;
+    } else {
+        qsizetype &slot = other[id];
+        if (slot == 0)
+            slot = position + 1;
     }
 }
 
@@ -54,7 +58,7 @@ QList<qsizetype> PatientIndex::textIdPositions(const QList<PatientPtr> &list, QL
     QList<qsizetype> positions;
     for (auto it = other.cbegin(); it != other.cend(); ++it)
         if (it.key().startsWith(prefix))
-            positions.append(*it);
+            positions.append(*it - 1);
     std::sort(positions.begin(), positions.end());
     return positions;
 }
@@ -85,11 +89,11 @@ qsizetype PatientIndex::find(const QList<PatientPtr> &list, const QString &id)
     if (const auto key = numericKey(id)) {
         const auto it = numeric.constFind(*key);
         if (it != numeric.cend())
-            position = *it;
+            position = *it - 1;
     } else {
         const auto it = other.constFind(id);
         if (it != other.cend())
-            position = *it;
+            position = *it - 1;
     }
     // A list changed in place behind the index's back is caught here.
     if (position >= 0 && (!list[position] || list[position]->id != id)) {

@@ -71,6 +71,7 @@ private:
     void insertIfAbsent(const QString &id, qsizetype position);
     void remember(const QList<PatientPtr> &list);
 
+    // id -> position + 1 (0: a slot just made)
     QHash<qint64, qsizetype> numeric;
     QHash<QString, qsizetype> other;
     const PatientPtr *indexedData = nullptr;

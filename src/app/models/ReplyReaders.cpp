@@ -12,13 +12,19 @@
 
 #include <simdjson.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace sj = simdjson::ondemand;
@@ -34,10 +40,24 @@ public:
     using Error::Error;
 };
 
-void check(simdjson::error_code e)
+[[noreturn, gnu::noinline, gnu::cold]] void broken(simdjson::error_code e)
 {
-    if (e != simdjson::SUCCESS)
-        throw BadJson(QString::fromLatin1(simdjson::error_message(e)));
+    throw BadJson(QString::fromLatin1(simdjson::error_message(e)));
+}
+
+// Called for every token: the throw stays out of line so this inlines.
+inline void check(simdjson::error_code e)
+{
+    if (e != simdjson::SUCCESS) [[unlikely]]
+        broken(e);
+}
+
+// Whether a key is the given text: a length test and, for that length only, a fixed-size
+// compare the compiler inlines; a record's reader tries a dozen keys per member.
+template <size_t N>
+inline bool is(std::string_view key, const char (&text)[N])
+{
+    return key.size() == N - 1 && std::memcmp(key.data(), text, N - 1) == 0;
 }
 
 QString typeName(sj::json_type t)
@@ -69,7 +89,43 @@ QString typeName(sj::json_type t)
     wrongType(key, expected, QStringLiteral("nothing"));
 }
 
-sj::json_type typeOf(sj::value &v)
+[[gnu::noinline]] std::string_view unescapedKey(sj::field &f)
+{
+    std::string_view key;
+    check(f.unescaped_key().get(key));
+    return key;
+}
+
+// A member's key. Most keys hold no escape: they are read where they stand in the body, without
+// the copy unescaping makes; one with an escape is unescaped (and so checked). The body's padding
+// lets a key be looked at 16 bytes at a time past its closing quote.
+inline std::string_view keyOf(sj::field &f)
+{
+    const char *const raw = f.key().raw();
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+    for (size_t at = 0;; at += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(raw + at));
+        const unsigned quotes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, quote)));
+        const unsigned stops = quotes | unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, backslash)));
+        if (stops) {
+            const unsigned first = unsigned(__builtin_ctz(stops));
+            if ((quotes >> first) & 1)
+                return std::string_view(raw, at + first);
+            return unescapedKey(f);
+        }
+    }
+#else
+    const char *c = raw;
+    while (*c != '"' && *c != '\\')
+        ++c;
+    if (*c == '"')
+        return std::string_view(raw, size_t(c - raw));
+    return unescapedKey(f);
+#endif
+}
+
+inline sj::json_type typeOf(sj::value &v)
 {
     sj::json_type t;
     check(v.type().get(t));
@@ -171,6 +227,13 @@ bool isJsonNumber(std::string_view t)
 Number numberOf(sj::value &v)
 {
     std::string_view token = v.raw_json_token();
+    // Most numbers are integers that fit (ids, counts): read as one, which consumes nothing when
+    // it fails. "-0" is left to the general reading, which keeps its sign.
+    if (!(token.size() > 1 && token[0] == '-' && token[1] == '0')) {
+        int64_t i = 0;
+        if (v.get_int64().get(i) == simdjson::SUCCESS)
+            return Number{true, i, 0};
+    }
     sj::number n;
     const simdjson::error_code e = v.get_number().get(n);
     if (e == simdjson::SUCCESS) {
@@ -227,8 +290,7 @@ void skip(sj::value v)
         for (auto fieldResult : o) {
             sj::field f;
             check(std::move(fieldResult).get(f));
-            std::string_view key;
-            check(f.unescaped_key().get(key));
+            (void)keyOf(f);
             skip(f.value());
         }
         return;
@@ -405,11 +467,106 @@ int integerFromAny(sj::value &v, int def)
     return int(*i);
 }
 
+// Whether a text made before is the text of these UTF-8 bytes.
+bool sameText(const QString &made, std::string_view raw)
+{
+    const qsizetype n = qsizetype(raw.size());
+    if (made.size() == n) {
+        // ASCII bytes are their own UTF-16 units: Qt's Latin-1 compare, eight bytes checked at once.
+        quint64 high = 0;
+        size_t k = 0;
+        for (; k + 8 <= raw.size(); k += 8) {
+            quint64 word;
+            std::memcpy(&word, raw.data() + k, 8);
+            high |= word;
+        }
+        for (; k < raw.size(); ++k)
+            high |= static_cast<unsigned char>(raw[k]);
+        if (!(high & 0x8080808080808080ULL))
+            return QStringView(made) == QLatin1StringView(raw.data(), n);
+    } else if (made.size() > n) {
+        return false; // a text has no more units than bytes
+    }
+    return QAnyStringView::equal(QStringView(made), QUtf8StringView(raw.data(), n));
+}
+
+// The texts of the last list of its kind read on this thread, by entry: a refresh mostly reads
+// the same texts at the same places again (an entry or two further on when one came or went
+// before), and a text already made is shared instead of made and freed again. Which record it
+// was made for does not matter: equal texts are the same value.
+class TextRecall
+{
+public:
+    // A patient's texts, and the entry's own id and number (a token, a prescription's).
+    enum Field { Id, Uhid, Name, Mobile, EntryId, EntryText, Fields };
+
+    void begin()
+    {
+        if (complete)
+            for (int f = 0; f < Fields; ++f)
+                std::swap(previous[f], current[f]);
+        for (int f = 0; f < Fields; ++f) {
+            current[f].clear();
+            current[f].resize(previous[f].size());
+        }
+        complete = false;
+    }
+
+    void finish(qsizetype entries)
+    {
+        for (int f = 0; f < Fields; ++f)
+            current[f].resize(size_t(entries));
+        complete = true;
+    }
+
+    QString text(Field field, qsizetype entry, std::string_view raw)
+    {
+        const std::vector<QString> &was = previous[field];
+        QString out;
+        bool found = false;
+        for (const qsizetype at : {entry, entry - 1, entry + 1}) {
+            if (at >= 0 && size_t(at) < was.size() && !was[size_t(at)].isNull() && sameText(was[size_t(at)], raw)) {
+                out = was[size_t(at)];
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            out = toQString(raw);
+        std::vector<QString> &now = current[field];
+        if (size_t(entry) >= now.size())
+            now.resize(size_t(entry) + 1);
+        now[size_t(entry)] = out;
+        return out;
+    }
+
+    bool busy = false;
+
+private:
+    std::vector<QString> previous[Fields], current[Fields];
+    bool complete = false;
+};
+
+template <class T>
+TextRecall &textRecall()
+{
+    thread_local TextRecall recall;
+    return recall;
+}
+
 // What one reply's entries share: one "now" (what a missing or unreadable date reads as, looked
-// up only when needed) and the repeating texts.
+// up only when needed), the repeating texts, and for a refresh's list the texts of the last one.
 class ReadState
 {
 public:
+    // The text of `raw` for the field of the entry being read.
+    QString made(TextRecall::Field field, std::string_view raw)
+    {
+        return recall ? recall->text(field, entry, raw) : toQString(raw);
+    }
+    TextRecall *recall = nullptr;
+    qsizetype entry = 0;
+
     const QDateTime &now()
     {
         if (!current)
@@ -422,6 +579,43 @@ private:
     std::optional<QDateTime> current;
 };
 
+// The date-times read on this thread, by their text. A refresh reads the same dates again and
+// again (each record's, every 15 seconds), and making a local QDateTime asks the C library for
+// the zone each time; a text read before is that date-time again, as the zone stays as it was
+// (see LocalTime::pinSystemZone). Texts that did not read are not kept: they read as "now".
+class DateTimeTexts
+{
+public:
+    const QDateTime *find(std::string_view text) const
+    {
+        const auto found = read.find(text);
+        return found == read.end() ? nullptr : &found->second;
+    }
+    void keep(std::string_view text, const QDateTime &value)
+    {
+        if (text.size() > longest)
+            return;
+        if (read.size() >= most) // a few refreshes' worth of distinct dates
+            read.clear();
+        read.emplace(std::string(text), value);
+    }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+    };
+    static constexpr size_t longest = 40;
+    static constexpr size_t most = 200000;
+    std::unordered_map<std::string, QDateTime, Hash, std::equal_to<>> read;
+};
+
+DateTimeTexts &dateTimeTexts()
+{
+    thread_local DateTimeTexts texts;
+    return texts;
+}
+
 QDateTime dateTime(std::string_view key, sj::value &v, ReadState &state)
 {
     const sj::json_type t = typeOf(v);
@@ -432,8 +626,13 @@ QDateTime dateTime(std::string_view key, sj::value &v, ReadState &state)
     if (t != sj::json_type::string)
         wrongType(key, "a date-time string", t);
     const std::string_view s = stringOf(v);
-    if (auto parsed = JsonRead::parseIsoDateTime(QByteArrayView(s.data(), qsizetype(s.size()))))
+    DateTimeTexts &texts = dateTimeTexts();
+    if (const QDateTime *known = texts.find(s))
+        return *known;
+    if (auto parsed = JsonRead::parseIsoDateTime(QByteArrayView(s.data(), qsizetype(s.size())))) {
+        texts.keep(s, *parsed);
         return *parsed;
+    }
     return state.now();
 }
 
@@ -454,9 +653,7 @@ void members(sj::object &o, Visit &&visit)
     for (auto fieldResult : o) {
         sj::field f;
         check(std::move(fieldResult).get(f));
-        std::string_view key;
-        check(f.unescaped_key().get(key));
-        visit(key, f.value());
+        visit(keyOf(f), f.value());
     }
 }
 
@@ -483,6 +680,32 @@ void entries(sj::value &v, const char *what, ReadEntry &&readEntry)
     }
 }
 
+// An id's text form; an integer's is its token ("61"), a string's the string.
+QString idText(sj::value &v, ReadState &state, TextRecall::Field field)
+{
+    const sj::json_type t = typeOf(v);
+    if (t == sj::json_type::string)
+        return state.made(field, stringOf(v));
+    if (t == sj::json_type::number) {
+        std::string_view token = v.raw_json_token();
+        while (!token.empty() && (token.back() == ' ' || token.back() == '\t' || token.back() == '\n' || token.back() == '\r'))
+            token.remove_suffix(1);
+        int64_t i = 0;
+        if (!(token.size() > 1 && token[0] == '-' && token[1] == '0') && v.get_int64().get(i) == simdjson::SUCCESS)
+            return state.made(field, token);
+    }
+    return textForm(v);
+}
+
+// A text that must be there, as the entry's own field of the recall.
+QString requiredText(std::string_view key, sj::value &v, ReadState &state, TextRecall::Field field)
+{
+    const sj::json_type t = typeOf(v);
+    if (t != sj::json_type::string)
+        wrongType(key, "a string", t);
+    return state.made(field, stringOf(v));
+}
+
 // ---- the records ----
 
 // One patient object as its members come: which keys it carried, and what its checks need after
@@ -502,41 +725,41 @@ public:
     void take(std::string_view key, sj::value &v)
     {
         using namespace PatientKeys;
-        if (key == "id") {
-            p->id = textForm(v);
-        } else if (key == "uhid") {
-            takeNamingText(key, v, p->uhid, Uhid);
-        } else if (key == "name") {
-            takeNamingText(key, v, p->name, Name);
-        } else if (key == "age") {
+        if (is(key, "id")) {
+            p->id = idText(v);
+        } else if (is(key, "uhid")) {
+            takeNamingText(key, v, p->uhid, Uhid, TextRecall::Uhid);
+        } else if (is(key, "name")) {
+            takeNamingText(key, v, p->name, Name, TextRecall::Name);
+        } else if (is(key, "age")) {
             if (auto i = integer(key, v)) {
                 p->age = *i;
                 carried |= Age;
             } else {
                 p->age = 30;
             }
-        } else if (key == "gender") {
+        } else if (is(key, "gender")) {
             if (auto t = text(key, v, state.gender)) {
                 p->gender = std::move(*t);
                 carried |= Gender;
             } else {
                 p->gender = QStringLiteral("Female");
             }
-        } else if (key == "mobile") {
-            takeNamingText(key, v, p->mobile, Mobile);
-        } else if (key == "address") {
+        } else if (is(key, "mobile")) {
+            takeNamingText(key, v, p->mobile, Mobile, TextRecall::Mobile);
+        } else if (is(key, "address")) {
             if (auto t = text(key, v, state.address)) {
                 p->address = std::move(*t);
                 carried |= Address;
             } else {
                 p->address = ClinicDefaults::cityAddress();
             }
-        } else if (key == "registeredOn") {
+        } else if (is(key, "registeredOn")) {
             if (typeOf(v) != sj::json_type::null)
                 carried |= RegisteredOn;
             p->registeredOn = dateTime(key, v, state);
             haveDate = true;
-        } else if (key == "totalVisits") {
+        } else if (is(key, "totalVisits")) {
             if (fromOrder) {
                 skip(v);
             } else if (auto i = integer(key, v)) {
@@ -545,13 +768,13 @@ public:
             } else {
                 p->totalVisits = 1;
             }
-        } else if (key == "duesAmount") {
+        } else if (is(key, "duesAmount")) {
             takeDues(0, v);
-        } else if (key == "dues_amount") {
+        } else if (is(key, "dues_amount")) {
             takeDues(1, v);
-        } else if (key == "dues") {
+        } else if (is(key, "dues")) {
             takeDues(2, v);
-        } else if (key == "due_amount") {
+        } else if (is(key, "due_amount")) {
             takeDues(3, v);
         } else {
             skip(v);
@@ -584,17 +807,22 @@ public:
     }
 
 private:
-    // The uhid, name and mobile: required in a list, a text when given elsewhere.
-    void takeNamingText(std::string_view key, sj::value &v, QString &field, quint16 bit)
+    // The uhid, name and mobile: required in a list, a text when given elsewhere (null leaves
+    // the default).
+    void takeNamingText(std::string_view key, sj::value &v, QString &field, quint16 bit, TextRecall::Field recalled)
     {
-        if (fromList) {
-            field = requiredText(key, v);
-            carried |= bit;
-        } else if (auto t = text(key, v)) {
-            field = std::move(*t);
-            carried |= bit;
+        const sj::json_type t = typeOf(v);
+        if (!fromList && t == sj::json_type::null) {
+            consumeNull(v);
+            return;
         }
+        if (t != sj::json_type::string)
+            wrongType(key, "a string", t);
+        field = state.made(recalled, stringOf(v));
+        carried |= bit;
     }
+
+    QString idText(sj::value &v) { return ReplyReaders::idText(v, state, TextRecall::Id); }
 
     // The four dues keys, in the order they win (`rank` 0 first) whatever order they come in.
     void takeDues(int rank, sj::value &v)
@@ -632,16 +860,16 @@ PrescribedMedicine readMedicine(sj::object &o, ReadState &state)
     PrescribedMedicine m;
     bool haveName = false;
     members(o, [&](std::string_view key, sj::value v) {
-        if (key == "name") {
+        if (is(key, "name")) {
             m.name = requiredText(key, v);
             haveName = true;
-        } else if (key == "potency") {
+        } else if (is(key, "potency")) {
             m.potency = text(key, v, state.potency).value_or(QString());
-        } else if (key == "dose") {
+        } else if (is(key, "dose")) {
             m.dose = text(key, v, state.dose).value_or(QString());
-        } else if (key == "days") {
+        } else if (is(key, "days")) {
             m.days = integer(key, v).value_or(5);
-        } else if (key == "price") {
+        } else if (is(key, "price")) {
             m.price = decimalFromAny(v, 15.0).value_or(15.0);
         } else {
             skip(v);
@@ -658,23 +886,23 @@ AppointmentPtr readAppointment(sj::object &o, quint16 *carried, ReadState &state
     a->id = QStringLiteral("null");
     bool haveToken = false, haveStatus = false, haveTime = false;
     members(o, [&](std::string_view key, sj::value v) {
-        if (key == "patient") {
+        if (is(key, "patient")) {
             sj::object po = objectOf(key, v);
             a->patient = readPatient(po, Patient::Context::QueueEntry, carried, state);
-        } else if (key == "id") {
-            a->id = textForm(v);
-        } else if (key == "tokenNumber") {
-            a->tokenNumber = requiredText(key, v);
+        } else if (is(key, "id")) {
+            a->id = idText(v, state, TextRecall::EntryId);
+        } else if (is(key, "tokenNumber")) {
+            a->tokenNumber = requiredText(key, v, state, TextRecall::EntryText);
             haveToken = true;
-        } else if (key == "appointmentTime") {
+        } else if (is(key, "appointmentTime")) {
             a->appointmentTime = dateTime(key, v, state);
             haveTime = true;
-        } else if (key == "status") {
+        } else if (is(key, "status")) {
             a->status = requiredText(key, v, state.status);
             haveStatus = true;
-        } else if (key == "isEmergency") {
+        } else if (is(key, "isEmergency")) {
             a->isEmergency = flag(key, v);
-        } else if (key == "doctorName") {
+        } else if (is(key, "doctorName")) {
             a->doctorName = text(key, v, state.doctor).value_or(QString());
         } else {
             skip(v); // "branchId" is read and dropped: any value will do
@@ -730,53 +958,53 @@ PrescriptionPtr readPrescription(sj::object &o, quint16 *carried, ReadState &sta
     bool haveMedicines = false, haveNumber = false, haveDate = false;
     int clinicRank = 2; // "clinic_name" before "clinicName"
     members(o, [&](std::string_view key, sj::value v) {
-        if (key == "patient") {
+        if (is(key, "patient")) {
             sj::object po = objectOf(key, v);
             p->patient = readPatient(po, Patient::Context::OrderEntry, carried, state);
-        } else if (key == "medicines") {
+        } else if (is(key, "medicines")) {
             p->medicines = readMedicines(v, state);
             haveMedicines = true;
-        } else if (key == "id") {
-            p->id = textForm(v);
-        } else if (key == "prescriptionNumber") {
-            p->prescriptionNumber = requiredText(key, v);
+        } else if (is(key, "id")) {
+            p->id = idText(v, state, TextRecall::EntryId);
+        } else if (is(key, "prescriptionNumber")) {
+            p->prescriptionNumber = requiredText(key, v, state, TextRecall::EntryText);
             haveNumber = true;
-        } else if (key == "doctorName") {
+        } else if (is(key, "doctorName")) {
             p->doctorName = text(key, v, state.doctor).value_or(ClinicDefaults::doctorName());
-        } else if (key == "doctorDegree") {
+        } else if (is(key, "doctorDegree")) {
             p->doctorDegree = textOrNull(key, v);
-        } else if (key == "doctorRegNo") {
+        } else if (is(key, "doctorRegNo")) {
             p->doctorRegNo = textOrNull(key, v);
-        } else if (key == "clinic_name" || key == "clinicName") {
-            const int rank = key == "clinic_name" ? 0 : 1;
+        } else if (is(key, "clinic_name") || is(key, "clinicName")) {
+            const int rank = is(key, "clinic_name") ? 0 : 1;
             auto t = textFormOrNull(v);
             if (t && rank < clinicRank) {
                 clinicRank = rank;
                 p->clinicName = std::move(t);
             }
-        } else if (key == "date") {
+        } else if (is(key, "date")) {
             p->date = dateTime(key, v, state);
             haveDate = true;
-        } else if (key == "symptoms") {
+        } else if (is(key, "symptoms")) {
             readSymptoms(v, p->symptoms);
-        } else if (key == "notes") {
+        } else if (is(key, "notes")) {
             p->notes = text(key, v).value_or(QString());
-        } else if (key == "advice") {
+        } else if (is(key, "advice")) {
             p->advice = text(key, v).value_or(QString());
-        } else if (key == "totalAmount") {
+        } else if (is(key, "totalAmount")) {
             p->totalAmount = decimalFromAny(v, 0).value_or(0);
-        } else if (key == "status") {
+        } else if (is(key, "status")) {
             p->status = text(key, v, state.status).value_or(QStringLiteral("pending"));
-        } else if (key == "isOnlineOrder") {
+        } else if (is(key, "isOnlineOrder")) {
             p->isOnlineOrder = flag(key, v);
-        } else if (key == "shippingAddress") {
+        } else if (is(key, "shippingAddress")) {
             p->shippingAddress = textOrNull(key, v);
-        } else if (key == "paymentMode") {
+        } else if (is(key, "paymentMode")) {
             p->paymentMode = textFormOrNull(v);
-        } else if (key == "daysDispensed") {
+        } else if (is(key, "daysDispensed")) {
             // The text form parsed as an integer: "7" and 7 both give 7; null and junk give 0.
             p->daysDispensed = integerFromAny(v, 0);
-        } else if (key == "proforma") {
+        } else if (is(key, "proforma")) {
             if (typeOf(v) == sj::json_type::object)
                 p->proforma = qtDocument(v).object();
             else
@@ -942,10 +1170,9 @@ Reply<T> readEnvelope(const QByteArray &bytes, std::string_view listKey)
             for (auto fieldResult : top) {
                 sj::field f;
                 check(std::move(fieldResult).get(f));
-                std::string_view key;
-                check(f.unescaped_key().get(key));
+                const std::string_view key = keyOf(f);
                 sj::value v = f.value();
-                if (key == "status") {
+                if (is(key, "status")) {
                     readStatus(v);
                 } else if (key == listKey && !listSeen) {
                     listSeen = true;
@@ -953,7 +1180,26 @@ Reply<T> readEnvelope(const QByteArray &bytes, std::string_view listKey)
                         Entries<T> list;
                         reserveAsLast(list);
                         ReadState state;
-                        entries(v, listKey.data(), [&](sj::object &o) { appendEntry(o, list, state); });
+                        TextRecall &recall = textRecall<T>();
+                        if (!recall.busy) {
+                            recall.busy = true;
+                            recall.begin();
+                            state.recall = &recall;
+                        }
+                        struct Release {
+                            TextRecall *recall;
+                            ~Release()
+                            {
+                                if (recall)
+                                    recall->busy = false;
+                            }
+                        } release{state.recall};
+                        entries(v, listKey.data(), [&](sj::object &o) {
+                            state.entry = list.records.size();
+                            appendEntry(o, list, state);
+                        });
+                        if (state.recall)
+                            state.recall->finish(list.records.size());
                         rememberCount(list);
                         reply.list = std::move(list);
                     } catch (const BadJson &) {
@@ -972,7 +1218,7 @@ Reply<T> readEnvelope(const QByteArray &bytes, std::string_view listKey)
                 doc.rewind();
                 check(doc.get_object().get(top));
                 members(top, [&](std::string_view key, sj::value v) {
-                    if (key == "status")
+                    if (is(key, "status"))
                         readStatus(v);
                     else
                         skip(v);

@@ -34,10 +34,11 @@ using namespace ClinicDetail;
 
 namespace {
 
-// Removes the saved cookie and token, each awaited; a store failure throws StoreError.
+// Removes the saved cookie and token (and an earlier version's separate pair), each awaited; a
+// store failure throws StoreError.
 QCoro::Task<> removeSavedCredentials(CredentialStore *store)
 {
-    const QStringList keys{ApiService::cookieKey, ApiService::tokenKey};
+    const QStringList keys{ApiService::credentialsKey, ApiService::cookieKey, ApiService::tokenKey};
     for (const QString &key : keys) {
         auto removal = store->remove(key);
         const CredentialStore::Result result = co_await std::move(removal);
@@ -53,6 +54,36 @@ QCoro::Task<std::optional<QString>> readSavedCredential(CredentialStore *store, 
     if (!result.ok)
         throw StoreError(result.error);
     co_return result.value;
+}
+
+// The saved pair; an earlier version's two entries are moved into the one entry on the way.
+// An entry that does not read is no session.
+QCoro::Task<SessionCredentials> savedCredentials(CredentialStore *store)
+{
+    auto pairRead = readSavedCredential(store, ApiService::credentialsKey);
+    const std::optional<QString> text = co_await std::move(pairRead);
+    if (text) {
+        if (auto pair = SessionCredentials::fromText(*text))
+            co_return *pair;
+        qCWarning(lcClinic) << "ClinicProvider.tryAutoLogin: The saved credentials could not be read.";
+        co_return SessionCredentials{};
+    }
+    auto cookieRead = readSavedCredential(store, ApiService::cookieKey);
+    const std::optional<QString> cookie = co_await std::move(cookieRead);
+    auto tokenRead = readSavedCredential(store, ApiService::tokenKey);
+    const std::optional<QString> token = co_await std::move(tokenRead);
+    const SessionCredentials pair{cookie, token};
+    if (pair.isEmpty())
+        co_return pair;
+    auto moving = store->save(ApiService::credentialsKey, pair.toText());
+    if (const CredentialStore::Result moved = co_await std::move(moving); !moved.ok)
+        throw StoreError(moved.error);
+    for (const QString &key : {ApiService::cookieKey, ApiService::tokenKey}) {
+        auto removal = store->remove(key);
+        if (const CredentialStore::Result removed = co_await std::move(removal); !removed.ok)
+            throw StoreError(removed.error);
+    }
+    co_return pair;
 }
 
 // A preference that could not be written is a store failure.
@@ -489,9 +520,11 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
             }
         }
         refreshCost.mergeNs = clock.nsecsElapsed();
-        // A staff list refused to this role is no failure of the refresh.
+        // A staff list refused to this role is no failure of the refresh; a figure of the wrong
+        // type is one (its held value stands, so the home must say it is not fresh).
         const bool staffRead = users || users.status == 401 || users.status == 403;
-        staleData = !(staffRead && stats && (same || (*patients && *queue && *orders)));
+        const bool statsRead = stats && stats->wrongTyped.isEmpty();
+        staleData = !(staffRead && statsRead && (same || (*patients && *queue && *orders)));
         if (!staleData)
             lastComplete = QDateTime::currentDateTime();
         else
@@ -964,15 +997,15 @@ QCoro::Task<> ClinicProvider::clearFirstLaunch(PreferencesAccess *prefs, Credent
 QCoro::Task<std::optional<QString>> ClinicProvider::restoreCredentials(PreferencesAccess *prefs, CredentialStore *store)
 {
     QPointer<ClinicProvider> self(this);
-    auto cookieRead = readSavedCredential(store, ApiService::cookieKey);
-    const std::optional<QString> cookie = co_await std::move(cookieRead);
-    auto tokenRead = readSavedCredential(store, ApiService::tokenKey);
-    const std::optional<QString> token = co_await std::move(tokenRead);
+    auto pairRead = savedCredentials(store);
+    SessionCredentials saved = co_await std::move(pairRead);
     if (!self)
         co_return std::nullopt;
-    const bool hasCookie = cookie && !cookie->isEmpty();
-    const bool hasToken = token && !token->isEmpty();
-    if (!hasCookie && !hasToken) {
+    if (saved.cookie && saved.cookie->isEmpty())
+        saved.cookie.reset();
+    if (saved.token && saved.token->isEmpty())
+        saved.token.reset();
+    if (saved.isEmpty()) {
         log(QStringLiteral("ClinicProvider.tryAutoLogin: No saved cookie or token found."));
         co_return std::nullopt;
     }
@@ -981,10 +1014,7 @@ QCoro::Task<std::optional<QString>> ClinicProvider::restoreCredentials(Preferenc
         log(QStringLiteral("ClinicProvider.tryAutoLogin: No user data found."));
         co_return std::nullopt;
     }
-    if (hasCookie)
-        ApiService::setCookie(cookie);
-    if (hasToken)
-        ApiService::setToken(token);
+    ApiService::setCredentials(saved);
     co_return userData;
 }
 

@@ -23,8 +23,20 @@ QCoro::Task<> CourierStore::fetchPage(Query query)
     request.date = query.date.value_or(QString());
     request.search = query.search.value_or(QString());
     request.page = query.page;
-    auto loading = load(current, pageTicket, ApiService::getCourierDashboard(request), pageFailedText);
+    auto read = [](ApiService::CourierQuery asked) -> QCoro::Task<ReadResult<CourierDashboardResponse>> {
+        auto reading = ApiService::getCourierDashboard(asked);
+        ReadResult<CourierDashboardResponse> answer = co_await std::move(reading);
+        if (!answer)
+            answer.error = pageFailure(answer.error);
+        co_return answer;
+    };
+    auto loading = load(current, pageTicket, read(std::move(request)));
     co_await std::move(loading);
+}
+
+QString CourierStore::pageFailure(const QString &reason)
+{
+    return readFailureText(QStringLiteral("Failed to load courier orders."), pageFailedText, reason);
 }
 
 QCoro::Task<ReadResult<ShippingSlip>> CourierStore::fetchShippingSlip(QString prescriptionId)

@@ -23,10 +23,14 @@ public:
 
     static inline const QString pageFailedText =
         QStringLiteral("Failed to load courier orders. Please check your connection.");
+    // What a failed page read says: pageFailedText only when the server could not be reached,
+    // else "Failed to load courier orders." and what failed (the server's words, or that its
+    // answer could not be read).
+    static QString pageFailure(const QString &reason);
 
     explicit CourierStore(ClinicProvider *clinic, QObject *parent = nullptr);
 
-    // The last page read; a failed read keeps it and says pageFailedText. Emptied at sign-out.
+    // The last page read; a failed read keeps it and says pageFailure(). Emptied at sign-out.
     const Remote<CourierDashboardResponse> &page() const { return current; }
 
     // The newest fetch decides the page and ends the loading state.

@@ -6,13 +6,15 @@
 
 namespace {
 
-// The dictionary's own reason stands; a read that came back without one says symptomsFailed.
+// A dictionary that could not be reached says symptomsFailed; any other failure says so with
+// its own reason.
 QCoro::Task<ReadResult<QList<Symptom>>> dictionary()
 {
     auto request = ApiService::listSymptoms();
     ReadResult<QList<Symptom>> answer = co_await std::move(request);
-    if (!answer && answer.error.isEmpty())
-        answer.error = DiagnoseStore::symptomsFailed;
+    if (!answer)
+        answer.error = readFailureText(QStringLiteral("Could not load the symptoms."), DiagnoseStore::symptomsFailed,
+                                       answer.error);
     co_return answer;
 }
 

@@ -5,6 +5,9 @@
 #include "providers/ClinicProviderPrivate.h"
 #include "services/ApiService.h"
 
+#include <QPointer>
+#include <QSet>
+
 DoctorDeskStore::DoctorDeskStore(ClinicProvider *clinic, QObject *parent) : Store(clinic, parent)
 {
     dropsAtSignOut(found, searches);
@@ -66,8 +69,62 @@ QCoro::Task<WriteResult> DoctorDeskStore::bookDirect(QString patientId)
     if (!provider || !provider->activeBranch())
         co_return WriteResult::failed(ApiText::cannotReach);
     const QString branchId = provider->activeBranch()->id;
-    const std::optional<QString> doctorId = provider->userId();
+    const std::optional<QString> doctorId =
+        provider->currentRole() == QLatin1String("doctor") ? provider->userId() : std::nullopt;
     auto request = ApiService::bookAppointment(patientId, branchId, false, doctorId);
     WriteResult result = co_await std::move(request);
     co_return ClinicDetail::frontDeskOutcome(std::move(result));
+}
+
+QCoro::Task<DoctorDeskStore::VisitStart> DoctorDeskStore::startVisit(PatientPtr patient)
+{
+    QPointer<DoctorDeskStore> self(this);
+    VisitStart started;
+    QPointer<ClinicProvider> provider = clinic();
+    if (!patient || !provider) {
+        started.booking = WriteResult::failed(ApiText::cannotReach);
+        co_return started;
+    }
+    const QString patientId = patient->id;
+    auto ofPatient = [&](const AppointmentPtr &a) { return a && a->patient && a->patient->id == patientId; };
+    QSet<QString> before;
+    for (const AppointmentPtr &a : provider->appointments())
+        if (ofPatient(a))
+            before.insert(a->id);
+
+    auto booking = bookDirect(patientId);
+    started.booking = co_await std::move(booking);
+    if (!self || !provider || !started.booking.accepted)
+        co_return started;
+    const std::optional<QString> bookedId = bookedAppointmentId(started.booking);
+    auto refresh = provider->refreshActiveData();
+    co_await std::move(refresh);
+    if (!self || !provider)
+        co_return started;
+
+    // The visit this booking made: the one the reply names, else the patient's entry that was
+    // not there before, else the patient's waiting one.
+    const auto find = [&](auto matches) -> AppointmentPtr {
+        for (const AppointmentPtr &a : provider->appointments())
+            if (a && matches(a))
+                return a;
+        return nullptr;
+    };
+    AppointmentPtr target;
+    if (bookedId)
+        target = find([&](const AppointmentPtr &a) { return a->id == *bookedId; });
+    if (!target)
+        target = find([&](const AppointmentPtr &a) { return ofPatient(a) && !before.contains(a->id); });
+    if (!target)
+        target = find([&](const AppointmentPtr &a) { return ofPatient(a) && a->isPending(); });
+    if (!target)
+        co_return started;
+    const QString targetId = target->id;
+    // A refused call still opens the visit: the doctor is already at it.
+    auto approving = provider->approveAppointment(targetId);
+    co_await std::move(approving);
+    if (!self || !provider)
+        co_return started;
+    started.visit = find([&](const AppointmentPtr &a) { return a->id == targetId; });
+    co_return started;
 }

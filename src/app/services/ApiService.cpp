@@ -302,29 +302,23 @@ QByteArray readPadded(QNetworkReply *reply)
 // Bodies above this size are redacted for the log on a worker thread.
 constexpr qsizetype largeBody = 16 * 1024;
 
-QString credentialForLog(const QString &key)
-{
-    return key == ApiService::cookieKey ? QStringLiteral("cookie") : QStringLiteral("token");
-}
-
-// Mirrors one credential into the store; started without waiting, failures only logged.
-QCoro::Task<> saveCredential(QString key, QString step, std::optional<QString> value)
+// Mirrors the pair into the store; started without waiting, failures only logged.
+QCoro::Task<> storeCredentials(QString step, QString changed, SessionCredentials pair)
 {
     try {
         CredentialStore *store = ApiService::credentialStore();
         CredentialStore::Result result;
-        if (!value) {
-            qCDebug(lcApi).noquote() << "ApiService." + step + ": Removing " + key;
-            result = co_await store->remove(key);
+        if (pair.isEmpty()) {
+            qCDebug(lcApi).noquote() << "ApiService." + step + ": Removing " + ApiService::credentialsKey;
+            result = co_await store->remove(ApiService::credentialsKey);
         } else {
-            qCDebug(lcApi).noquote() << "ApiService." + step + ": Saving " + key;
-            result = co_await store->save(key, *value);
+            qCDebug(lcApi).noquote() << "ApiService." + step + ": Saving " + ApiService::credentialsKey;
+            result = co_await store->save(ApiService::credentialsKey, pair.toText());
         }
         if (!result.ok)
-            qCDebug(lcApi).noquote() << "ApiService: Error saving " + credentialForLog(key) + ": " + result.error;
+            qCDebug(lcApi).noquote() << "ApiService: Error saving " + changed + ": " + result.error;
     } catch (const std::exception &e) {
-        qCDebug(lcApi).noquote() << "ApiService: Error saving " + credentialForLog(key) + ": "
-                + QString::fromUtf8(e.what());
+        qCDebug(lcApi).noquote() << "ApiService: Error saving " + changed + ": " + QString::fromUtf8(e.what());
     }
 }
 
@@ -376,7 +370,7 @@ void ApiService::setCookie(const std::optional<QString> &value)
     s.cookie = value;
     if (!value)
         ++s.session;
-    saveCookieToPrefs(value);
+    saveCredentials(QStringLiteral("_saveCookieToPrefs"), QStringLiteral("cookie"));
 }
 
 std::optional<QString> ApiService::token() { return state().token; }
@@ -387,26 +381,31 @@ void ApiService::setToken(const std::optional<QString> &value)
     s.token = value;
     if (!value)
         ++s.session;
-    saveTokenToPrefs(value);
+    saveCredentials(QStringLiteral("_saveTokenToPrefs"), QStringLiteral("token"));
+}
+
+void ApiService::setCredentials(const SessionCredentials &pair)
+{
+    State &s = state();
+    s.cookie = pair.cookie;
+    s.token = pair.token;
+    if (!pair.cookie || !pair.token)
+        ++s.session;
+    saveCredentials(QStringLiteral("_saveCredentials"), QStringLiteral("credentials"));
 }
 
 void ApiService::clearSession()
 {
     ++state().session;
-    setCookie(std::nullopt);
-    setToken(std::nullopt);
+    setCredentials({});
 }
 
 quint64 ApiService::currentSession() { return state().session; }
 
-void ApiService::saveCookieToPrefs(std::optional<QString> value)
+void ApiService::saveCredentials(const QString &step, const QString &changed)
 {
-    saveCredential(cookieKey, QStringLiteral("_saveCookieToPrefs"), std::move(value));
-}
-
-void ApiService::saveTokenToPrefs(std::optional<QString> value)
-{
-    saveCredential(tokenKey, QStringLiteral("_saveTokenToPrefs"), std::move(value));
+    const State &s = state();
+    storeCredentials(step, changed, SessionCredentials{s.cookie, s.token});
 }
 
 void ApiService::setCredentialStore(CredentialStore *store) { state().store = store; }

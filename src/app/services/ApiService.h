@@ -189,9 +189,13 @@ private:
 }
 
 class CredentialStore;
+struct SessionCredentials;
 class ApiService
 {
 public:
+    // The credential store's entry of the session's cookie and token (SessionCredentials).
+    static inline const QString credentialsKey = QStringLiteral("session_credentials");
+    // Where earlier versions stored the two apart; a restore moves them into credentialsKey.
     static inline const QString cookieKey = QStringLiteral("session_cookie");
     static inline const QString tokenKey = QStringLiteral("auth_token");
     // The preferences key an installed app reads its server address from when
@@ -206,6 +210,7 @@ public:
     static void setCookie(const std::optional<QString> &value); // mirrors to the store, not waiting
     static std::optional<QString> token();
     static void setToken(const std::optional<QString> &value);
+    static void setCredentials(const SessionCredentials &pair); // both at once, one store write
     static void clearSession(); // both null + later replies of older requests cannot set a cookie
     static void setCredentialStore(CredentialStore *store); // tests; nullptr: the keychain store
     static CredentialStore *credentialStore();
@@ -513,8 +518,8 @@ private:
     static void applyHeaders(QNetworkRequest &request, bool jsonBody);
     static QCoro::Task<ApiReply> send(QString verb, QString path, ApiBody body, bool hasBody, bool isJson,
                                       bool decodeText = true);
-    static void saveCookieToPrefs(std::optional<QString> value);
-    static void saveTokenToPrefs(std::optional<QString> value);
+    // Mirrors the held cookie and token, as one entry, into the store; not waiting.
+    static void saveCredentials(const QString &step, const QString &changed);
 };
 
 template <typename T>

@@ -122,6 +122,8 @@ QCoro::Task<ReadResult<AdminReport>> ApiService::getAdminReport(const std::optio
     request.path = QStringLiteral("/reports/admin?from_date=") + uri(fromDate) + QStringLiteral("&to_date=") + uri(toDate);
     if (!isAllBranches(branchId))
         request.path += QStringLiteral("&branch_id=") + uri(*branchId);
+    // Judged as the other reports are: a reply without "status" is no refusal.
+    request.needsSuccess = false;
     auto reading = read<AdminReport>(std::move(request), decodeWith(&AdminReport::fromJson));
     co_return co_await std::move(reading);
 }

@@ -36,6 +36,10 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::login(const QString &email, 
 {
     using R = std::optional<QJsonObject>;
     qCDebug(lcApi).noquote() << "ApiService.login: Attempting login for " + email + " at " + baseUrl() + "/login";
+    // A sign-in opens a session of its own: what an earlier one left (a restore the server could
+    // not check) goes first, so no cookie of this reply is ever held beside an earlier token.
+    if (cookie() || token())
+        clearSession();
     // The user reads plain words; the technical reason goes to the log.
     const auto onFailure = [](const ApiFailure &failure) -> R {
         qCDebug(lcApi).noquote() << "ApiService.login error: " + failure.reason;

@@ -1,14 +1,46 @@
 #include "CredentialStore.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QEventLoopLocker>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <algorithm>
 #include <coroutine>
 #include <vector>
 
 #include <qt6keychain/keychain.h>
+
+QString SessionCredentials::toText() const
+{
+    QJsonObject pair;
+    if (cookie)
+        pair.insert(QStringLiteral("cookie"), *cookie);
+    if (token)
+        pair.insert(QStringLiteral("token"), *token);
+    return QString::fromUtf8(QJsonDocument(pair).toJson(QJsonDocument::Compact));
+}
+
+std::optional<SessionCredentials> SessionCredentials::fromText(const QString &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isObject())
+        return std::nullopt;
+    const QJsonObject pair = doc.object();
+    SessionCredentials read;
+    for (auto [key, into] : {std::pair{QStringLiteral("cookie"), &read.cookie}, std::pair{QStringLiteral("token"), &read.token}}) {
+        const QJsonValue value = pair.value(key);
+        if (value.isString())
+            *into = value.toString();
+        else if (!value.isUndefined() && !value.isNull())
+            return std::nullopt;
+    }
+    return read;
+}
 
 // One key's writes: the value waiting to be written and how far the writes have got.
 struct CredentialStore::Queue {
@@ -74,9 +106,18 @@ QCoro::Task<CredentialStore::Result> CredentialStore::write(QString key, std::op
     co_return q->lastResult;
 }
 
+bool CredentialStore::writesPending() const
+{
+    return std::any_of(queues.cbegin(), queues.cend(), [](const std::shared_ptr<Queue> &q) { return q->running; });
+}
+
 QCoro::Task<> CredentialStore::pump(QString key, std::shared_ptr<Queue> q)
 {
     q->running = true;
+    // A quit asked for meanwhile waits for the write (the host bounds how long).
+    std::optional<QEventLoopLocker> keepRunning;
+    if (QCoreApplication::instance())
+        keepRunning.emplace();
     while (q->hasPending) {
         const std::optional<QString> value = std::move(q->pending);
         q->pending.reset();

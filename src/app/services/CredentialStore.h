@@ -9,10 +9,25 @@
 #include <memory>
 #include <optional>
 
+// The session's cookie and token, kept as one stored entry: two entries written one after the
+// other could be left holding the cookie of one sign-in beside the token of another.
+struct SessionCredentials {
+    std::optional<QString> cookie;
+    std::optional<QString> token;
+
+    bool isEmpty() const { return !cookie && !token; }
+    QString toText() const; // {"cookie": ..., "token": ...}, a missing one left out
+    // Nullopt for anything else than such an object (not JSON, a value that is not text).
+    static std::optional<SessionCredentials> fromText(const QString &text);
+    bool operator==(const SessionCredentials &) const = default;
+};
+
 // The secure store the session credentials are mirrored in. Writes for one key run one at a
 // time in call order; a write still waiting is replaced by a later one for the same key, so
 // the last value assigned is the one stored. A read waits for the writes of its key started
-// before it. The store must outlive the operations started on it.
+// before it. While a write runs the store holds the application's event loop open (a
+// QEventLoopLocker): closing the last window quits only once it is stored. The store must
+// outlive the operations started on it.
 class CredentialStore : public QObject
 {
     Q_OBJECT
@@ -29,6 +44,7 @@ public:
     QCoro::Task<Result> save(const QString &key, const QString &value);
     QCoro::Task<Result> remove(const QString &key); // removing a missing entry succeeds
     QCoro::Task<Result> read(const QString &key);
+    bool writesPending() const; // a write of some key has not finished yet
 
 protected:
     // One write (nullopt: remove); called for one key at a time.

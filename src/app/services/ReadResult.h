@@ -41,3 +41,14 @@ struct ReadResult {
         return r;
     }
 };
+
+// A failed read told in a screen's words: `unreachable` (its fixed text, which blames the
+// connection) when the server could not be reached, else `failed` (what could not be read)
+// followed by the reason, the server's own words or that its answer could not be read.
+inline QString readFailureText(const QString &failed, const QString &unreachable, const QString &reason)
+{
+    const QString why = reason.trimmed();
+    if (why.isEmpty() || why == ApiText::cannotReach)
+        return unreachable;
+    return failed + QLatin1Char(' ') + why;
+}

@@ -99,25 +99,76 @@ struct ListenAnswer
 // The recogniser listens first for the names and mobile numbers of the patients the clinic
 // state holds, and for other numbers said digit by digit (a UHID's); other speech it hears
 // as it is. With no patients held it still listens for numbers.
-std::shared_ptr<const SpeechVocabulary> patientVocabulary(AppContext *ctx)
+std::shared_ptr<const SpeechVocabulary> patientVocabulary(const QList<PatientPtr> &patients)
 {
     auto vocabulary = std::make_shared<SpeechVocabulary>();
-    if (ctx && ctx->clinic()) {
-        const QList<PatientPtr> &patients = ctx->clinic()->patients();
-        vocabulary->phrases.reserve(patients.size());
-        vocabulary->numbers.reserve(patients.size());
-        for (const PatientPtr &p : patients) {
-            if (!p)
-                continue;
-            vocabulary->phrases << p->name;
-            if (!p->mobile.isEmpty())
-                vocabulary->numbers << p->mobile;
-        }
+    vocabulary->phrases.reserve(patients.size());
+    vocabulary->numbers.reserve(patients.size());
+    for (const PatientPtr &p : patients) {
+        if (!p)
+            continue;
+        vocabulary->phrases << p->name;
+        if (!p->mobile.isEmpty())
+            vocabulary->numbers << p->mobile;
     }
     return vocabulary;
 }
 
+std::shared_ptr<const SpeechVocabulary> patientVocabulary(AppContext *ctx)
+{
+    if (ctx && ctx->clinic())
+        return patientVocabulary(ctx->clinic()->patients());
+    return std::make_shared<SpeechVocabulary>();
+}
+
+// Follows one clinic state's patient list for the recogniser (see followPatients).
+class PatientVocabularyFeed : public QObject
+{
+public:
+    PatientVocabularyFeed(AppContext *ctx, ClinicProvider *clinic, int settleMs) : QObject(clinic), ctx(ctx), clinic(clinic)
+    {
+        settle.setSingleShot(true);
+        settle.setInterval(settleMs);
+        connect(&settle, &QTimer::timeout, this, &PatientVocabularyFeed::handOver);
+        connect(clinic, &ClinicProvider::changed, this, &PatientVocabularyFeed::noticeChange);
+        noticeChange();
+    }
+
+private:
+    // A refresh that kept its lists keeps the same list; any other change makes a new one.
+    void noticeChange()
+    {
+        const QList<PatientPtr> &patients = clinic->patients();
+        if (patients.isEmpty() || (patients.constData() == handedData && patients.size() == handedSize))
+            return;
+        handedData = patients.constData();
+        handedSize = patients.size();
+        settle.start();
+    }
+
+    // The recogniser as the plug-ins hold it now (none: nothing to make ready).
+    void handOver()
+    {
+        if (!ctx || !ctx->plugins())
+            return;
+        if (auto *speech = ctx->plugins()->get<SpeechRecognition>(PluginNames::speechRecognition))
+            speech->prepare(patientVocabulary(clinic->patients()));
+    }
+
+    QPointer<AppContext> ctx;
+    ClinicProvider *clinic;
+    QTimer settle;
+    const PatientPtr *handedData = nullptr;
+    qsizetype handedSize = -1;
+};
+
 } // namespace
+
+void VoiceSearchDialog::followPatients(AppContext *ctx, ClinicProvider *clinic, int settleMs)
+{
+    if (ctx && clinic)
+        new PatientVocabularyFeed(ctx, clinic, settleMs);
+}
 
 // The small tinted square with the microphone at the head of the dialog.
 class IconSquare : public QWidget

@@ -10,6 +10,7 @@
 #include <functional>
 
 class AppContext;
+class ClinicProvider;
 class QAction;
 class MicrophonePermissionService;
 class QAbstractButton;
@@ -76,6 +77,11 @@ public:
 
     // The first locale whose id holds "in" or whose name holds "india" (any case), else empty.
     static QString chooseLocale(const QList<SpeechLocale> &locales);
+
+    // Hands the recogniser of ctx's plug-ins the names and mobiles of `clinic`'s patients
+    // whenever its list has changed and then stayed so for `settleMs`, so what the dialog
+    // listens for is made ready in the background, not while the user waits at the microphone.
+    static void followPatients(AppContext *ctx, ClinicProvider *clinic, int settleMs = 1000);
 
 private:
     QCoro::Task<> checkPermissionsAndInitialize();

@@ -64,12 +64,12 @@ void ManageBranchesScreen::applyColumnWidths(const QList<int> &w)
     model->setColumns({
         Col{QStringLiteral("BRANCH NAME"), w[0], 0,
             [](const BranchRecord &b) {
-                Kit::Cell c = Kit::Cell::plain(b.name.isEmpty() ? QStringLiteral("Clinic Branch") : b.name, AppTheme::strong);
+                Kit::Cell c = Kit::Cell::plain(b.name.isEmpty() ? QStringLiteral("Clinic Branch") : DisplayText::cleaned(b.name), AppTheme::strong);
                 c.secondary = createdLine(b.createdAt);
                 return c;
             }},
         Col{QStringLiteral("ADDRESS"), w[1], 0,
-            [](const BranchRecord &b) { return Kit::Cell::plain(b.address.isEmpty() ? ClinicDefaults::cityAddress() : b.address); }},
+            [](const BranchRecord &b) { return Kit::Cell::plain(b.address.isEmpty() ? ClinicDefaults::cityAddress() : DisplayText::cleaned(b.address)); }},
         Col{QStringLiteral("TOTAL VISITS"), w[2], 0,
             [centred](const BranchRecord &b) {
                 Kit::Cell c = Kit::Cell::ofPill(Kit::PillFace::ofTone(b.visits, Kit::Tone::Muted));

@@ -248,8 +248,8 @@ void ManageStaffScreen::applyColumnWidths(const QList<int> &w)
     model->setColumns({
         Col{QStringLiteral("STAFF MEMBER"), w[0], 0,
             [](const StaffUser &u) {
-                Kit::Cell c = Kit::Cell::plain(u.name.isEmpty() ? QStringLiteral("User") : u.name, AppTheme::strong);
-                c.secondary = u.email;
+                Kit::Cell c = Kit::Cell::plain(u.name.isEmpty() ? QStringLiteral("User") : DisplayText::cleaned(u.name), AppTheme::strong);
+                c.secondary = DisplayText::cleaned(u.email);
                 c.avatar = u.name.isEmpty() ? QStringLiteral("?") : u.name.left(1).toUpper();
                 return c;
             }},
@@ -261,7 +261,7 @@ void ManageStaffScreen::applyColumnWidths(const QList<int> &w)
         Col{QStringLiteral("ASSIGNED BRANCH"), w[2], 0,
             [this](const StaffUser &u) { return Kit::Cell::ofPill(Kit::PillFace::ofTone(branchText(u), Kit::Tone::Muted)); }},
         Col{QStringLiteral("MOBILE"), w[3], 0,
-            [](const StaffUser &u) { return Kit::Cell::plain(u.mobile.isEmpty() ? QStringLiteral("N/A") : u.mobile); }},
+            [](const StaffUser &u) { return Kit::Cell::plain(u.mobile.isEmpty() ? QStringLiteral("N/A") : DisplayText::cleaned(u.mobile)); }},
         Col{QStringLiteral("STATUS"), w[4], 0, [](const StaffUser &u) { return statusPill(u.status); }},
         Col{QStringLiteral("ACTIONS"), w[5], 0,
             [](const StaffUser &u) {

@@ -47,7 +47,7 @@ void ManageSymptomsScreen::applyColumnWidths(const QList<int> &w)
     model->setColumns({
         Col{QStringLiteral("SYMPTOM NAME"), w[0], 0,
             [](const Symptom &s) {
-                return Kit::Cell::plain(s.name.isEmpty() ? QStringLiteral("Unknown Symptom") : s.name, AppTheme::strong);
+                return Kit::Cell::plain(s.name.isEmpty() ? QStringLiteral("Unknown Symptom") : DisplayText::cleaned(s.name), AppTheme::strong);
             }},
         Col{QStringLiteral("TIMES PRESCRIBED / RECORDED"), w[1], 0,
             [](const Symptom &s) {

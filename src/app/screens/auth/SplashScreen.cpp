@@ -362,8 +362,10 @@ SplashScreen::SplashScreen(AppContext *ctx_, bool skipAutoLogin, QWidget *parent
         // Any wait shows progress: the restore may take as long as the server's time-outs.
         restoring->show();
         placeRestoring();
-        // After the page is on the navigator, so a quick restore can replace it.
-        QTimer::singleShot(0, this, [this] { checkAutoLogin(); });
+        // After the page is on the navigator, so a quick restore can replace it, and once the
+        // window is on screen: the saved session's first look at the keychain connects to the
+        // session bus (on a bare X server it starts one), which the first frame need not wait for.
+        QTimer::singleShot(0, this, [this] { startRestoreWhenShown(); });
     }
 }
 
@@ -531,6 +533,26 @@ void SplashScreen::updateSignInButton()
     signInButton->setBusy(ctx->clinic()->isLoading());
 }
 
+void SplashScreen::startRestoreWhenShown()
+{
+    // A page that is not on screen paints no frame to wait for; one that is starts after its
+    // first frame, or after a short while should no frame come (a window minimised at start).
+    if (!isVisible() || painted) {
+        startRestore();
+        return;
+    }
+    restoreAfterPaint = true;
+    QTimer::singleShot(500, this, [this] { startRestore(); });
+}
+
+void SplashScreen::startRestore()
+{
+    if (restoreStarted)
+        return;
+    restoreStarted = true;
+    checkAutoLogin();
+}
+
 QCoro::Task<> SplashScreen::checkAutoLogin()
 {
     QPointer<SplashScreen> self(this);
@@ -687,4 +709,9 @@ void SplashScreen::paintEvent(QPaintEvent *)
         p.drawPixmap(0, 0, scaledBackground);
     if (!desktop)
         p.fillRect(rect(), AppTheme::withAlpha(AppTheme::textPrimary, int(0.35 * 255)));
+    painted = true;
+    if (restoreAfterPaint) {
+        restoreAfterPaint = false;
+        QTimer::singleShot(0, this, [this] { startRestore(); });
+    }
 }

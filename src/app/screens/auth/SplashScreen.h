@@ -64,6 +64,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void startRestoreWhenShown();
+    void startRestore();
     QCoro::Task<> checkAutoLogin();
     QCoro::Task<> handleLogin();
     void showForm();
@@ -83,6 +85,9 @@ private:
 
     AppContext *ctx;
     bool skip;
+    bool painted = false;           // the first frame is on screen
+    bool restoreAfterPaint = false; // the saved session is read after that frame
+    bool restoreStarted = false;
     QString role = QStringLiteral("doctor");
     bool passwordHidden = true;
     bool desktop = true;

@@ -4,6 +4,7 @@
 #include "kit/Divider.h"
 #include "kit/EmptyState.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "theme/AppTheme.h"
 
@@ -40,8 +41,8 @@ Kit::Cell rightAligned(Kit::Cell c)
 
 Kit::Cell person(const QString &name, const QString &mobile)
 {
-    Kit::Cell c = Kit::Cell::plain(name, AppTheme::labelStrong);
-    c.secondary = mobile;
+    Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(name), AppTheme::labelStrong);
+    c.secondary = DisplayText::cleaned(mobile);
     return c;
 }
 
@@ -53,7 +54,7 @@ Kit::RowModel<ClosingDispensing> *dispensingRows(BreakdownCard::Widths widths)
     auto *model = new Kit::RowModel<D>([](const D &d) { return d.rxNumber + u'|' + d.time + u'|' + d.patientName; });
     model->setColumns({
         makeColumn<D>(widths, u"# RX NUMBER"_s, 12, weights, least, 130,
-                      [](const D &d) { return Kit::Cell::plain(d.rxNumber, AppTheme::labelStrong, Kit::Tone::Primary); }),
+                      [](const D &d) { return Kit::Cell::plain(DisplayText::cleaned(d.rxNumber), AppTheme::labelStrong, Kit::Tone::Primary); }),
         makeColumn<D>(widths, u"PATIENT NAME"_s, 15, weights, least, 180,
                       [](const D &d) { return person(d.patientName, d.patientMobile); }),
         makeColumn<D>(widths, u"TIME"_s, 8, weights, least, 90, [](const D &d) { return Kit::Cell::plain(d.time); }),
@@ -89,7 +90,7 @@ Kit::RowModel<ClosingDueLog> *dueLogRows(BreakdownCard::Widths widths)
         makeColumn<L>(widths, u"PATIENT NAME"_s, 15, weights, least, 180,
                       [](const L &l) { return person(l.patientName, l.patientMobile); }),
         makeColumn<L>(widths, u"COLLECTED BY"_s, 10, weights, least, 120,
-                      [](const L &l) { return Kit::Cell::plain(l.collectedBy); }),
+                      [](const L &l) { return Kit::Cell::plain(DisplayText::cleaned(l.collectedBy)); }),
         makeColumn<L>(widths, u"PAYMENT MODE"_s, 9, weights, least, 110,
                       [](const L &l) { return Kit::Cell::plain(l.paymentMode); }),
         makeColumn<L>(widths, u"NOTES"_s, 12, weights, least, 150, [](const L &l) { return Kit::Cell::plain(l.notes); }),

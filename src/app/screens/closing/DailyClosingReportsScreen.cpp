@@ -8,6 +8,7 @@
 #include "kit/FormField.h"
 #include "kit/Text.h"
 #include "models/Branch.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "providers/ClinicProvider.h"
 #include "providers/ClosingStore.h"
@@ -190,8 +191,8 @@ QWidget *DailyClosingReportsScreen::buildReportList()
         {u"REPORT DATE"_s, 110, 0, [](const R &r) { return Kit::Cell::plain(r.formattedReportDate); }},
         {u"BRANCH & STAFF"_s, 160, 0,
          [](const R &r) {
-             Kit::Cell c = Kit::Cell::plain(r.branchName, AppTheme::labelStrong);
-             c.secondary = r.closedByName;
+             Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(r.branchName), AppTheme::labelStrong);
+             c.secondary = DisplayText::cleaned(r.closedByName);
              return c;
          }},
         {u"CASH COLLECTION"_s, 140, 0, [](const R &r) { return Kit::Cell::plain(ClosingParts::listMoney(r.cashCollection)); }},

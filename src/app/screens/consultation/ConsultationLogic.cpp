@@ -229,6 +229,9 @@ MedicineOutcome readMedicine(const MedicineForm &form)
         return {std::nullopt, QStringLiteral("Enter the days as a whole number, such as 7."), Field::Days};
     if (!typedPrice)
         return {std::nullopt, QStringLiteral("Enter the price as a number, such as 20 or 12.50."), Field::Price};
+    // Rupees and paise: nothing finer than a paisa.
+    if (const qsizetype dot = priceText.indexOf(QLatin1Char('.')); dot >= 0 && priceText.size() - dot - 1 > 2)
+        return {std::nullopt, QStringLiteral("Enter the price with at most two decimals (paise), such as 12.50."), Field::Price};
     const qint64 days = *typedDays;
     const double price = *typedPrice;
     if (days < 1)

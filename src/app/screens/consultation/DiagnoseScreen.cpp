@@ -72,7 +72,7 @@ QWidget *medicineTable(const QList<CuredMedicine> &medicines, QWidget *parent)
     // Tall enough for the header and every row: the visit box scrolls with the page.
     table->setMaxVisibleHeight(36 * int(rows.size()) + 64);
     auto *model = new Kit::RowModel<MedicineRow>([](const MedicineRow &r) { return r.first; });
-    auto cell = [](const QString &text) { return Kit::Cell::plain(text, AppTheme::label); };
+    auto cell = [](const QString &text) { return Kit::Cell::plain(DisplayText::cleaned(text), AppTheme::label); };
     // Widths in the ratio 2 : 1 : 1.5 : 0.8.
     model->setColumns({
         {QStringLiteral("NAME"), 0, 20, [cell](const MedicineRow &r) { return cell(r.second.name); }},
@@ -298,6 +298,7 @@ QWidget *DiagnoseScreen::buildFilterForm(QWidget *card)
     picker->setProperty("dense", true);
     pickerState->setContent(picker);
     pickerState->showLoading();
+    connect(pickerState, &Kit::SectionState::retryRequested, this, [this] { loadSymptoms(); });
     pickerState->setFixedHeight(Kit::FormField::denseHeight);
     formCol->addWidget(new Kit::FormField(QStringLiteral("SELECT SYMPTOM (DROPDOWN FILTER)"), pickerState, form));
     formCol->addSpacing(6);
@@ -386,6 +387,9 @@ void DiagnoseScreen::storeChanged()
     const Remote<QList<Symptom>> &symptoms = store->symptoms();
     if (symptoms.isLoading()) {
         pickerState->showLoading();
+    } else if (symptoms.isFailed() && picker->count() == 1) {
+        // No list to choose from: the failure with Retry stands in the picker's place.
+        pickerState->showFailed(symptoms.error());
     } else {
         // Rebuilt only when the dictionary came; a failure leaves the first entry alone.
         if (picker->count() == 1 && symptoms.isOk()) {

@@ -37,6 +37,8 @@ public:
     QLineEdit *searchField() const { return field; }
     Kit::Button *filterButton() const { return filter; }
     QWidget *symptomSpinner() const;
+    // The picker's place: its spinner, its failure with Retry, or the picker.
+    Kit::SectionState *symptomSection() const { return pickerState; }
     // The selected symptom's id in its text form; none for "-- Choose Symptom --".
     std::optional<QString> selectedSymptomId() const;
     // The result view now on show (the initial, empty or failed state, or the list).

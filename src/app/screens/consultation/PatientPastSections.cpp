@@ -5,6 +5,7 @@
 #include "kit/RowList.h"
 #include "kit/SectionState.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "screens/consultation/ConsultationLogic.h"
 #include "screens/consultation/PrescriptionWorkspace.h"
 #include "toolkit/FlowLayout.h"
@@ -181,7 +182,7 @@ QWidget *PastVisitsSection::visitCard(const HistoryVisit &entry)
             [](const NumberedMedicine &m) { return QString::number(m.index); }, table);
         model->setColumns({
             {QStringLiteral("NAME"), 0, 2,
-             [](const NumberedMedicine &m) { return Kit::Cell::plain(m.line.name, AppTheme::labelStrong); }},
+             [](const NumberedMedicine &m) { return Kit::Cell::plain(DisplayText::cleaned(m.line.name), AppTheme::labelStrong); }},
             {QStringLiteral("DOSAGE"), 0, 1, [](const NumberedMedicine &m) { return Kit::Cell::plain(m.line.dose); }},
             {QStringLiteral("DAYS"), 0, 1, [](const NumberedMedicine &m) { return Kit::Cell::plain(m.line.days); }},
         });

@@ -413,8 +413,9 @@ ShippingSlipDialog::ShippingSlipDialog(AppContext *ctx, ShippingSlip slip, Kit::
         const ShippingSlip slip = texts;
         AppContext *ctx = context;
         QWidget *win = window();
+        Kit::Page *desk = deskPage;
         OverlayHost::closeDialog(this); // this may be gone from here on
-        printLabel(ctx, slip, win);
+        printLabel(ctx, slip, win, desk);
     });
     footer()->addWidget(close);
     footer()->addWidget(savePdf);
@@ -444,7 +445,7 @@ QLayout *ShippingSlipDialog::labelHead(QWidget *card)
     head->setSpacing(12);
     auto *clinic = new QVBoxLayout;
     clinic->setSpacing(2);
-    auto *name = new Kit::ElidedLabel(texts.clinicName.toUpper(), AppTheme::label.weighted(900).colored(CourierHue::delivered), Kit::Tone::Normal, card);
+    auto *name = new Kit::ElidedLabel(DisplayText::cleaned(texts.clinicName.toUpper()), AppTheme::label.weighted(900).colored(CourierHue::delivered), Kit::Tone::Normal, card);
     name->setObjectName(QStringLiteral("labelClinic"));
     name->setMaxLines(2);
     clinic->addWidget(name);
@@ -452,10 +453,10 @@ QLayout *ShippingSlipDialog::labelHead(QWidget *card)
     head->addLayout(clinic, 1);
     auto *rx = new QVBoxLayout;
     rx->setSpacing(4);
-    auto *number = labelChip(texts.prescriptionNumber, CourierHue::slipChip, card);
+    auto *number = labelChip(DisplayText::cleaned(texts.prescriptionNumber), CourierHue::slipChip, card);
     number->setObjectName(QStringLiteral("labelNumber"));
     rx->addWidget(number, 0, Qt::AlignRight);
-    rx->addWidget(new Kit::Text(texts.date, AppTheme::smallLabel, Kit::Tone::Muted, card), 0, Qt::AlignRight);
+    rx->addWidget(new Kit::Text(DisplayText::cleaned(texts.date), AppTheme::smallLabel, Kit::Tone::Muted, card), 0, Qt::AlignRight);
     head->addLayout(rx);
     return head;
 }
@@ -507,10 +508,10 @@ QLayout *ShippingSlipDialog::labelSender(QWidget *card)
     auto *sender = new QVBoxLayout;
     sender->setSpacing(2);
     sender->addWidget(new Kit::Text(QStringLiteral("FROM (SENDER):"), AppTheme::badge, Kit::Tone::Muted, card));
-    auto *senderName = Kit::Text::wrapped(texts.clinicName, AppTheme::labelStrong, card);
+    auto *senderName = Kit::Text::wrapped(DisplayText::cleaned(texts.clinicName), AppTheme::labelStrong, card);
     senderName->setObjectName(QStringLiteral("labelSender"));
     sender->addWidget(senderName);
-    sender->addWidget(Kit::Text::wrapped(texts.branch, AppTheme::smallBody, card));
+    sender->addWidget(Kit::Text::wrapped(DisplayText::cleaned(texts.branch), AppTheme::smallBody, card));
     auto *help = Kit::Text::wrapped(QStringLiteral("Helpline: ") + DisplayText::isolated(texts.helpline), AppTheme::smallBody, card);
     help->setObjectName(QStringLiteral("labelHelpline"));
     sender->addWidget(help);
@@ -529,19 +530,25 @@ ShippingSlipDialog *ShippingSlipDialog::open(AppContext *ctx, const ShippingSlip
     return dialog;
 }
 
-void ShippingSlipDialog::printLabel(AppContext *ctx, const ShippingSlip &slip, QWidget *window)
+void ShippingSlipDialog::printLabel(AppContext *ctx, const ShippingSlip &slip, QWidget *window, Kit::Page *desk)
 {
+    const QPointer<Kit::Page> page(desk);
+    const auto fail = [page](const QString &error) {
+        qCWarning(lcCourierDialogs).noquote() << "Shipping label print error:" << error;
+        if (page)
+            page->notify(QStringLiteral("Print failed: ") + error, Kit::Tone::Error);
+    };
     auto *printing = ctx && ctx->plugins() ? ctx->plugins()->get<PrintingService>(PluginNames::printing) : nullptr;
     if (!printing) {
-        qCWarning(lcCourierDialogs) << "No printing service for the shipping label";
+        fail(QStringLiteral("No printing service is available."));
         return;
     }
-    // Built anew each time the service asks; what it reports stays with it.
+    // Built anew each time the service asks. A cancelled dialog says nothing.
     printing->print(window, ShippingLabelPdf::jobName(slip.prescriptionNumber),
                     [slip](QPrinter &printer) { return ShippingLabelPdf::print(slip, printer); },
-                    [](bool, const QString &error) {
+                    [fail](bool, const QString &error) {
                         if (!error.isEmpty())
-                            qCWarning(lcCourierDialogs).noquote() << "Shipping label print error:" << error;
+                            fail(error);
                     });
 }
 

@@ -124,8 +124,9 @@ public:
     Kit::Button *saveButton() const { return savePdf; }
     Kit::Button *closeButton() const { return close; }
 
-    // Closes the preview and hands the label to the print dialog as "Shipping_Label_" + number.
-    static void printLabel(AppContext *ctx, const ShippingSlip &slip, QWidget *window);
+    // Closes the preview and hands the label to the print dialog as "Shipping_Label_" + number;
+    // a label that cannot print says why on the desk.
+    static void printLabel(AppContext *ctx, const ShippingSlip &slip, QWidget *window, Kit::Page *desk);
     // Writes the label's PDF into the downloads folder and says where.
     static void saveLabel(AppContext *ctx, const ShippingSlip &slip, Kit::Page *desk);
 

@@ -69,8 +69,8 @@ Kit::Cell numberCell(const DeskRow &r)
 
 Kit::Cell prescriptionCell(const CourierOrder &o)
 {
-    Kit::Cell c = Kit::Cell::plain(o.prescriptionNumber, AppTheme::smallStrong.colored(DeskHue::rxNumber));
-    c.lines = {muted(o.dateFormatted),
+    Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(o.prescriptionNumber), AppTheme::smallStrong.colored(DeskHue::rxNumber));
+    c.lines = {muted(DisplayText::cleaned(o.dateFormatted)),
                {CourierRules::medicinesText(o.medicinesCount), AppTheme::badge.colored(DeskHue::medicines)}};
     return c;
 }
@@ -109,7 +109,7 @@ Kit::Cell trackingCell(const CourierOrder &o)
     if (o.trackingNumber.isEmpty())
         c.lines = {muted(QStringLiteral("No Tracking Yet"), QStringLiteral("remove_circle_outline"))};
     else
-        c.lines = {{o.courierPartner, AppTheme::captionBody.weighted(700).colored(AppTheme::textPrimary)}, muted(o.trackingNumber)};
+        c.lines = {{DisplayText::cleaned(o.courierPartner), AppTheme::captionBody.weighted(700).colored(AppTheme::textPrimary)}, muted(DisplayText::cleaned(o.trackingNumber))};
     return c;
 }
 
@@ -315,6 +315,7 @@ void DeliveryDashboardScreen::fetchData()
     if (!context())
         return;
     state.search = search->text();
+    askedPage = state.page;
     auto reading = context()->store<CourierStore>()->fetchPage(CourierRules::query(state));
     Q_UNUSED(reading); // runs by itself; the store's changed() redraws
 }
@@ -360,14 +361,17 @@ void DeliveryDashboardScreen::rebuild()
     counters[2]->setValue(QString::number(stats.deliveredCount));
     counters[3]->setValue(Format::rupeesGrouped(stats.pendingCodAmount));
 
+    // The newest read decides, so a page taken is the one asked last.
+    if (page.isOk())
+        shownPage = askedPage;
     const bool paged = page.hasValue() && held.pagination.lastPage > 1;
     paging->setVisible(paged);
     if (paged) {
-        paging->setPage(state.page, qMax(state.page, held.pagination.lastPage));
-        paging->setSummary(CourierRules::pagingText(state.page, held.pagination.lastPage, held.pagination.total));
+        paging->setPage(shownPage, qMax(shownPage, held.pagination.lastPage));
+        paging->setSummary(CourierRules::pagingText(shownPage, held.pagination.lastPage, held.pagination.total));
         // Previous from page 2, Next below the last page, even when the page number ran past it.
-        paging->previousButton()->setEnabled(state.page >= 2);
-        paging->nextButton()->setEnabled(state.page < held.pagination.lastPage);
+        paging->previousButton()->setEnabled(shownPage >= 2);
+        paging->nextButton()->setEnabled(shownPage < held.pagination.lastPage);
     }
     rebuildRows();
 }
@@ -387,7 +391,7 @@ void DeliveryDashboardScreen::rebuildRows()
     const QList<CourierOrderPtr> &orders = page.value().orders;
     for (int i = 0; i < orders.size(); ++i)
         if (orders.at(i))
-            rows << Row{orders.at(i), CourierRules::rowNumber(state.page, i)};
+            rows << Row{orders.at(i), CourierRules::rowNumber(shownPage, i)};
     model->setRows(rows);
     shown = page.isFailed() ? Body::Failed : rows.isEmpty() ? Body::Empty : Body::Rows;
     section->show(page);

@@ -82,6 +82,10 @@ private:
     QWidget *buildTable();
 
     CourierRules::Filters state;
+    // The page number of the last read asked for, and of the page on show: a failed step
+    // leaves the pager and the row numbers at the page the rows are of.
+    int askedPage = 1;
+    int shownPage = 1;
     Body shown = Body::Loading;
     QList<Kit::StatTile *> counters;
     QGridLayout *counterGrid = nullptr;

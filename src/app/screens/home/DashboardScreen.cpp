@@ -173,7 +173,7 @@ public:
         glyph->setGlyph(name, QColor::fromRgba(accent));
         icon->setColors(AppTheme::withAlpha(accent, 30), QColor());
         title->setText(n->title);
-        message->setText(n->message);
+        message->setText(DisplayText::cleaned(n->message));
         time->setText(Format::time12h(n->time));
     }
 

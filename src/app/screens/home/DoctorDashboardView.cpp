@@ -550,72 +550,20 @@ void DoctorDashboardView::openDirectPrescription()
 QCoro::Task<> DoctorDashboardView::startDirectPrescription(PatientPtr patient)
 {
     QPointer<DoctorDashboardView> self(this);
-    QPointer<ClinicProvider> clinic = context()->clinic();
-    if (!patient || !clinic)
+    if (!patient || !context()->clinic())
         co_return;
     showToast(QStringLiteral("Starting..."), QStringLiteral("Setting up prescription window."), true);
-    const QString patientId = patient->id;
-    auto ofPatient = [&](const AppointmentPtr &a) { return a && a->patient && a->patient->id == patientId; };
-    QSet<QString> before;
-    for (const AppointmentPtr &a : clinic->appointments())
-        if (ofPatient(a))
-            before.insert(a->id);
-
-    auto booking = desk->bookDirect(patientId);
-    const WriteResult booked = co_await std::move(booking);
-    if (!self || !clinic)
+    auto starting = desk->startVisit(patient);
+    const DoctorDeskStore::VisitStart started = co_await std::move(starting);
+    if (!self)
         co_return;
-    if (!booked.accepted) {
-        showToast(QStringLiteral("Failed"), booked.messageOr(directFailed), false);
+    if (!started.booking.accepted) {
+        showToast(QStringLiteral("Failed"), started.booking.messageOr(directFailed), false);
         co_return;
     }
-    const std::optional<QString> bookedId = DoctorDeskStore::bookedAppointmentId(booked);
-    auto refresh = clinic->refreshActiveData();
-    co_await std::move(refresh);
-    if (!self || !clinic)
-        co_return;
-
-    // The visit this booking made: the one the reply names, else the patient's entry that
-    // was not there before, else the patient's waiting one.
-    AppointmentPtr target;
-    const QList<AppointmentPtr> &now = clinic->appointments();
-    if (bookedId)
-        for (const AppointmentPtr &a : now)
-            if (a && a->id == *bookedId) {
-                target = a;
-                break;
-            }
-    if (!target)
-        for (const AppointmentPtr &a : now)
-            if (ofPatient(a) && !before.contains(a->id)) {
-                target = a;
-                break;
-            }
-    if (!target)
-        for (const AppointmentPtr &a : now)
-            if (ofPatient(a) && a->isPending()) {
-                target = a;
-                break;
-            }
-    if (!target) {
+    if (!started.visit || !context() || !context()->shell()) {
         showToast(QStringLiteral("Failed"), directFailed, false);
         co_return;
     }
-    const QString targetId = target->id;
-    // A refused call still opens the visit: the doctor is already at it.
-    auto approving = clinic->approveAppointment(targetId);
-    co_await std::move(approving);
-    if (!self || !clinic)
-        co_return;
-    AppointmentPtr opened;
-    for (const AppointmentPtr &a : clinic->appointments())
-        if (a && a->id == targetId) {
-            opened = a;
-            break;
-        }
-    if (!opened || !context() || !context()->shell()) {
-        showToast(QStringLiteral("Failed"), directFailed, false);
-        co_return;
-    }
-    context()->shell()->open(Route::Consultation, {.appointment = opened});
+    context()->shell()->open(Route::Consultation, {.appointment = started.visit});
 }

@@ -1,6 +1,7 @@
 #include "screens/home/ReceptionQueue.h"
 
 #include "kit/EmptyState.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "theme/AppTheme.h"
 #include "theme/ScreenTheme.h"
@@ -39,20 +40,20 @@ Kit::RowList *makeList(QWidget *parent)
     model->setColumns({
         {QStringLiteral("TOKEN"), tokenWidth, 0,
          [](const AppointmentPtr &a) {
-             Cell c = Cell::plain(a->tokenNumber, AppTheme::labelStrong);
+             Cell c = Cell::plain(DisplayText::cleaned(a->tokenNumber), AppTheme::labelStrong);
              if (a->isEmergency)
                  c.color = QColor::fromRgba(ScreenTheme::Reception::emergencyPill);
              return c;
          }},
         {QStringLiteral("PATIENT NAME"), nameWidth, 0,
          [](const AppointmentPtr &a) {
-             Cell c = Cell::plain(a->patient ? a->patient->name : QString(), AppTheme::labelStrong);
-             c.secondary = a->patient ? a->patient->mobile : QString();
+             Cell c = Cell::plain(DisplayText::cleaned(a->patient ? a->patient->name : QString()), AppTheme::labelStrong);
+             c.secondary = DisplayText::cleaned(a->patient ? a->patient->mobile : QString());
              return c;
          },
          columnGive},
         {QStringLiteral("DOCTOR"), doctorWidth, 0,
-         [](const AppointmentPtr &a) { return Cell::plain(a->doctorName, AppTheme::smallBody); }, columnGive},
+         [](const AppointmentPtr &a) { return Cell::plain(DisplayText::cleaned(a->doctorName), AppTheme::smallBody); }, columnGive},
         {QStringLiteral("TIME"), timeWidth, 0,
          [](const AppointmentPtr &a) {
              return Cell::plain(a->appointmentTime.isValid() ? Format::time12h(a->appointmentTime) : QString(),

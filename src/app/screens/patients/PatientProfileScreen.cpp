@@ -4,6 +4,7 @@
 #include "kit/Kit.h"
 #include "models/DisplayText.h"
 #include "models/Format.h"
+#include "providers/DoctorDeskStore.h"
 #include "screens/patients/PatientEditDialog.h"
 #include "screens/patients/PatientsLogic.h"
 #include "screens/patients/ReportsSheet.h"
@@ -40,18 +41,6 @@ Kit::TapArea *actionIcon(const QString &icon, const QString &label, Kit::Tone to
 
 } // namespace
 
-AppointmentPtr PatientProfileScreen::consultationFor(const PatientPtr &patient, const QDateTime &now)
-{
-    auto a = std::make_shared<Appointment>();
-    a->id = QStringLiteral("new_app");
-    a->tokenNumber = QStringLiteral("#109");
-    a->patient = patient;
-    a->appointmentTime = now;
-    a->status = QStringLiteral("pending");
-    a->isEmergency = false;
-    return a;
-}
-
 PatientProfileScreen::PatientProfileScreen(AppContext *ctx, PatientPtr patient, QWidget *parent)
     : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Patient Profile"), true), Body::Scroll, parent), shown(std::move(patient))
 {
@@ -60,6 +49,7 @@ PatientProfileScreen::PatientProfileScreen(AppContext *ctx, PatientPtr patient, 
         shown = std::make_shared<Patient>();
     setProperty("patientId", shown->id);
     setMaxContentWidth(widest);
+    desk = new DoctorDeskStore(ctx->clinic(), this);
 
     columns = new QWidget(content());
     columnsLayout = new QBoxLayout(QBoxLayout::TopToBottom, columns);
@@ -196,7 +186,7 @@ void PatientProfileScreen::buildButtons(QVBoxLayout *lv)
     consult->setIconName(QStringLiteral("medical_services"));
     consult->setSize(Kit::Button::Size::Large);
     lv->addWidget(consult);
-    connect(consult, &QPushButton::clicked, this, &PatientProfileScreen::consultNow);
+    consult->setAction([this] { return consultNow(); });
 }
 
 void PatientProfileScreen::arrange(int pageWidth)
@@ -276,8 +266,16 @@ QCoro::Task<> PatientProfileScreen::editPatient()
         history->history()->load();
 }
 
-void PatientProfileScreen::consultNow()
+QCoro::Task<> PatientProfileScreen::consultNow()
 {
-    if (context())
-        context()->shell()->open(Route::Consultation, {.appointment = consultationFor(shown)});
+    QPointer<PatientProfileScreen> self(this);
+    auto starting = desk->startVisit(shown);
+    const DoctorDeskStore::VisitStart started = co_await std::move(starting);
+    if (!self || !context())
+        co_return;
+    if (!started.visit) {
+        notify(started.booking.accepted ? consultFailed : outcomeText(started.booking, {}, consultFailed), Kit::Tone::Error);
+        co_return;
+    }
+    context()->shell()->open(Route::Consultation, {.appointment = started.visit});
 }

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 
+class DoctorDeskStore;
 class QBoxLayout;
 class QHBoxLayout;
 class QVBoxLayout;
@@ -32,15 +33,17 @@ public:
 
     const PatientPtr &patient() const { return shown; }
     bool isWide() const { return wide; }
-    // The visit the consultation opens with: it books nothing and is held nowhere.
-    static AppointmentPtr consultationFor(const PatientPtr &patient, const QDateTime &now = QDateTime::currentDateTime());
+    // Failure words of "Consult Now", before the server's own.
+    static inline const QString consultFailed = QStringLiteral("Could not start the consultation.");
 
     void call();
     void chat();
     void openHistory();
     void openReports();
     void openEditDialog();
-    void consultNow();
+    // Books a visit for the patient, calls it in and opens its consultation: the consultation
+    // is saved against a visit the server knows.
+    QCoro::Task<> consultNow();
 
     Kit::Avatar *avatar() const { return initialsAvatar; }
     Kit::TapArea *action(const QString &label) const;
@@ -74,4 +77,5 @@ private:
     Kit::Button *historyButton;
     Kit::Button *reportsButton;
     Kit::Button *consult;
+    DoctorDeskStore *desk;
 };

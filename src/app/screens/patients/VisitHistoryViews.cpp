@@ -65,7 +65,7 @@ VisitHistoryList::VisitHistoryList(AppContext *context, PatientPtr shownPatient,
         headline.trailing = e.visit.time.value_or(QString());
         Kit::CardLine medicines{VisitHistory::medicinesLine(e.visit, none), AppTheme::smallBody};
         medicines.maxLines = medicineLines;
-        face.lines = {headline, {VisitHistory::branch(e.visit), AppTheme::captionBody, Kit::Tone::Muted}, medicines};
+        face.lines = {headline, {DisplayText::cleaned(VisitHistory::branch(e.visit)), AppTheme::captionBody, Kit::Tone::Muted}, medicines};
         face.chevron = true;
         face.background = QColor::fromRgba(AppTheme::surface);
         return face;
@@ -316,7 +316,7 @@ QWidget *visitDetailBody(const VisitHistory::Details &d, const HistoryVisit &vis
     v->addWidget(visitMedicines(d.medicines, body));
     if (!d.notes.isEmpty() && d.notes != dash) {
         caption(QStringLiteral("CONSULTATION NOTES"));
-        auto *n = Kit::Text::wrapped(d.notes, AppTheme::body, Kit::Tone::Normal, body);
+        auto *n = Kit::Text::wrapped(DisplayText::cleaned(d.notes), AppTheme::body, Kit::Tone::Normal, body);
         n->setObjectName(QStringLiteral("detailNotes"));
         v->addWidget(n);
     }

@@ -87,7 +87,7 @@ QWidget *AllPrescriptionsScreen::buildTable()
     model = new Kit::RowModel<PrescriptionPtr>([](const PrescriptionPtr &rx) { return rx->id; });
     model->setColumns({
         {u"RX NUMBER"_s, 130, 0,
-         [](const PrescriptionPtr &rx) { return Kit::Cell::plain(rx->prescriptionNumber, AppTheme::labelStrong, Kit::Tone::Primary); }},
+         [](const PrescriptionPtr &rx) { return Kit::Cell::plain(DisplayText::cleaned(rx->prescriptionNumber), AppTheme::labelStrong, Kit::Tone::Primary); }},
         {u"PATIENT NAME & CONTACT"_s, 250, 0,
          [](const PrescriptionPtr &rx) {
              Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(rx->patient ? rx->patient->name : QString()), AppTheme::labelStrong);

@@ -5,6 +5,7 @@
 #include "kit/Controls.h"
 #include "kit/DateTimeFields.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "models/PharmacyRules.h"
 #include "providers/ClinicProvider.h"
@@ -90,8 +91,8 @@ QWidget *DispensedTodayScreen::buildTable()
         {u"RX NUMBER"_s, dispensedShare(2), 0, [](const PrescriptionPtr &rx) { return Kit::Cell::plain(rx->prescriptionNumber, AppTheme::labelStrong); }},
         {u"PATIENT NAME & MOBILE"_s, dispensedShare(3), 0,
          [](const PrescriptionPtr &rx) {
-             Kit::Cell c = Kit::Cell::plain(rx->patient ? rx->patient->name : QString(), AppTheme::labelStrong);
-             c.secondary = rx->patient ? rx->patient->mobile : QString();
+             Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(rx->patient ? rx->patient->name : QString()), AppTheme::labelStrong);
+             c.secondary = DisplayText::cleaned(rx->patient ? rx->patient->mobile : QString());
              return c;
          }},
         {u"DOCTOR"_s, dispensedShare(3), 0, [](const PrescriptionPtr &rx) { return Kit::Cell::plain(rx->doctorName); }},

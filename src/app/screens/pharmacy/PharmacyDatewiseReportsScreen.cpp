@@ -9,6 +9,7 @@
 #include "kit/FilterBar.h"
 #include "kit/Text.h"
 #include "models/Branch.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "models/PharmacyRules.h"
 #include "providers/ClinicProvider.h"
@@ -176,11 +177,11 @@ QWidget *PharmacyDatewiseReportsScreen::buildLog()
              return c;
          }},
         {u"# RX NUMBER"_s, dispensingShare(6), 0,
-         [](const PharmacyDispensing &d) { return Kit::Cell::plain(d.rxNumber, AppTheme::labelStrong, Kit::Tone::Primary); }},
+         [](const PharmacyDispensing &d) { return Kit::Cell::plain(DisplayText::cleaned(d.rxNumber), AppTheme::labelStrong, Kit::Tone::Primary); }},
         {u"PATIENT NAME"_s, dispensingShare(6), 0,
          [](const PharmacyDispensing &d) {
-             Kit::Cell c = Kit::Cell::plain(d.patientShown(), AppTheme::labelStrong);
-             c.secondary = d.patientMobile;
+             Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(d.patientShown()), AppTheme::labelStrong);
+             c.secondary = DisplayText::cleaned(d.patientMobile);
              return c;
          }},
         {u"PAYMENT MODE"_s, dispensingShare(5), 0,

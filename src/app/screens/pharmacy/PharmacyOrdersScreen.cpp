@@ -319,6 +319,7 @@ void PharmacyOrdersScreen::selectOrder(const QString &id)
     mode = u"Cash"_s;
     imagePath.clear();
     thumbnail = QPixmap();
+    ++photoPane;
     rebuild();
 }
 
@@ -333,14 +334,16 @@ QCoro::Task<bool> PharmacyOrdersScreen::attachImage(QString path)
 {
     QPointer<PharmacyOrdersScreen> self(this);
     const qreal dpr = devicePixelRatioF();
-    ++preparingPhotos;
+    const quint64 pane = photoPane;
+    ++preparingPhotos[pane];
     showAttachment();
     auto making = QtConcurrent::run([path, dpr] { return roundedThumb(path, dpr); });
     const QImage image = co_await std::move(making);
     if (!self)
         co_return false;
-    --preparingPhotos;
-    if (!image.isNull()) {
+    if (--preparingPhotos[pane] <= 0)
+        preparingPhotos.remove(pane);
+    if (!image.isNull() && pane == photoPane) {
         imagePath = path;
         thumbnail = QPixmap::fromImage(image);
         thumbnail.setDevicePixelRatio(dpr);
@@ -439,6 +442,7 @@ void PharmacyOrdersScreen::rebuild()
         mode = paymentModes.first();
         imagePath.clear();
         thumbnail = QPixmap();
+        ++photoPane;
     }
     shownKey = nowShown;
     syncing = true;
@@ -485,7 +489,7 @@ void PharmacyOrdersScreen::showAttachment()
     const bool attached = !imagePath.isEmpty() && !thumbnail.isNull();
     attachIcon->setPixmap(Icons::pixmap(attached ? u"check_circle"_s : u"add_a_photo"_s,
                                         AppTheme::color(attached ? AppTheme::primary : AppTheme::secondary), 22));
-    attachText->setText(preparingPhotos > 0 ? u"Preparing the photo…"_s
+    attachText->setText(preparingPhotos.contains(photoPane) ? u"Preparing the photo…"_s
                         : attached         ? u"Prescription Attached"_s
                                            : u"Attach Prescription"_s);
     attachThumb->setPixmap(attached ? thumbnail : QPixmap());

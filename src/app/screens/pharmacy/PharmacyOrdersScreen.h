@@ -57,7 +57,9 @@ public:
     void choosePaymentMode(const QString &label);
     // A picked photo, as the file picker hands it over; false (nothing changes) when it
     // cannot be read as an image. Its thumbnail is made on a worker (a large photo takes
-    // seconds); the attach row says "Preparing the photo…" meanwhile.
+    // seconds); the attach row says "Preparing the photo…" meanwhile. It belongs to the order
+    // shown when it was picked: when another order (or the same one, tapped again) took the
+    // pane meanwhile, it is dropped.
     QCoro::Task<bool> attachImage(QString path);
     // The attach sheet, then the file picker.
     QCoro::Task<> openAttachSheet();
@@ -97,7 +99,10 @@ private:
     QString mode = QStringLiteral("Cash");
     QString imagePath;
     QPixmap thumbnail;
-    int preparingPhotos = 0;
+    // Counts the times the pane's photo was set aside (another order shown, a tap); a photo
+    // lands only on the pane it was picked for. Photos being prepared, by that count.
+    quint64 photoPane = 0;
+    QHash<quint64, int> preparingPhotos;
     bool twoPanes = true;
     bool syncing = false;
 

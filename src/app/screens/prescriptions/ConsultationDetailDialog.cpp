@@ -182,11 +182,11 @@ void addRecordPrescriptionBlocks(const VisitHistory::Details &d, QVBoxLayout *v,
     const QString dash = QStringLiteral("—");
     if (!d.notes.isEmpty() && d.notes != dash)
         v->addWidget(titledBlock(QStringLiteral("CONSULTATION NOTES"),
-                           Kit::Text::wrapped(d.notes, AppTheme::smallBody.colored(DocumentTheme::ink), nullptr), body));
+                           Kit::Text::wrapped(DisplayText::cleaned(d.notes), AppTheme::smallBody.colored(DocumentTheme::ink), nullptr), body));
     if (!d.advice.isEmpty() && d.advice != dash) {
         auto *a = tintedBox(nullptr, DocumentTheme::amberSoft, DocumentTheme::amberBorder);
         a->setObjectName(QStringLiteral("detailAdvice"));
-        a->column()->addWidget(Kit::Text::wrapped(d.advice, AppTheme::smallBody.colored(DocumentTheme::ink), a));
+        a->column()->addWidget(Kit::Text::wrapped(DisplayText::cleaned(d.advice), AppTheme::smallBody.colored(DocumentTheme::ink), a));
         v->addWidget(titledBlock(QStringLiteral("DOCTOR ADVICE"), a, body));
     }
 }

@@ -263,7 +263,7 @@ QWidget *medicinesTable(const QList<PrescribedMedicine> &medicines, QWidget *par
             return holder;
         };
         auto *number = pill(QString::number(i + 1), DocumentTheme::green, DocumentTheme::greenSoft, table);
-        auto *name = new Kit::ElidedLabel(m.name, AppTheme::body.weighted(700).colored(DocumentTheme::ink), Kit::Tone::Normal, table);
+        auto *name = new Kit::ElidedLabel(DisplayText::cleaned(m.name), AppTheme::body.weighted(700).colored(DocumentTheme::ink), Kit::Tone::Normal, table);
         auto *dose = Kit::Text::wrapped(m.dose, AppTheme::smallBody.colored(DocumentTheme::ink), table);
         dose->setAlignment(Qt::AlignCenter);
         auto *days = new Kit::Text(QString::number(m.days) + QLatin1Char('d'), AppTheme::smallBody.weighted(700).colored(DocumentTheme::ink),
@@ -821,7 +821,7 @@ QWidget *letterhead(const Prescription &p, const DocumentValues &v, QWidget *par
         a->setObjectName(QStringLiteral("adviceBox"));
         auto *ah = new QHBoxLayout;
         ah->addWidget(new Kit::Glyph(QStringLiteral("tips_and_updates"), AppTheme::color(DocumentTheme::amber), 18, a), 0, Qt::AlignTop);
-        ah->addWidget(Kit::Text::wrapped(p.advice, AppTheme::smallBody.colored(DocumentTheme::ink), a), 1);
+        ah->addWidget(Kit::Text::wrapped(DisplayText::cleaned(p.advice), AppTheme::smallBody.colored(DocumentTheme::ink), a), 1);
         a->column()->addLayout(ah);
         body->addWidget(a);
     }

@@ -110,16 +110,16 @@ QWidget *OutstandingDuesScreen::buildDuesList()
     // Shares 2 : 3 : 4 : 2 : 4 of 850 px as the least widths.
     model->setColumns({
         {QStringLiteral("UHID"), 113, 2,
-         [](const PatientPtr &p) { return Kit::Cell::plain(p->uhid, AppTheme::labelStrong, Kit::Tone::Primary); }},
+         [](const PatientPtr &p) { return Kit::Cell::plain(DisplayText::cleaned(p->uhid), AppTheme::labelStrong, Kit::Tone::Primary); }},
         {QStringLiteral("PATIENT NAME"), 170, 3,
          [](const PatientPtr &p) {
-             Kit::Cell c = Kit::Cell::plain(p->name, AppTheme::strong);
+             Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(p->name), AppTheme::strong);
              c.secondary = DisplayText::isolated(p->gender) + QStringLiteral(", ") + QString::number(p->age) + QStringLiteral(" Y");
              return c;
          }},
         {QStringLiteral("CONTACT INFORMATION"), 227, 4,
          [](const PatientPtr &p) {
-             Kit::Cell c = Kit::Cell::plain(p->mobile);
+             Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(p->mobile));
              c.actions = {{FrontDesk::remindActionKey, QStringLiteral("WhatsApp"), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Primary,
                            QStringLiteral("chat")},
                           {callKey, QStringLiteral("Call"), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Info,

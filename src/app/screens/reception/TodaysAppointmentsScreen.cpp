@@ -105,17 +105,17 @@ Kit::Card *TodaysAppointmentsScreen::buildTable()
              return Kit::Cell::ofPill(Kit::PillFace::ofTone(FrontDesk::tokenText(a->tokenNumber), Kit::Tone::Primary));
          }},
         {QStringLiteral("UHID"), 115, 0,
-         [](const AppointmentPtr &a) { return Kit::Cell::plain(a->patient ? a->patient->uhid : QString()); }},
+         [](const AppointmentPtr &a) { return Kit::Cell::plain(DisplayText::cleaned(a->patient ? a->patient->uhid : QString())); }},
         {QStringLiteral("PATIENT NAME & MOBILE"), 309, 3,
          [](const AppointmentPtr &a) {
-             Kit::Cell c = Kit::Cell::plain(a->patient ? a->patient->name : QString(), AppTheme::strong);
-             c.lines = {{a->patient ? a->patient->mobile : QString(), AppTheme::captionBody, Kit::Tone::Muted, {}, 1,
+             Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(a->patient ? a->patient->name : QString()), AppTheme::strong);
+             c.lines = {{DisplayText::cleaned(a->patient ? a->patient->mobile : QString()), AppTheme::captionBody, Kit::Tone::Muted, {}, 1,
                          QStringLiteral("phone")}};
              return c;
          }},
         {QStringLiteral("ASSIGNED DOCTOR"), 206, 2,
          [](const AppointmentPtr &a) {
-             Kit::Cell c = Kit::Cell::plain(FrontDesk::doctorText(a->doctorName));
+             Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(FrontDesk::doctorText(a->doctorName)));
              c.icon = QStringLiteral("person");
              return c;
          }},

@@ -350,7 +350,7 @@ QWidget *DatewiseReportsScreen::prescriptionCard(const DoctorPrescription &rx, Q
     auto *pillRow = new QHBoxLayout;
     pillRow->setSpacing(4);
     pillRow->addWidget(new Kit::Glyph(s == "dispensed"_L1 ? u"check_circle"_s : u"pending_actions"_s, Qt::white, 14, pill));
-    pillRow->addWidget(new Kit::Text(rx.status, AppTheme::badge.colored(AppTheme::white), pill));
+    pillRow->addWidget(new Kit::Text(DisplayText::cleaned(rx.status), AppTheme::badge.colored(AppTheme::white), pill));
     pill->column()->addLayout(pillRow);
     h->addWidget(pill, 0, Qt::AlignVCenter);
     card->column()->addLayout(h);

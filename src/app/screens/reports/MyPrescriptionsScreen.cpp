@@ -6,6 +6,7 @@
 #include "kit/Pager.h"
 #include "kit/SearchField.h"
 #include "kit/Text.h"
+#include "models/DisplayText.h"
 #include "models/Format.h"
 #include "models/PrescriptionArchive.h"
 #include "providers/ClinicProvider.h"
@@ -96,15 +97,15 @@ QWidget *MyPrescriptionsScreen::buildTable()
     model->setColumns({
         {u"RX NUMBER"_s, 2 * archiveUnit, 2,
          [](const PrescriptionPtr &rx) {
-             Kit::Cell c = Kit::Cell::plain(rx->prescriptionNumber, AppTheme::labelStrong);
+             Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(rx->prescriptionNumber), AppTheme::labelStrong);
              c.color = AppTheme::color(ReportHue::rxNumber);
              c.underline = true; // it opens the prescription
              return c;
          }},
         {u"PATIENT NAME & MOBILE"_s, 4 * archiveUnit, 4,
          [](const PrescriptionPtr &rx) {
-             Kit::Cell c = Kit::Cell::plain(rx->patient ? rx->patient->name : QString(), AppTheme::labelStrong);
-             c.secondary = rx->patient ? rx->patient->mobile : QString();
+             Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(rx->patient ? rx->patient->name : QString()), AppTheme::labelStrong);
+             c.secondary = DisplayText::cleaned(rx->patient ? rx->patient->mobile : QString());
              return c;
          }},
         {u"BRANCH"_s, 2 * archiveUnit, 2, [](const PrescriptionPtr &rx) { return Kit::Cell::plain(ArchiveRules::branchShown(*rx)); }},

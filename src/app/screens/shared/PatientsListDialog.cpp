@@ -139,7 +139,7 @@ PatientDialogRow::PatientDialogRow(const Content &content, QWidget *parent) : QW
         auto *strip = new QHBoxLayout;
         strip->setSpacing(6);
         strip->addWidget(new Kit::Glyph(QStringLiteral("location_on"), QColor::fromRgba(AppTheme::textMuted), 14, addressBox));
-        auto *address = new Kit::ElidedLabel(c.address, AppTheme::captionBody.colored(AppTheme::textSecondary), Kit::Tone::Normal,
+        auto *address = new Kit::ElidedLabel(DisplayText::cleaned(c.address), AppTheme::captionBody.colored(AppTheme::textSecondary), Kit::Tone::Normal,
                                              addressBox);
         address->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         strip->addWidget(address, 1);
