@@ -32,6 +32,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QHash>
 #include <QtTest>
 
 #include <atomic>
@@ -41,6 +42,40 @@ using namespace Harness;
 Q_DECLARE_METATYPE(TestServer::Reply)
 
 namespace {
+
+// A widget as it shows on a white dialog.
+QImage onWhite(QWidget *w)
+{
+    QImage img(w->size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    w->render(&img);
+    return img;
+}
+
+// The colour most of a widget's pixels have, and how dark its darkest pixel is (0..255).
+QRgb commonestColour(QWidget *w)
+{
+    const QImage img = onWhite(w);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ++counts[img.pixel(x, y) | 0xFF000000];
+    QRgb best = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(best))
+            best = it.key();
+    return best;
+}
+
+int darkestGrey(QWidget *w)
+{
+    const QImage img = onWhite(w);
+    int least = 255;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            least = qMin(least, qGray(img.pixel(x, y)));
+    return least;
+}
 
 QJsonObject order(int id, const QJsonObject &over = {})
 {
@@ -477,6 +512,11 @@ private slots:
         app.desk->openUpdate(0);
         auto *dialog = app.topDialog<DispatchUpdateDialog>();
         QVERIFY(dialog);
+        // "Update & Save" is amber with a dark label, "Cancel" grey.
+        QCOMPARE(commonestColour(dialog->saveButton()), QColor(0xFF, 0xB0, 0x20).rgb());
+        QVERIFY(darkestGrey(dialog->saveButton()) < 60);
+        const int cancelInk = darkestGrey(dialog->cancelButton());
+        QVERIFY2(cancelInk > 70 && cancelInk < 160, qPrintable(QString::number(cancelInk)));
         QCOMPARE(dialog->paymentBox()->currentText(), QStringLiteral("UNPAID (Collect Cash / COD)"));
         QVERIFY(!dialog->modeRow()->isVisible());
         emit dialog->paymentBox()->activated(1); // paid: the mode row shows on COD

@@ -260,14 +260,21 @@ private slots:
         QVERIFY(view);
         QTRY_COMPARE(view->queueList()->model()->rowCount(), 1);
         Kit::CardFace face = cardAt(view->queueList(), 0);
-        QCOMPARE(face.sidePill->text, QStringLiteral("Pending Approval"));
+        QCOMPARE(face.asidePill->text, QStringLiteral("Pending Approval"));
         QCOMPARE(face.actions.first().label, QStringLiteral("Approve"));
         QCOMPARE(face.lines.at(1).text, QStringLiteral("UHID: U-1  \u2022  40 Y / Male"));
+        // The token box is amber while the patient waits.
+        QCOMPARE(face.token->caption, QStringLiteral("TOKEN"));
+        QCOMPARE(face.token->figure, QStringLiteral("#1"));
+        QCOMPARE(face.token->fill, QColor(0xFF, 0xFB, 0xEB));
+        QCOMPARE(face.token->border, QColor(0xFD, 0xE6, 0x8A));
         view->queueList()->pressAction(0, QStringLiteral("approve"));
         // At once the row is in the cabin, before the server answers.
         face = cardAt(view->queueList(), 0);
-        QCOMPARE(face.sidePill->text, QStringLiteral("Approved"));
+        QCOMPARE(face.asidePill->text, QStringLiteral("Approved"));
         QCOMPARE(face.actions.first().label, QStringLiteral("Consult"));
+        QCOMPARE(face.token->fill, QColor(0xF0, 0xFD, 0xF4));
+        QCOMPARE(face.token->captionColor, QColor(0x16, 0xA3, 0x4A));
         QTRY_VERIFY(app->snackTexts.contains(toast));
         QCOMPARE(app->server.count("POST", "/queue/approve"), 1);
         QCOMPARE(app->server.last("POST", "/queue/approve")->json.toObject().value("appointment_id"), QJsonValue(11));
@@ -345,6 +352,17 @@ private slots:
         QVERIFY(view);
         QTRY_COMPARE(view->queueList()->model()->rowCount(), 1);
         app->shots("doctor-dashboard");
+        // The time beside its clock stands over the status; nothing of the row is cut.
+        const Kit::CardFace face = cardAt(view->queueList(), 0);
+        QCOMPARE(face.asideLines.first().icon, QStringLiteral("schedule"));
+        QCOMPARE(face.asideLines.first().text, QStringLiteral("10:30 AM"));
+        QCOMPARE(face.actions.first().width, 130);
+        for (QSize size : {QSize(1280, 800), QSize(420, 800)}) {
+            app->window()->resize(size);
+            QTRY_VERIFY(view->queueList()->width() <= size.width() - 32);
+            QTRY_COMPARE(view->queueList()->cardTexts(0),
+                         (QStringList{"Chitra", "UHID: U-3  \u2022  40 Y / Male", "10:30 AM"}));
+        }
         view->queueList()->pressAction(0, QStringLiteral("consult"));
         QTRY_COMPARE(app->top()->objectName(), QStringLiteral("ConsultationScreen"));
         QCOMPARE(app->server.count("POST", "/queue/approve"), 0);
@@ -401,13 +419,35 @@ private slots:
         QCOMPARE(cardTitles(page->list()), (QStringList{"Asha", "Chitra"}));
         const Kit::CardFace emergency = cardAt(page->list(), 1);
         QCOMPARE(emergency.sidePill->text, QStringLiteral("EMERGENCY"));
-        QCOMPARE(emergency.avatarText, QStringLiteral("02"));
+        QCOMPARE(emergency.token->caption, QStringLiteral("TKN"));
+        QCOMPARE(emergency.token->figure, QStringLiteral("02"));
+        // The emergency disc runs red; the others green, from 80 % to the full brand colour.
+        QCOMPARE(emergency.token->fill, QColor(0xEF, 0x53, 0x50));
+        QCOMPARE(emergency.token->fillEnd, QColor(0xE5, 0x39, 0x35));
+        const Kit::CardFace plain = cardAt(page->list(), 0);
+        QCOMPARE(plain.token->fill, QColor::fromRgba(0xCC10B981));
+        QCOMPARE(plain.token->fillEnd, QColor(0x10, 0xB9, 0x81));
+        QCOMPARE(plain.actions.first().label, QStringLiteral("Notify"));
+        QCOMPARE(plain.actions.first().color, QColor(0x1D, 0xA8, 0x51));
+        QCOMPARE(plain.actions.first().fill, QColor::fromRgba(0x1A25D366));
+        QVERIFY(plain.actionsDivider && plain.chevron);
+        QCOMPARE(plain.chevronIcon, QStringLiteral("arrow_forward_ios"));
+        // The four info items, each whole beside its icon, at both widths.
+        QStringList icons;
+        for (const Kit::CardInfo &item : plain.info)
+            icons << item.icon;
+        QCOMPARE(icons, (QStringList{"person", "badge", "schedule", "sell"}));
+        for (QSize size : {QSize(1280, 800), QSize(420, 800)}) {
+            app->window()->resize(size);
+            QTRY_VERIFY(page->list()->width() <= size.width() - 32);
+            QTRY_COMPARE(page->list()->cardTexts(0), (QStringList{"Asha", "40 Y / Male", "UHID: U-1", "10:30 AM", "Ref: #1"}));
+        }
         QVERIFY(Harness::shown(page->notifyNextButton()));
         app->shots("live-queue");
 
         Harness::type(page->searchField(), QStringLiteral("chit"));
         QCOMPARE(cardTitles(page->list()), QStringList{"Chitra"});
-        QCOMPARE(cardAt(page->list(), 0).avatarText, QStringLiteral("01"));
+        QCOMPARE(cardAt(page->list(), 0).token->figure, QStringLiteral("01"));
         page->searchField()->clear();
         Harness::type(page->searchField(), QStringLiteral("zzz"));
         QTRY_VERIFY(Harness::shown(page->list()->emptyState()));

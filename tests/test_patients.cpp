@@ -203,6 +203,18 @@ struct Fixture
     }
 };
 
+// Drags a bottom sheet's handle (the strip above content) to toY of its layer, as a mouse does.
+void dragSheetHandle(QWidget *content, int toY)
+{
+    QWidget *layer = content->parentWidget();
+    const QPoint handle(layer->width() / 2, content->y() - OverlayHost::sheetHandleHeight / 2);
+    QTest::mousePress(layer, Qt::LeftButton, {}, handle);
+    QMouseEvent move(QEvent::MouseMove, QPointF(handle.x(), toY), layer->mapToGlobal(QPointF(handle.x(), toY)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(layer, &move);
+    QTest::mouseRelease(layer, Qt::LeftButton, {}, QPoint(handle.x(), toY));
+}
+
 } // namespace
 
 class PatientsTest : public QObject
@@ -375,15 +387,7 @@ private slots:
         QWidget *window = f.app.window();
         auto sheetTop = [&] { return sheet->mapTo(window, QPoint(0, 0)).y() - OverlayHost::sheetHandleHeight; };
         QTRY_COMPARE(sheetTop(), window->height() - int(window->height() * 0.75));
-        QWidget *layer = sheet->parentWidget();
-        const auto drag = [&](int toY) {
-            const QPoint handle(layer->width() / 2, sheetTop() + OverlayHost::sheetHandleHeight / 2);
-            QTest::mousePress(layer, Qt::LeftButton, {}, handle);
-            QMouseEvent move(QEvent::MouseMove, QPointF(handle.x(), toY), layer->mapToGlobal(QPointF(handle.x(), toY)),
-                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(layer, &move);
-            QTest::mouseRelease(layer, Qt::LeftButton, {}, QPoint(handle.x(), toY));
-        };
+        const auto drag = [&](int toY) { dragSheetHandle(sheet, toY); };
         drag(0);
         QCOMPARE(sheetTop(), window->height() - int(window->height() * 0.95));
         f.app.shot(QStringLiteral("history-sheet-dragged-420x800"));
@@ -970,6 +974,14 @@ private slots:
         QVERIFY(page->pageBar()->isVisible());
         QCOMPARE(page->pageLabel()->text(), QStringLiteral("Page 1 of 3 (20 items)"));
         QVERIFY(!page->prevButton()->isEnabled());
+        // Age and gender, then the mobile beside its phone icon, whole at both widths.
+        QCOMPARE(page->patientList()->model()->index(0, 0).data(Kit::RowModelBase::CardRole).value<Kit::CardFace>().info.value(2).icon,
+                 QStringLiteral("phone"));
+        for (QSize size : {QSize(1280, 800), QSize(420, 800)}) {
+            f.app.window()->resize(size);
+            QTRY_VERIFY(page->patientList()->width() <= size.width() - 32);
+            QTRY_COMPARE(page->patientList()->cardTexts(0), (QStringList{"Patient 001", "40 Y / Male", "\u2022", "+91 9800000001"}));
+        }
         shotsAtBothWidths(f.app, QStringLiteral("patients-directory"));
 
         click(page->pageButton(3));
@@ -1204,6 +1216,9 @@ private slots:
         QCOMPARE(m->index(0, 3).data().toString(), QStringLiteral("Dr. Not Assigned"));
         QCOMPARE(m->index(1, 4).data().toString(), QStringLiteral("02:30 PM"));
         QCOMPARE(m->index(2, 5).data().toString(), QStringLiteral("No Show"));
+        // The name over the mobile number with its phone icon.
+        QCOMPARE(m->index(0, 2).data(Kit::RowModelBase::CellRole).value<Kit::Cell>().lines.value(0).icon, QStringLiteral("phone"));
+        QCOMPARE(page->table()->cellLines(0, 2), (QStringList{"Ravi Kumar", "9876500002"}));
         shotsAtBothWidths(f.app, QStringLiteral("appointments"));
         // Narrow, the table keeps its width and scrolls sideways.
         f.app.window()->resize(420, 800);
@@ -1388,9 +1403,23 @@ private slots:
                               "your%20outstanding%20due%20of%20%E2%82%B9300.00%20at%20Velmora%20Homeopathy.",
                               "tel:9876500003"}));
 
-        // Refused amounts keep the sheet open and send nothing.
+        // The sheet follows its handle down: a short pull puts it back, a long one closes it
+        // with nothing recorded.
         clickAction(page->table(), 0, QStringLiteral("collect"));
         auto *sheet = qobject_cast<CollectDuesSheet *>(f.app.overlays()->topContent());
+        QVERIFY(sheet);
+        QTRY_COMPARE(sheet->geometry().bottom(), sheet->parentWidget()->height() - 1);
+        const int sheetTop = sheet->y();
+        dragSheetHandle(sheet, sheetTop + sheet->height() / 6);
+        QCOMPARE(f.app.overlays()->topContent(), sheet);
+        QCOMPARE(sheet->y(), sheetTop);
+        dragSheetHandle(sheet, sheetTop + sheet->height() / 2);
+        QTRY_COMPARE(f.app.overlays()->count(), 0);
+        QCOMPARE(f.app.server.count("POST", "/dues/collect"), 0);
+
+        // Refused amounts keep the sheet open and send nothing.
+        clickAction(page->table(), 0, QStringLiteral("collect"));
+        sheet = qobject_cast<CollectDuesSheet *>(f.app.overlays()->topContent());
         QVERIFY(sheet);
         QCOMPARE(sheet->amountField()->text(), QStringLiteral("1250.0"));
         QCOMPARE(find<QLabel>(sheet, "outstandingValue")->text(), QStringLiteral("₹ 1250.0"));

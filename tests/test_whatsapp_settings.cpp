@@ -175,7 +175,17 @@ private slots:
         QCOMPARE(texts("morning"), QStringList({"Velmora", "+919876500001", "Platform: iphone"}));
         QCOMPARE(texts("evening"), QStringList({"", "+", "Platform: android"}));
         QVERIFY(qrShown(page, "courier"));
+        // Each account's title in its accent: blue, purple, orange.
+        QList<int> hues;
+        for (const char *key : {"morning", "evening", "courier"})
+            hues << card(page, key)->findChild<Kit::Text *>("accountTitle")->color().hslHue();
+        QVERIFY2(hues[0] > 190 && hues[0] < 230 && hues[1] > 250 && hues[1] < 290 && hues[2] > 25 && hues[2] < 45,
+                 qPrintable(QStringLiteral("hues %1 %2 %3").arg(hues[0]).arg(hues[1]).arg(hues[2])));
         settledShots(clinic, page, "whatsapp-settings");
+        // The header is the dark green banner.
+        QWidget *header = page->findChild<QWidget *>("whatsappHeader");
+        const QImage banner = header->grab().toImage();
+        QCOMPARE(QColor(banner.pixel(banner.width() / 2, banner.height() - 6)), QColor(0x0C, 0x70, 0x53));
     }
 
     // Built with the doctor's layout, before it is chosen, the page asks once and is covered

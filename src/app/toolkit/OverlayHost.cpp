@@ -78,9 +78,12 @@ public:
     qreal sheetFactor = options.heightFactor; // a draggable sheet's share of the height now
     std::optional<int> dragFrom;              // the pointer's offset from the sheet's top while dragging
 
+    int dragDown = 0;                         // how far a drag-down sheet was pulled below its place
+
     bool draggable() const
     {
-        return options.kind == OverlayHost::Kind::BottomSheet && options.minHeightFactor > 0 && options.heightFactor > 0;
+        return options.kind == OverlayHost::Kind::BottomSheet
+               && ((options.minHeightFactor > 0 && options.heightFactor > 0) || options.dragDownDismisses);
     }
     int handleHeight() const { return draggable() ? OverlayHost::sheetHandleHeight : 0; }
 
@@ -188,7 +191,7 @@ public:
         if (options.kind == OverlayHost::Kind::SidePanel)
             r.translate(-qRound(r.width() * hidden), 0);
         else if (options.kind == OverlayHost::Kind::BottomSheet)
-            r.translate(0, qRound((r.height() + handleHeight()) * hidden));
+            r.translate(0, qRound((r.height() + handleHeight()) * hidden) + dragDown);
         content->setGeometry(r);
         if (options.kind == OverlayHost::Kind::BottomSheet)
             update();
@@ -300,8 +303,19 @@ protected:
     {
         const bool click = pressedOnBarrier && e->button() == Qt::LeftButton && onBarrier(e->position().toPoint());
         pressedOnBarrier = false;
+        const bool dragged = dragFrom.has_value();
         dragFrom.reset();
         e->accept();
+        if (dragged && options.dragDownDismisses) {
+            // Let go far enough down, the sheet goes; otherwise it comes back to its place.
+            const bool away = dragDown > sheetRect().height() / 3;
+            dragDown = 0;
+            if (away)
+                host->close(this, {});
+            else
+                placeContent();
+            return;
+        }
         if (click)
             dismiss();
     }
@@ -315,6 +329,13 @@ protected:
         if (!dragFrom || height() <= 0)
             return;
         const qreal top = pos.y() - *dragFrom;
+        if (options.dragDownDismisses) {
+            // The pointer's offset from the sheet's top is kept; the sheet only goes down.
+            dragDown = qMax(0, int(top) - (sheetRect().top() - dragDown));
+            placeContent();
+            update();
+            return;
+        }
         sheetFactor = qBound(options.minHeightFactor, (height() - top) / qreal(height()), options.maxHeightFactor);
         placeContent();
         update();
@@ -388,6 +409,13 @@ OverlayHost::Options OverlayHost::draggableSheetOptions(qreal start, qreal least
     Options o = bottomSheetOptions(start);
     o.minHeightFactor = least;
     o.maxHeightFactor = most;
+    return o;
+}
+
+OverlayHost::Options OverlayHost::dragDownSheetOptions()
+{
+    Options o = bottomSheetOptions(0);
+    o.dragDownDismisses = true;
     return o;
 }
 

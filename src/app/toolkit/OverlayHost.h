@@ -73,6 +73,9 @@ public:
         // Above 0 (with a heightFactor): a drag handle on top, and the sheet can be dragged
         // between this share of the window's height and maxHeightFactor.
         qreal minHeightFactor = 0;
+        // A sheet of its content's height with a drag handle: it follows a drag down and,
+        // let go past a third of its height, is dismissed; otherwise it goes back.
+        bool dragDownDismisses = false;
     };
     // The white card a bottom sheet sits on (its top corners rounded) and its handle strip.
     static constexpr int sheetRadius = 24;
@@ -82,6 +85,8 @@ public:
     static Options bottomSheetOptions(qreal heightFactor = 0);
     // A sheet that starts at start of the window's height and is dragged between least and most.
     static Options draggableSheetOptions(qreal start, qreal least, qreal most);
+    // A sheet as tall as its content that is dismissed by dragging it down.
+    static Options dragDownSheetOptions();
 
     // Covers window; navigator (optional) ties overlays to the page they were opened on.
     explicit OverlayHost(QWidget *window, Navigator *navigator = nullptr);

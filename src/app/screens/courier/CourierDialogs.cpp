@@ -275,10 +275,10 @@ QWidget *DispatchUpdateDialog::buildWhatsAppNote()
 // Cancel, and the save that keeps the dialog open until the server takes the update.
 void DispatchUpdateDialog::buildButtons()
 {
-    cancel = new Kit::Button(QStringLiteral("Cancel"), Kit::Button::Variant::Text, Kit::Button::ButtonTone::Neutral, this);
+    cancel = new Kit::Button(QStringLiteral("Cancel"), Kit::Button::Variant::Text, Kit::Button::ButtonTone::Muted, this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(cancel, &QPushButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
-    save = new Kit::Button(QStringLiteral("Update & Save"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Warning, this);
+    save = new Kit::Button(QStringLiteral("Update & Save"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Attention, this);
     save->setObjectName(QStringLiteral("saveButton"));
     save->setDefault(true);
     save->setAction([this]() -> QCoro::Task<> {

@@ -228,14 +228,22 @@ private:
     QPointer<QVariantAnimation> animation;
 };
 
-Kit::PillFace tokenPill(const Appointment &a)
+// The token box: amber while the patient waits, green once called to the cabin.
+Kit::CardToken tokenBox(const Appointment &a)
 {
     const bool waiting = a.status == QLatin1String("pending");
-    // A visit booked here has no token until the server's queue gives it one.
-    const QString token = a.tokenNumber.isEmpty() ? QStringLiteral("TOKEN") : QStringLiteral("TOKEN ") + DisplayText::isolated(a.tokenNumber);
-    return {token, AppTheme::color(waiting ? D::pendingText : D::approvedText),
-            AppTheme::color(waiting ? D::pendingBackground : D::approvedBackground)};
+    // A visit booked here has no token until the server's queue gives it one: the box shows none.
+    return {QStringLiteral("TOKEN"),
+            DisplayText::cleaned(a.tokenNumber),
+            AppTheme::color(waiting ? D::pendingCaption : D::approvedCaption),
+            AppTheme::color(waiting ? D::pendingText : D::approvedText),
+            AppTheme::color(waiting ? D::pendingBackground : D::approvedBackground),
+            {},
+            AppTheme::color(waiting ? D::pendingBorder : D::approvedBorder),
+            false};
 }
+
+constexpr int queueActionWidth = 130;
 
 Kit::CardFace dashboardQueueCard(const AppointmentPtr &a)
 {
@@ -243,14 +251,14 @@ Kit::CardFace dashboardQueueCard(const AppointmentPtr &a)
     const bool waiting = a->status == QLatin1String("pending");
     const Patient empty;
     const Patient &p = a->patient ? *a->patient : empty;
-    face.topPill = tokenPill(*a);
-    face.trailing = Format::time12h(a->appointmentTime);
+    face.token = tokenBox(*a);
     face.lines = {{DisplayText::cleaned(p.name), AppTheme::strong},
                   {QStringLiteral("UHID: ") + DisplayText::isolated(p.uhid) + QStringLiteral("  \u2022  ") + QString::number(p.age) + QStringLiteral(" Y / ")
                        + DisplayText::isolated(p.gender),
                    AppTheme::smallBody, Kit::Tone::Muted}};
-    face.sidePill = waiting ? Kit::PillFace{QStringLiteral("Pending Approval"), AppTheme::color(D::pendingPill), AppTheme::color(D::pendingPillBackground)}
-                            : Kit::PillFace{QStringLiteral("Approved"), AppTheme::color(D::approvedPill), AppTheme::color(D::approvedPillBackground)};
+    face.asideLines = {{Format::time12h(a->appointmentTime), AppTheme::labelStrong, Kit::Tone::Normal, {}, 1, QStringLiteral("schedule")}};
+    face.asidePill = waiting ? Kit::PillFace{QStringLiteral("Pending Approval"), AppTheme::color(D::pendingPill), AppTheme::color(D::pendingPillBackground)}
+                             : Kit::PillFace{QStringLiteral("Approved"), AppTheme::color(D::approvedPill), AppTheme::color(D::approvedPillBackground)};
     face.actionsBeside = true;
     if (waiting)
         face.actions = {{QStringLiteral("approve"), QStringLiteral("Approve"), Kit::Button::Variant::Filled,
@@ -258,6 +266,9 @@ Kit::CardFace dashboardQueueCard(const AppointmentPtr &a)
     else
         face.actions = {{QStringLiteral("consult"), QStringLiteral("Consult"), Kit::Button::Variant::Outlined,
                          Kit::Button::ButtonTone::Info, QStringLiteral("medical_services")}};
+    if (!waiting)
+        face.actions.first().color = AppTheme::color(D::consultAction);
+    face.actions.first().width = queueActionWidth;
     return face;
 }
 

@@ -14,6 +14,7 @@ class QLineEdit;
 namespace Kit {
 class Button;
 class RowList;
+class TabBar;
 class Text;
 template<typename T>
 class RowModel;
@@ -55,7 +56,7 @@ private:
 
     int tab = Waiting;
     QLineEdit *field = nullptr;
-    class QueueTab *tabs[2] = {nullptr, nullptr};
+    Kit::TabBar *tabs = nullptr;
     Kit::Text *title = nullptr;
     Kit::RowList *rows = nullptr;
     Kit::RowModel<AppointmentPtr> *model = nullptr;

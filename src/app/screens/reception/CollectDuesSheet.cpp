@@ -67,7 +67,7 @@ CollectDuesSheet *CollectDuesSheet::open(AppContext *ctx, PatientPtr patient, On
     if (!ctx || !ctx->overlays())
         return nullptr;
     auto *sheet = new CollectDuesSheet(ctx, std::move(patient), std::move(onCollected));
-    (void)ctx->overlays()->show<bool>(sheet, OverlayHost::bottomSheetOptions(0));
+    (void)ctx->overlays()->show<bool>(sheet, OverlayHost::dragDownSheetOptions());
     sheet->amount->lineEdit()->setFocus();
     sheet->amount->lineEdit()->selectAll();
     return sheet;
