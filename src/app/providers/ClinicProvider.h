@@ -330,4 +330,8 @@ private:
     std::shared_ptr<const RefreshBasis> basis;
     // Counts the changes made in place to held records (a status, the dues, an edit).
     quint64 inPlaceEdits = 0;
+    // Refreshes in the order they were sent, and the latest one whose replies were laid in: an
+    // older one answered late never lays its lists over a newer one's.
+    quint64 refreshesSent = 0;
+    quint64 refreshLaidIn = 0;
 };
