@@ -607,6 +607,30 @@ private slots:
         QCOMPARE(list->reportList()->emptyState()->title(), QStringLiteral("No Reports Found"));
     }
 
+    // The server deleted the submission and the line dropped before its answer: the list read
+    // back says it was reset, and shows it, without a second press.
+    void aResetWhoseAnswerWasLost()
+    {
+        std::atomic<bool> gone{false};
+        ScreenHarness app({.snackTimeScale = 0.001});
+        app.server.on("GET", "/closing/daily/list", [&](const TestServer::Request &) {
+            return Json::ok("reports", gone ? QJsonArray{} : QJsonArray{closingRow(5, "approved")});
+        });
+        app.server.on("DELETE", "/closing/daily/reset/5", [&](const TestServer::Request &) {
+            gone = true;
+            return TestServer::dropped();
+        });
+        QVERIFY(signInWithBranches(app, "admin"));
+        auto *list = qobject_cast<DailyClosingReportsScreen *>(app.open(Route::DailyClosingReports));
+        QVERIFY(settled(list, [&] { return list->isFiltered(); }));
+        list->reportList()->pressAction(0, "reset");
+        click(dialogButton(app, "resetConfirm"));
+        QVERIFY(waitUntil([&] { return app.snackTexts.contains(ApiText::checkedSaved); }));
+        QVERIFY(app.snackTexts.contains(ApiText::checking));
+        QVERIFY(settled(list, [&] { return list->shownReports().isEmpty(); }));
+        QCOMPARE(app.server.count("DELETE", "/closing/daily/reset/5"), 1);
+    }
+
     void failedListSaysSoAndRetries()
     {
         ScreenHarness app;

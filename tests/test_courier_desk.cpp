@@ -33,13 +33,50 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QHash>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace Harness;
 
 Q_DECLARE_METATYPE(TestServer::Reply)
 
 namespace {
+
+// A widget as it shows on a white dialog.
+QImage onWhite(QWidget *w)
+{
+    QImage img(w->size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    w->render(&img);
+    return img;
+}
+
+// The colour most of a widget's pixels have, and how dark its darkest pixel is (0..255).
+QRgb commonestColour(QWidget *w)
+{
+    const QImage img = onWhite(w);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ++counts[img.pixel(x, y) | 0xFF000000];
+    QRgb best = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(best))
+            best = it.key();
+    return best;
+}
+
+int darkestGrey(QWidget *w)
+{
+    const QImage img = onWhite(w);
+    int least = 255;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            least = qMin(least, qGray(img.pixel(x, y)));
+    return least;
+}
 
 QJsonObject order(int id, const QJsonObject &over = {})
 {
@@ -484,6 +521,11 @@ private slots:
         app.desk->openUpdate(0);
         auto *dialog = app.topDialog<DispatchUpdateDialog>();
         QVERIFY(dialog);
+        // "Update & Save" is amber with a dark label, "Cancel" grey.
+        QCOMPARE(commonestColour(dialog->saveButton()), QColor(0xFF, 0xB0, 0x20).rgb());
+        QVERIFY(darkestGrey(dialog->saveButton()) < 60);
+        const int cancelInk = darkestGrey(dialog->cancelButton());
+        QVERIFY2(cancelInk > 70 && cancelInk < 160, qPrintable(QString::number(cancelInk)));
         QCOMPARE(dialog->paymentBox()->currentText(), QStringLiteral("UNPAID (Collect Cash / COD)"));
         QVERIFY(!dialog->modeRow()->isVisible());
         emit dialog->paymentBox()->activated(1); // paid: the mode row shows on COD
@@ -524,6 +566,48 @@ private slots:
         QCOMPARE(dialog->trackingEdit()->text(), QStringLiteral("TRK9"));
         QCOMPARE(app.server.count("GET", "/courier/dashboard"), 1); // nothing reloaded
         QVERIFY(dialog->saveButton()->isEnabled());
+    }
+
+    // The update reached the server and the line dropped before its answer: the page read back
+    // says whether the order took it, and shows it; the dialog stays only when it did not.
+    void aLostUpdateAnswerIsReadBack_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("stored") << true;
+        QTest::newRow("not stored") << false;
+    }
+    void aLostUpdateAnswerIsReadBack()
+    {
+        QFETCH(bool, stored);
+        auto saved = std::make_shared<std::atomic<bool>>(false);
+        Desk app;
+        app.server.on("GET", "/courier/dashboard", [saved](const TestServer::Request &) {
+            const QJsonObject first = order(1, *saved ? QJsonObject{{"tracking_number", "TRK9"}} : QJsonObject{});
+            return TestServer::json(pageReply(QJsonArray{first, order(2), order(3)}));
+        });
+        app.server.on("POST", "/courier/status-update", [saved, stored](const TestServer::Request &) {
+            if (stored)
+                *saved = true;
+            return TestServer::dropped();
+        });
+        app.desk->openUpdate(0);
+        auto *dialog = app.topDialog<DispatchUpdateDialog>();
+        QVERIFY(dialog);
+        type(dialog->trackingEdit(), QStringLiteral("TRK9"));
+        app.click(dialog->saveButton());
+        if (stored) {
+            QVERIFY(waitUntil([&] { return app.snackTexts.contains(ApiText::checkedSaved); }));
+            QCOMPARE(app.overlays()->count(), 0);
+        } else {
+            QVERIFY(waitUntil([&] { return Harness::shown(dialog->errorLine()); }));
+            QCOMPARE(dialog->errorLine()->text(), ApiText::checkedNotSaved);
+            QCOMPARE(dialog->trackingEdit()->text(), QStringLiteral("TRK9"));
+            QVERIFY(dialog->saveButton()->isEnabled());
+        }
+        QVERIFY(app.snackTexts.contains(ApiText::checking));
+        QCOMPARE(app.server.count("POST", "/courier/status-update"), 1);
+        QCOMPARE(app.server.count("GET", "/courier/dashboard"), 2);
+        QCOMPARE(app.ctx()->store<CourierStore>()->page().value().orders.first()->trackingNumber, stored ? QStringLiteral("TRK9") : QString());
     }
 
     void closingDuringTheSaveStillSaves()

@@ -35,6 +35,9 @@ const char *toneName(Button::ButtonTone t)
     case Button::ButtonTone::Info: return "info";
     case Button::ButtonTone::Neutral: return "neutral";
     case Button::ButtonTone::Warning: return "warning";
+    case Button::ButtonTone::Muted: return "muted";
+    case Button::ButtonTone::Attention: return "attention";
+    case Button::ButtonTone::OnDark: return "ondark";
     }
     return "primary";
 }
@@ -101,13 +104,16 @@ void Button::setIconName(const QString &name, int size)
 QColor Button::labelColor() const
 {
     if (variantValue == Variant::Filled)
-        return Qt::white;
+        return toneValue == ButtonTone::Attention ? QColor::fromRgba(AppTheme::textPrimary) : QColor(Qt::white);
     switch (toneValue) {
     case ButtonTone::Primary: return QColor::fromRgba(AppTheme::primary);
     case ButtonTone::Danger: return QColor::fromRgba(AppTheme::error);
     case ButtonTone::Info: return QColor::fromRgba(AppTheme::info);
     case ButtonTone::Neutral: return QColor::fromRgba(AppTheme::textPrimary);
     case ButtonTone::Warning: return QColor::fromRgba(AppTheme::Hue::honey700);
+    case ButtonTone::Muted: return QColor::fromRgba(AppTheme::textMuted);
+    case ButtonTone::Attention: return QColor::fromRgba(AppTheme::warning);
+    case ButtonTone::OnDark: return QColor(Qt::white);
     }
     return Qt::white;
 }

@@ -21,7 +21,10 @@ class Button : public QPushButton
     Q_OBJECT
 public:
     enum class Variant { Filled, Outlined, Text };
-    enum class ButtonTone { Primary, Danger, Info, Neutral, Warning };
+    // Muted: a grey label (a dialog's Cancel beside its own action). Attention: an amber fill
+    // with a dark label (the save of a dialog under an amber bar). OnDark: a white label and
+    // outline, for a button on a dark banner.
+    enum class ButtonTone { Primary, Danger, Info, Neutral, Warning, Muted, Attention, OnDark };
     enum class Size { Normal, Small, Large };
     using Action = std::function<QCoro::Task<>()>;
 

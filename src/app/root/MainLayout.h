@@ -77,7 +77,6 @@ private:
     void openDailyClosing();
     QCoro::Task<> confirmLogout();
     void placeToast();
-    void refreshStaleNotice();
 
     AppContext *ctx;
     QString builtRole;
@@ -97,7 +96,4 @@ private:
     Kit::ElidedLabel *userName = nullptr;
     Kit::ElidedLabel *branchName = nullptr;
     QPointer<QWidget> toast;
-    // Above the body while the last refresh failed: since when the data is held, and Retry.
-    Kit::Card *staleNotice = nullptr;
-    Kit::Text *staleText = nullptr;
 };

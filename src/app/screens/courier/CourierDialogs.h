@@ -31,6 +31,8 @@ class CourierSheet : public QWidget
 public:
     CourierSheet(int width, QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void setBar(const QString &icon, const QString &title, QRgb ground, QRgb ink);
@@ -44,6 +46,7 @@ private:
     Kit::Card *frame;
     QWidget *barBox;
     QWidget *bodyWidget;
+    QWidget *foot;
     QVBoxLayout *bodyColumn;
     QHBoxLayout *footerRow;
 };

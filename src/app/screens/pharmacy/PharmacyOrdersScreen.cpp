@@ -64,6 +64,7 @@ PharmacyOrdersScreen::PharmacyOrdersScreen(AppContext *ctx, QWidget *parent)
     : ScreenPage(ctx, PageBarOptions::top(u"Pharmacy Dashboard"_s, false, false, true), Body::Fixed, parent)
 {
     setObjectName(u"PharmacyOrdersScreen"_s);
+    setShowsStaleNotice();
     setMaxContentWidth(0);
     setContentMargins(0);
 
@@ -425,7 +426,8 @@ QCoro::Task<> PharmacyOrdersScreen::dispense()
             chosenId.clear();
         rebuild();
         if (isVisible())
-            notify(named + DisplayText::isolated(result.messageOr(dispensedText)), Kit::Tone::Success);
+            notify(named + DisplayText::isolated(result.messageOr(result.whatsAppSent() ? dispensedText : dispensedQuietText)),
+                   Kit::Tone::Success);
     } else {
         rebuild();
         if (isVisible())

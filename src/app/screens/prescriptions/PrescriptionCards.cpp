@@ -224,10 +224,11 @@ QWidget *pill(const QString &t, QRgb textColor, QRgb background, QWidget *parent
 
 QWidget *medicinesTable(const QList<PrescribedMedicine> &medicines, QWidget *parent)
 {
-    auto *table = box(parent, DocumentTheme::paper, DocumentTheme::hairline, 0, 0);
+    auto *table = box(parent, DocumentTheme::paper, DocumentTheme::hairline, 1, 0); // the rows leave the border seen
     table->setObjectName(QStringLiteral("medicinesTable"));
     auto addRow = [&](QList<QWidget *> cells, QRgb ground) {
         auto *row = new Kit::Card(table, 0);
+        row->setRadius(0);
         row->setPadding(12, 8);
         row->setColors(AppTheme::color(ground), QColor());
         auto *h = new QHBoxLayout;

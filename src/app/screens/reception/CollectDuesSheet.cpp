@@ -58,8 +58,8 @@ CollectDuesSheet::CollectDuesSheet(AppContext *context, PatientPtr shownPatient,
     record->setObjectName(QStringLiteral("recordPayment"));
     record->setSize(Kit::Button::Size::Large);
     record->setAction([this] { return recordPayment(); });
+    record->setDefault(true); // Enter in the amount records it
     column()->addWidget(record);
-    connect(amount->lineEdit(), &QLineEdit::returnPressed, record, &QPushButton::click);
     connect(amount, &Kit::FormField::edited, failure, &QWidget::hide);
 }
 
@@ -78,7 +78,7 @@ CollectDuesSheet *CollectDuesSheet::open(AppContext *ctx, PatientPtr patient, On
     if (!ctx || !ctx->overlays())
         return nullptr;
     auto *sheet = new CollectDuesSheet(ctx, std::move(patient), std::move(onCollected));
-    (void)ctx->overlays()->show<bool>(sheet, OverlayHost::bottomSheetOptions(0));
+    (void)ctx->overlays()->show<bool>(sheet, OverlayHost::dragDownSheetOptions());
     sheet->amount->lineEdit()->setFocus();
     sheet->amount->lineEdit()->selectAll();
     return sheet;
