@@ -126,9 +126,6 @@ private slots:
         QFETCH(QString, role);
         if (!demo.app)
             QVERIFY2(demo.start({.snackTimeScale = 0.001}, true), "the demo server did not start");
-        // The demo server drops a connection idle for a second; the last role's walk leaves
-        // one, and a sign-in sent on it as it closes fails.
-        ApiService::network()->clearConnectionCache();
         QVERIFY(demo.signInAs(role));
         demo.app->shell()->goHome();
         QVERIFY(demo.settled());
