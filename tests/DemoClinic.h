@@ -51,6 +51,10 @@ public:
     {
         if (app->clinic()->currentUser())
             app->shell()->signOut();
+        // A connection the server is closing for idleness as the sign-in goes out takes the
+        // one-shot write down with it ("Cannot reach the server"); a loaded test machine
+        // meets that often between cases, so each sign-in starts on a fresh connection.
+        ApiService::network()->clearConnectionCache();
         bool done = false, ok = false;
         [](ClinicProvider *c, QString role, bool *d, bool *o) -> QCoro::Task<> {
             const QString email = role + QStringLiteral("@sorvane.test");

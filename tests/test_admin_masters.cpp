@@ -353,7 +353,8 @@ private slots:
     }
 
     // A save counts only when the server took it; otherwise the form stays with its input
-    // and says why in the server's words, the list is not read again.
+    // and says why in the server's words, the list is not read again (unless no answer came:
+    // then it is read back, and says the change was not saved).
     void saveRefusals_data()
     {
         QTest::addColumn<int>("status");
@@ -363,9 +364,10 @@ private slots:
         QTest::newRow("server's message") << 409 << QByteArray(R"({"status":"error","message":"The e-mail s1@clinic.test belongs to another account."})")
                                          << 0 << "The e-mail s1@clinic.test belongs to another account.";
         QTest::newRow("error envelope at 200") << 200 << QByteArray(R"({"status":"error"})") << 0 << "Failed to save symptom.";
-        QTest::newRow("gateway page") << 200 << QByteArray("<html>Portal</html>") << 0 << "Failed to save symptom.";
+        // A page in place of the answer: the list read back says the change was not saved.
+        QTest::newRow("gateway page") << 200 << QByteArray("<html>Portal</html>") << 0 << ApiText::checkedNotSaved;
         QTest::newRow("no reply") << 200 << QByteArray(R"({"status":"success"})") << TestServer::never
-                                  << ApiText::unconfirmed;
+                                  << ApiText::checkedNotSaved;
     }
     void saveRefusals()
     {
@@ -386,20 +388,54 @@ private slots:
         MasterDialog *d = desk.dialog();
         QVERIFY(d);
         setText(field<QLineEdit>(d, "symptomName"), "High Fever ");
-        if (delayMs == TestServer::never)
-            ApiService::setTimeScale(0.01); // 4 s writes wait 40 ms for a reply that never comes
-        submit(desk);
+        if (delayMs == TestServer::never) {
+            ApiService::setTimeScale(0.05); // 4 s writes wait 200 ms for a reply that never comes
+            Harness::click(d->primary());
+            // The write took its limit as it went out; the list read back keeps its own.
+            ApiService::setTimeScale(1.0);
+            QVERIFY(waitUntil([&] { return !d->primary()->isBusy() && !d->errorText().isEmpty(); }));
+        } else {
+            submit(desk);
+        }
         QVERIFY(desk.dialog() == d);
         QCOMPARE(d->errorText(), shown);
         QCOMPARE(field<QLineEdit>(d, "symptomName")->text(), QString("High Fever "));
         // A time-out may end the wait before the server has read the request.
         QVERIFY(waitUntil([&] { return desk.server.count("PUT", "/admin/symptoms/3") == 1; }));
         QCOMPARE(desk.server.last("PUT", "/admin/symptoms/3")->form.value("name"), QString("High Fever"));
-        QCOMPARE(desk.server.count("GET", "/admin/symptoms"), reads);
+        QCOMPARE(desk.server.count("GET", "/admin/symptoms"), reads + (shown == ApiText::checkedNotSaved ? 1 : 0));
         QVERIFY(!desk.snackTexts.contains("Symptom updated!"));
         QCOMPARE(columnTexts(page, 0), QStringList({"Fever"}));
         if (delayMs == 0 && status == 409)
             desk.shots("admin-form-refused");
+    }
+
+    // A new branch whose answer was lost is read back: the form closes on what the list shows,
+    // the row is there without a reload by hand, and nothing is sent twice.
+    void aLostAnswerIsReadBack()
+    {
+        Desk desk;
+        const QJsonObject main{{"id", 1}, {"name", "Main"}, {"address", "Mall Rd"}, {"status", "active"}};
+        desk.server.on("GET", "/admin/branches", Json::ok("branches", QJsonArray{main}));
+        QVERIFY(desk.signIn("admin"));
+        auto *page = desk.openPage<ManageBranchesScreen>(Route::ManageBranches, "/admin/branches");
+        QVERIFY(page);
+        QCOMPARE(columnTexts(page, 0).size(), 1);
+        desk.server.on("POST", "/admin/branches", TestServer::dropped());
+        desk.server.on("GET", "/admin/branches",
+                       Json::ok("branches", QJsonArray{main, QJsonObject{{"id", 2}, {"name", "North"}, {"address", "Hill Rd"},
+                                                                         {"status", "active"}}}));
+        Harness::click(page->addButton());
+        MasterDialog *d = desk.dialog();
+        QVERIFY(d);
+        Harness::type(field<QLineEdit>(d, "branchName"), "North");
+        setText(field<QLineEdit>(d, "branchAddress"), "Hill Rd");
+        submit(desk);
+        QVERIFY(waitUntil([&] { return desk.snackTexts.contains(ApiText::checkedSaved); }));
+        QVERIFY(desk.snackTexts.contains(ApiText::checking));
+        QVERIFY(!desk.dialog());
+        QCOMPARE(desk.server.count("POST", "/admin/branches"), 1);
+        QVERIFY(waitUntil([&] { return columnTexts(page, 0).size() == 2; }));
     }
 
     void deleteConfirmation()

@@ -343,7 +343,8 @@ void ApiFrontDeskTest::htmlPageIsNamedNotLogged()
         QVERIFY2(!line.contains("Asha Rao") && !line.contains("9876543210"), qPrintable(line));
 }
 
-// The token is held only from a successful sign-in that carries one.
+// The token is held only from a successful sign-in that carries one; a sign-in starts from none,
+// so no earlier token outlives it.
 void ApiFrontDeskTest::loginToken()
 {
     TestServer server;
@@ -352,11 +353,12 @@ void ApiFrontDeskTest::loginToken()
 
     server.on("POST", "/login", reply(401, R"({"status":"error","message":"Invalid password","token":"t-refused"})"));
     QCoro::waitFor(ApiService::login("a@b.in", "x"));
-    QCOMPARE(ApiService::token(), std::optional<QString>("old"));
+    QCOMPARE(ApiService::token(), std::nullopt);
 
+    ApiService::setToken(QString("old"));
     server.on("POST", "/login", reply(200, R"({"status":"success","user":{"id":1}})"));
     QCoro::waitFor(ApiService::login("a@b.in", "x"));
-    QCOMPARE(ApiService::token(), std::optional<QString>("old"));
+    QCOMPARE(ApiService::token(), std::nullopt);
 
     server.on("POST", "/login", reply(200, R"({"status":"success","token":"t-new","user":{"id":1}})"));
     QCoro::waitFor(ApiService::login("a@b.in", "x"));

@@ -186,17 +186,22 @@ void ApiWritesTest::writeGoesOutOnceOverADroppedConnection()
     QCOMPARE(result.status, 0);
 }
 
-// A read may be sent again: the answer still comes when the first connection drops.
+// A read, or a sign-in (which saves nothing), may be sent again: the answer still comes when the
+// first connection drops.
 void ApiWritesTest::readIsStillSentAgainOverADroppedConnection_data()
 {
     QTest::addColumn<bool>("keptAlive");
-    QTest::newRow("fresh connection") << false;
-    QTest::newRow("kept-alive connection") << true;
+    QTest::addColumn<bool>("signIn");
+    QTest::newRow("read, fresh connection") << false << false;
+    QTest::newRow("read, kept-alive connection") << true << false;
+    QTest::newRow("sign-in, fresh connection") << false << true;
+    QTest::newRow("sign-in, kept-alive connection") << true << true;
 }
 
 void ApiWritesTest::readIsStillSentAgainOverADroppedConnection()
 {
     QFETCH(bool, keptAlive);
+    QFETCH(bool, signIn);
     TestServer server(false, keptAlive ? TestServer::Connections::KeptAlive : TestServer::Connections::OnePerRequest);
     ApiTestScope scope(server);
     auto seen = std::make_shared<std::atomic<int>>(0);
@@ -204,9 +209,19 @@ void ApiWritesTest::readIsStillSentAgainOverADroppedConnection()
     server.on("GET", "/stats", [seen](const TestServer::Request &) {
         return (*seen)++ == 0 ? TestServer::dropped() : ok({{"status", "success"}, {"stats", QJsonObject{{"todays_visits", 3}}}});
     });
+    server.on("POST", "/login", [seen](const TestServer::Request &) {
+        return (*seen)++ == 0 ? TestServer::dropped() : ok({{"status", "success"}, {"user", QJsonObject{{"id", 1}}}});
+    });
     if (keptAlive)
         (void)QCoro::waitFor(ApiService::getBranches());
 
+    if (signIn) {
+        const auto answer = QCoro::waitFor(ApiService::login("a@b.in", "x"));
+        QVERIFY(answer);
+        QCOMPARE(answer->value("status").toString(), QString("success"));
+        QCOMPARE(server.count("POST", "/login"), 2);
+        return;
+    }
     const auto stats = QCoro::waitFor(ApiService::getStats("1"));
     QVERIFY(stats);
     QCOMPARE(stats->todaysVisits, std::optional<int>(3));

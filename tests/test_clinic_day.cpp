@@ -14,6 +14,7 @@
 #include "platform/FilePicker.h"
 #include "providers/ClosingStore.h"
 #include "providers/PharmacyReportStore.h"
+#include "providers/ReportStores.h"
 #include "services/ApiService.h"
 #include "theme/AppTheme.h"
 #include "toolkit/SnackBarHost.h"
@@ -23,6 +24,8 @@
 #include "screens/admin/MasterDialog.h"
 #include "screens/closing/DailyClosingReportsScreen.h"
 #include "screens/closing/DailyClosingScreen.h"
+#include "screens/courier/CourierDialogs.h"
+#include "screens/courier/DeliveryDashboardScreen.h"
 #include "screens/consultation/ConsultationScreen.h"
 #include "screens/consultation/DiagnoseScreen.h"
 #include "screens/consultation/PatientPastSections.h"
@@ -37,7 +40,10 @@
 #include "screens/pharmacy/PharmacyDatewiseReportsScreen.h"
 #include "screens/pharmacy/PharmacyOrdersScreen.h"
 #include "screens/reception/CollectDuesSheet.h"
+#include "screens/prescriptions/PrescriptionViewScreen.h"
 #include "screens/reception/OutstandingDuesScreen.h"
+#include "screens/reports/AdvancedReportsScreen.h"
+#include "screens/reports/MyPrescriptionsScreen.h"
 #include "kit/FormField.h"
 
 #include <QBuffer>
@@ -50,6 +56,7 @@
 #include <QSignalSpy>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QtTest>
@@ -163,6 +170,7 @@ class ClinicDayTest : public QObject
     QString token;
     QString orderId;
     PrescriptionPtr order;
+    QString dayBranch;
 
     bool signInAs(const QString &role)
     {
@@ -176,7 +184,10 @@ class ClinicDayTest : public QObject
             *o = co_await std::move(task);
             *d = true;
         }(app->clinic(), role, &done, &ok);
-        return waitUntil([&] { return done; }, patience) && ok;
+        const bool in = waitUntil([&] { return done; }, patience) && ok;
+        if (!in)
+            qWarning().noquote() << "signing in as" << role << "failed:" << app->clinic()->loginMessage().value_or(QStringLiteral("(no reply)"));
+        return in;
     }
 
     bool snackShown(const QString &text) const
@@ -313,15 +324,25 @@ private slots:
         auto *sheet = qobject_cast<CollectDuesSheet *>(app->overlays()->topContent());
         QVERIFY(sheet);
         sheet->amountField()->setText(QStringLiteral("10"));
-        press(sheet->recordButton());
+        QPointer<CollectDuesSheet> open(sheet);
+        const auto collected = [&] {
+            return std::any_of(app->snackTexts.begin(), app->snackTexts.end(), [](const QString &t) {
+                return t.contains(OutstandingDuesScreen::collectedText) || t.contains(ApiText::checkedSaved);
+            });
+        };
         // On a busy machine the reply can come after the write's wait: the records read back
-        // then say it was saved, which is as good for the walk.
-        QVERIFY2(waitUntil([&] {
-                     return std::any_of(app->snackTexts.begin(), app->snackTexts.end(), [](const QString &t) {
-                         return t.contains(OutstandingDuesScreen::collectedText) || t.contains(ApiText::checkedSaved);
-                     });
-                 }, patience),
-                 qPrintable(QStringLiteral("no collected notice; shown: ") + app->snackTexts.join(QStringLiteral(" | "))));
+        // then say it was saved, which is as good for the walk; or that it was not, and the
+        // sheet offers to send it again, as the user then does.
+        for (int attempt = 0; attempt < 2 && !collected(); ++attempt) {
+            press(sheet->recordButton());
+            QVERIFY(waitUntil([&] { return collected() || (open && open->failureLine()->isVisible()); }, patience));
+            if (!collected()) {
+                qWarning().noquote() << "the collection was not taken:" << open->failureLine()->text();
+                QCOMPARE(open->failureLine()->text(), ApiText::checkedNotSaved);
+                QVERIFY(waitUntil([&] { return open->recordButton()->isEnabled(); }, patience));
+            }
+        }
+        QVERIFY2(collected(), qPrintable(QStringLiteral("no collected notice; shown: ") + app->snackTexts.join(QStringLiteral(" | "))));
         QVERIFY(waitUntil([&] { return app->overlays()->count() == 0; }, patience));
         QVERIFY2(waitUntil([&] {
             for (const PatientPtr &p : page->shownRows())
@@ -540,9 +561,64 @@ private slots:
 
     void courierDispatchesAndPrintsTheLabel()
     {
-        // The courier desk's step goes here: find the order, record its dispatch, print its
-        // label to a PDF.
-        QSKIP("the courier step of the walk is not written yet");
+        // The courier desk ships the branch's online orders (the walk's own order was sold at
+        // the counter): the first one waiting to be packed goes out with its firm and docket,
+        // and its label is saved as a PDF.
+        QVERIFY(signInAs(QStringLiteral("courier")));
+        home();
+        DeliveryDashboardScreen *desk = nullptr;
+        QVERIFY(waitUntil([&] { return (desk = app->top()->findChild<DeliveryDashboardScreen *>()) != nullptr; }, patience));
+        using Body = DeliveryDashboardScreen::Body;
+        QVERIFY(waitUntil([&] { return desk->body() == Body::Rows; }, patience));
+        choose(desk->statusBox(), QStringLiteral("\U0001F7E1 Pending"));
+        QVERIFY2(waitUntil([&] { return desk->body() == Body::Rows && desk->filters().status == QLatin1String("pending"); }, patience),
+                 "no online order waits to be packed in the demo data");
+        Kit::RowList *rows = desk->orderList();
+        constexpr int numberColumn = 1, dispatchColumn = 5, trackingColumn = 6;
+        const QString number = rows->model()->index(0, numberColumn).data().toString();
+        QVERIFY(!number.isEmpty());
+        QTest::mouseClick(rows->view()->viewport(), Qt::LeftButton, {}, rows->actionRect(0, QStringLiteral("update")).center());
+        auto *update = qobject_cast<DispatchUpdateDialog *>(app->overlays()->topContent());
+        QVERIFY(update);
+        choose(update->dispatchBox(), QStringLiteral("Dispatched / In Transit"));
+        update->partnerEdit()->clear();
+        Harness::type(update->partnerEdit(), QStringLiteral("Blue Dart"));
+        update->trackingEdit()->clear();
+        Harness::type(update->trackingEdit(), QStringLiteral("BLD123456789"));
+        qsizetype mark = app->snackTexts.size();
+        press(update->saveButton());
+        QVERIFY2(waitUntil([&] { return app->overlays()->count() == 0 && anySince(mark, QStringLiteral("Dispatch details of")); }, patience),
+                 qPrintable(snacksSince(mark).join('|')));
+
+        // Found again among all the orders, it reads dispatched, with its docket.
+        press(desk->resetButton());
+        Harness::type(desk->searchBox(), number);
+        press(desk->searchButton());
+        QVERIFY(waitUntil([&] { return desk->body() == Body::Rows && desk->filters().search == number
+                                        && rowShowing(rows, number) >= 0; }, patience));
+        const int row = rowShowing(rows, number);
+        QCOMPARE(rows->model()->index(row, dispatchColumn).data().toString(), QStringLiteral("DISPATCHED"));
+        QVERIFY(rows->cellLines(row, trackingColumn).contains(QStringLiteral("BLD123456789")));
+
+        QTest::mouseClick(rows->view()->viewport(), Qt::LeftButton, {}, rows->actionRect(row, QStringLiteral("slip")).center());
+        QVERIFY(waitUntil([&] { return qobject_cast<ShippingSlipDialog *>(app->overlays()->topContent()) != nullptr; }, patience));
+        auto *slip = qobject_cast<ShippingSlipDialog *>(app->overlays()->topContent());
+        QCOMPARE(slip->slip().prescriptionNumber, number);
+        const QString recipient = slip->slip().recipientName;
+        mark = app->snackTexts.size();
+        press(slip->saveButton());
+        const QString saved = QStringLiteral("Shipping label saved to: ");
+        QVERIFY(waitUntil([&] { return anySince(mark, saved); }, patience));
+        QString path;
+        for (const QString &t : snacksSince(mark))
+            if (t.startsWith(saved))
+                path = t.mid(saved.size());
+        QVERIFY2(path.endsWith(QStringLiteral("Shipping_Label_") + number + QStringLiteral(".pdf")), qPrintable(path));
+        const QString text = pdfText(path);
+        QVERIFY2(text.contains(number) && text.contains(recipient), qPrintable(text.left(400)));
+        QVERIFY(text.contains(QStringLiteral("PREPAID")) || text.contains(QStringLiteral("COD (UNPAID)")));
+        app->overlays()->closeAll();
+        QVERIFY(signInAs(QStringLiteral("pharmacy")));
     }
 
     // ---- Closing and the admin ----
@@ -564,6 +640,7 @@ private slots:
     void adminApprovesTheClosing()
     {
         const QString branch = app->clinic()->activeBranch()->name;
+        dayBranch = branch;
         QVERIFY(signInAs(QStringLiteral("admin")));
         auto *list = qobject_cast<DailyClosingReportsScreen *>(app->open(Route::DailyClosingReports));
         QVERIFY(list);
@@ -586,8 +663,24 @@ private slots:
 
     void adminReadsTheAdvancedReports()
     {
-        // The advanced reports' read goes here: the day's figures as the admin reads them.
-        QSKIP("the advanced-reports step of the walk is not written yet");
+        // Today's figures of the walk's branch hold what the day brought: the UPI dispensing,
+        // the due collected at reception and the consultation.
+        auto *report = qobject_cast<AdvancedReportsScreen *>(app->open(Route::AdvancedReports));
+        QVERIFY(report);
+        QVERIFY(waitUntil([&] { return report->branchChoices().contains(dayBranch); }, patience));
+        report->chooseBranch(dayBranch);
+        report->setRange({QDate::currentDate(), QDate::currentDate()});
+        QVERIFY(waitUntil([&] { return report->store()->report().isOk(); }, patience));
+        QVERIFY(waitUntil([&] { return !report->store()->report().isLoading(); }, patience));
+        const QStringList figures = report->figures();
+        QCOMPARE(figures.size(), 7);
+        // "₹1,240.00" and the like, as numbers.
+        const auto amount = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("[^0-9.]"))).toDouble(); };
+        QVERIFY2(amount(figures.at(5)) >= 120.0 * 7 + 80.0 * 5, qPrintable(figures.join(" | ")));
+        QVERIFY2(amount(figures.at(0)) >= amount(figures.at(5)), qPrintable(figures.join(" | ")));
+        QVERIFY2(amount(figures.at(2)) >= 10, qPrintable(figures.join(" | ")));
+        QVERIFY2(figures.at(3).section(QLatin1Char('/'), 0, 0).trimmed().toInt() >= 1, qPrintable(figures.join(" | "))); // consulted / booked
+        app->nav()->pop();
     }
 
     void adminAddsStaffBranchAndSymptom()
@@ -646,10 +739,26 @@ private slots:
     {
         QVERIFY(order);
         QVERIFY(signInAs(QStringLiteral("doctor")));
-        // My Prescriptions goes here once it lists the doctor's prescriptions: its row opens
-        // the same view. Until then the view opens with the order the pharmacy dispensed.
-        QWidget *page = app->open(Route::PrescriptionView, {.prescription = order});
-        QVERIFY(page);
+        // From the dashboard's tile to the archive; the search finds the day's patient, whose
+        // row opens the prescription.
+        auto *view = app->open(Route::Dashboard)->findChild<DoctorDashboardView *>();
+        QVERIFY(view);
+        QAbstractButton *tile = nullptr;
+        for (int i = 0; i < 6 && !tile; ++i)
+            if (auto *t = qobject_cast<QAbstractButton *>(view->tile(i)); t && t->text() == QLatin1String("My Prescriptions"))
+                tile = t;
+        press(tile);
+        QVERIFY(waitUntil([&] { return app->topAs<MyPrescriptionsScreen>() != nullptr; }, patience));
+        auto *archive = app->topAs<MyPrescriptionsScreen>();
+        Harness::type(archive->searchBox(), newName);
+        Kit::RowList *rows = archive->table();
+        QVERIFY2(waitUntil([&] { return rowShowing(rows, order->prescriptionNumber) >= 0; }, patience),
+                 "the archive does not list the day's prescription");
+        const int row = rowShowing(rows, order->prescriptionNumber);
+        QTest::mouseClick(rows->view()->viewport(), Qt::LeftButton, {}, rows->rowRect(row).center());
+        QVERIFY(waitUntil([&] { return app->topAs<PrescriptionViewScreen>() != nullptr; }, patience));
+        auto *page = app->topAs<PrescriptionViewScreen>();
+        QCOMPARE(page->prescription()->prescriptionNumber, order->prescriptionNumber);
         press(page->findChild<QWidget *>("downloadButton"));
         QVERIFY(snackShown(QStringLiteral("Prescription saved to: ")));
         QString path;

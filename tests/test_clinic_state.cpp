@@ -698,6 +698,71 @@ private slots:
         QCOMPARE(f.clinic->waitingInQueue(), 1);
     }
 
+    // Replies read before a record was changed here, or older than a read already laid in, lay
+    // nothing over what is held: a refresh sent before a dispense does not bring the order back.
+    void olderRepliesLayNothingOverNewerState()
+    {
+        ClinicFixture f;
+        const QJsonArray queue{Json::appointment("1", "#1", ravi)};
+        signInWithQueue(f, "pharmacy", queue);
+        f.serveRefresh({ravi, meena}, queue, {Json::order("7", "ORD7", meena)});
+        f.refresh();
+        const auto statusOf7 = [&] {
+            for (const PrescriptionPtr &rx : f.clinic->prescriptions())
+                if (rx->id == "7")
+                    return rx->status;
+            return QString();
+        };
+        QCOMPARE(statusOf7(), QString("pending"));
+
+        std::atomic<int> reads = 0;
+        std::atomic<bool> dispensed = false;
+        f.server.on("GET", "/orders", [&](const TestServer::Request &) {
+            QJsonObject order = Json::order("7", "ORD7", meena);
+            if (dispensed)
+                order["status"] = "dispensed";
+            TestServer::Reply reply = Json::ok("orders", QJsonArray{order});
+            if (reads++ == 0)
+                reply.gate = "first orders";
+            return reply;
+        });
+        f.server.on("POST", "/orders/dispense", [&](const TestServer::Request &) {
+            dispensed = true;
+            TestServer::Reply reply = TestServer::json(QJsonObject{{"status", "success"}});
+            reply.gate = "dispense";
+            return reply;
+        });
+        auto before = f.clinic->refreshActiveData();
+        QVERIFY(waitUntil([&] { return reads == 1; }));
+        auto dispensing = f.clinic->dispenseOrder("7", "Cash", 300);
+        QVERIFY(waitUntil([&] { return dispensed.load(); }));
+        f.server.openGate("first orders");
+        QCoro::waitFor(std::move(before));
+        QCOMPARE(statusOf7(), QString("dispensed"));
+        f.server.openGate("dispense");
+        QVERIFY(QCoro::waitFor(std::move(dispensing)).accepted);
+        QCOMPARE(statusOf7(), QString("dispensed"));
+
+        // Of two refreshes, the one sent later decides, whichever is answered last.
+        const QJsonArray later{Json::appointment("1", "#1", ravi), Json::appointment("2", "#2", meena)};
+        std::atomic<int> queueReads = 0;
+        f.server.on("GET", "/queue", [&](const TestServer::Request &) {
+            if (queueReads++ == 0) {
+                TestServer::Reply reply = Json::ok("appointments", queue);
+                reply.gate = "first queue";
+                return reply;
+            }
+            return Json::ok("appointments", later);
+        });
+        auto older = f.clinic->refreshActiveData();
+        QVERIFY(waitUntil([&] { return queueReads == 1; }));
+        f.refresh();
+        QCOMPARE(ids(f.clinic->appointments()), QStringList({"1", "2"}));
+        f.server.openGate("first queue");
+        QCoro::waitFor(std::move(older));
+        QCOMPARE(ids(f.clinic->appointments()), QStringList({"1", "2"}));
+    }
+
     void localPrescriptionLastsUntilTheNextOrdersRead()
     {
         LogCapture log;

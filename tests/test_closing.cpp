@@ -3,6 +3,7 @@
 // breakdown tables, and the whole day against the demo server.
 
 #include "DevServerProcess.h"
+#include "FitCheck.h"
 #include "ScreenHarness.h"
 
 #include "toolkit/AlertDialog.h"
@@ -247,6 +248,11 @@ private slots:
         QTRY_VERIFY(day->content()->width() <= day->scrollArea()->viewport()->width());
         QVERIFY(day->statusButton()->mapTo(day->content(), QPoint(day->statusButton()->width(), 0)).x()
                 <= day->content()->width());
+        // The collection cards wrap their titles and footers rather than cutting them.
+        FitCheck::settle(app.window());
+        for (Kit::ElidedLabel *l : day->findChildren<Kit::ElidedLabel *>())
+            if (l->isVisible() && (l->text().startsWith(QStringLiteral("TOTAL")) || l->objectName() == QStringLiteral("collectionFooter")))
+                QVERIFY2(!l->isElided(), qPrintable(l->text() + QStringLiteral(" shows as ") + l->shownText()));
         app.window()->resize(1280, 800);
 
         // Lists that are empty or no list at all.
@@ -599,6 +605,30 @@ private slots:
         QVERIFY(waitUntil([&] { return lastSnack(app) == "Daily report reset successfully."; }));
         QCOMPARE(list->shownReports().size(), 0);
         QCOMPARE(list->reportList()->emptyState()->title(), QStringLiteral("No Reports Found"));
+    }
+
+    // The server deleted the submission and the line dropped before its answer: the list read
+    // back says it was reset, and shows it, without a second press.
+    void aResetWhoseAnswerWasLost()
+    {
+        std::atomic<bool> gone{false};
+        ScreenHarness app({.snackTimeScale = 0.001});
+        app.server.on("GET", "/closing/daily/list", [&](const TestServer::Request &) {
+            return Json::ok("reports", gone ? QJsonArray{} : QJsonArray{closingRow(5, "approved")});
+        });
+        app.server.on("DELETE", "/closing/daily/reset/5", [&](const TestServer::Request &) {
+            gone = true;
+            return TestServer::dropped();
+        });
+        QVERIFY(signInWithBranches(app, "admin"));
+        auto *list = qobject_cast<DailyClosingReportsScreen *>(app.open(Route::DailyClosingReports));
+        QVERIFY(settled(list, [&] { return list->isFiltered(); }));
+        list->reportList()->pressAction(0, "reset");
+        click(dialogButton(app, "resetConfirm"));
+        QVERIFY(waitUntil([&] { return app.snackTexts.contains(ApiText::checkedSaved); }));
+        QVERIFY(app.snackTexts.contains(ApiText::checking));
+        QVERIFY(settled(list, [&] { return list->shownReports().isEmpty(); }));
+        QCOMPARE(app.server.count("DELETE", "/closing/daily/reset/5"), 1);
     }
 
     void failedListSaysSoAndRetries()

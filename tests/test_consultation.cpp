@@ -784,16 +784,36 @@ private slots:
         QCOMPARE(v.app.server.count("POST", "/consultation/save"), 1);
     }
 
+    // The failure says why: the server's own words, or that it could not be reached.
+    void submitFailedKeepsEverything_data()
+    {
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("refused") << true << "Failed to submit prescription. Invalid appointment";
+        QTest::newRow("server down")
+            << false << "Failed to submit prescription. Cannot reach the server. Check the connection and try again.";
+    }
     void submitFailedKeepsEverything()
     {
+        QFETCH(bool, reachable);
+        QFETCH(QString, said);
         Visit v;
         v.app.server.on("POST", "/consultation/save",
                         TestServer::json(QJsonObject{{"status", "error"}, {"message", "Invalid appointment"}}, 422));
         ConsultationScreen *page = v.open();
         Harness::type(Harness::find<QLineEdit>(page, "case_diagnosis"), "Migraine");
         addMedicine(v.app, page, "Belladonna", "7", "20");
+        if (!reachable) {
+            int freePort = 0;
+            {
+                TestServer gone;
+                freePort = gone.port();
+            }
+            ApiService::setBaseUrl(QString("http://127.0.0.1:%1/api/app").arg(freePort));
+        }
         press(page, page->workspace()->submitButton());
-        QVERIFY(waitUntil([&] { return v.app.snackTexts.contains("Failed to submit prescription."); }));
+        QVERIFY(waitUntil([&] { return v.app.snackTexts.contains(said); }));
+        ApiService::setBaseUrl(v.app.server.baseUrl());
         QVERIFY(waitUntil([&] { return !page->workspace()->submitButton()->isBusy(); }));
         QCOMPARE(v.app.top(), page);
         QCOMPARE(Harness::find<QLineEdit>(page, "case_diagnosis")->text(), QString("Migraine"));
@@ -804,7 +824,7 @@ private slots:
         v.app.server.on("POST", "/consultation/save", TestServer::json(QJsonObject{{"status", "success"}}));
         press(page, page->workspace()->submitButton());
         QVERIFY(waitUntil([&] { return v.app.snackTexts.contains("Prescription submitted successfully! 🎉"); }));
-        QCOMPARE(v.app.server.count("POST", "/consultation/save"), 2);
+        QCOMPARE(v.app.server.count("POST", "/consultation/save"), reachable ? 2 : 1);
         QCOMPARE(v.app.server.last("POST", "/consultation/save")->json.toObject().value("diagnosis"), QJsonValue("Migraine"));
     }
 

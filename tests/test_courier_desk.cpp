@@ -3,6 +3,7 @@
 // shipping slip with its A5 label (printed and saved, read back with pdfinfo and pdftotext).
 
 #include "DevServerProcess.h"
+#include "FitCheck.h"
 #include "ScreenHarness.h"
 
 #include "documents/ShippingLabelPdf.h"
@@ -32,13 +33,50 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QHash>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace Harness;
 
 Q_DECLARE_METATYPE(TestServer::Reply)
 
 namespace {
+
+// A widget as it shows on a white dialog.
+QImage onWhite(QWidget *w)
+{
+    QImage img(w->size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    w->render(&img);
+    return img;
+}
+
+// The colour most of a widget's pixels have, and how dark its darkest pixel is (0..255).
+QRgb commonestColour(QWidget *w)
+{
+    const QImage img = onWhite(w);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ++counts[img.pixel(x, y) | 0xFF000000];
+    QRgb best = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(best))
+            best = it.key();
+    return best;
+}
+
+int darkestGrey(QWidget *w)
+{
+    const QImage img = onWhite(w);
+    int least = 255;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            least = qMin(least, qGray(img.pixel(x, y)));
+    return least;
+}
 
 QJsonObject order(int id, const QJsonObject &over = {})
 {
@@ -143,6 +181,14 @@ struct Desk : ScreenHarness
     void settle(int reads)
     {
         QVERIFY(waitUntil([&] { return server.count("GET", "/courier/dashboard") >= reads && desk->body() != DeliveryDashboardScreen::Body::Loading; }));
+    }
+    // Presses a control below the fold as a user does: once the page is laid out, scrolled to it.
+    void clickInView(QWidget *w)
+    {
+        FitCheck::settle(window());
+        desk->scrollArea()->ensureWidgetVisible(w);
+        FitCheck::settle(window());
+        click(w);
     }
     QUrlQuery lastQuery() const { return server.last("GET", "/courier/dashboard")->query; }
     QString lastTarget() const { return server.last("GET", "/courier/dashboard")->target; }
@@ -389,7 +435,7 @@ private slots:
         QVERIFY(app.desk->pager()->isVisible());
         QVERIFY(!app.desk->pager()->previousButton()->isEnabled());
         QVERIFY(app.desk->pager()->nextButton()->isEnabled());
-        app.click(app.desk->pager()->nextButton());
+        app.clickInView(app.desk->pager()->nextButton());
         app.settle(3);
         QCOMPARE(app.lastQuery().queryItemValue("page"), QStringLiteral("2"));
         QCOMPARE(app.desk->pager()->summary(), QStringLiteral("Showing page 2 of 3 (34 total orders)"));
@@ -407,7 +453,7 @@ private slots:
         // A failed step back keeps page 3's rows, numbered as page 3, on page 3 of the pager.
         const QString first = app.cell(0, NumberColumn).avatar;
         app.server.on("GET", "/courier/dashboard", TestServer::Reply{500, "{}"});
-        app.click(app.desk->pager()->previousButton());
+        app.clickInView(app.desk->pager()->previousButton());
         app.settle(5);
         QCOMPARE(app.lastQuery().queryItemValue("page"), QStringLiteral("2"));
         QCOMPARE(app.desk->body(), DeliveryDashboardScreen::Body::Failed);
@@ -475,6 +521,11 @@ private slots:
         app.desk->openUpdate(0);
         auto *dialog = app.topDialog<DispatchUpdateDialog>();
         QVERIFY(dialog);
+        // "Update & Save" is amber with a dark label, "Cancel" grey.
+        QCOMPARE(commonestColour(dialog->saveButton()), QColor(0xFF, 0xB0, 0x20).rgb());
+        QVERIFY(darkestGrey(dialog->saveButton()) < 60);
+        const int cancelInk = darkestGrey(dialog->cancelButton());
+        QVERIFY2(cancelInk > 70 && cancelInk < 160, qPrintable(QString::number(cancelInk)));
         QCOMPARE(dialog->paymentBox()->currentText(), QStringLiteral("UNPAID (Collect Cash / COD)"));
         QVERIFY(!dialog->modeRow()->isVisible());
         emit dialog->paymentBox()->activated(1); // paid: the mode row shows on COD
@@ -515,6 +566,48 @@ private slots:
         QCOMPARE(dialog->trackingEdit()->text(), QStringLiteral("TRK9"));
         QCOMPARE(app.server.count("GET", "/courier/dashboard"), 1); // nothing reloaded
         QVERIFY(dialog->saveButton()->isEnabled());
+    }
+
+    // The update reached the server and the line dropped before its answer: the page read back
+    // says whether the order took it, and shows it; the dialog stays only when it did not.
+    void aLostUpdateAnswerIsReadBack_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("stored") << true;
+        QTest::newRow("not stored") << false;
+    }
+    void aLostUpdateAnswerIsReadBack()
+    {
+        QFETCH(bool, stored);
+        auto saved = std::make_shared<std::atomic<bool>>(false);
+        Desk app;
+        app.server.on("GET", "/courier/dashboard", [saved](const TestServer::Request &) {
+            const QJsonObject first = order(1, *saved ? QJsonObject{{"tracking_number", "TRK9"}} : QJsonObject{});
+            return TestServer::json(pageReply(QJsonArray{first, order(2), order(3)}));
+        });
+        app.server.on("POST", "/courier/status-update", [saved, stored](const TestServer::Request &) {
+            if (stored)
+                *saved = true;
+            return TestServer::dropped();
+        });
+        app.desk->openUpdate(0);
+        auto *dialog = app.topDialog<DispatchUpdateDialog>();
+        QVERIFY(dialog);
+        type(dialog->trackingEdit(), QStringLiteral("TRK9"));
+        app.click(dialog->saveButton());
+        if (stored) {
+            QVERIFY(waitUntil([&] { return app.snackTexts.contains(ApiText::checkedSaved); }));
+            QCOMPARE(app.overlays()->count(), 0);
+        } else {
+            QVERIFY(waitUntil([&] { return Harness::shown(dialog->errorLine()); }));
+            QCOMPARE(dialog->errorLine()->text(), ApiText::checkedNotSaved);
+            QCOMPARE(dialog->trackingEdit()->text(), QStringLiteral("TRK9"));
+            QVERIFY(dialog->saveButton()->isEnabled());
+        }
+        QVERIFY(app.snackTexts.contains(ApiText::checking));
+        QCOMPARE(app.server.count("POST", "/courier/status-update"), 1);
+        QCOMPARE(app.server.count("GET", "/courier/dashboard"), 2);
+        QCOMPARE(app.ctx()->store<CourierStore>()->page().value().orders.first()->trackingNumber, stored ? QStringLiteral("TRK9") : QString());
     }
 
     void closingDuringTheSaveStillSaves()
@@ -614,6 +707,31 @@ private slots:
                                  "Mobile: 9876543210", "FRAGILE MEDICINE", "RX-1"})
             QVERIFY2(text.contains(s), qPrintable(s + " in " + text));
         qunsetenv("HALVENOR_CLINIC_HELPLINE");
+    }
+
+    // A narrow window: the counters wrap their labels, the slip's buttons stand one under
+    // another, and none of their words is cut.
+    void narrowWindowCutsNoCounterOrSlipButton()
+    {
+        Desk app;
+        app.server.on("GET", "/courier/shipping-slip/1", TestServer::Reply{500, "{}"});
+        FitCheck::resizeTo(app.window(), QSize(420, 800));
+        QCOMPARE(app.window()->width(), 420);
+        for (int i = 0; i < 4; ++i)
+            QVERIFY2(!app.desk->counter(i)->labelLabel()->isElided(), qPrintable(app.desk->counter(i)->label()));
+        (void)app.desk->openSlip(0);
+        QVERIFY(waitUntil([&] { return app.topDialog<ShippingSlipDialog>() != nullptr; }));
+        auto *dialog = app.topDialog<ShippingSlipDialog>();
+        FitCheck::settle(app.window());
+        app.shot(QStringLiteral("courier-slip-420"));
+        for (Kit::Button *b : {dialog->closeButton(), dialog->saveButton(), dialog->printButton()}) {
+            QVERIFY2(!b->isCut(), qPrintable(b->label()));
+            QVERIFY(dialog->rect().contains(QRect(b->mapTo(dialog, QPoint()), b->size())));
+        }
+        QVERIFY(dialog->printButton()->y() > dialog->closeButton()->y());
+        // Wide again, they share one line.
+        FitCheck::resizeTo(app.window(), QSize(1280, 800));
+        QCOMPARE(dialog->printButton()->y(), dialog->closeButton()->y());
     }
 
     void serverSlipIsShownAsSent()

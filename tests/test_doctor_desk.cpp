@@ -1,6 +1,7 @@
 // The doctor's desk: the dashboard's counters, tiles and queue, the live token queue and
 // the direct prescription, driven through their widgets against the local test server.
 
+#include "FitCheck.h"
 #include "ScreenHarness.h"
 
 #include "kit/EmptyState.h"
@@ -212,6 +213,8 @@ private slots:
     {
         DoctorDashboardView *view = openDashboard({});
         QVERIFY(view);
+        // Pressed once the page has laid its tiles out at the window's width.
+        FitCheck::settle(app->window());
         Harness::click(view->tile(2));
         QTRY_COMPARE(app->top()->objectName(), QStringLiteral("DiagnoseScreen"));
         app->nav()->pop();
@@ -226,41 +229,55 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("toast");
+        QTest::addColumn<bool>("drops"); // the server calls the patient, then drops the line
         QTest::newRow("its message") << 200 << QByteArray(R"({"status":"success","message":"Token A-1 called."})")
-                                     << "Approved! \U0001F6A8\nToken A-1 called.";
+                                     << "Approved! \U0001F6A8\nToken A-1 called." << false;
         QTest::newRow("no message") << 200 << QByteArray(R"({"status":"success"})")
-                                    << "Approved! \U0001F6A8\nAppointment approved! WhatsApp cabin alert sent.";
+                                    << "Approved! \U0001F6A8\nAppointment approved! WhatsApp cabin alert sent." << false;
         QTest::newRow("refused with a reason") << 409 << QByteArray(R"({"status":"error","message":"Already in the cabin."})")
-                                               << "Error\nAlready in the cabin.";
-        QTest::newRow("refused without one") << 500 << QByteArray(R"({"status":"error"})") << "Error\nCould not approve appointment.";
-        QTest::newRow("a page instead of a reply") << 200 << QByteArray("<html>proxy</html>") << QStringLiteral("Error\n") + ApiText::unconfirmed;
+                                               << "Error\nAlready in the cabin." << false;
+        QTest::newRow("refused without one") << 500 << QByteArray(R"({"status":"error"})") << "Error\nCould not approve appointment." << false;
+        // No answer that says what became of it: the queue read back says.
+        QTest::newRow("a page instead of a reply") << 200 << QByteArray("<html>proxy</html>")
+                                                   << QStringLiteral("Error\n") + ApiText::checkedNotSaved << false;
+        QTest::newRow("called, then the line dropped") << 200 << QByteArray(R"({"status":"success"})")
+                                                       << QStringLiteral("Approved! \U0001F6A8\n") + ApiText::checkedSaved << true;
         QTest::newRow("accepted, message a number") << 200 << QByteArray(R"({"status":"success","message":61})")
-                                                    << "Error\nCould not approve appointment.";
+                                                    << "Error\nCould not approve appointment." << false;
         QTest::newRow("accepted, message an object") << 200 << QByteArray(R"({"status":"success","message":{"text":"hi"}})")
-                                                     << "Error\nCould not approve appointment.";
+                                                     << "Error\nCould not approve appointment." << false;
     }
     void approveSaysWhatTheServerSaid()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
         QFETCH(QString, toast);
+        QFETCH(bool, drops);
         TestServer::Reply reply;
         reply.status = status;
         reply.body = body;
         reply.contentType = body.startsWith('<') ? "text/html" : "application/json";
+        reply.dropConnection = drops;
         data->approveReply = reply;
         DoctorDashboardView *view = openDashboard(QJsonArray{appointment("11", "#1", pat("1", "Asha"), "pending")});
         QVERIFY(view);
         QTRY_COMPARE(view->queueList()->model()->rowCount(), 1);
         Kit::CardFace face = cardAt(view->queueList(), 0);
-        QCOMPARE(face.sidePill->text, QStringLiteral("Pending Approval"));
+        QCOMPARE(face.asidePill->text, QStringLiteral("Pending Approval"));
         QCOMPARE(face.actions.first().label, QStringLiteral("Approve"));
         QCOMPARE(face.lines.at(1).text, QStringLiteral("UHID: U-1  \u2022  40 Y / Male"));
+        // The token box is amber while the patient waits.
+        QCOMPARE(face.token->caption, QStringLiteral("TOKEN"));
+        QCOMPARE(face.token->figure, QStringLiteral("#1"));
+        QCOMPARE(face.token->fill, QColor(0xFF, 0xFB, 0xEB));
+        QCOMPARE(face.token->border, QColor(0xFD, 0xE6, 0x8A));
         view->queueList()->pressAction(0, QStringLiteral("approve"));
         // At once the row is in the cabin, before the server answers.
         face = cardAt(view->queueList(), 0);
-        QCOMPARE(face.sidePill->text, QStringLiteral("Approved"));
+        QCOMPARE(face.asidePill->text, QStringLiteral("Approved"));
         QCOMPARE(face.actions.first().label, QStringLiteral("Consult"));
+        QCOMPARE(face.token->fill, QColor(0xF0, 0xFD, 0xF4));
+        QCOMPARE(face.token->captionColor, QColor(0x16, 0xA3, 0x4A));
         QTRY_VERIFY(app->snackTexts.contains(toast));
         QCOMPARE(app->server.count("POST", "/queue/approve"), 1);
         QCOMPARE(app->server.last("POST", "/queue/approve")->json.toObject().value("appointment_id"), QJsonValue(11));
@@ -268,40 +285,80 @@ private slots:
 
     void eachRowApprovesOnceAtATime()
     {
-        data->approveDelayMs = 400;
+        data->approveReply.gate = "approve";
         DoctorDashboardView *view = openDashboard(QJsonArray{appointment("11", "#1", pat("1", "Asha"), "pending"),
                                                              appointment("12", "#2", pat("2", "Bina"), "pending")});
         QVERIFY(view);
         Kit::RowList *list = view->queueList();
         QTRY_COMPARE(list->model()->rowCount(), 2);
         list->pressAction(0, QStringLiteral("approve"));
-        QVERIFY(list->isRowBusy(QStringLiteral("11")));
-        list->pressAction(0, QStringLiteral("consult")); // the same row, now in the cabin: still busy
+        // In the cabin at once: no Approve left to press twice.
+        QCOMPARE(cardAt(list, 0).actions.first().key, QStringLiteral("consult"));
         list->pressAction(0, QStringLiteral("approve"));
-        QVERIFY(!list->isRowBusy(QStringLiteral("12")));
         list->pressAction(1, QStringLiteral("approve"));
-        QVERIFY(list->isRowBusy(QStringLiteral("12")));
         QTRY_COMPARE(app->server.count("POST", "/queue/approve"), 2);
+        // A refresh that still reads the visit as waiting while its call runs: its Approve waits.
+        {
+            QMutexLocker l(&data->lock);
+            data->queue = QJsonArray{appointment("11", "#1", pat("1", "Asha"), "pending"),
+                                     appointment("12", "#2", pat("2", "Bina"), "pending")};
+        }
+        app->refresh();
+        QTRY_COMPARE(cardAt(list, 0).actions.first().key, QStringLiteral("approve"));
+        QVERIFY(list->isRowBusy(QStringLiteral("11")));
+        list->pressAction(0, QStringLiteral("approve"));
+        app->server.openGate("approve");
         QTRY_VERIFY(!list->isRowBusy(QStringLiteral("11")) && !list->isRowBusy(QStringLiteral("12")));
+        QTRY_COMPARE(app->snackTexts.count(QStringLiteral("Approved! \U0001F6A8\nToken called.")), 2);
         QCOMPARE(app->server.count("POST", "/queue/approve"), 2);
         QCOMPARE(app->top()->objectName(), QStringLiteral("DashboardScreen"));
     }
 
-    // The quick-access titles show whole at both widths (two lines where needed).
+    // Consult can be used as soon as the row is approved, not after the call and its refresh.
+    void consultWhileTheCallRuns()
+    {
+        data->approveReply.gate = "approve";
+        DoctorDashboardView *view = openDashboard(QJsonArray{appointment("11", "#1", pat("1", "Asha"), "pending")});
+        QVERIFY(view);
+        Kit::RowList *list = view->queueList();
+        QTRY_COMPARE(list->model()->rowCount(), 1);
+        list->pressAction(0, QStringLiteral("approve"));
+        QTRY_COMPARE(app->server.count("POST", "/queue/approve"), 1);
+        QVERIFY(!list->isRowBusy(QStringLiteral("11")));
+        list->pressAction(0, QStringLiteral("consult"));
+        QTRY_COMPARE(app->top()->objectName(), QStringLiteral("ConsultationScreen"));
+        app->server.openGate("approve");
+        QTRY_VERIFY(app->snackTexts.contains(QStringLiteral("Approved! \U0001F6A8\nToken called.")));
+    }
+
+    // The quick-access titles and the counters' labels show whole at both widths (two lines
+    // where needed), on the dashboard alone and in the home beside the sidebar's rail, the
+    // window really that wide.
+    void tileTitlesShowWhole_data()
+    {
+        QTest::addColumn<int>("route");
+        QTest::newRow("dashboard") << int(Route::Dashboard);
+        QTest::newRow("home beside the sidebar") << int(Route::Home);
+    }
     void tileTitlesShowWhole()
     {
-        DoctorDashboardView *view = openDashboard({});
+        QFETCH(int, route);
+        QVERIFY(openDashboard({}));
+        QWidget *page = route == int(Route::Home) ? app->open(Route::Home) : app->top();
+        auto *view = page->findChild<DoctorDashboardView *>();
         QVERIFY(view);
         for (const QSize size : {QSize(1280, 800), QSize(420, 800)}) {
-            app->window()->resize(size);
-            app->shot(QStringLiteral("doctor-tiles-%1").arg(size.width()));
+            FitCheck::resizeTo(app->window(), size);
+            QVERIFY2(app->window()->width() == size.width(), qPrintable(FitCheck::leastWidthChain(app->window())));
+            app->shot(QStringLiteral("doctor-tiles-%1-%2").arg(route).arg(size.width())); // a tile notes a cut title as it paints
             const QList<QAbstractButton *> tiles = view->findChildren<QAbstractButton *>(QStringLiteral("quickAccessTile"));
             QVERIFY(!tiles.isEmpty());
-            for (QAbstractButton *t : tiles) {
-                if (size.width() == 420 && t->text() == QStringLiteral("My Prescriptions"))
-                    QEXPECT_FAIL("", "at 420 px the two-column grid leaves \"Prescriptions\" a few pixels short", Continue);
+            for (QAbstractButton *t : tiles)
                 QVERIFY2(t->toolTip().isEmpty(), qPrintable(t->text() + QStringLiteral(" cut at ") + QString::number(size.width())));
-            }
+            for (Kit::StatTile *m : view->findChildren<Kit::StatTile *>(QStringLiteral("doctorMetric")))
+                QVERIFY2(!m->labelLabel()->isElided(), qPrintable(m->label() + QStringLiteral(" cut at ") + QString::number(size.width())));
+            const QList<FitCheck::Cut> cuts = FitCheck::cutsWithRoom(app->window());
+            QVERIFY2(cuts.isEmpty(), qPrintable(FitCheck::describe(cuts)));
         }
     }
 
@@ -311,6 +368,17 @@ private slots:
         QVERIFY(view);
         QTRY_COMPARE(view->queueList()->model()->rowCount(), 1);
         app->shots("doctor-dashboard");
+        // The time beside its clock stands over the status; nothing of the row is cut.
+        const Kit::CardFace face = cardAt(view->queueList(), 0);
+        QCOMPARE(face.asideLines.first().icon, QStringLiteral("schedule"));
+        QCOMPARE(face.asideLines.first().text, QStringLiteral("10:30 AM"));
+        QCOMPARE(face.actions.first().width, 130);
+        for (QSize size : {QSize(1280, 800), QSize(420, 800)}) {
+            app->window()->resize(size);
+            QTRY_VERIFY(view->queueList()->width() <= size.width() - 32);
+            QTRY_COMPARE(view->queueList()->cardTexts(0),
+                         (QStringList{"Chitra", "UHID: U-3  \u2022  40 Y / Male", "10:30 AM"}));
+        }
         view->queueList()->pressAction(0, QStringLiteral("consult"));
         QTRY_COMPARE(app->top()->objectName(), QStringLiteral("ConsultationScreen"));
         QCOMPARE(app->server.count("POST", "/queue/approve"), 0);
@@ -367,13 +435,35 @@ private slots:
         QCOMPARE(cardTitles(page->list()), (QStringList{"Asha", "Chitra"}));
         const Kit::CardFace emergency = cardAt(page->list(), 1);
         QCOMPARE(emergency.sidePill->text, QStringLiteral("EMERGENCY"));
-        QCOMPARE(emergency.avatarText, QStringLiteral("02"));
+        QCOMPARE(emergency.token->caption, QStringLiteral("TKN"));
+        QCOMPARE(emergency.token->figure, QStringLiteral("02"));
+        // The emergency disc runs red; the others green, from 80 % to the full brand colour.
+        QCOMPARE(emergency.token->fill, QColor(0xEF, 0x53, 0x50));
+        QCOMPARE(emergency.token->fillEnd, QColor(0xE5, 0x39, 0x35));
+        const Kit::CardFace plain = cardAt(page->list(), 0);
+        QCOMPARE(plain.token->fill, QColor::fromRgba(0xCC10B981));
+        QCOMPARE(plain.token->fillEnd, QColor(0x10, 0xB9, 0x81));
+        QCOMPARE(plain.actions.first().label, QStringLiteral("Notify"));
+        QCOMPARE(plain.actions.first().color, QColor(0x1D, 0xA8, 0x51));
+        QCOMPARE(plain.actions.first().fill, QColor::fromRgba(0x1A25D366));
+        QVERIFY(plain.actionsDivider && plain.chevron);
+        QCOMPARE(plain.chevronIcon, QStringLiteral("arrow_forward_ios"));
+        // The four info items, each whole beside its icon, at both widths.
+        QStringList icons;
+        for (const Kit::CardInfo &item : plain.info)
+            icons << item.icon;
+        QCOMPARE(icons, (QStringList{"person", "badge", "schedule", "sell"}));
+        for (QSize size : {QSize(1280, 800), QSize(420, 800)}) {
+            app->window()->resize(size);
+            QTRY_VERIFY(page->list()->width() <= size.width() - 32);
+            QTRY_COMPARE(page->list()->cardTexts(0), (QStringList{"Asha", "40 Y / Male", "UHID: U-1", "10:30 AM", "Ref: #1"}));
+        }
         QVERIFY(Harness::shown(page->notifyNextButton()));
         app->shots("live-queue");
 
         Harness::type(page->searchField(), QStringLiteral("chit"));
         QCOMPARE(cardTitles(page->list()), QStringList{"Chitra"});
-        QCOMPARE(cardAt(page->list(), 0).avatarText, QStringLiteral("01"));
+        QCOMPARE(cardAt(page->list(), 0).token->figure, QStringLiteral("01"));
         page->searchField()->clear();
         Harness::type(page->searchField(), QStringLiteral("zzz"));
         QTRY_VERIFY(Harness::shown(page->list()->emptyState()));
@@ -416,6 +506,69 @@ private slots:
         data->approveReply = TestServer::json(QJsonObject{{"status", "error"}, {"message", "WhatsApp is not connected."}}, 503);
         page->list()->pressAction(0, QStringLiteral("notify"));
         QTRY_VERIFY(app->snackTexts.contains(QStringLiteral("WhatsApp is not connected.")));
+    }
+
+    // A call to the cabin takes its time: the called card stays where it was pressed until the
+    // outcome is in, and a card that then slides in under a pointer that has not moved takes no
+    // press (a second click once called the next patient).
+    void aCalledCardStaysUnderThePointer()
+    {
+        data->approveReply.gate = "approve";
+        LiveQueueScreen *page = openQueue(QJsonArray{appointment("5", "#105", pat("5", "Asha"), "pending"),
+                                                     appointment("6", "#106", pat("6", "Bina"), "pending"),
+                                                     appointment("7", "#107", pat("7", "Chitra"), "pending")});
+        QVERIFY(page);
+        Kit::RowList *list = page->list();
+        QTRY_COMPARE(list->model()->rowCount(), 3);
+        auto statusOf = [&](const QString &id) {
+            for (const AppointmentPtr &a : app->clinic()->appointments())
+                if (a->id == id)
+                    return a->status;
+            return QString();
+        };
+        QWidget *viewport = list->view()->viewport();
+        const QPoint notify = list->actionRect(0, QStringLiteral("notify")).center();
+        Harness::click(viewport, notify);
+        QTRY_COMPARE(app->server.count("POST", "/queue/approve"), 1);
+        QCOMPARE(cardTitles(list), (QStringList{"Asha", "Bina", "Chitra"}));
+        QVERIFY(list->isRowBusy(QStringLiteral("5")));
+        QCOMPARE(page->tabButton(1)->text(), QStringLiteral("In Cabin (0)"));
+        Harness::click(viewport, notify);
+        QCOMPARE(statusOf("6"), QStringLiteral("pending"));
+
+        app->server.openGate("approve");
+        QTRY_COMPARE(cardTitles(list), (QStringList{"Bina", "Chitra"}));
+        QVERIFY(!list->isRowBusy(QStringLiteral("5")));
+        Harness::click(viewport, notify);
+        QVERIFY(!list->isRowBusy(QStringLiteral("6")));
+        QCOMPARE(statusOf("6"), QStringLiteral("pending"));
+        QCOMPARE(app->server.count("POST", "/queue/approve"), 1);
+
+        // Once the pointer has moved, the card under it is the one aimed at.
+        Harness::click(viewport, notify + QPoint(3, 0));
+        QCOMPARE(statusOf("6"), QStringLiteral("approved"));
+        QTRY_COMPARE(app->server.count("POST", "/queue/approve"), 2);
+        QCOMPARE(app->server.last("POST", "/queue/approve")->json.toObject().value("appointment_id"), QJsonValue(6));
+    }
+
+    // "Notify Next" calls the first waiting patient: that card stays, busy, and takes no second call.
+    void notifyNextKeepsItsCardBusy()
+    {
+        data->approveReply.gate = "approve";
+        LiveQueueScreen *page = openQueue(QJsonArray{appointment("1", "#1", pat("1", "Asha"), "pending"),
+                                                     appointment("2", "#2", pat("2", "Bina"), "pending")});
+        QVERIFY(page);
+        Kit::RowList *list = page->list();
+        QTRY_COMPARE(list->model()->rowCount(), 2);
+        Harness::click(page->notifyNextButton());
+        QTRY_COMPARE(app->server.count("POST", "/queue/approve"), 1);
+        QCOMPARE(cardTitles(list), (QStringList{"Asha", "Bina"}));
+        QVERIFY(list->isRowBusy(QStringLiteral("1")));
+        list->pressAction(0, QStringLiteral("notify"));
+        app->server.openGate("approve");
+        QTRY_COMPARE(cardTitles(list), QStringList{"Bina"});
+        QTRY_VERIFY(app->snackTexts.contains(QStringLiteral("Token called.")));
+        QCOMPARE(app->server.count("POST", "/queue/approve"), 1);
     }
 
     void aCardOpensTheVisitOrForReceptionTheProfile_data()
@@ -502,18 +655,22 @@ private slots:
         QTest::addColumn<QJsonObject>("bookReply");
         QTest::addColumn<bool>("waitingBefore"); // the patient already had visit 55 waiting
         QTest::addColumn<int>("called");
+        QTest::addColumn<bool>("lost"); // booked, then the line dropped
         QTest::newRow("the reply names the visit")
-            << QJsonObject{{"status", "success"}, {"appointment", QJsonObject{{"id", 61}}}} << false << 61;
-        QTest::newRow("the entry that is new") << QJsonObject{{"success", true}} << false << 61;
+            << QJsonObject{{"status", "success"}, {"appointment", QJsonObject{{"id", 61}}}} << false << 61 << false;
+        QTest::newRow("the entry that is new") << QJsonObject{{"success", true}} << false << 61 << false;
         // The reply's own id decides over the new entry, also when it is a JSON number.
         QTest::newRow("the reply names a visit that was waiting")
-            << QJsonObject{{"status", "success"}, {"appointment_id", 55}} << true << 55;
+            << QJsonObject{{"status", "success"}, {"appointment_id", 55}} << true << 55 << false;
+        // No answer: the queue read back shows the booking, and the visit opens all the same.
+        QTest::newRow("the answer was lost") << QJsonObject{{"status", "success"}} << false << 61 << true;
     }
     void aDirectPrescriptionBooksCallsAndOpensTheNewVisit()
     {
         QFETCH(QJsonObject, bookReply);
         QFETCH(bool, waitingBefore);
         QFETCH(int, called);
+        QFETCH(bool, lost);
         const QJsonObject asha = pat("5", "Asha Rao");
         // An older, consulted visit of the same patient stands ahead of the new one.
         const QJsonObject older = appointment("50", "#3", asha, "consulted");
@@ -526,6 +683,7 @@ private slots:
             after.append(appointment("61", "#9", asha, "pending"));
             data->afterBooking = after;
             data->bookReply = TestServer::json(bookReply);
+            data->bookReply.dropConnection = lost;
         }
         DoctorDashboardView *view = openDashboard(before, QJsonArray{asha});
         QVERIFY(view);
@@ -545,6 +703,7 @@ private slots:
         QCOMPARE(booking.value("doctor_id"), QJsonValue(7));
         QCOMPARE(booking.value("is_emergency"), QJsonValue(0));
         QCOMPARE(app->server.last("POST", "/queue/approve")->json.toObject().value("appointment_id"), QJsonValue(called));
+        QCOMPARE(app->server.count("POST", "/appointments/book"), 1);
         // The booking went to the server alone: no made-up entry and no notification.
         QVERIFY(!app->snackTexts.join('|').contains(QStringLiteral("booked for")));
     }

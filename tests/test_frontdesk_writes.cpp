@@ -83,11 +83,18 @@ private slots:
         QTest::addColumn<int>("held");
         QTest::addColumn<int>("queued");
         QTest::addColumn<QString>("uhid");
-        QTest::addColumn<QString>("token");
-        QTest::newRow("empty") << 0 << 0 << "TARQ-" + year2 + "-05-101" << "#101";
-        QTest::newRow("three") << 3 << 3 << "TARQ-" + year2 + "-05-104" << "#104";
-        QTest::newRow("eight in the queue") << 5 << 8 << "TARQ-" + year2 + "-05-109" << "#109";
-        QTest::newRow("57 and 12") << 57 << 12 << "TARQ-" + year2 + "-05-158" << "#1013";
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<QString>("token"); // the server's, none until it gives one
+        const QJsonObject success{{"status", "success"}};
+        QTest::newRow("empty") << 0 << 0 << "TARQ-" + year2 + "-05-101" << success << "";
+        QTest::newRow("three") << 3 << 3 << "TARQ-" + year2 + "-05-104"
+                               << QJsonObject{{"status", "success"}, {"token_number", "#104"}} << "#104";
+        QTest::newRow("eight in the queue") << 5 << 8 << "TARQ-" + year2 + "-05-109"
+                                            << QJsonObject{{"status", "success"}, {"appointment", QJsonObject{{"tokenNumber", "#12"}}}}
+                                            << "#12";
+        // Past nine bookings no "#1013": the server's number.
+        QTest::newRow("57 and 12") << 57 << 12 << "TARQ-" + year2 + "-05-158"
+                                   << QJsonObject{{"status", "success"}, {"token_number", 113}} << "113";
     }
 
     void walkInNumbers()
@@ -95,22 +102,32 @@ private slots:
         QFETCH(int, held);
         QFETCH(int, queued);
         QFETCH(QString, uhid);
+        QFETCH(QJsonObject, reply);
         QFETCH(QString, token);
         ClinicFixture f;
         prepare(f, "reception", held, queued);
         // The queue's patients join the list too.
         QCOMPARE(f.clinic->patients().size(), std::max(held, queued));
-        f.server.on("POST", "/patients/register", TestServer::json(QJsonObject{{"status", "success"}}));
-        QVERIFY(QCoro::waitFor(f.clinic->registerPatientAndAppointment("Asha", "9876543210", 31, "Female", "", false)));
+        TestServer::Reply answer = TestServer::json(reply);
+        answer.gate = "answer";
+        f.server.on("POST", "/patients/register", answer);
+        auto registering = f.clinic->registerPatientAndAppointment("Asha", "9876543210", 31, "Female", "", false);
+        // Shown at once, with no token: a number made up here may be another patient's.
+        QCOMPARE(f.clinic->appointments().first()->patient->name, QString("Asha"));
+        QCOMPARE(f.clinic->appointments().first()->tokenNumber, QString());
+        f.server.openGate("answer");
+        QVERIFY(QCoro::waitFor(std::move(registering)));
         QCOMPARE(f.clinic->patients().first()->uhid, uhid);
         QCOMPARE(f.clinic->appointments().first()->tokenNumber, token);
+        QCOMPARE(f.clinic->notifications().first()->message,
+                 token.isEmpty() ? QString("Asha booked appointment.") : "Asha (Token " + token + ") booked appointment.");
     }
 
     void walkInAccepted()
     {
         ClinicFixture f;
         prepare(f, "reception", 2, 1);
-        f.server.on("POST", "/patients/register", TestServer::json(QJsonObject{{"status", "success"}}));
+        f.server.on("POST", "/patients/register", TestServer::json(QJsonObject{{"status", "success"}, {"token_number", "#102"}}));
         int localNotifies = -1;
         connect(f.clinic.get(), &ClinicProvider::changed, this, [&] {
             if (localNotifies < 0) // the first notify already shows the walk-in
@@ -284,13 +301,27 @@ private slots:
         auto walkIn = [](ClinicFixture &f) {
             return QCoro::waitFor(f.clinic->registerPatientAndAppointment("Asha", "9876543210", 31, "Female", "", false));
         };
-        auto book = [](ClinicFixture &f) { return QCoro::waitFor(f.clinic->bookAppointment("1", false, std::nullopt)); };
+        auto book = [](ClinicFixture &f) {
+            const WriteResult r = QCoro::waitFor(f.clinic->bookAppointment("1", false, std::nullopt));
+            // Saved: the token named is the one the queue read back gave it.
+            if (r.accepted && f.clinic->notifications().first()->message != "Token #2 booked for P1.")
+                return WriteResult::failed("token " + f.clinic->notifications().first()->message);
+            return r;
+        };
         auto dues = [](ClinicFixture &f) {
             const PatientPtr p = f.clinic->patients().at(1);
             p->duesAmount = 500;
             return QCoro::waitFor(f.clinic->collectDues(p, "Cash", 250));
         };
         auto dispense = [](ClinicFixture &f) { return QCoro::waitFor(f.clinic->dispenseOrder("70", "Cash", 300)); };
+        // The patient may have been called: back to waiting only when the queue says not.
+        auto call = [](ClinicFixture &f) {
+            const WriteResult r = QCoro::waitFor(f.clinic->approveAppointment("100"));
+            const QString status = f.clinic->appointments().at(0)->status;
+            if (status != (r.check == Check::NotSaved ? "pending" : "approved"))
+                return WriteResult::failed("status " + status);
+            return r;
+        };
         auto consult = [](ClinicFixture &f) {
             const AppointmentPtr entry = f.clinic->appointments().at(0);
             const QList<PrescribedMedicine> medicines{{"Belladonna", "30 CH", "4 pills", 7, 20}};
@@ -318,6 +349,11 @@ private slots:
              Json::ok("appointments", QJsonArray{Json::appointment("100", "#1", p1, "consulted")}), Check::Saved, consult},
             {"prescription, not saved", "/consultation/save", "/queue",
              Json::ok("appointments", QJsonArray{Json::appointment("100", "#1", p1)}), Check::NotSaved, consult},
+            {"cabin call, saved", "/queue/approve", "/queue",
+             Json::ok("appointments", QJsonArray{Json::appointment("100", "#1", p1, "approved")}), Check::Saved, call},
+            {"cabin call, not saved", "/queue/approve", "/queue", Json::ok("appointments", QJsonArray{Json::appointment("100", "#1", p1)}),
+             Check::NotSaved, call},
+            {"cabin call, queue unreadable", "/queue/approve", "/queue", TestServer::Reply{500, "{}"}, Check::Unknown, call},
             // The entry is not listed any more: the records cannot tell.
             {"dispense, order not listed", "/orders/dispense", "/orders", Json::ok("orders", QJsonArray{}), Check::Unknown, dispense},
             {"prescription, visit not listed", "/consultation/save", "/queue", Json::ok("appointments", QJsonArray{}),
@@ -334,7 +370,7 @@ private slots:
             connect(f.clinic.get(), &ClinicProvider::checkingWrite, this, [&checking] { ++checking; });
 
             const WriteResult r = c.send(f);
-            QVERIFY2(f.server.count("POST", c.write) == 1, c.name);
+            QVERIFY2(f.server.count("POST", c.write) == 1, qPrintable(QString(c.name) + ": " + r.message));
             QVERIFY2(checking == 1, c.name);
             QVERIFY2(r.unconfirmed(), c.name);
             QVERIFY2(r.check == c.check, c.name);
@@ -420,12 +456,13 @@ private slots:
                                QJsonObject{{"id", 6}, {"name", "Mehta"}, {"role", "doctor"}},
                                QJsonObject{{"id", 7}, {"role", "doctor"}}};
         prepare(f, "reception", 12, 12, {}, staff);
-        f.server.on("POST", "/appointments/book", TestServer::json(QJsonObject{{"status", "success"}}));
+        // The server's token, not one counted from the queue held here (#113).
+        f.server.on("POST", "/appointments/book", TestServer::json(QJsonObject{{"status", "success"}, {"token_number", "#107"}}));
         const std::optional<QString> id = doctorId.isValid() ? std::optional<QString>(doctorId.toString()) : std::nullopt;
         QVERIFY(QCoro::waitFor(f.clinic->bookAppointment("3", false, id)));
         const AppointmentPtr a = f.clinic->appointments().first();
         QCOMPARE(a->doctorName, label);
-        QCOMPARE(a->tokenNumber, QString("#113"));
+        QCOMPARE(a->tokenNumber, QString("#107"));
         QCOMPARE(a->patient->id, QString("3"));
         QCOMPARE(a->status, QString("pending"));
         QCOMPARE(f.clinic->todaysVisits(), 21);
@@ -436,7 +473,7 @@ private slots:
         QCOMPARE(sent.value("branch_id"), QJsonValue(1));
         QCOMPARE(sent.contains("doctor_id"), id.has_value());
         QCOMPARE(f.clinic->notifications().first()->title, QString("✅ Appointment Booked"));
-        QCOMPARE(f.clinic->notifications().first()->message, QString("Token #113 booked for P3."));
+        QCOMPARE(f.clinic->notifications().first()->message, QString("Token #107 booked for P3."));
         QCOMPARE(f.notifies(), 3); // pop-up, local change, refresh
     }
 
@@ -451,6 +488,9 @@ private slots:
         QVERIFY(log.contains("ClinicProvider.bookAppointment: API result = true"));
         QCOMPARE(f.clinic->notifications().first()->title, QString("🚨 Emergency Token Generated"));
         QCOMPARE(f.clinic->notifications().first()->type, QString("emergency"));
+        // The reply names no token: none is shown until the queue is read again.
+        QCOMPARE(f.clinic->appointments().first()->tokenNumber, QString());
+        QCOMPARE(f.clinic->notifications().first()->message, QString("Token booked for P2."));
 
         // A patient that is not held: sent and refreshed, nothing local.
         const int queueReads = f.server.count("GET", "/queue");
@@ -550,10 +590,15 @@ private slots:
         QCOMPARE(f.server.last("POST", "/queue/approve")->json.toObject().value("appointment_id"), QJsonValue(id.toInt()));
         const AppointmentPtr second = f.clinic->appointments().at(1); // token #2, id 101
         const bool held = id == "101";
-        QCOMPARE(second->status, QString(held && accepted ? "approved" : "pending"));
+        // A page in place of the answer: the patient may have been called, and the queue read
+        // back (it fails here) cannot tell, so the mark stays until the server's queue says.
+        const bool unknown = answer.check == WriteResult::Check::Unknown;
+        QCOMPARE(unknown, QTest::currentDataTag() == QByteArray("html page"));
+        const bool marked = held && (accepted || unknown);
+        QCOMPARE(second->status, QString(marked ? "approved" : "pending"));
         // Nothing else changes in place of an id the queue lacks.
         QCOMPARE(f.clinic->appointments().at(0)->status, QString("pending"));
-        QCOMPARE(f.clinic->waitingInQueue(), held && accepted ? 2 : 3);
+        QCOMPARE(f.clinic->waitingInQueue(), marked ? 2 : 3);
         if (held && accepted) {
             QCOMPARE(f.clinic->notifications().size(), 1);
             QCOMPARE(f.clinic->notifications().first()->type, QString("consultation"));
@@ -563,8 +608,9 @@ private slots:
             QVERIFY(f.clinic->notifications().isEmpty());
         }
         QCOMPARE(answer.accepted, accepted);
-        // Held: marked, then the pop-up or the mark taken back, then the refresh. Not held: the refresh.
-        QCOMPARE(f.notifies(), held ? 3 : 1);
+        // Held: marked, then the pop-up or the mark taken back (kept when nothing could tell),
+        // then the refresh. Not held: the refresh.
+        QCOMPARE(f.notifies(), held ? (unknown ? 2 : 3) : 1);
     }
 
     void cabinCallOnAnEmptyQueue()
@@ -587,7 +633,8 @@ private slots:
         user["name"] = "Dr. Vaid";
         user["qualification"] = "M.D. (Hom)";
         prepare(f, "doctor", 3, 3, {}, {}, user);
-        f.server.on("POST", "/consultation/save", TestServer::json(QJsonObject{{"status", "success"}}));
+        f.server.on("POST", "/consultation/save",
+                    TestServer::json(QJsonObject{{"status", "success"}, {"prescription", QJsonObject{{"prescription_number", "RX-10077"}}}}));
         const AppointmentPtr entry = f.clinic->appointments().at(0);
         const PatientPtr patient = entry->patient;
         const ApiBody caseRecord{{"chief_complaint", "Headache"}, {"remedy", "Bell 30"}};
@@ -598,7 +645,8 @@ private slots:
         QVERIFY(saved);
         const PrescriptionPtr rx = f.clinic->prescriptions().first();
         QVERIFY(rx->id.startsWith("ord_"));
-        QVERIFY(QRegularExpression("^ORD\\d{6}$").match(rx->prescriptionNumber).hasMatch());
+        // The number the server gave it, never one made up here.
+        QCOMPARE(rx->prescriptionNumber, QString("RX-10077"));
         QCOMPARE(rx->doctorName, QString("Dr. Vaid"));
         QCOMPARE(rx->doctorDegree, std::optional<QString>("M.D. (Hom)"));
         QVERIFY(rx->doctorRegNo->startsWith("Reg No: H-99999"));
@@ -624,7 +672,7 @@ private slots:
         const NotificationItemPtr n = f.clinic->notifications().first();
         QCOMPARE(n->type, QString("prescription"));
         QCOMPARE(n->title, QString("💊 New Prescription Alert"));
-        QCOMPARE(n->message, "Rx #" + rx->prescriptionNumber + " ready for P1");
+        QCOMPARE(n->message, QString("Rx #RX-10077 ready for P1"));
         QCOMPARE(f.clinic->popupNotification(), n);
         QCOMPARE(f.notifies(), 3); // local change, pop-up, refresh
     }
@@ -647,6 +695,8 @@ private slots:
             QCOMPARE(a->status, QString("pending"));
         QCOMPARE(f.clinic->consultedToday(), 5);
         QCOMPARE(f.server.last("POST", "/consultation/save")->json.toObject().value("appointment_id"), QJsonValue("new_app"));
+        // The reply names no number: the alert names none.
+        QCOMPARE(f.clinic->notifications().first()->message, QString("Rx ready for P1"));
     }
 
     void prescriptionNotSaved_data()
@@ -742,7 +792,9 @@ private slots:
         const NotificationItemPtr n = f.clinic->notifications().first();
         QCOMPARE(n->type, QString("payment"));
         QCOMPARE(n->title, title);
-        QCOMPARE(n->message, QString("Order #ORD555001 dispensed for Nila. WhatsApp receipt dispatched!"));
+        QCOMPARE(n->message, answer.whatsAppSent() ? QString("Order #ORD555001 dispensed for Nila. WhatsApp receipt dispatched!")
+                                                   : QString("Order #ORD555001 dispensed for Nila."));
+        QCOMPARE(answer.whatsAppSent(), title == "📦 Dispensed & WhatsApp Sent");
         QCOMPARE(f.notifies(), 3); // pop-up, notify, refresh
     }
 
@@ -803,8 +855,9 @@ private slots:
         }
         const NotificationItemPtr n = f.clinic->notifications().first();
         QCOMPARE(n->title, title);
-        QCOMPARE(n->message, "₹" + QString(amount == 800 ? "800.0" : "250.0")
-                                 + " payment collected from P2. Digital WhatsApp receipt dispatched!");
+        const bool sent = title == "💳 Dues Receipt & WhatsApp Sent";
+        QCOMPARE(n->message, "₹" + QString(amount == 800 ? "800.0" : "250.0") + " payment collected from P2."
+                                 + (sent ? " Digital WhatsApp receipt dispatched!" : ""));
     }
 };
 

@@ -608,6 +608,51 @@ private slots:
         win.shot(QStringLiteral("kit-card-list-420x800"));
     }
 
+    // A queue card: a token, the name, info items that flow, an aside and a button beside.
+    // With room they stand in one row; short of it the items take further lines, the aside
+    // goes under them and the button under the card, and nothing is cut.
+    void cardKeepsItsTextReadableWhenNarrow()
+    {
+        KitWindow win(QSize(1280, 800));
+        auto *page = win.push(new Page(win.host, PageBarOptions::none(), Page::Body::Fixed));
+        auto *list = new RowList(RowList::Mode::Cards, page->content());
+        page->contentLayout()->addWidget(list, 1);
+        auto *model = new RowModel<Item>([](const Item &i) { return i.id; }, list);
+        model->setCard([](const Item &i) {
+            CardFace card;
+            card.token = CardToken{QStringLiteral("TOKEN"), QStringLiteral("#") + i.id, Qt::darkYellow, Qt::darkYellow, Qt::yellow, {}, {}, false};
+            card.lines = {{i.name, AppTheme::strong}};
+            card.info = {{QStringLiteral("person"), QStringLiteral("34 Y / Female")}, {QStringLiteral("badge"), QStringLiteral("UHID: TARQ-25-07-0042")},
+                         {QStringLiteral("schedule"), QStringLiteral("09:30 AM")}};
+            card.asideLines = {{QStringLiteral("09:30 AM"), AppTheme::labelStrong, Tone::Normal, {}, 1, QStringLiteral("schedule")}};
+            card.asidePill = PillFace::ofTone(QStringLiteral("Pending Approval"), Tone::Error);
+            card.actionsBeside = true;
+            card.actionsDivider = true;
+            card.actions = {RowAction{QStringLiteral("approve"), QStringLiteral("Approve")}};
+            card.actions.first().width = 130;
+            return card;
+        });
+        list->setModel(model);
+        model->setRows(items(3));
+        const QStringList whole{"Patient 1", "34 Y / Female", "UHID: TARQ-25-07-0042", "09:30 AM", "09:30 AM"};
+        for (const int width : {1280, 420, 320}) {
+            win.window.resize(width, 800);
+            QTRY_VERIFY(list->width() <= width - 32); // laid out at the new width
+            QTRY_COMPARE(list->cardTexts(1), whole);
+            const QRect card = list->rowRect(1);
+            const QRect button = list->actionRect(1, QStringLiteral("approve"));
+            QVERIFY(card.contains(button));
+            if (width == 1280) {
+                QCOMPARE(button.width(), 130);
+                QVERIFY(button.center().y() > card.top() && button.center().y() < card.top() + card.height() / 2 + 20);
+            } else {
+                QVERIFY2(button.top() > card.top() + 56, qPrintable(QString::number(width))); // under the token
+                QVERIFY(button.width() > card.width() / 2);
+            }
+            win.shot(QStringLiteral("kit-queue-card-%1x800").arg(width));
+        }
+    }
+
     void listShowsItsFailureWithRetry()
     {
         KitWindow win;

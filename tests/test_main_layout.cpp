@@ -28,17 +28,21 @@
 #include "screens/admin/ManageSymptomsScreen.h"
 #include "screens/auth/SplashScreen.h"
 #include "kit/Avatar.h"
+#include "kit/StaleNotice.h"
 #include "kit/Text.h"
 #include "toolkit/OverlayHost.h"
 #include "widgets/BriskoToastOverlay.h"
 #include "widgets/TopNavbar.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 
 using namespace Harness;
 
 Q_DECLARE_METATYPE(TestServer::Reply)
+Q_DECLARE_METATYPE(Route)
 
 namespace {
 
@@ -66,6 +70,15 @@ void refresh(ClinicProvider *clinic)
 class MainLayoutTest : public QObject
 {
     Q_OBJECT
+
+    // The notice of the home's page on show.
+    static Kit::StaleNotice *noticeOnShow(MainLayout *layout)
+    {
+        for (Kit::StaleNotice *n : layout->findChildren<Kit::StaleNotice *>())
+            if (n->parentWidget()->isVisible())
+                return n;
+        return nullptr;
+    }
 
     // Signed in as role (any role: the tab check is left out) with a fresh layout on top.
     static MainLayout *home(ScreenHarness &app, const QString &role, const QString &name = QStringLiteral("Dr. Asha Verma"))
@@ -398,8 +411,8 @@ private slots:
         QVERIFY(app.topAs<NotificationsScreen>());
     }
 
-    // A refresh that could not read everything keeps what is held and says so above the body,
-    // with the time of the last complete one, until a Retry reads it all.
+    // A refresh that could not read everything keeps what is held and says so over the home's
+    // page, with the time of the last complete one, until a Retry reads it all.
     void staleDataIsSaidWithRetry_data()
     {
         QTest::addColumn<QString>("role");
@@ -429,7 +442,7 @@ private slots:
         MainLayout *layout = home(app, role);
         QVERIFY(layout);
         refresh(app.clinic());
-        auto *notice = layout->findChild<QWidget *>(QStringLiteral("staleDataNotice"));
+        Kit::StaleNotice *notice = noticeOnShow(layout);
         QVERIFY(notice);
         QVERIFY(!app.clinic()->refreshFailed());
         QVERIFY(!notice->isVisible());
@@ -440,7 +453,7 @@ private slots:
         QVERIFY(app.clinic()->refreshFailed());
         QCOMPARE(int(app.clinic()->appointments().size()), queued); // held, not emptied
         QVERIFY(notice->isVisible());
-        const QString said = layout->findChild<Kit::Text *>(QStringLiteral("staleDataText"))->text();
+        const QString said = notice->findChild<Kit::Text *>(QStringLiteral("staleDataText"))->text();
         QVERIFY2(said.startsWith(QStringLiteral("Could not refresh the clinic data. Showing what was read at ")), qPrintable(said));
         QVERIFY(said.contains(QLocale::c().toString(app.clinic()->lastCompleteRefresh(), QStringLiteral("h:mm AP"))));
 
@@ -450,11 +463,116 @@ private slots:
                            : TestServer::json(QJsonObject{{"status", "success"},
                                                           {path.mid(1) == QLatin1String("queue") ? "appointments" : path.mid(1),
                                                            QJsonArray{}}}));
-        auto *retry = layout->findChild<QPushButton *>(QStringLiteral("staleDataRetry"));
-        QVERIFY(retry);
-        QTest::mouseClick(retry, Qt::LeftButton);
+        QTest::mouseClick(notice->retryButton(), Qt::LeftButton);
         QVERIFY(waitUntil([&] { return !notice->isVisible(); }));
         QVERIFY(!app.clinic()->refreshFailed());
+    }
+
+    // The pages pushed over the home that show the clinic state say it too; a page that
+    // reads its own data (and says its own failure) does not.
+    void pushedPagesSayTheirDataIsOld_data()
+    {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<Route>("route");
+        QTest::addColumn<bool>("says");
+        QTest::newRow("my prescriptions") << "doctor" << Route::MyPrescriptions << true;
+        QTest::newRow("consultation") << "doctor" << Route::Consultation << true;
+        QTest::newRow("patient profile") << "doctor" << Route::PatientProfile << true;
+        QTest::newRow("prescription view") << "doctor" << Route::PrescriptionView << true;
+        QTest::newRow("appointments") << "reception" << Route::TodaysAppointments << true;
+        QTest::newRow("dues") << "reception" << Route::OutstandingDues << true;
+        QTest::newRow("live queue") << "reception" << Route::LiveQueue << true;
+        QTest::newRow("patients") << "reception" << Route::PatientsList << true;
+        QTest::newRow("live prescriptions") << "pharmacy" << Route::LivePrescriptions << true;
+        QTest::newRow("dispensed today") << "pharmacy" << Route::DispensedToday << true;
+        QTest::newRow("all prescriptions") << "pharmacy" << Route::AllPrescriptions << true;
+        QTest::newRow("datewise reports (own read)") << "doctor" << Route::DatewiseReports << false;
+        QTest::newRow("daily closing (own read)") << "pharmacy" << Route::DailyClosing << false;
+    }
+    void pushedPagesSayTheirDataIsOld()
+    {
+        QFETCH(QString, role);
+        QFETCH(Route, route);
+        QFETCH(bool, says);
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
+        QVERIFY(home(app, role));
+        refresh(app.clinic());
+        auto *page = qobject_cast<Kit::Page *>(app.open(route, sampleArgs()));
+        QVERIFY(page);
+        QTRY_VERIFY(page->hasBeenShown());
+
+        server.http.on(QStringLiteral("GET"), QStringLiteral("/orders"), TestServer::Reply{502, "<html></html>", "text/html"});
+        refresh(app.clinic());
+        QVERIFY(app.clinic()->refreshFailed());
+        Kit::StaleNotice *notice = page->staleNotice();
+        QCOMPARE(Harness::shown(notice), says);
+        if (!says)
+            return;
+        QVERIFY(notice->text().startsWith(QStringLiteral("Could not refresh the clinic data. Showing what was read at ")));
+        // Under the page's bar, inside the page.
+        const QRect at(notice->mapTo(page, QPoint(0, 0)), notice->size());
+        QVERIFY(page->rect().contains(at));
+        if (page->bar())
+            QVERIFY(at.top() >= page->bar()->geometry().bottom());
+        app.shots(QStringLiteral("stale-notice-") + QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+
+        server.http.on(QStringLiteral("GET"), QStringLiteral("/orders"),
+                       TestServer::json(QJsonObject{{"status", "success"}, {"orders", QJsonArray{}}}));
+        Harness::click(notice->retryButton());
+        QVERIFY(waitUntil([&] { return !notice->isVisible(); }));
+    }
+
+    // The notice comes and goes without moving anything on the page: a click aimed at a row's
+    // button lands on it whether the notice has come meanwhile or not.
+    void theNoticeMovesNothing()
+    {
+        AccountServer server;
+        QJsonArray patients;
+        for (int i = 0; i < 12; ++i)
+            patients.append(QJsonObject{{"id", 300 + i}, {"uhid", QStringLiteral("U-%1").arg(i)},
+                                        {"name", QStringLiteral("Patient %1").arg(i)}, {"mobile", QStringLiteral("90000000%1").arg(10 + i)},
+                                        {"duesAmount", 150 + i}});
+        server.http.on(QStringLiteral("GET"), QStringLiteral("/patients"),
+                       TestServer::json(QJsonObject{{"status", "success"}, {"patients", patients}}));
+        ScreenHarness app(server, asStarted());
+        QVERIFY(home(app, QStringLiteral("reception")));
+        refresh(app.clinic());
+        auto *page = qobject_cast<Kit::Page *>(app.open(Route::OutstandingDues));
+        QVERIFY(page);
+        QTRY_VERIFY(page->hasBeenShown());
+        QCoreApplication::processEvents();
+
+        // Where every control of the page stands, in the window.
+        const auto places = [&] {
+            QMap<QWidget *, QRect> at;
+            for (QWidget *w : page->findChildren<QWidget *>())
+                if (w->isVisible() && !qobject_cast<Kit::StaleNotice *>(w) && !page->staleNotice()->isAncestorOf(w))
+                    at.insert(w, QRect(w->mapTo(app.window(), QPoint(0, 0)), w->size()));
+            return at;
+        };
+        const QMap<QWidget *, QRect> before = places();
+        QVERIFY(before.size() > 10);
+
+        server.http.on(QStringLiteral("GET"), QStringLiteral("/queue"), TestServer::Reply{502, "<html></html>", "text/html"});
+        refresh(app.clinic());
+        QVERIFY(Harness::shown(page->staleNotice()));
+        QCoreApplication::processEvents();
+        QCOMPARE(places(), before);
+        // The wheel over it scrolls the page beneath.
+        QScrollBar *scrolled = page->scrollArea()->verticalScrollBar();
+        QVERIFY(scrolled->maximum() > 0);
+        Harness::wheel(page->staleNotice());
+        QVERIFY(scrolled->value() > 0);
+        scrolled->setValue(0);
+        QCoreApplication::processEvents();
+
+        server.http.on(QStringLiteral("GET"), QStringLiteral("/queue"),
+                       TestServer::json(QJsonObject{{"status", "success"}, {"appointments", QJsonArray{}}}));
+        refresh(app.clinic());
+        QVERIFY(!Harness::shown(page->staleNotice()));
+        QCoreApplication::processEvents();
+        QCOMPARE(places(), before);
     }
 
     void screenshots()

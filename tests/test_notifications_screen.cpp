@@ -267,7 +267,9 @@ private slots:
         app.refresh(); // the arrival
         const auto accepted = TestServer::json(QJsonObject{{"status", "success"}, {"message", "Done"}});
         app.server.on("POST", "/queue/approve", accepted);
-        app.server.on("POST", "/dues/collect", accepted);
+        // The receipt went out: the dues message says so.
+        app.server.on("POST", "/dues/collect",
+                      TestServer::json(QJsonObject{{"status", "success"}, {"message", "Done"}, {"whatsapp_sent", true}}));
         QVERIFY(QCoro::waitFor(app.clinic()->approveAppointment(QStringLiteral("15"))).accepted);
         const NotificationItemPtr popup = app.clinic()->popupNotification();
         QVERIFY(popup);

@@ -4,6 +4,7 @@
 // and pages; the server-wide history search; the day's appointments; and the dues with their
 // collection.
 
+#include "FitCheck.h"
 #include "ReadingOrder.h"
 #include "ScreenHarness.h"
 
@@ -203,6 +204,18 @@ struct Fixture
     }
 };
 
+// Drags a bottom sheet's handle (the strip above content) to toY of its layer, as a mouse does.
+void dragSheetHandle(QWidget *content, int toY)
+{
+    QWidget *layer = content->parentWidget();
+    const QPoint handle(layer->width() / 2, content->y() - OverlayHost::sheetHandleHeight / 2);
+    QTest::mousePress(layer, Qt::LeftButton, {}, handle);
+    QMouseEvent move(QEvent::MouseMove, QPointF(handle.x(), toY), layer->mapToGlobal(QPointF(handle.x(), toY)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(layer, &move);
+    QTest::mouseRelease(layer, Qt::LeftButton, {}, QPoint(handle.x(), toY));
+}
+
 } // namespace
 
 class PatientsTest : public QObject
@@ -375,15 +388,7 @@ private slots:
         QWidget *window = f.app.window();
         auto sheetTop = [&] { return sheet->mapTo(window, QPoint(0, 0)).y() - OverlayHost::sheetHandleHeight; };
         QTRY_COMPARE(sheetTop(), window->height() - int(window->height() * 0.75));
-        QWidget *layer = sheet->parentWidget();
-        const auto drag = [&](int toY) {
-            const QPoint handle(layer->width() / 2, sheetTop() + OverlayHost::sheetHandleHeight / 2);
-            QTest::mousePress(layer, Qt::LeftButton, {}, handle);
-            QMouseEvent move(QEvent::MouseMove, QPointF(handle.x(), toY), layer->mapToGlobal(QPointF(handle.x(), toY)),
-                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(layer, &move);
-            QTest::mouseRelease(layer, Qt::LeftButton, {}, QPoint(handle.x(), toY));
-        };
+        const auto drag = [&](int toY) { dragSheetHandle(sheet, toY); };
         drag(0);
         QCOMPARE(sheetTop(), window->height() - int(window->height() * 0.95));
         f.app.shot(QStringLiteral("history-sheet-dragged-420x800"));
@@ -643,21 +648,26 @@ private slots:
     }
 
     // A photo whose upload got no answer it could read may have been stored: both screens that
-    // upload one say so, never "Upload failed.", and read the list again, which shows it.
+    // upload one say so, never "Upload failed." at once, read the patient's files back and say
+    // what they show; the list shows it without a reload by hand.
     void aLostUploadAnswerIsSaidAsUnconfirmed_data()
     {
         QTest::addColumn<bool>("consultation");
-        QTest::addColumn<bool>("timesOut"); // else the server drops the line after storing the file
-        QTest::newRow("profile sheet, no answer") << false << true;
-        QTest::newRow("profile sheet, line dropped") << false << false;
-        QTest::newRow("consultation, no answer") << true << true;
-        QTest::newRow("consultation, line dropped") << true << false;
+        QTest::addColumn<bool>("timesOut"); // else the server drops the line
+        QTest::addColumn<bool>("stores");   // the server stored the file before it went quiet
+        QTest::newRow("profile sheet, no answer") << false << true << true;
+        QTest::newRow("profile sheet, line dropped") << false << false << true;
+        QTest::newRow("profile sheet, dropped unstored") << false << false << false;
+        QTest::newRow("consultation, no answer") << true << true << true;
+        QTest::newRow("consultation, line dropped") << true << false << true;
+        QTest::newRow("consultation, dropped unstored") << true << false << false;
     }
 
     void aLostUploadAnswerIsSaidAsUnconfirmed()
     {
         QFETCH(bool, consultation);
         QFETCH(bool, timesOut);
+        QFETCH(bool, stores);
         Fixture f;
         auto picker = std::make_shared<ChosenFilePicker>();
         f.app.plugins.registerPlugin(PluginNames::filePicker, picker);
@@ -672,9 +682,9 @@ private slots:
             QMutexLocker l(lock.get());
             return Json::ok("attachments", *held);
         });
-        f.app.server.on("POST", "/patient/upload-attachment", [held, lock, base, timesOut](const TestServer::Request &) {
+        f.app.server.on("POST", "/patient/upload-attachment", [held, lock, base, timesOut, stores](const TestServer::Request &) {
             const QJsonObject stored = attachmentJson(3, base + "/files/new.pdf", false);
-            {
+            if (stores) {
                 QMutexLocker l(lock.get());
                 held->append(stored);
             }
@@ -719,10 +729,15 @@ private slots:
         click(upload);
         QVERIFY(waitUntil([&] { return f.app.server.count("POST", "/patient/upload-attachment") == 1; }));
         ApiService::setTimeScale(1.0);
-        QVERIFY(waitUntil([&] { return f.app.snackTexts.contains(ApiText::unconfirmed); }));
+        const QString verdict = stores ? ApiText::checkedSaved : ApiText::checkedNotSaved;
+        QVERIFY(waitUntil([&] { return f.app.snackTexts.contains(verdict); }));
+        // First that the answer was lost and the files are being read back.
+        QVERIFY(f.app.snackTexts.indexOf(ApiText::checking) >= 0);
+        QVERIFY(f.app.snackTexts.indexOf(ApiText::checking) < f.app.snackTexts.indexOf(verdict));
         QVERIFY(!f.app.snackTexts.contains(ReportUpload::failedText));
         QVERIFY(!f.app.snackTexts.contains(ReportUpload::uploadedText));
-        QVERIFY(waitUntil([&] { return grid->tiles().size() == 1; }));
+        QCOMPARE(f.app.server.count("POST", "/patient/upload-attachment"), 1);
+        QVERIFY(waitUntil([&] { return grid->tiles().size() == (stores ? 1 : 0) && grid->files().isOk(); }));
         QVERIFY(f.app.server.count("GET", "/patient/attachments") > listed);
         // The progress has gone and another upload may be asked for.
         if (sheet) {
@@ -960,6 +975,14 @@ private slots:
         QVERIFY(page->pageBar()->isVisible());
         QCOMPARE(page->pageLabel()->text(), QStringLiteral("Page 1 of 3 (20 items)"));
         QVERIFY(!page->prevButton()->isEnabled());
+        // Age and gender, then the mobile beside its phone icon, whole at both widths.
+        QCOMPARE(page->patientList()->model()->index(0, 0).data(Kit::RowModelBase::CardRole).value<Kit::CardFace>().info.value(2).icon,
+                 QStringLiteral("phone"));
+        for (QSize size : {QSize(1280, 800), QSize(420, 800)}) {
+            f.app.window()->resize(size);
+            QTRY_VERIFY(page->patientList()->width() <= size.width() - 32);
+            QTRY_COMPARE(page->patientList()->cardTexts(0), (QStringList{"Patient 001", "40 Y / Male", "\u2022", "+91 9800000001"}));
+        }
         shotsAtBothWidths(f.app, QStringLiteral("patients-directory"));
 
         click(page->pageButton(3));
@@ -1194,6 +1217,9 @@ private slots:
         QCOMPARE(m->index(0, 3).data().toString(), QStringLiteral("Dr. Not Assigned"));
         QCOMPARE(m->index(1, 4).data().toString(), QStringLiteral("02:30 PM"));
         QCOMPARE(m->index(2, 5).data().toString(), QStringLiteral("No Show"));
+        // The name over the mobile number with its phone icon.
+        QCOMPARE(m->index(0, 2).data(Kit::RowModelBase::CellRole).value<Kit::Cell>().lines.value(0).icon, QStringLiteral("phone"));
+        QCOMPARE(page->table()->cellLines(0, 2), (QStringList{"Ravi Kumar", "9876500002"}));
         shotsAtBothWidths(f.app, QStringLiteral("appointments"));
         // Narrow, the table keeps its width and scrolls sideways.
         f.app.window()->resize(420, 800);
@@ -1378,14 +1404,34 @@ private slots:
                               "your%20outstanding%20due%20of%20%E2%82%B9300.00%20at%20Velmora%20Homeopathy.",
                               "tel:9876500003"}));
 
-        // Refused amounts keep the sheet open and send nothing.
+        // The sheet follows its handle down: a short pull puts it back, a long one closes it
+        // with nothing recorded.
         clickAction(page->table(), 0, QStringLiteral("collect"));
         auto *sheet = qobject_cast<CollectDuesSheet *>(f.app.overlays()->topContent());
+        QVERIFY(sheet);
+        QTRY_COMPARE(sheet->geometry().bottom(), sheet->parentWidget()->height() - 1);
+        const int sheetTop = sheet->y();
+        dragSheetHandle(sheet, sheetTop + sheet->height() / 6);
+        QCOMPARE(f.app.overlays()->topContent(), sheet);
+        QCOMPARE(sheet->y(), sheetTop);
+        dragSheetHandle(sheet, sheetTop + sheet->height() / 2);
+        QTRY_COMPARE(f.app.overlays()->count(), 0);
+        QCOMPARE(f.app.server.count("POST", "/dues/collect"), 0);
+
+        // Refused amounts keep the sheet open and send nothing.
+        clickAction(page->table(), 0, QStringLiteral("collect"));
+        sheet = qobject_cast<CollectDuesSheet *>(f.app.overlays()->topContent());
         QVERIFY(sheet);
         QCOMPARE(sheet->amountField()->text(), QStringLiteral("1250.0"));
         QCOMPARE(find<QLabel>(sheet, "outstandingValue")->text(), QStringLiteral("₹ 1250.0"));
         QCOMPARE(sheet->payMode(), QStringLiteral("Cash"));
         f.app.shot(QStringLiteral("dues-collect-1280x800"));
+        // A narrow window: the sheet keeps its button's words whole.
+        FitCheck::resizeTo(f.app.window(), QSize(420, 800));
+        QCOMPARE(f.app.window()->width(), 420);
+        QVERIFY2(!sheet->recordButton()->isCut(), qPrintable(QString::number(sheet->recordButton()->width())));
+        f.app.shot(QStringLiteral("dues-collect-420x800"));
+        FitCheck::resizeTo(f.app.window(), QSize(1280, 800));
         for (const char *bad : {"abc", "", "0", "-5", "nan", "1300"}) {
             sheet->amountField()->clearError();
             sheet->amountField()->setText(QString::fromUtf8(bad));

@@ -748,6 +748,16 @@ private slots:
         QCOMPARE(report->table()->model()->index(4, 6).data().toString(), QStringLiteral("-"));
         QCOMPARE(report->table()->model()->index(1, 6).data().toString(), QStringLiteral("₹50.00"));
         app.shots(QStringLiteral("pharmacy_report"));
+        // Each total has its own colour: blue, green, amber and cyan.
+        QList<int> hues;
+        for (const char *title : {"TOTAL MEDICINE BILLING", "AMOUNT PAID ON SPOT", "DUES (CREDIT) EXTENDED", "PREVIOUS DUES RECOVERED"})
+            for (Kit::ElidedLabel *label : report->findChildren<Kit::ElidedLabel *>())
+                if (label->text() == QLatin1String(title))
+                    hues << label->color().hslHue();
+        QCOMPARE(hues.size(), 4);
+        QVERIFY2(hues[0] > 190 && hues[0] < 250 && hues[1] > 90 && hues[1] < 150 && hues[2] > 25 && hues[2] < 55 && hues[3] > 170
+                     && hues[3] < 200,
+                 qPrintable(QStringLiteral("hues %1 %2 %3 %4").arg(hues[0]).arg(hues[1]).arg(hues[2]).arg(hues[3])));
         const int sent = app.server.count("GET", "/reports/pharmacy");
 
         const QList<std::pair<QString, QStringList>> cases{{"Dues", {"RX1", "RX2"}}, {"Cash", {"RX2", "RX3"}}, {"UPI", {"RX4"}},

@@ -557,6 +557,62 @@ private slots:
             QVERIFY2(t.contains(QString::fromLatin1(word)), word);
     }
 
+    // A very long name wraps in its own cell; the headings and values beside it keep their
+    // words whole, a name of one endless word included.
+    void pdfLongNameKeepsTheOtherCellsWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QString words;
+        for (int i = 0; words.size() < 100; ++i)
+            words += QStringLiteral("Venkatasubramanian ").left(8 + i % 7) + QLatin1Char(' ');
+        QTest::newRow("100 characters in words") << words.trimmed().left(100);
+        QTest::newRow("one word of 100 characters") << QString(100, QLatin1Char('W'));
+    }
+    void pdfLongNameKeepsTheOtherCellsWhole()
+    {
+        QFETCH(QString, name);
+        auto p = makePrescription();
+        p->patient->name = name;
+        const QJsonObject record = json(R"({"occupation":"Schoolteacher","nationality":"Indian","marital_status":"Married",
+            "education":"Postgraduate","socio_economic":"Middle","religion":"Hindu","guardian_name":"R. Kulkarni"})");
+        const QString path = writePdf(*p, values(record), QStringLiteral("long-name.pdf"));
+        QVERIFY(!path.isEmpty());
+        const QString t = squeezed(pdfText(path));
+        for (const char *whole : {"AGE / GENDER", "MARITAL STATUS", "OCCUPATION", "EDUCATION", "SOCIO-ECONOMIC", "NATIONALITY",
+                                  "RELIGION", "GUARDIAN", "34 Yrs / Female", "9876543210", "Schoolteacher", "Postgraduate",
+                                  "R. Kulkarni", "12 Lake Road, Pune"})
+            QVERIFY2(t.contains(QString::fromLatin1(whole)), qPrintable(QStringLiteral("\"%1\" broken in:\n%2").arg(whole, t)));
+        // The name is all there, over several lines of its own cell.
+        QString nameRead = t;
+        nameRead.remove(QLatin1Char(' '));
+        QString wanted = name;
+        wanted.remove(QLatin1Char(' '));
+        QVERIFY2(nameRead.contains(wanted), qPrintable(t));
+    }
+
+    // The table's rule at the engine: a column keeps its widest word while a neighbour's
+    // long text can wrap; when the words alone do not fit, the widest gives way.
+    void tableColumnsKeepTheirWidestWord()
+    {
+        using namespace PageFlow;
+        const Style s{font(DocumentFonts::pdf, 8), Qt::black};
+        const auto oneLine = text(QStringLiteral("NATIONALITY"), s)->height(1000);
+        const QString longText = QStringLiteral("Lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor "
+                                                "incididunt ut labore et dolore magna aliqua");
+        TableStyle plain;
+        plain.cellPadding = QMarginsF(5, 0, 5, 0);
+        for (const QString &wide : {longText, QString(120, QLatin1Char('W'))}) {
+            // The right cell stacks three one-word lines: each would take two if its word broke.
+            auto words = column({text(QStringLiteral("NATIONALITY"), s), text(QStringLiteral("OCCUPATION"), s),
+                                 text(QStringLiteral("SOCIO-ECONOMIC"), s)});
+            const BlockPtr t = table(std::nullopt, {TableRow{{text(wide, s), words}}}, plain);
+            const qreal width = 300;
+            const qreal wideHeight = text(wide, s)->height(width - words->leastWidth() - 20);
+            QVERIFY2(t->height(width) <= std::max(3 * oneLine, wideHeight) + 0.01,
+                     qPrintable(QStringLiteral("%1 > %2").arg(t->height(width)).arg(std::max(3 * oneLine, wideHeight))));
+        }
+    }
+
     void pdfEmptyRecord()
     {
         auto p = makePrescription();

@@ -5,9 +5,11 @@
 #include "ReadingOrder.h"
 #include "ScreenHarness.h"
 
+#include "documents/DocumentFonts.h"
 #include "documents/PrescriptionPdf.h"
 #include "kit/Button.h"
 #include "kit/Card.h"
+#include "kit/Divider.h"
 #include "kit/Page.h"
 #include "kit/EmptyState.h"
 #include "kit/SectionState.h"
@@ -17,8 +19,10 @@
 #include "platform/PrintingService.h"
 #include "platform/ShareSheet.h"
 #include "platform/UrlLauncher.h"
+#include "theme/DocumentTheme.h"
 #include "screens/prescriptions/ConsultationDetailDialog.h"
 #include "screens/prescriptions/MedicalHistoryCard.h"
+#include "screens/prescriptions/PrescriptionCards.h"
 #include "screens/prescriptions/PrescriptionViewScreen.h"
 
 #include <QFile>
@@ -26,6 +30,8 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryFile>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <unistd.h>
@@ -137,6 +143,47 @@ bool textShown(QWidget *root, const QString &text)
 {
     return visibleTexts(root).join(QLatin1Char('\n')).contains(text);
 }
+
+// One card of the screen built on its own, as the screen builds it, and shown at a width.
+struct CardOnScreen
+{
+    using Build = QWidget *(*)(const Prescription &, const DocumentValues &, QWidget *);
+    QWidget host;
+    QWidget *card = nullptr;
+
+    CardOnScreen(Build build, const Prescription &p, int width = 1000)
+    {
+        DocumentFonts::ensureLoaded();
+        DocumentValues values;
+        values.caseRecord = p.proforma.value_or(QJsonObject());
+        values.clinicName = QStringLiteral("Kothrud Clinic");
+        auto *layout = new QVBoxLayout(&host);
+        card = build(p, values, &host);
+        layout->addWidget(card);
+        layout->addStretch(1);
+        host.resize(width, 4000);
+        host.show();
+        QCoreApplication::processEvents();
+    }
+    // The texts under widget name (the whole card when empty), in reading order.
+    QStringList texts(const QString &name = {}) const
+    {
+        QWidget *root = name.isEmpty() ? card : card->findChild<QWidget *>(name);
+        return root ? visibleTexts(root) : QStringList{QStringLiteral("<no ") + name + QLatin1Char('>')};
+    }
+    // What follows label among the texts under name: a field's or a chip's value.
+    QString after(const QString &label, const QString &name = {}, int step = 1) const
+    {
+        const QStringList all = texts(name);
+        const qsizetype at = all.indexOf(label);
+        return at >= 0 ? all.value(at + step, QStringLiteral("<none>")) : QStringLiteral("<no ") + label + QLatin1Char('>');
+    }
+    bool has(const QString &name) const
+    {
+        QWidget *w = card->findChild<QWidget *>(name);
+        return w && w->isVisible();
+    }
+};
 
 } // namespace
 
@@ -303,7 +350,10 @@ private slots:
     {
         // The server lists an old visit and the on-screen one; the clinic holds a
         // prescription written minutes ago that the server does not list yet.
-        Fixture f(QJsonArray{historyEntry("RX-OLD", "2024-01-02"), historyEntry(" rx-2024-0901 ", "2025-03-07 15:05:00")});
+        QJsonObject old = historyEntry("RX-OLD", "2024-01-02");
+        old.insert("medicines_list", QJsonArray{old.value("medicines_list").toArray().first(),
+                                                QJsonObject{{"name", "Bryonia"}, {"potency", "200C"}, {"dose", "4 pills"}}});
+        Fixture f(QJsonArray{old, historyEntry(" rx-2024-0901 ", "2025-03-07 15:05:00")});
         const QJsonObject patient{{"id", 41}, {"uhid", "UH-0041"}, {"name", "Meera Iyer"}, {"mobile", "9876543210"}};
         auto order = [&](const QString &number, const QString &patientId) {
             QJsonObject p = patient;
@@ -335,6 +385,19 @@ private slots:
         QVERIFY(textShown(dialog, QStringLiteral("Arnica")));
         QVERIFY(textShown(dialog, QStringLiteral("server notes")));
         QVERIFY(!find<QWidget>(dialog, QStringLiteral("vitalsRow")));
+        // At most 620 px wide, as wide as that on a wide window, its foot on its white card.
+        QTRY_COMPARE(dialog->width(), ConsultationDetailDialog::maxWidth);
+        QVERIFY(qobject_cast<Kit::Card *>(find<QWidget>(dialog, QStringLiteral("detailCloseButton"))->parentWidget()->parentWidget()));
+        // The medicines: a rule under the head and between the rows, none after the last;
+        // a missing day count is "—d".
+        QWidget *medicines = find<QWidget>(dialog, QStringLiteral("detailMedicines"));
+        QVERIFY(textShown(medicines, QStringLiteral("\u2014d")));
+        QLayout *rows = qobject_cast<Kit::Card *>(medicines)->column();
+        QStringList kinds;
+        for (int i = 0; i < rows->count(); ++i)
+            if (QWidget *w = rows->itemAt(i)->widget())
+                kinds << (qobject_cast<Kit::Divider *>(w) ? QStringLiteral("rule") : QStringLiteral("row"));
+        QCOMPARE(kinds, (QStringList{"row", "rule", "row", "rule", "row"}));
         shotsAtBothWidths(f.app, QStringLiteral("prescription-history-detail"));
         click(find<QWidget>(dialog, QStringLiteral("detailCloseButton")));
         QTRY_COMPARE(f.app.overlays()->count(), 0);
@@ -375,6 +438,73 @@ private slots:
         QVERIFY2(lines.at(0)->height() >= 2 * step && lines.at(0)->height() < 3 * step, qPrintable(QString::number(lines.at(0)->height())));
         QVERIFY(!lines.at(1)->isCut());
         QVERIFY(lines.at(1)->height() < 2 * step);
+    }
+
+    // The signature is the doctor's name in the handwriting face shipped with the app, on
+    // both cards; it is cut with "…" (the whole name in its tooltip) only where its line
+    // cannot hold it.
+    void signatureIsHandwrittenAndCutOnlyWithoutRoom_data()
+    {
+        QTest::addColumn<QString>("doctor");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("cut");
+        const QString longName = QStringLiteral("Dr. Venkatasubramanian Raghavendra Iyer");
+        QTest::newRow("short at 1280") << "Dr. Asha Verma" << QSize(1280, 800) << false;
+        QTest::newRow("short at 420") << "Dr. Asha Verma" << QSize(420, 800) << false;
+        QTest::newRow("long at 1280") << longName << QSize(1280, 800) << false;
+        QTest::newRow("long at 420") << longName << QSize(420, 800) << true;
+    }
+    void signatureIsHandwrittenAndCutOnlyWithoutRoom()
+    {
+        QFETCH(QString, doctor);
+        QFETCH(QSize, size);
+        QFETCH(bool, cut);
+        QCOMPARE(QFontInfo(PrescriptionCards::SignatureName::face()).family(), QStringLiteral("Caveat"));
+        Fixture f;
+        f.app.window()->resize(size);
+        auto p = prescription();
+        p->doctorName = doctor;
+        auto *page = f.open(p);
+        QVERIFY(page);
+        f.waitForHistory(); // the cards are built again once it is in
+        for (int tab : {0, 1}) {
+            if (tab == 1)
+                press(page, page->findChildren<Kit::TapArea *>().value(1));
+            QTRY_COMPARE(page->selectedTab(), tab);
+            // The card of the tab, once it is built and shown.
+            const QString card = tab == 0 ? QStringLiteral("opdCaseRecordCard") : QStringLiteral("letterheadCard");
+            QPointer<PrescriptionCards::SignatureName> signature;
+            QTRY_VERIFY(shown(signature = find<QWidget>(page, card) ? find<QWidget>(page, card)->findChild<PrescriptionCards::SignatureName *>()
+                                                                  : nullptr));
+            f.app.shot(QStringLiteral("prescription-signature-%1-%2").arg(tab).arg(size.width()));
+            QTRY_COMPARE(signature->isCut(), cut);
+            if (cut) {
+                QVERIFY(signature->shownText().endsWith(QChar(0x2026)));
+                QCOMPARE(signature->toolTip(), doctor);
+                // Cut only for want of room: its row gave it all it could.
+                QVERIFY(signature->width() < signature->sizeHint().width());
+            } else {
+                QCOMPARE(signature->shownText(), doctor);
+                QVERIFY(signature->toolTip().isEmpty());
+            }
+            // What it paints is the name in the handwriting face, not in the theme's.
+            QImage drawn(signature->size(), QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            signature->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            auto inFace = [&](const QFont &face) {
+                QImage img(signature->size(), QImage::Format_ARGB32_Premultiplied);
+                img.fill(Qt::transparent);
+                QPainter painter(&img);
+                painter.setFont(face);
+                painter.setPen(AppTheme::color(DocumentTheme::blue));
+                painter.drawText(img.rect(), Qt::AlignCenter | Qt::TextSingleLine, signature->shownText());
+                return img;
+            };
+            QCOMPARE(drawn, inFace(PrescriptionCards::SignatureName::face()));
+            QFont theme = PrescriptionCards::SignatureName::face();
+            theme.setFamily(QStringLiteral("Inter"));
+            QVERIFY(drawn != inFace(theme));
+        }
     }
 
     // Labels with room show their whole text: the vitals' names wrap in their tiles.
@@ -476,6 +606,164 @@ private slots:
             return t.startsWith(QStringLiteral("The prescription PDF was not saved. "));
         }));
         QCOMPARE(f.share->shared.size(), 1);
+    }
+
+    // ---- The case record card and the letterhead, each built as the screen builds it ----
+
+    // Empty values: a field is "—" only when it has no character at all; the unit, the
+    // diagnosis, the vitals, the history and the generals are trimmed first. The assessment
+    // shows when it has any character; a vital of blanks loses its unit.
+    void caseRecordEmptyMarks()
+    {
+        auto p = prescription();
+        p->status = QStringLiteral("cancelled");
+        p->proforma = QJsonObject{{"unit", "   "},
+                                  {"diagnosis", "  "},
+                                  {"assessment", "  "},
+                                  {"past_history", " "},
+                                  {"bp", "130/85"},
+                                  {"vitals", QJsonObject{{"pulse", 72}, {"weight", "  "}}},
+                                  {"patient_details", QJsonObject{{"occupation", " "}}},
+                                  {"physical_generals", QJsonObject{{"thirst", "  "}, {"sleep", "Sound"}}}};
+        CardOnScreen c(&PrescriptionCards::opdCaseRecord, *p);
+        const QString dash = QStringLiteral("\u2014");
+        QCOMPARE(c.after(QStringLiteral("OPD Reg. No."), QStringLiteral("metaRow")), QStringLiteral("UH-0041"));
+        QCOMPARE(c.after(QStringLiteral("UNIT"), QStringLiteral("metaRow")), dash);
+        QCOMPARE(c.after(QStringLiteral("GUARDIAN NAME"), QStringLiteral("socialFields")), dash);
+        QCOMPARE(c.after(QStringLiteral("OCCUPATION"), QStringLiteral("socialFields")), QStringLiteral(" "));
+        // The group's pulse, the top level's bp (the group has none); a blank weight has no unit.
+        QCOMPARE(c.after(QStringLiteral("BLOOD PRESSURE"), QStringLiteral("vitalsRow")), QStringLiteral("130/85"));
+        QCOMPARE(c.after(QStringLiteral("BLOOD PRESSURE"), QStringLiteral("vitalsRow"), 2), QStringLiteral("mmHg"));
+        QCOMPARE(c.after(QStringLiteral("PULSE"), QStringLiteral("vitalsRow")), QStringLiteral("72"));
+        QCOMPARE(c.after(QStringLiteral("PULSE"), QStringLiteral("vitalsRow"), 2), QStringLiteral("bpm"));
+        QCOMPARE(c.after(QStringLiteral("WEIGHT"), QStringLiteral("vitalsRow")), dash);
+        QCOMPARE(c.after(QStringLiteral("WEIGHT"), QStringLiteral("vitalsRow"), 2), QStringLiteral("HEIGHT"));
+        QCOMPARE(c.after(QStringLiteral("DIAGNOSIS"), QStringLiteral("diagnosisBox")), dash);
+        QCOMPARE(c.after(QStringLiteral("CLINICAL ASSESSMENT:"), QStringLiteral("diagnosisBox")), QStringLiteral("  "));
+        QCOMPARE(c.after(QStringLiteral("Past Medical History:"), QStringLiteral("historyNarrative")), dash);
+        QVERIFY(!c.has(QStringLiteral("mentalSymptoms")));
+        QCOMPARE(c.after(QStringLiteral("THIRST"), QStringLiteral("physicalGenerals")), dash);
+        QCOMPARE(c.after(QStringLiteral("SLEEP PATTERN"), QStringLiteral("physicalGenerals")), QStringLiteral("Sound"));
+        QCOMPARE(c.after(QStringLiteral("TOTAL AMOUNT"), QStringLiteral("totalBox")), QStringLiteral("\u20B9 1234.50"));
+        QCOMPARE(c.texts(QStringLiteral("statusBadge")), QStringList{"Pending"});
+
+        // The number given as 0 is shown as 0; mental symptoms of blanks still have their box.
+        p->proforma = QJsonObject{{"opd_reg_no", 0}, {"mental_symptoms", " "}};
+        CardOnScreen zero(&PrescriptionCards::opdCaseRecord, *p);
+        QCOMPARE(zero.after(QStringLiteral("OPD Reg. No."), QStringLiteral("metaRow")), QStringLiteral("0"));
+        QVERIFY(zero.has(QStringLiteral("mentalSymptoms")));
+    }
+
+    // The address: the patient's, else the delivery address when there is one (even an
+    // empty one), else the record's.
+    void caseRecordAddress_data()
+    {
+        QTest::addColumn<QString>("patient");
+        QTest::addColumn<QVariant>("shipping"); // null: none
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the patient's") << "12 MG Road" << QVariant(QStringLiteral("Ship Lane")) << "Record Street" << "12 MG Road";
+        QTest::newRow("the delivery address") << "" << QVariant(QStringLiteral("Ship Lane")) << "Record Street" << "Ship Lane";
+        QTest::newRow("none to deliver to: the record's") << "" << QVariant() << "Record Street" << "Record Street";
+        QTest::newRow("an empty delivery address") << "" << QVariant(QString()) << "Record Street" << "\u2014";
+        QTest::newRow("nothing anywhere") << "" << QVariant() << "" << "\u2014";
+    }
+    void caseRecordAddress()
+    {
+        QFETCH(QString, patient);
+        QFETCH(QVariant, shipping);
+        QFETCH(QString, record);
+        QFETCH(QString, shown);
+        auto p = prescription();
+        p->patient->address = patient;
+        p->shippingAddress = shipping.isNull() ? std::nullopt : std::optional<QString>(shipping.toString());
+        p->proforma = record.isEmpty() ? QJsonObject{} : QJsonObject{{"address", record}};
+        CardOnScreen c(&PrescriptionCards::opdCaseRecord, *p);
+        QCOMPARE(c.after(QStringLiteral("ADDRESS"), QStringLiteral("demographics")), shown);
+    }
+
+    // Section VIII stands only for what was written; the status reads the same on both cards;
+    // the letterhead shows the advice but never the notes.
+    void adviceNotesAndStatus_data()
+    {
+        QTest::addColumn<QString>("advice");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("neither") << "" << "" << "DISPENSED" << "Dispensed";
+        QTest::newRow("notes only") << "" << "Review in two weeks" << "Delivered" << "Delivered";
+        QTest::newRow("advice only") << "No coffee" << "" << "pending" << "Pending";
+        QTest::newRow("both") << "No coffee" << "Review in two weeks" << "on hold" << "Pending";
+    }
+    void adviceNotesAndStatus()
+    {
+        QFETCH(QString, advice);
+        QFETCH(QString, notes);
+        QFETCH(QString, status);
+        QFETCH(QString, label);
+        auto p = prescription();
+        p->advice = advice;
+        p->notes = notes;
+        p->status = status;
+        CardOnScreen record(&PrescriptionCards::opdCaseRecord, *p);
+        QCOMPARE(record.texts().contains(QStringLiteral("VIII. ADVICE, DIET REGIMEN & NOTES")), !advice.isEmpty() || !notes.isEmpty());
+        QCOMPARE(record.has(QStringLiteral("adviceBox")), !advice.isEmpty());
+        QCOMPARE(record.has(QStringLiteral("notesBox")), !notes.isEmpty());
+        if (!notes.isEmpty())
+            QCOMPARE(record.after(QStringLiteral("Follow-up & Clinical Notes:"), QStringLiteral("notesBox")), notes);
+        QCOMPARE(record.texts(QStringLiteral("statusBadge")), QStringList{label});
+
+        CardOnScreen letter(&PrescriptionCards::letterhead, *p);
+        QCOMPARE(letter.texts().contains(QStringLiteral("DOCTOR ADVICE & INSTRUCTIONS")), !advice.isEmpty());
+        QCOMPARE(letter.has(QStringLiteral("adviceBox")), !advice.isEmpty());
+        QVERIFY(notes.isEmpty() || !letter.texts().contains(notes));
+        QCOMPARE(letter.texts(QStringLiteral("statusBadge")), QStringList{label});
+    }
+
+    // The letterhead's patient box puts the age pill beside the name above 460 px inside it
+    // and under the details at 460 px or less; a delivery address stands under the pill only
+    // when there is one; no symptoms reads as such; nothing of the case record shows.
+    void letterheadPatientBox()
+    {
+        auto p = prescription();
+        p->symptoms.clear();
+        p->shippingAddress = QStringLiteral("Flat 4, Lake View");
+        CardOnScreen c(&PrescriptionCards::letterhead, *p);
+        QVERIFY(c.texts().contains(QStringLiteral("No symptoms recorded.")));
+        QVERIFY(!c.texts().join(' ').contains(QStringLiteral("Own diagnosis")));
+        QVERIFY(!c.texts().join(' ').contains(QStringLiteral("110/70")));
+        QWidget *box = c.card->findChild<QWidget *>(QStringLiteral("patientBox"));
+        QVERIFY(box);
+        QVERIFY(c.texts(QStringLiteral("patientBox")).contains(QStringLiteral("Flat 4, Lake View")));
+        const auto labelOf = [&](const QString &text) {
+            for (QLabel *l : box->findChildren<QLabel *>())
+                if (l->text() == text)
+                    return l;
+            return static_cast<QLabel *>(nullptr);
+        };
+        QLabel *name = labelOf(QStringLiteral("Meera Iyer"));
+        QLabel *age = labelOf(QStringLiteral("34 Yrs / Female"));
+        QVERIFY(name && age);
+        // Widens or narrows the card until the box has inner (its width less its 14 px padding each side).
+        const auto boxInner = [&](int inner) {
+            for (int i = 0; i < 6 && box->width() - 28 != inner; ++i) {
+                c.host.resize(c.host.width() + inner - (box->width() - 28), c.host.height());
+                QCoreApplication::processEvents();
+            }
+            for (int i = 0; i < 4; ++i)
+                QCoreApplication::processEvents();
+            return box->width() - 28;
+        };
+        const auto top = [&](QWidget *w) { return w->mapTo(box, QPoint(0, 0)); };
+        QCOMPARE(boxInner(461), 461);
+        QTRY_VERIFY(top(age).y() < top(name).y() + name->height() && top(age).x() > top(name).x() + name->width() / 2);
+        QCOMPARE(boxInner(460), 460);
+        QTRY_VERIFY(top(age).y() > top(name).y() + name->height());
+        QVERIFY(qAbs(top(age->parentWidget()).x() - top(name).x()) <= 2); // the pill, left-aligned under the name
+
+        p->shippingAddress = QString();
+        CardOnScreen bare(&PrescriptionCards::letterhead, *p);
+        QCOMPARE(bare.texts(QStringLiteral("patientBox")), (QStringList{"Meera Iyer", "UHID: UH-0041", "9876543210", "34 Yrs / Female"}));
     }
 
     void printFromTheLetterheadPrintsTheCaseRecord()

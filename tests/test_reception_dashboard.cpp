@@ -51,6 +51,7 @@ struct ServerData
     QJsonArray users;
     bool searchFails = false;
     int bookDelayMs = 0;
+    bool bookSendsWhatsApp = false; // the booking's reply says the patient's message went out
     int registerDelayMs = 0;
     bool bookFails = false;
     int nextId = 501;
@@ -109,7 +110,8 @@ struct Desk : ScreenHarness
         server.on("POST", "/appointments/book", [d](const TestServer::Request &) {
             QMutexLocker l(&d->lock);
             TestServer::Reply reply = d->bookFails ? TestServer::json(QJsonObject{{"status", "error"}}, 500)
-                                                   : Json::ok("message", "Booked");
+                                                   : TestServer::json(QJsonObject{{"status", "success"}, {"message", "Booked"},
+                                                                                  {"whatsapp_sent", d->bookSendsWhatsApp}});
             reply.delayMs = d->bookDelayMs;
             return reply;
         });
@@ -596,7 +598,8 @@ private slots:
         QTest::mouseClick(desk.button("bookButton"), Qt::LeftButton);
         QVERIFY(!desk.button("bookButton")->isEnabled());
         QTest::mouseClick(desk.button("bookButton"), Qt::LeftButton);
-        QVERIFY(desk.toastShown("Appointment Booked! 🎉", "Token generated for Meera Joshi. WhatsApp notification sent!"));
+        // The server does not say the patient's message went out: nor does the toast.
+        QVERIFY(desk.toastShown("Appointment Booked! 🎉", "Token generated for Meera Joshi."));
         QCOMPARE(desk.posts("/appointments/book"), 1);
         const QJsonObject booked = desk.lastBody("/appointments/book");
         QCOMPARE(booked.value("patient_id").toInt(), 501);
@@ -748,13 +751,14 @@ private slots:
         QVERIFY(std::none_of(desk.clinic()->patients().cbegin(), desk.clinic()->patients().cend(),
                              [](const PatientPtr &p) { return p->id == "21"; }));
         desk.data->bookDelayMs = 100;
+        desk.data->bookSendsWhatsApp = true;
         QTest::mouseClick(desk.button("bookButton"), Qt::LeftButton);
         QCOMPARE(desk.clinic()->patients().first()->id, QString("21"));
         QVERIFY(waitUntil([&] {
             return !desk.clinic()->appointments().isEmpty() && desk.clinic()->appointments().first()->patient
                 && desk.clinic()->appointments().first()->patient->id == "21";
         }));
-        QVERIFY(desk.toastShown("Appointment Booked! 🎉"));
+        QVERIFY(desk.toastShown("Appointment Booked! 🎉", "Token generated for Ravi Kumar. WhatsApp notification sent!"));
         QCOMPARE(desk.lastBody("/appointments/book").value("patient_id").toInt(), 21);
     }
 

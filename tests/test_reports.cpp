@@ -11,6 +11,7 @@
 #include "kit/RowList.h"
 #include "kit/SearchField.h"
 #include "kit/StatTile.h"
+#include "kit/TabBar.h"
 #include "kit/Text.h"
 #include "models/AdminReport.h"
 #include "models/DoctorReport.h"
@@ -370,6 +371,10 @@ private slots:
         };
         QCOMPARE(cell(2).text, QStringLiteral("Fernwick Clinic"));
         QCOMPARE(cell(4).text, QStringLiteral("Dispensed by Pharmacy"));
+        // The number reads as the link it is; the preset box shows its calendar whatever is chosen.
+        QVERIFY(cell(0).underline);
+        for (int i = 0; i < archive->presetBox()->count(); ++i)
+            QVERIFY(!archive->presetBox()->itemIcon(i).isNull());
         QVERIFY(archive->searchBox()->clearButton());
         archive->searchBox()->clearButton()->click();
         QCOMPARE(archive->countPill()->text(), QStringLiteral("Total: 46"));
@@ -429,8 +434,18 @@ private slots:
         QCOMPARE(page->consultedTile()->value(), QStringLiteral("12"));
         QCOMPARE(page->shownArea(), page->consultationsArea());
         QCOMPARE(page->consultationsArea()->findChildren<QWidget *>("consultationCard").size(), 2);
+        // The grid keeps 16 px around its cards and between them.
+        QTRY_COMPARE(page->consultationsArea()->findChildren<QWidget *>("consultationCard").first()->pos(), QPoint(16, 16));
         app.shots("reports_analytics");
-        page->showTab("Prescriptions");
+        // The tab bar: the selected tab is the one clicked.
+        QCOMPARE(page->tabs()->tab(0)->text(), QStringLiteral("Consultations"));
+        QVERIFY(page->tabs()->tab(0)->isChecked());
+        click(page->tabs()->tab(1));
+        QCOMPARE(page->tab(), QStringLiteral("Prescriptions"));
+        QVERIFY(page->tabs()->tab(1)->isChecked() && !page->tabs()->tab(0)->isChecked());
+        // Its green line under the label.
+        const QImage tabImage = page->tabs()->tab(1)->grab().toImage();
+        QCOMPARE(QColor(tabImage.pixel(tabImage.width() / 2, tabImage.height() - 1)), QColor(0x10, 0xB9, 0x81));
         QCOMPARE(page->shownArea(), page->prescriptionsArea());
         QStringList numbers;
         for (auto *l : page->prescriptionsArea()->findChildren<Kit::ElidedLabel *>("rxNumber"))

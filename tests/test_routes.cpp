@@ -1,8 +1,11 @@
 // Every route for every role: it builds, shows its title and closes cleanly; the roles table;
 // the shell's one sign-out path.
 
+#include "DemoClinic.h"
+#include "FitCheck.h"
 #include "ScreenHarness.h"
 
+#include "kit/RowList.h"
 #include "services/CredentialStore.h"
 #include "root/MainLayout.h"
 #include "navigation/Roles.h"
@@ -25,13 +28,128 @@ bool showsTitle(QWidget *page, const QString &title)
     return visibleTexts(page).contains(title);
 }
 
+// The pages a role reaches besides its home and its panel: the records its lists open.
+QList<Route> pagesOf(const QString &role)
+{
+    QList<Route> out;
+    for (const PanelItem &item : Roles::of(role).panel)
+        if (item.route != Route::Home)
+            out << item.route;
+    static const QHash<QString, QList<Route>> opened{
+        {QStringLiteral("doctor"), {Route::Consultation, Route::PrescriptionView, Route::PatientProfile, Route::Notifications}},
+        {QStringLiteral("reception"), {Route::OutstandingDues, Route::PatientProfile, Route::Notifications}},
+        {QStringLiteral("pharmacy"), {Route::PrescriptionView, Route::Notifications}},
+        {QStringLiteral("admin"), {Route::WhatsappSettings, Route::Notifications}},
+    };
+    return out + opened.value(role);
+}
+
+// Texts cut on purpose: there is no room for them at that width.
+struct AllowedCut
+{
+    int width;
+    QString text;
+    QString reason;
+};
+const QList<AllowedCut> allowedCuts{};
+
+bool allowed(const FitCheck::Cut &cut, int width)
+{
+    return std::any_of(allowedCuts.begin(), allowedCuts.end(),
+                       [&](const AllowedCut &a) { return a.width == width && cut.text == a.text; });
+}
+
 } // namespace
 
 class RoutesTest : public QObject
 {
     Q_OBJECT
 
+    DemoClinic demo;
+
+    // The window at both widths: nothing cut, clipped or wrapped while its row has room.
+    // Collects what it finds under the step's name.
+    void checkFit(const QString &step, QStringList &found)
+    {
+        for (const QSize size : {QSize(1280, 800), QSize(420, 800)}) {
+            FitCheck::resizeTo(demo.app->window(), size);
+            if (demo.app->window()->width() != size.width()) {
+                qWarning().noquote() << step << "cannot be" << size.width() << "px wide:" << FitCheck::leastWidthChain(demo.app->window());
+                found << QStringLiteral("%1 is %2 px wide at %3").arg(step).arg(demo.app->window()->width()).arg(size.width());
+            }
+            QList<FitCheck::Cut> cuts = FitCheck::cutsWithRoom(demo.app->window());
+            cuts.removeIf([&](const FitCheck::Cut &c) { return allowed(c, size.width()); });
+            for (const FitCheck::Cut &c : cuts) {
+                qWarning().noquote() << step << size.width() << FitCheck::describe({c});
+                found << QStringLiteral("%1 at %2 px: %3").arg(step).arg(size.width()).arg(c.text);
+            }
+            if (!qEnvironmentVariableIsEmpty("HALVENOR_SCREENSHOT_DIR"))
+                demo.app->shot(QStringLiteral("fit-%1-%2").arg(step).arg(size.width()));
+        }
+    }
+
+    // The sheets and dialogs a row's button opens, with the first row's record.
+    void checkDialogs(const QString &step, QStringList &found)
+    {
+        static const QList<std::pair<QString, QString>> openers{{QStringLiteral("duesTable"), QStringLiteral("collect")},
+                                                                {QStringLiteral("courierRows"), QStringLiteral("slip")}};
+        for (const auto &[listName, action] : openers) {
+            auto *list = find<Kit::RowList>(demo.app->window(), listName);
+            if (!shown(list) || list->model()->rowCount() == 0)
+                continue;
+            list->pressAction(0, action);
+            QVERIFY2(waitUntil([&] { return demo.app->overlays()->count() > 0; }, DemoClinic::patience), qPrintable(step + action));
+            QVERIFY(demo.settled());
+            checkFit(step + QLatin1Char('-') + action, found);
+            demo.app->overlays()->closeTop();
+            QVERIFY(waitUntil([&] { return demo.app->overlays()->count() == 0; }));
+        }
+    }
+
 private slots:
+    void cleanupTestCase()
+    {
+        if (demo.app)
+            QVERIFY2(demo.stop(), "the demo server did not end cleanly");
+    }
+
+    // Every page of every role over the demo clinic (long names among its patients), at
+    // 1280 and 420 px: no text is cut while its row has room for it.
+    void noTextCutWithRoom_data()
+    {
+        QTest::addColumn<QString>("role");
+        for (const char *role : {"doctor", "reception", "pharmacy", "courier", "admin"})
+            QTest::newRow(role) << QString::fromLatin1(role);
+    }
+    void noTextCutWithRoom()
+    {
+        QFETCH(QString, role);
+        if (!demo.app)
+            QVERIFY2(demo.start({.snackTimeScale = 0.001}, true), "the demo server did not start");
+        QVERIFY(demo.signInAs(role));
+        demo.app->shell()->goHome();
+        QVERIFY(demo.settled());
+        QStringList found;
+        checkFit(role + QStringLiteral("-home"), found);
+        checkDialogs(role + QStringLiteral("-home"), found);
+        // The doctor's sidebar pages, in the layout beside the sidebar.
+        for (int i = 1; auto *item = find(demo.app->top(), QStringLiteral("sidebarPage%1").arg(i)); ++i) {
+            item->click();
+            QVERIFY(demo.settled());
+            checkFit(role + QStringLiteral("-sidebar%1").arg(i), found);
+        }
+        for (const Route route : pagesOf(role)) {
+            const QString name = role + QLatin1Char('-') + Routes::all().at(int(route)).name;
+            QPointer<QWidget> page = demo.open(route);
+            QVERIFY2(page, qPrintable(name));
+            checkFit(name, found);
+            checkDialogs(name, found);
+            demo.app->nav()->pop();
+        }
+        QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 texts cut with room (listed above):\n").arg(found.size())
+                                             + found.join(QLatin1Char('\n'))));
+    }
+
     void everyRouteForEveryRole_data()
     {
         QTest::addColumn<QString>("role");

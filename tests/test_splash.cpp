@@ -130,7 +130,7 @@ private slots:
         SnackBarHost *snacks = app.ctx()->snackBars();
         QVERIFY(waitUntil([&] { return !snacks->currentText().isEmpty(); }, 8000));
         QCOMPARE(snacks->currentText(), message);
-        QCOMPARE(snacks->currentSnackBar()->background, Kit::noticeColor(Kit::Tone::Error));
+        QCOMPARE(snacks->currentSnackBar()->background, QColor(0xEF, 0x44, 0x44));
         QCOMPARE(app.topAs<SplashScreen>(), splash);
         QCOMPARE(edit(splash, "emailField")->text(), QStringLiteral("staff@example.com"));
         QCOMPARE(edit(splash, "passwordField")->text(), password);

@@ -9,10 +9,12 @@
 #include "providers/MastersStore.h"
 #include "providers/PatientHistoryStore.h"
 #include "providers/PharmacyReportStore.h"
+#include "providers/WhatsappStore.h"
 
 #include <QtTest>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(TestServer::Reply)
 
@@ -195,8 +197,9 @@ private slots:
         QTest::newRow("error envelope") << TestServer::json(QJsonObject{{"status", "error"}, {"message", "No"}}) << false
                                         << "No";
         QTest::newRow("server error") << TestServer::Reply{500, "{}"} << false << refused;
+        // No answer it could read: the page read back does not list the order, so it cannot tell.
         QTest::newRow("html page") << TestServer::Reply{200, "<html>Login</html>", "text/html"} << false
-                                   << ApiText::unconfirmed;
+                                   << ApiText::uncheckable;
     }
 
     void statusUpdateReloadsTheSamePage()
@@ -222,9 +225,9 @@ private slots:
         QCOMPARE(answer.message, message);
         const QJsonObject body = f.server.last("POST", "/courier/status-update")->json.toObject();
         QCOMPARE(body, (QJsonObject{{"prescription_id", 42}, {"dispatch_status", "dispatched"}, {"tracking_number", "TRK9"}}));
-        QCOMPARE(f.server.count("GET", "/courier/dashboard"), reloaded ? 2 : 1);
-        // The reload keeps the desk's filters and page.
-        if (reloaded)
+        QCOMPARE(f.server.count("GET", "/courier/dashboard"), reloaded || answer.unconfirmed() ? 2 : 1);
+        // The reload (and the read back) keeps the desk's filters and page.
+        if (reloaded || answer.unconfirmed())
             QCOMPARE(f.server.last("GET", "/courier/dashboard")->target,
                      QString("/api/app/courier/dashboard?status=pending&search=Nila&page=3&per_page=15"));
     }
@@ -484,6 +487,236 @@ private slots:
         QVERIFY(QCoro::waitFor(masters->updateSymptom("4", "High fever")));
         QVERIFY(!QCoro::waitFor(masters->deleteSymptom("4")));
         QCOMPARE(f.server.count("GET", "/admin/symptoms"), 2);
+    }
+
+    // A master write whose connection drops after the server read it: the list is read back
+    // (and shown, without a reload by hand), and says whether the change was saved. The write
+    // goes out once, and a create is never sent a second time by itself.
+    void masterWritesWithALostAnswerAreReadBack()
+    {
+        using Check = WriteResult::Check;
+        struct Case {
+            const char *name;
+            QString method, path, list, key;
+            QJsonArray before, after; // the list held before the write, and read back
+            Check check;
+            std::function<QCoro::Task<WriteResult>(MastersStore &)> send;
+        };
+        const QJsonObject main{{"id", 1}, {"name", "Main"}, {"address", "Mall Rd"}, {"status", "active"}};
+        const QJsonObject north{{"id", 2}, {"name", "North"}, {"address", "Hill Rd"}, {"status", "active"}};
+        QJsonObject mainMoved = main;
+        mainMoved["address"] = "Lake Rd";
+        // An older branch of that name is no proof of this create.
+        QJsonObject northOld = north;
+        northOld["id"] = 9;
+        QJsonObject ria = Json::user(5, "reception");
+        ria["mobile"] = "9000000001";
+        ria["status"] = "active";
+        ria["branches"] = QJsonArray{2};
+        QJsonObject riaDoctor = ria;
+        riaDoctor["role"] = "doctor";
+        QJsonObject newUser = ria;
+        newUser["id"] = 6;
+        newUser["email"] = "new@clinic.test";
+        const QJsonObject fever{{"id", 4}, {"name", "Fever"}};
+        const QJsonObject cough{{"id", 8}, {"name", "Cough"}};
+        const QJsonObject highFever{{"id", 4}, {"name", "High fever"}};
+
+        auto createNorth = [](MastersStore &m) { return m.createBranch("North", "Hill Rd", "Active"); };
+        auto moveMain = [](MastersStore &m) { return m.updateBranch("1", "Main", "Lake Rd", "Active"); };
+        auto dropMain = [](MastersStore &m) { return m.deleteBranch("1"); };
+        auto addUser = [](MastersStore &m) {
+            return m.createStaffUser("Ria", "NEW@clinic.test", "9000000001", "pw", "Reception", {2}, "Active");
+        };
+        auto makeDoctor = [](MastersStore &m) {
+            return m.updateStaffUser("5", "User 5", "user5@clinic.test", "9000000001", "Doctor", {2}, "Active", std::nullopt);
+        };
+        auto newPassword = [](MastersStore &m) {
+            return m.updateStaffUser("5", "User 5", "user5@clinic.test", "9000000001", "Reception", {2}, "Active", QString("pw2"));
+        };
+        auto dropUser = [](MastersStore &m) { return m.deleteStaffUser("5"); };
+        auto addCough = [](MastersStore &m) { return m.createSymptom("Cough"); };
+        auto renameFever = [](MastersStore &m) { return m.updateSymptom("4", "High fever"); };
+        auto dropFever = [](MastersStore &m) { return m.deleteSymptom("4"); };
+
+        const QList<Case> cases{
+            {"branch created", "POST", "/admin/branches", "/admin/branches", "branches", {main}, {main, north}, Check::Saved, createNorth},
+            {"branch not created", "POST", "/admin/branches", "/admin/branches", "branches", {main}, {main}, Check::NotSaved, createNorth},
+            {"branch of the name held before", "POST", "/admin/branches", "/admin/branches", "branches", {main, northOld},
+             {main, northOld}, Check::NotSaved, createNorth},
+            {"branch updated", "PUT", "/admin/branches/1", "/admin/branches", "branches", {main}, {mainMoved}, Check::Saved, moveMain},
+            {"branch not updated", "PUT", "/admin/branches/1", "/admin/branches", "branches", {main}, {main}, Check::NotSaved, moveMain},
+            {"branch updated gone", "PUT", "/admin/branches/1", "/admin/branches", "branches", {main}, {north}, Check::Unknown, moveMain},
+            {"branch deleted", "DELETE", "/admin/branches/1", "/admin/branches", "branches", {main, north}, {north}, Check::Saved, dropMain},
+            {"branch not deleted", "DELETE", "/admin/branches/1", "/admin/branches", "branches", {main}, {main}, Check::NotSaved, dropMain},
+            {"user created", "POST", "/admin/users", "/admin/users", "users", {ria}, {ria, newUser}, Check::Saved, addUser},
+            {"user not created", "POST", "/admin/users", "/admin/users", "users", {ria}, {ria}, Check::NotSaved, addUser},
+            {"user updated", "PUT", "/admin/users/5", "/admin/users", "users", {ria}, {riaDoctor}, Check::Saved, makeDoctor},
+            {"user not updated", "PUT", "/admin/users/5", "/admin/users", "users", {ria}, {ria}, Check::NotSaved, makeDoctor},
+            // Only the password changed: the list cannot show it.
+            {"user password", "PUT", "/admin/users/5", "/admin/users", "users", {ria}, {ria}, Check::Unknown, newPassword},
+            {"user deleted", "DELETE", "/admin/users/5", "/admin/users", "users", {ria}, {}, Check::Saved, dropUser},
+            {"symptom created", "POST", "/admin/symptoms", "/admin/symptoms", "symptoms", {fever}, {fever, cough}, Check::Saved, addCough},
+            {"symptom not created", "POST", "/admin/symptoms", "/admin/symptoms", "symptoms", {fever}, {fever}, Check::NotSaved, addCough},
+            {"symptom renamed", "PUT", "/admin/symptoms/4", "/admin/symptoms", "symptoms", {fever}, {highFever}, Check::Saved, renameFever},
+            {"symptom deleted", "DELETE", "/admin/symptoms/4", "/admin/symptoms", "symptoms", {fever, cough}, {cough}, Check::Saved, dropFever},
+            {"symptom not deleted", "DELETE", "/admin/symptoms/4", "/admin/symptoms", "symptoms", {fever}, {fever}, Check::NotSaved, dropFever},
+        };
+        for (const Case &c : cases) {
+            ClinicFixture f;
+            signIn(f, Json::user(1, "admin"));
+            StoreOf<MastersStore> masters(f);
+            f.server.on("GET", c.list, Json::ok(c.key, c.before));
+            QCoro::waitFor(c.list == "/admin/branches" ? masters->fetchBranches()
+                           : c.list == "/admin/users"  ? masters->fetchStaff()
+                                                       : masters->fetchSymptoms());
+            f.server.on(c.method, c.path, TestServer::dropped());
+            f.server.on("GET", c.list, Json::ok(c.key, c.after));
+            const int reads = f.server.count("GET", c.list);
+            int checking = 0;
+            connect(f.clinic.get(), &ClinicProvider::checkingWrite, this, [&checking] { ++checking; });
+
+            const WriteResult r = QCoro::waitFor(c.send(masters.store));
+            QVERIFY2(f.server.count(c.method, c.path) == 1, c.name);
+            QVERIFY2(checking == 1, c.name);
+            QVERIFY2(r.unconfirmed() && r.check == c.check, c.name);
+            QVERIFY2(r.accepted == (c.check == Check::Saved), c.name);
+            const QString words = c.check == Check::Saved      ? ApiText::checkedSaved
+                                  : c.check == Check::NotSaved ? ApiText::checkedNotSaved
+                                                               : ApiText::uncheckable;
+            QVERIFY2(r.message == words, qPrintable(QString(c.name) + ": " + r.message));
+            // The list read back is the one shown.
+            const qsizetype shown = c.list == "/admin/branches" ? masters->branches().value().size()
+                                    : c.list == "/admin/users"  ? masters->staff().value().size()
+                                                                : masters->symptoms().value().size();
+            QVERIFY2(shown == c.after.size(), c.name);
+            QVERIFY2(f.server.count("GET", c.list) == reads + 1, c.name);
+        }
+
+        // The list cannot be read back: nothing can be told, and the list held stays.
+        ClinicFixture f;
+        signIn(f, Json::user(1, "admin"));
+        StoreOf<MastersStore> masters(f);
+        f.server.on("GET", "/admin/symptoms", Json::ok("symptoms", QJsonArray{fever}));
+        QCoro::waitFor(masters->fetchSymptoms());
+        f.server.on("POST", "/admin/symptoms", TestServer::dropped());
+        f.server.on("GET", "/admin/symptoms", TestServer::Reply{500, "{}"});
+        const WriteResult r = QCoro::waitFor(masters->createSymptom("Cough"));
+        QCOMPARE(r.check, Check::Unknown);
+        QCOMPARE(r.message, ApiText::uncheckable);
+        QVERIFY(masters->symptoms().isFailed());
+        QCOMPARE(masters->symptoms().value().size(), 1);
+    }
+
+    // The other stores' writes after a lost answer: each reads back what it would change and
+    // says what it found; a test message, which no list shows, is never offered again blind.
+    void storeWritesWithALostAnswerAreReadBack()
+    {
+        using Check = WriteResult::Check;
+        struct Case {
+            const char *name;
+            QString method, path;                  // the write
+            QString read;                          // the read back ("" for none)
+            TestServer::Reply found;               // its answer
+            Check check;
+            QString words;                         // what the answer says
+            std::function<WriteResult(ClinicFixture &)> send;
+        };
+        const QJsonObject nila = Json::patient("9", "Nila", "9000000009");
+        auto queue = [&](const QJsonArray &entries) { return Json::ok("appointments", entries); };
+        auto closings = [](const QJsonArray &reports) { return Json::ok("reports", reports); };
+        const QJsonObject pendingClosing{{"id", 8}, {"status", "pending_approval"}};
+        auto courierWith = [](const QString &status) {
+            return TestServer::json(QJsonObject{{"status", "success"},
+                                                {"orders", QJsonArray{QJsonObject{{"id", 42}, {"dispatch_status", status},
+                                                                                  {"tracking_number", "TRK9"}}}},
+                                                {"stats", QJsonObject{{"pending_count", 1}}},
+                                                {"pagination", QJsonObject{{"last_page", 1}, {"total", 1}}}});
+        };
+        auto whatsapp = [](const QString &state) {
+            return TestServer::json(QJsonObject{{"morning", QJsonObject{{"status", state}}}});
+        };
+
+        auto reset = [](ClinicFixture &f) {
+            ClosingStore closing(f.clinic.get());
+            return QCoro::waitFor(closing.reset("8", std::nullopt, std::nullopt));
+        };
+        auto dispatch = [](ClinicFixture &f) {
+            CourierStore desk(f.clinic.get());
+            CourierStore::Update update;
+            update.dispatchStatus = "dispatched";
+            update.trackingNumber = "TRK9";
+            const WriteResult r = QCoro::waitFor(desk.updateStatus("42", update, {}));
+            // Saved reads as the desk's success, and the page shown is the one read back.
+            if (CourierStore::isSuccess(r) != r.accepted || !desk.page().isOk())
+                return WriteResult::failed("page not shown");
+            return r;
+        };
+        auto bookDirect = [](ClinicFixture &f) {
+            DoctorDeskStore desk(f.clinic.get());
+            return QCoro::waitFor(desk.bookDirect("9"));
+        };
+        auto logout = [](ClinicFixture &f) {
+            WhatsappStore store(f.clinic.get());
+            const WriteResult r = QCoro::waitFor(store.logout("morning"));
+            return store.status().isOk() || r.check == Check::Unknown ? r : WriteResult::failed("status not shown");
+        };
+        auto restart = [](ClinicFixture &f) {
+            WhatsappStore store(f.clinic.get());
+            return QCoro::waitFor(store.restart("morning"));
+        };
+        auto message = [](ClinicFixture &f) {
+            WhatsappStore store(f.clinic.get());
+            return QCoro::waitFor(store.sendTestMessage("9000000009", "Hello", std::nullopt));
+        };
+
+        const QList<Case> cases{
+            {"reset, gone", "DELETE", "/closing/daily/reset/8", "/closing/daily/list", closings({}), Check::Saved,
+             ApiText::checkedSaved, reset},
+            {"reset, still listed", "DELETE", "/closing/daily/reset/8", "/closing/daily/list", closings({pendingClosing}),
+             Check::NotSaved, ApiText::checkedNotSaved, reset},
+            {"reset, list unreadable", "DELETE", "/closing/daily/reset/8", "/closing/daily/list", TestServer::Reply{500, "{}"},
+             Check::Unknown, ApiText::uncheckable, reset},
+            {"dispatch, shown", "POST", "/courier/status-update", "/courier/dashboard", courierWith("dispatched"), Check::Saved,
+             ApiText::checkedSaved, dispatch},
+            {"dispatch, not shown", "POST", "/courier/status-update", "/courier/dashboard", courierWith("pending"), Check::NotSaved,
+             ApiText::checkedNotSaved, dispatch},
+            {"direct booking, made", "POST", "/appointments/book", "/queue",
+             queue({Json::appointment("100", "#1", Json::patient("1", "P1", "9000000001")), Json::appointment("300", "#2", nila)}),
+             Check::Saved, ApiText::checkedSaved, bookDirect},
+            {"direct booking, not made", "POST", "/appointments/book", "/queue",
+             queue({Json::appointment("100", "#1", Json::patient("1", "P1", "9000000001"))}), Check::NotSaved,
+             ApiText::checkedNotSaved, bookDirect},
+            {"log out, offline", "POST", "/admin/whatsapp/logout", "/admin/whatsapp/status", whatsapp("disconnected"), Check::Saved,
+             WhatsappStore::loggedOutText.arg(u"\u201Cdisconnected\u201D"_s), logout},
+            {"log out, still ready", "POST", "/admin/whatsapp/logout", "/admin/whatsapp/status", whatsapp("ready"), Check::NotSaved,
+             WhatsappStore::stillConnectedText.arg(u"\u201CConnected\u201D"_s), logout},
+            {"log out, status unreadable", "POST", "/admin/whatsapp/logout", "/admin/whatsapp/status", TestServer::Reply{500, "{}"},
+             Check::Unknown, ApiText::uncheckable, logout},
+            {"restart", "POST", "/admin/whatsapp/restart", "/admin/whatsapp/status", whatsapp("qr_ready"), Check::Unknown,
+             WhatsappStore::restartUnconfirmedText.arg(u"\u201CScan QR\u201D"_s), restart},
+            {"test message", "POST", "/admin/whatsapp/send", "", {}, Check::NotDone, WhatsappStore::messageUnconfirmedText, message},
+        };
+        for (const Case &c : cases) {
+            ClinicFixture f;
+            signIn(f, Json::user(3, "admin", 1));
+            f.server.on(c.method, c.path, TestServer::dropped());
+            if (!c.read.isEmpty())
+                f.server.on("GET", c.read, c.found);
+            int checking = 0;
+            connect(f.clinic.get(), &ClinicProvider::checkingWrite, this, [&checking] { ++checking; });
+            const int reads = c.read.isEmpty() ? 0 : f.server.count("GET", c.read);
+
+            const WriteResult r = c.send(f);
+            QVERIFY2(f.server.count(c.method, c.path) == 1, c.name);
+            QVERIFY2(r.unconfirmed(), qPrintable(QString(c.name) + ": " + r.message));
+            QVERIFY2(r.check == c.check, c.name);
+            QVERIFY2(r.accepted == (c.check == Check::Saved), c.name);
+            QVERIFY2(r.message == c.words, qPrintable(QString(c.name) + ": " + r.message));
+            QVERIFY2(checking == (c.read.isEmpty() ? 0 : 1), c.name);
+            if (!c.read.isEmpty())
+                QVERIFY2(f.server.count("GET", c.read) == reads + 1, c.name);
+        }
     }
 
     // ---- sign-out and branch switches ----

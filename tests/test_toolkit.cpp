@@ -19,6 +19,9 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -298,6 +301,74 @@ private slots:
         QVERIFY(win.overlays->isHidden());
         clickAt(win.root, onButton);
         QCOMPARE(pageClicks.count(), 1);
+    }
+
+    // Enter presses the dialog's default button from any of its fields, never the other
+    // button; a field with an Enter of its own keeps it, a text box keeps its new line, and a
+    // busy default takes no Enter at all.
+    void enterPressesTheDefault_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<bool>("defaultBusy");
+        QTest::addColumn<int>("saves");
+        QTest::addColumn<int>("cancels");
+        QTest::newRow("a line of text") << "line" << false << 1 << 0;
+        QTest::newRow("a drop-down") << "choice" << false << 1 << 0;
+        QTest::newRow("a spin box") << "number" << false << 1 << 0;
+        QTest::newRow("the dialog itself") << "" << false << 1 << 0;
+        QTest::newRow("the focused other button") << "cancel" << false << 0 << 1;
+        QTest::newRow("a text box") << "notes" << false << 0 << 0;
+        QTest::newRow("a search with its own Enter") << "search" << false << 0 << 0;
+        QTest::newRow("while the default is busy") << "line" << true << 0 << 0;
+    }
+    void enterPressesTheDefault()
+    {
+        QFETCH(QString, from);
+        QFETCH(bool, defaultBusy);
+        QFETCH(int, saves);
+        QFETCH(int, cancels);
+        Window win;
+        win.nav->push(new Page(QStringLiteral("page")));
+        auto *card = new QWidget;
+        auto *column = new QVBoxLayout(card);
+        auto *line = new QLineEdit(card);
+        line->setObjectName(QStringLiteral("line"));
+        auto *choice = new QComboBox(card);
+        choice->setObjectName(QStringLiteral("choice"));
+        choice->addItems({QStringLiteral("One"), QStringLiteral("Two")});
+        auto *number = new QSpinBox(card);
+        number->setObjectName(QStringLiteral("number"));
+        auto *notes = new QPlainTextEdit(card);
+        notes->setObjectName(QStringLiteral("notes"));
+        auto *search = new QLineEdit(card);
+        search->setObjectName(QStringLiteral("search"));
+        OverlayHost::keepOwnEnter(search);
+        auto *cancel = new QPushButton(QStringLiteral("Cancel"), card);
+        cancel->setObjectName(QStringLiteral("cancel"));
+        auto *save = new QPushButton(QStringLiteral("Save"), card);
+        save->setDefault(true);
+        save->setEnabled(!defaultBusy);
+        for (QWidget *w : std::initializer_list<QWidget *>{line, choice, number, notes, search, cancel, save})
+            column->addWidget(w);
+        QSignalSpy saved(save, &QPushButton::clicked);
+        QSignalSpy cancelled(cancel, &QPushButton::clicked);
+        auto result = awaitResult(win.overlays->showDialog<int>(card));
+        QCOMPARE(OverlayHost::defaultButton(card), defaultBusy ? nullptr : save);
+
+        QWidget *target = from.isEmpty() ? QApplication::focusWidget() : card->findChild<QWidget *>(from);
+        QVERIFY(target);
+        if (from.isEmpty()) {
+            QApplication::focusWidget()->clearFocus();
+            target = card->parentWidget(); // the overlay's layer
+        } else {
+            target->setFocus(Qt::TabFocusReason);
+        }
+        QTest::keyClick(target, Qt::Key_Return);
+        QCOMPARE(saved.count(), saves);
+        QCOMPARE(cancelled.count(), cancels);
+        QCOMPARE(notes->toPlainText().count(QLatin1Char('\n')), from == QLatin1String("notes") ? 1 : 0);
+        QVERIFY(!result->done);
+        QVERIFY(OverlayHost::closeDialog(card));
     }
 
     void escapeKeepsUndismissibleDialog()

@@ -23,6 +23,8 @@
 #include <QScrollArea>
 #include <QtTest>
 
+using namespace Qt::StringLiterals;
+
 using namespace Harness;
 
 namespace {
@@ -173,7 +175,17 @@ private slots:
         QCOMPARE(texts("morning"), QStringList({"Velmora", "+919876500001", "Platform: iphone"}));
         QCOMPARE(texts("evening"), QStringList({"", "+", "Platform: android"}));
         QVERIFY(qrShown(page, "courier"));
+        // Each account's title in its accent: blue, purple, orange.
+        QList<int> hues;
+        for (const char *key : {"morning", "evening", "courier"})
+            hues << card(page, key)->findChild<Kit::Text *>("accountTitle")->color().hslHue();
+        QVERIFY2(hues[0] > 190 && hues[0] < 230 && hues[1] > 250 && hues[1] < 290 && hues[2] > 25 && hues[2] < 45,
+                 qPrintable(QStringLiteral("hues %1 %2 %3").arg(hues[0]).arg(hues[1]).arg(hues[2])));
         settledShots(clinic, page, "whatsapp-settings");
+        // The header is the dark green banner.
+        QWidget *header = page->findChild<QWidget *>("whatsappHeader");
+        const QImage banner = header->grab().toImage();
+        QCOMPARE(QColor(banner.pixel(banner.width() / 2, banner.height() - 6)), QColor(0x0C, 0x70, 0x53));
     }
 
     // Built with the doctor's layout, before it is chosen, the page asks once and is covered
@@ -285,8 +297,10 @@ private slots:
         QCOMPARE(page->clientChoice()->currentText(), QString("Courier Dispatch Account"));
     }
 
-    // Success words only for an accepted reply; else the server's words, "Failed to ..." or,
-    // without any reply, "Failed to reach the server".
+    // Success words only for an accepted reply; else the server's words or "Failed to ...". A
+    // write that went out and got no answer is never "not reached": a restart or log out reads
+    // the status back and says what it shows; a test message may have gone, and is not offered
+    // again blind.
     void outcomes_data()
     {
         QTest::addColumn<QString>("action");
@@ -301,14 +315,19 @@ private slots:
                                       << 0 << "The evening account is not connected.";
         QTest::newRow("send, error envelope at 200") << "send" << 200 << QByteArray(R"({"status":"error"})") << 0
                                                      << "Failed to send the message";
-        QTest::newRow("send, no reply") << "send" << 200 << plainSuccess << TestServer::never << "Failed to reach the server";
+        QTest::newRow("send, no reply") << "send" << 200 << plainSuccess << TestServer::never
+                                        << WhatsappStore::messageUnconfirmedText;
         QTest::newRow("restart") << "restart" << 200 << plainSuccess << 0 << "Restart signal sent";
         QTest::newRow("restart refused") << "restart" << 500 << QByteArray("<html>Bad gateway</html>") << 0
                                          << "Failed to restart the session";
         QTest::newRow("logout") << "logout" << 200 << QByteArray(R"({"status":"success","message":"Evening account logged out."})")
                                 << 0 << "Evening account logged out.";
         QTest::newRow("logout, plain") << "logout" << 200 << plainSuccess << 0 << "Logged out successfully";
-        QTest::newRow("logout, no reply") << "logout" << 200 << plainSuccess << TestServer::never << "Failed to reach the server";
+        // The status read back shows the account offline: it is logged out.
+        QTest::newRow("logout, no reply") << "logout" << 200 << plainSuccess << TestServer::never
+                                          << WhatsappStore::loggedOutText.arg(u"\u201COffline\u201D"_s);
+        QTest::newRow("restart, no reply") << "restart" << 200 << plainSuccess << TestServer::never
+                                           << WhatsappStore::restartUnconfirmedText.arg(u"\u201COffline\u201D"_s);
     }
     void outcomes()
     {
@@ -326,24 +345,29 @@ private slots:
         auto *page = clinic.page();
         const int reads = clinic.server.count("GET", "/admin/whatsapp/status");
         if (delayMs == TestServer::never)
-            ApiService::setTimeScale(0.01); // 10 s writes wait 100 ms for a reply that never comes
+            ApiService::setTimeScale(0.05); // 10 s writes wait 500 ms for a reply that never comes
         if (action == "send") {
             page->phoneField()->setText("9876543210");
             press(page, page->findChild<QWidget *>("sendTest"));
         } else {
             press(page, card(page, "evening")->findChild<QWidget *>(action == "restart" ? "accountRestart" : "accountLogout"));
         }
+        // The write took its limit as it went out; the status read back keeps its own.
+        ApiService::setTimeScale(1.0);
         QVERIFY(page->isBusy());
         QVERIFY(waitUntil([&] { return clinic.snackTexts.contains(snack); }, 8000));
         QVERIFY(waitUntil([&] { return !page->isBusy(); }));
-        for (const QString &other : {QString("Message sent successfully"), QString("Restart signal sent"), QString("Logged out successfully")})
+        for (const QString &other : {QString("Message sent successfully"), QString("Restart signal sent"), QString("Logged out successfully"),
+                                     QString("Failed to reach the server")})
             if (other != snack)
                 QVERIFY(!clinic.snackTexts.contains(other));
         if (action != "send") {
             QVERIFY(waitUntil([&] { return clinic.server.count("POST", path) == 1; }));
             QCOMPARE(clinic.server.last("POST", path)->json.toObject(), QJsonObject({{"client", "evening"}}));
-            // The accounts are read again after each restart and log out, whatever came of it.
+            // The accounts are read again after each restart and log out, whatever came of it
+            // (once: after a lost answer the read back is that read).
             QVERIFY(waitUntil([&] { return clinic.server.count("GET", "/admin/whatsapp/status") == reads + 1; }));
+            QCOMPARE(clinic.snackTexts.contains(ApiText::checking), delayMs == TestServer::never);
         }
     }
 

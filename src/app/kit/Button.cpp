@@ -5,7 +5,10 @@
 #include "toolkit/Icons.h"
 #include "toolkit/Spinner.h"
 
+#include <QEvent>
 #include <QLoggingCategory>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 Q_LOGGING_CATEGORY(lcKitButton, "halvenor.kit.button")
 
@@ -32,6 +35,9 @@ const char *toneName(Button::ButtonTone t)
     case Button::ButtonTone::Info: return "info";
     case Button::ButtonTone::Neutral: return "neutral";
     case Button::ButtonTone::Warning: return "warning";
+    case Button::ButtonTone::Muted: return "muted";
+    case Button::ButtonTone::Attention: return "attention";
+    case Button::ButtonTone::OnDark: return "ondark";
     }
     return "primary";
 }
@@ -58,10 +64,13 @@ Button::Button(const QString &label, Variant variant, ButtonTone tone, QWidget *
 
 void Button::setLabel(const QString &label)
 {
+    if (toolTip() == labelText)
+        setToolTip(QString());
     labelText = label;
     if (!busy)
         setText(shownText(label));
     updateGeometry();
+    noteCut();
 }
 
 void Button::setVariant(Variant variant)
@@ -95,13 +104,16 @@ void Button::setIconName(const QString &name, int size)
 QColor Button::labelColor() const
 {
     if (variantValue == Variant::Filled)
-        return Qt::white;
+        return toneValue == ButtonTone::Attention ? QColor::fromRgba(AppTheme::textPrimary) : QColor(Qt::white);
     switch (toneValue) {
     case ButtonTone::Primary: return QColor::fromRgba(AppTheme::primary);
     case ButtonTone::Danger: return QColor::fromRgba(AppTheme::error);
     case ButtonTone::Info: return QColor::fromRgba(AppTheme::info);
     case ButtonTone::Neutral: return QColor::fromRgba(AppTheme::textPrimary);
     case ButtonTone::Warning: return QColor::fromRgba(AppTheme::Hue::honey700);
+    case ButtonTone::Muted: return QColor::fromRgba(AppTheme::textMuted);
+    case ButtonTone::Attention: return QColor::fromRgba(AppTheme::warning);
+    case ButtonTone::OnDark: return QColor(Qt::white);
     }
     return Qt::white;
 }
@@ -172,10 +184,61 @@ QSize Button::sizeHint() const
     return s;
 }
 
+QSize Button::minimumSizeHint() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QSize whole = sizeHint();
+    const int chrome = whole.width() - fontMetrics().horizontalAdvance(labelText) - (iconName.isEmpty() ? 0 : iconSize + 4);
+    const int least = qMax(0, chrome) + fontMetrics().horizontalAdvance(QStringLiteral("…")) + (iconName.isEmpty() ? 0 : iconSize + 4);
+    return {qMin(whole.width(), least), whole.height()};
+}
+
+int Button::labelRoom() const
+{
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect contents = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    return contents.width() - (option.icon.isNull() ? 0 : option.iconSize.width() + 4);
+}
+
+bool Button::isCut() const { return !busy && !labelText.isEmpty() && fontMetrics().horizontalAdvance(labelText) > labelRoom(); }
+
+void Button::paintEvent(QPaintEvent *event)
+{
+    if (!isCut()) {
+        QPushButton::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text = shownText(fontMetrics().elidedText(labelText, Qt::ElideRight, qMax(0, labelRoom())));
+    painter.drawControl(QStyle::CE_PushButton, option);
+}
+
+// A cut label carries the whole label in the tooltip, unless the button has one of its own.
+void Button::noteCut()
+{
+    const bool cut = isCut();
+    if (cut && toolTip().isEmpty())
+        setToolTip(labelText);
+    else if (!cut && toolTip() == labelText)
+        setToolTip(QString());
+}
+
 void Button::resizeEvent(QResizeEvent *event)
 {
     QPushButton::resizeEvent(event);
     placeSpinner();
+    noteCut();
+}
+
+void Button::changeEvent(QEvent *event)
+{
+    QPushButton::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        noteCut();
 }
 
 void Button::placeSpinner()

@@ -21,7 +21,10 @@ class Button : public QPushButton
     Q_OBJECT
 public:
     enum class Variant { Filled, Outlined, Text };
-    enum class ButtonTone { Primary, Danger, Info, Neutral, Warning };
+    // Muted: a grey label (a dialog's Cancel beside its own action). Attention: an amber fill
+    // with a dark label (the save of a dialog under an amber bar). OnDark: a white label and
+    // outline, for a button on a dark banner.
+    enum class ButtonTone { Primary, Danger, Info, Neutral, Warning, Muted, Attention, OnDark };
     enum class Size { Normal, Small, Large };
     using Action = std::function<QCoro::Task<>()>;
 
@@ -47,17 +50,27 @@ public:
     bool isBusy() const { return busy; }
 
     QSize sizeHint() const override;
+    // As narrow as its icon and "…": a layout that may shrink it (a size policy that
+    // shrinks) cuts the label with "…", the whole label then in the tooltip.
+    QSize minimumSizeHint() const override;
+    // Whether the label is cut now for want of room.
+    bool isCut() const;
 
 signals:
     void busyChanged(bool busy);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     static QCoro::Task<> runGuarded(QPointer<Button> self, Action action);
     void applyLook();
     void placeSpinner();
+    // The width the label may take inside the button now.
+    int labelRoom() const;
+    void noteCut();
     QColor labelColor() const;
 
     QString labelText;

@@ -379,9 +379,11 @@ DateRangeDialog::DateRangeDialog(DateRange initial, QDate first, QDate last, int
     cancel->setObjectName(QStringLiteral("rangeCancel"));
     ok = new Button(QStringLiteral("OK"), Button::Variant::Text, this);
     ok->setObjectName(QStringLiteral("rangeOk"));
-    // Enter on the focused button presses it (it is no dialog's default otherwise).
+    // Enter on the focused button presses it; away from the calendar (which takes Enter for
+    // its days) Enter is OK's.
     ok->setAutoDefault(true);
     cancel->setAutoDefault(true);
+    ok->setDefault(true);
     buttons->addWidget(cancel);
     buttons->addWidget(ok);
     col->addLayout(buttons);

@@ -4,6 +4,8 @@
 #include "kit/DateTimeFields.h"
 #include "kit/SearchField.h"
 #include "kit/Text.h"
+#include "theme/AppTheme.h"
+#include "toolkit/Icons.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -274,11 +276,17 @@ void FilterBar::addControl(QWidget *control, int minWidth, int stretch, const QS
 
 void FilterBar::addBreak() { static_cast<LineLayout *>(lines)->addBreak(); }
 
-QComboBox *FilterBar::addChoice(const QStringList &items, int minWidth, int stretch)
+QComboBox *FilterBar::addChoice(const QStringList &items, int minWidth, int stretch, const QString &icon)
 {
     auto *combo = new QComboBox(box);
     combo->setProperty("dense", true);
     combo->addItems(items);
+    if (!icon.isEmpty()) {
+        const QIcon glyph = Icons::icon(icon, AppTheme::color(AppTheme::textMuted), 16);
+        combo->setIconSize(QSize(16, 16));
+        for (int i = 0; i < combo->count(); ++i)
+            combo->setItemIcon(i, glyph);
+    }
     combo->setMinimumWidth(minWidth);
     addControl(combo, minWidth, stretch);
     return combo;

@@ -46,7 +46,8 @@ public:
     Text *lineLabel() const { return line; }
 
     // A drop-down of texts.
-    QComboBox *addChoice(const QStringList &items, int minWidth = 160, int stretch = 0);
+    // icon: a Material icon before every item, so the box shows it whatever is chosen.
+    QComboBox *addChoice(const QStringList &items, int minWidth = 160, int stretch = 0, const QString &icon = {});
     // A date box, after an optional label ("From ").
     DateField *addDate(OverlayHost *overlays, QDate date, const QString &label = {}, int minWidth = 170, int stretch = 0);
     DateRangeField *addDateRange(OverlayHost *overlays, DateRange range, int minWidth = 260, int stretch = 0);

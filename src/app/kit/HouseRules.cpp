@@ -107,22 +107,27 @@ private:
         if (control->isWindow())
             return true;
         // What lies under the control gets the wheel instead, passed up until one takes it
-        // (a scroll area). Qt does not pass on a wheel event sent by hand, so this does.
-        const QPoint local = event->position().toPoint();
-        for (QWidget *target = control->parentWidget(); target; target = target->parentWidget()) {
-            const QPointF at = w->mapTo(target, local);
-            QWheelEvent copy(at, event->globalPosition(), event->pixelDelta(), event->angleDelta(), event->buttons(),
-                             event->modifiers(), event->phase(), event->inverted(), event->source(),
-                             event->pointingDevice());
-            QCoreApplication::sendEvent(target, &copy);
-            if (copy.isAccepted() || target->isWindow())
-                break;
-        }
+        // (a scroll area).
+        if (QWidget *under = control->parentWidget())
+            passWheel(event, under, w->mapTo(under, event->position().toPoint()));
         return true;
     }
 };
 
 } // namespace
+
+void passWheel(const QWheelEvent *event, QWidget *target, QPoint at)
+{
+    // Qt does not pass on a wheel event sent by hand, so this does.
+    for (QWidget *w = target; w; w = w->parentWidget()) {
+        QWheelEvent copy(target->mapTo(w, at), event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                         event->buttons(), event->modifiers(), event->phase(), event->inverted(), event->source(),
+                         event->pointingDevice());
+        QCoreApplication::sendEvent(w, &copy);
+        if (copy.isAccepted() || w->isWindow())
+            return;
+    }
+}
 
 bool isWheelGuarded(const QWidget *w)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+class QPoint;
+class QWheelEvent;
 class QWidget;
 
 namespace Kit {
@@ -12,6 +14,11 @@ namespace Kit {
 //   take the focus by click or Tab only, not by the wheel;
 // - drop-down lists draw their entries with the style sheet's item looks.
 void installHouseRules();
+
+// Offers a copy of event to target (at: its point in target) and then up its parents until
+// one takes it, as the window system's own wheel events go: what lies under a widget that
+// does not take the wheel (a guarded control, a notice over a page) scrolls instead.
+void passWheel(const QWheelEvent *event, QWidget *target, QPoint at);
 
 // Whether the wheel rule guards w (the control itself, not its inner line edit).
 bool isWheelGuarded(const QWidget *w);

@@ -22,5 +22,6 @@
 #include "kit/SectionState.h"
 #include "kit/SheetHeader.h"
 #include "kit/StatTile.h"
+#include "kit/TabBar.h"
 #include "kit/Text.h"
 #include "kit/Tone.h"

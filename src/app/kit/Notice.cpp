@@ -89,7 +89,7 @@ void notify(SnackBarHost *host, const Notice &n)
     // What tests and screen readers read: the title over the text.
     bar.text = n.title.isEmpty() ? n.text : (n.text.isEmpty() ? n.title : n.title + QLatin1Char('\n') + n.text);
     bar.durationMs = n.durationMs;
-    bar.background = noticeColor(n.tone);
+    bar.background = n.fill.isValid() ? n.fill : noticeColor(n.tone);
     bar.textColor = Qt::white;
     bar.floating = true;
     bar.radius = 10;

@@ -31,6 +31,7 @@ struct Notice
     QString actionLabel; // a button at its end ("RETRY")
     std::function<void()> onAction;
     QPointer<QWidget> anchor; // the control it keeps clear of; unset: the one last pressed
+    QColor fill;              // a fill of its own in place of the tone's (white text reads on it)
 };
 
 // The card's fill for a tone (white text reads on each).

@@ -2,6 +2,7 @@
 
 #include "kit/EmptyState.h"
 #include "kit/HouseRules.h"
+#include "kit/StaleNotice.h"
 #include "kit/Text.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Icons.h"
@@ -217,6 +218,29 @@ void Page::notify(const QString &text, Tone tone, int durationMs)
 void Page::notify(const Notice &notice) { Kit::notify(pageHost ? pageHost->snackBars() : nullptr, notice); }
 
 QString Page::failureMessage() const { return current == State::Failed ? failedView->title() : QString(); }
+
+void Page::setShowsStaleNotice(bool on)
+{
+    if (on == staleShown)
+        return;
+    staleShown = on;
+    if (on && !stale && pageHost) {
+        stale = new StaleNotice(pageHost, states, this);
+        stale->hide();
+        connect(pageHost, &PageHost::staleNoticeChanged, this, &Page::updateStaleNotice);
+    }
+    updateStaleNotice();
+}
+
+void Page::updateStaleNotice()
+{
+    if (!stale)
+        return;
+    const QString words = staleShown && pageHost ? pageHost->staleNotice() : QString();
+    stale->setText(words);
+    stale->setVisible(!words.isEmpty());
+    stale->place();
+}
 
 void Page::resizeEvent(QResizeEvent *event)
 {

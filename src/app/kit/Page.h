@@ -18,6 +18,7 @@ class QStackedWidget;
 namespace Kit {
 
 class EmptyState;
+class StaleNotice;
 class Text;
 
 // The frame of every screen: its bar (from the host, or the kit's plain bar),
@@ -89,6 +90,14 @@ public:
 
     bool hasBeenShown() const { return firstShownDone; }
 
+    // For a page that shows the window's shared data (the clinic state): while the host says
+    // it could not be refreshed (PageHost::staleNotice()), a notice with Retry lies over the
+    // top of the body, under the bar. It takes no room, so nothing on the page moves.
+    void setShowsStaleNotice(bool on = true);
+    bool showsStaleNotice() const { return staleShown; }
+    // Null until the page shows the notice.
+    StaleNotice *staleNotice() const { return stale; }
+
     // Tells the user the outcome of an action in the window's one notice (Kit::Notice).
     void notify(const QString &text, Tone tone = Tone::Normal, int durationMs = Notice::defaultDurationMs);
     void notify(const Notice &notice);
@@ -111,6 +120,7 @@ private:
     void checkFirstShown();
     void placeColumn();
     QWidget *makeBar();
+    void updateStaleNotice();
 
     QPointer<PageHost> pageHost;
     PageBarOptions options;
@@ -130,6 +140,8 @@ private:
     int lastWidth = -1;
     bool firstShownDone = false;
     bool firstShownQueued = false;
+    bool staleShown = false;
+    StaleNotice *stale = nullptr;
 };
 
 // The white bar of the master screens, and of every page whose host builds no bar of its

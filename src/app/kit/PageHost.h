@@ -2,7 +2,9 @@
 
 #include "kit/PageBar.h"
 
+#include <QCoroTask>
 #include <QObject>
+#include <QString>
 
 class Navigator;
 class SnackBarHost;
@@ -27,6 +29,16 @@ public:
     virtual QWidget *makeBar(const PageBarOptions &options, QWidget *parent) = 0;
     // A bar's back arrow.
     virtual void back() = 0;
+
+    // What a page that shows the window's shared data says over its top while that data
+    // could not be refreshed (since when it is held); empty while it is current.
+    virtual QString staleNotice() const { return {}; }
+    // The notice's Retry: read the shared data again.
+    virtual QCoro::Task<> retryStale() { co_return; }
+
+signals:
+    // staleNotice() says something else now.
+    void staleNoticeChanged();
 };
 
 } // namespace Kit

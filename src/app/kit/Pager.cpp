@@ -44,6 +44,7 @@ void Pager::build()
     outer->addWidget(line);
 
     auto *buttons = new QWidget(this);
+    buttonBox = buttons;
     auto *row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
@@ -210,9 +211,16 @@ void Pager::resizeEvent(QResizeEvent *event)
     applyWidth();
 }
 
+QSize Pager::minimumSizeHint() const
+{
+    return {qMax(line->minimumSizeHint().width(), buttonBox->minimumSizeHint().width()), QWidget::minimumSizeHint().height()};
+}
+
 void Pager::applyWidth()
 {
-    const bool now = width() < narrowAt && testAttribute(Qt::WA_Resized);
+    // Two lines below its breakpoint, or where the one line would not fit.
+    const int oneLine = line->minimumSizeHint().width() + outer->spacing() + buttonBox->minimumSizeHint().width();
+    const bool now = (width() < narrowAt || width() < oneLine) && testAttribute(Qt::WA_Resized);
     if (now == narrow && previous->label() == (narrow ? QString() : opts.previousLabel))
         return;
     narrow = now;

@@ -65,6 +65,8 @@ public:
     QList<Button *> numberButtons() const;
     Button *numberButton(int page) const;
     QStringList numberTexts() const;
+    // As narrow as its two-line arrangement, which it takes where one line does not fit.
+    QSize minimumSizeHint() const override;
 
 signals:
     // The user asked for another page (never the one shown, never outside 1..pages).
@@ -86,6 +88,7 @@ private:
     bool narrow = false;
     QBoxLayout *outer = nullptr;
     QWidget *numbersBox = nullptr;
+    QWidget *buttonBox = nullptr;
     int narrowAt = defaultNarrowBelow;
     Text *line = nullptr;
     Button *first = nullptr;

@@ -17,6 +17,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcKitList, "halvenor.kit.list")
 
 namespace Kit {
@@ -62,21 +64,30 @@ QColor ofColor(const QColor &own, Tone tone, QRgb styleColor)
 }
 
 QFont buttonFont(bool card) { return AppTheme::font(card ? 13 : 12, 700); }
+// The header's titles, as the theme's style sheet sets them (bold 11 px, padded as the cells).
+QFont headerFont() { return AppTheme::font(11, 700); }
 
 int buttonWidth(const RowAction &a, bool card)
 {
+    if (card && a.width > 0)
+        return a.width;
     const QFontMetrics fm(buttonFont(card));
     return fm.horizontalAdvance(a.label) + 2 * (card ? 14 : 12) + (a.icon.isEmpty() ? 0 : 20);
 }
 
 QColor actionColor(const RowAction &a)
 {
+    if (a.color.isValid())
+        return a.color;
     switch (a.tone) {
     case Button::ButtonTone::Primary: return QColor::fromRgba(AppTheme::primary);
     case Button::ButtonTone::Danger: return QColor::fromRgba(AppTheme::error);
     case Button::ButtonTone::Info: return QColor::fromRgba(AppTheme::info);
     case Button::ButtonTone::Neutral: return QColor::fromRgba(AppTheme::textPrimary);
     case Button::ButtonTone::Warning: return QColor::fromRgba(AppTheme::Hue::honey700);
+    case Button::ButtonTone::Muted: return QColor::fromRgba(AppTheme::textMuted);
+    case Button::ButtonTone::Attention: return QColor::fromRgba(AppTheme::Hue::amberBar);
+    case Button::ButtonTone::OnDark: return QColor(Qt::white);
     }
     return QColor::fromRgba(AppTheme::primary);
 }
@@ -96,11 +107,13 @@ void paintButton(QPainter *p, const QRect &r, const RowAction &a, bool card, boo
         p->setPen(Qt::NoPen);
         p->setBrush(bg);
         p->drawRoundedRect(QRectF(r), radius, radius);
-        fg = Qt::white;
+        fg = a.tone == Button::ButtonTone::Attention ? QColor::fromRgba(AppTheme::textPrimary) : QColor(Qt::white);
     } else {
         fg = live ? c : QColor::fromRgba(AppTheme::textMuted);
         QColor wash = c;
         wash.setAlpha(hovered && live ? 24 : 0);
+        if (a.fill.isValid())
+            wash = hovered && live ? a.fill.darker(106) : a.fill;
         p->setBrush(wash);
         if (a.variant == Button::Variant::Outlined)
             p->setPen(QPen(a.tone == Button::ButtonTone::Neutral ? QColor::fromRgba(AppTheme::border) : fg, 1));
@@ -181,6 +194,14 @@ struct CardGeometry
     QList<QRect> lineIcons;    // invalid where a line has none
     QList<QRect> lineTrailing; // invalid where a line has none
     QRect sidePill;
+    QList<QRect> infoIcons; // invalid where an item has none
+    QList<QRect> infoRects;
+    QStringList infoTexts;
+    QList<QRect> asideRects;
+    QList<QRect> asideIcons; // invalid where a line has none
+    QStringList asideTexts;
+    QRect asidePill;
+    QRect divider;
     QRect footer;
     QList<QRect> actions;
     QRect chevron;
@@ -191,6 +212,48 @@ struct CardGeometry
 constexpr int dateBoxWidth = 48;
 constexpr int lineIconSize = 14;
 constexpr int chevronSize = 20;
+constexpr int tokenDisc = 52;
+constexpr int infoGap = 16;
+constexpr int asideGap = 16;
+constexpr int cardTextLeast = 150; // the least room a card's name and lines keep beside its buttons
+
+QFont tokenCaptionFont() { return AppTheme::badge.font(); }
+QFont tokenFigureFont() { return AppTheme::cardTitle.weighted(800).font(); }
+QFont infoFont() { return AppTheme::smallBody.font(); }
+
+QSize tokenSize(const CardToken &t)
+{
+    if (t.round)
+        return {tokenDisc, tokenDisc};
+    const int w = QFontMetrics(tokenFigureFont()).horizontalAdvance(t.figure) + 20;
+    return {qBound(56, w, 96), 56};
+}
+
+int asideLineWidth(const CardLine &line)
+{
+    return QFontMetrics(line.style.font()).horizontalAdvance(line.text) + 2 + (line.icon.isEmpty() ? 0 : lineIconSize + 4);
+}
+
+int infoWidth(const CardInfo &item)
+{
+    return (item.icon.isEmpty() ? 0 : lineIconSize + 4) + QFontMetrics(infoFont()).horizontalAdvance(item.text) + 2;
+}
+
+int widestInfo(const CardFace &face)
+{
+    int w = 0;
+    for (const CardInfo &item : face.info)
+        w = qMax(w, infoWidth(item));
+    return w;
+}
+
+int asideWidth(const CardFace &face)
+{
+    int w = face.asidePill ? Pill::measure(*face.asidePill).width() : 0;
+    for (const CardLine &line : face.asideLines)
+        w = qMax(w, asideLineWidth(line));
+    return w;
+}
 
 QFont dateBoxFont(int line) { return (line == 0 ? AppTheme::title : AppTheme::caption).font(); }
 
@@ -220,6 +283,10 @@ CardGeometry layoutCard(const CardFace &face, const QRect &rect, int spacing)
     if (!face.dateBox.isEmpty()) {
         g.icon = QRect(left, rect.top() + cardPad, dateBoxWidth, dateBoxHeight(face.dateBox));
         textX = left + dateBoxWidth + 12;
+    } else if (face.token) {
+        const QSize ts = tokenSize(*face.token);
+        g.icon = QRect(left, rect.top() + cardPad, ts.width(), ts.height());
+        textX = left + ts.width() + 14;
     } else if (!face.icon.isEmpty() || !face.avatarText.isEmpty()) {
         g.icon = QRect(left, rect.top() + cardPad, avatar, avatar);
         textX = left + avatar + 12;
@@ -229,10 +296,25 @@ CardGeometry layoutCard(const CardFace &face, const QRect &rect, int spacing)
         g.chevron = QRect(textRight - chevronSize + 1, 0, chevronSize, chevronSize);
         textRight -= chevronSize + 8;
     }
-    const bool beside = face.actionsBeside && !face.actions.isEmpty();
-    const int besideW = beside ? besideWidth(face) : 0;
+    // Buttons beside, and then an aside, only while the text keeps room to be read (and each
+    // info item whole); short of it the buttons go under the card and the aside under the lines.
+    const int textLeast = qMax(cardTextLeast, widestInfo(face));
+    const int dividerW = face.actionsDivider ? 1 + 12 : 0;
+    const int besideW = face.actions.isEmpty() ? 0 : besideWidth(face);
+    const bool beside = face.actionsBeside && !face.actions.isEmpty() && textRight - besideW - 12 - dividerW - textX + 1 >= textLeast;
     if (beside)
         textRight -= besideW + 12;
+    const int actionsX = textRight + 12 + 1;
+    const int dividerX = textRight;
+    if (beside)
+        textRight -= dividerW;
+    const bool hasAside = !face.asideLines.isEmpty() || face.asidePill;
+    int asideW = hasAside ? asideWidth(face) : 0;
+    const bool asideBelow = hasAside && textRight - asideW - asideGap - textX + 1 < textLeast;
+    if (asideBelow)
+        asideW = textRight - textX + 1;
+    else if (hasAside)
+        textRight -= asideW + asideGap;
     int y = rect.top() + cardPad;
     if (face.topPill || !face.trailing.isEmpty()) {
         int rowH = 0;
@@ -284,8 +366,57 @@ CardGeometry layoutCard(const CardFace &face, const QRect &rect, int spacing)
             g.sidePill.moveTop(y + (fm.height() - g.sidePill.height()) / 2);
         y += h + 3;
     }
+    if (!face.info.isEmpty()) {
+        const QFontMetrics fm(infoFont());
+        const int lineH = qMax(fm.height(), lineIconSize);
+        const int width = textRight - textX + 1;
+        int x = textX;
+        y += 2;
+        for (const CardInfo &item : face.info) {
+            const int iconW = item.icon.isEmpty() ? 0 : lineIconSize + 4;
+            int w = infoWidth(item);
+            if (x > textX && x + w > textRight + 1) {
+                x = textX;
+                y += lineH + 4;
+            }
+            w = qMin(w, width);
+            // The 2 px of slack stay: elision measures the fractional advance.
+            const QString shown = fm.elidedText(item.text, Qt::ElideRight, qMax(0, w - iconW));
+            g.infoIcons << (iconW ? QRect(x, y + (lineH - lineIconSize) / 2, lineIconSize, lineIconSize) : QRect());
+            g.infoRects << QRect(x + iconW, y, w - iconW, lineH);
+            g.infoTexts << shown;
+            x += w + infoGap;
+        }
+        y += lineH + 3;
+    }
+    // The aside's lines over its pill, at x from top.
+    auto placeAside = [&](int x, int top) {
+        for (const CardLine &line : face.asideLines) {
+            const QFontMetrics fm(line.style.font());
+            const int iconW = line.icon.isEmpty() ? 0 : lineIconSize + 4;
+            g.asideIcons << (iconW ? QRect(x, top + (fm.height() - lineIconSize) / 2, lineIconSize, lineIconSize) : QRect());
+            g.asideRects << QRect(x + iconW, top, asideW - iconW, fm.height());
+            g.asideTexts << fm.elidedText(line.text, Qt::ElideRight, asideW - iconW);
+            top += fm.height() + 4;
+        }
+        if (face.asidePill) {
+            const QSize ps = Pill::measure(*face.asidePill);
+            g.asidePill = QRect(x, top, qMin(ps.width(), asideW), ps.height());
+            top += ps.height();
+        }
+        return top;
+    };
+    int asideH = 0;
+    for (const CardLine &line : face.asideLines)
+        asideH += QFontMetrics(line.style.font()).height() + 4;
+    if (face.asidePill)
+        asideH += Pill::measure(*face.asidePill).height();
+    if (asideBelow)
+        y = placeAside(textX, y + 2) + 3;
     if (g.icon.isValid())
         y = qMax(y, g.icon.bottom() + 1);
+    if (hasAside && !asideBelow)
+        y = qMax(y, rect.top() + cardPad + asideH);
     if (!face.footer.isEmpty()) {
         y += 6;
         g.footer = QRect(left, y, right - left + 1, footerHeight);
@@ -305,7 +436,7 @@ CardGeometry layoutCard(const CardFace &face, const QRect &rect, int spacing)
     y += cardPad;
     g.card.setHeight(y - rect.top());
     if (beside) {
-        int x = textRight + 12 + 1;
+        int x = actionsX;
         const int top = g.card.center().y() - cardButtonHeight / 2 + 1;
         for (const RowAction &a : face.actions) {
             const int w = buttonWidth(a, true);
@@ -315,6 +446,10 @@ CardGeometry layoutCard(const CardFace &face, const QRect &rect, int spacing)
     }
     if (g.chevron.isValid())
         g.chevron.moveTop(g.card.center().y() - chevronSize / 2 + 1);
+    if (beside && face.actionsDivider)
+        g.divider = QRect(dividerX, g.card.top() + cardPad, 1, g.card.height() - 2 * cardPad);
+    if (hasAside && !asideBelow)
+        placeAside(textRight + asideGap + 1, g.card.center().y() - asideH / 2 + 1);
     if (face.dot.isValid())
         g.dot = QRect(right - 8 + 1, g.card.center().y() - 4, 8, 8);
     g.height = g.card.height() + spacing;
@@ -414,6 +549,54 @@ QRect plainTextRect(const Cell &cell, const QRect &r)
     else if (!cell.icon.isEmpty())
         textRect.setLeft(textRect.left() + 24);
     return textRect;
+}
+
+// The least width at which a line shows whole on at most its lines.
+int lineWants(const CardLine &line)
+{
+    const QFont f = line.style.font();
+    const int icon = line.icon.isEmpty() ? 0 : lineIconSize + 4;
+    const int one = QFontMetrics(f).horizontalAdvance(line.text) + 1;
+    if (line.maxLines <= 1)
+        return icon + one;
+    int lo = 1, hi = one;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        bool cut = false;
+        wrapLines(line.text, f, mid, line.maxLines, &cut);
+        if (cut)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return icon + lo;
+}
+
+// The width a cell needs to paint all it holds uncut.
+int cellWants(const Cell &cell)
+{
+    int w = 0;
+    if (!cell.actions.isEmpty()) {
+        for (const RowAction &a : cell.actions)
+            w += buttonWidth(a, false) + (w ? 6 : 0);
+        if (!cell.text.isEmpty())
+            w = qMax(w, QFontMetrics(cell.style.font()).horizontalAdvance(cell.text) + 1);
+    } else if (!cell.lines.isEmpty()) {
+        if (cell.pill)
+            w = Pill::measure(*cell.pill).width();
+        else if (!cell.text.isEmpty())
+            w = lineWants(CardLine{cell.text, cell.style, cell.tone, cell.color, 1, cell.icon, {}, cell.iconColor});
+        for (const CardLine &line : cell.lines)
+            w = qMax(w, lineWants(line));
+    } else if (cell.pill) {
+        w = Pill::measure(*cell.pill).width();
+    } else {
+        const bool alone = cell.text.isEmpty() && cell.secondary.isEmpty();
+        const int lead = !cell.avatar.isEmpty() ? (alone ? 32 : 42) : !cell.icon.isEmpty() ? (alone ? 18 : 24) : 0;
+        w = lead + qMax(QFontMetrics(cell.style.font()).horizontalAdvance(cell.text) + 1,
+                        cell.secondary.isEmpty() ? 0 : QFontMetrics(AppTheme::captionBody.font()).horizontalAdvance(cell.secondary) + 1);
+    }
+    return w + 2 * cellPad;
 }
 
 class Delegate : public QStyledItemDelegate
@@ -533,7 +716,8 @@ private:
                 Icons::paint(p, cell.icon, QRectF(inner.left(), r.center().y() - 9 + 1, 18, 18),
                              cell.iconColor.isValid() ? cell.iconColor : QColor::fromRgba(AppTheme::textMuted));
             }
-            const QFont f = cell.style.font();
+            QFont f = cell.style.font();
+            f.setUnderline(cell.underline);
             const QFontMetrics fm(f);
             const QColor fg = ofColor(cell.color, cell.tone, cell.style.color);
             const int halign = int(cell.align & Qt::AlignHorizontal_Mask);
@@ -579,6 +763,38 @@ private:
         }
     }
 
+    static void paintToken(QPainter *p, const CardToken &t, const QRect &r)
+    {
+        p->save();
+        QBrush fill(t.fill);
+        if (t.fillEnd.isValid()) {
+            QLinearGradient gradient(r.topLeft(), r.bottomRight());
+            gradient.setColorAt(0, t.fill);
+            gradient.setColorAt(1, t.fillEnd);
+            fill = QBrush(gradient);
+        }
+        p->setBrush(fill);
+        p->setPen(t.border.isValid() ? QPen(t.border, 1) : QPen(Qt::NoPen));
+        const QRectF shape = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (t.round)
+            p->drawEllipse(shape);
+        else
+            p->drawRoundedRect(shape, 12, 12);
+        const QFont cf = tokenCaptionFont();
+        const QFont ff = tokenFigureFont();
+        const QFontMetrics cm(cf), fm(ff);
+        const int top = r.top() + (r.height() - cm.height() - fm.height()) / 2;
+        const QRect inner = r.adjusted(4, 0, -4, 0);
+        p->setFont(cf);
+        p->setPen(t.captionColor);
+        p->drawText(QRect(inner.left(), top, inner.width(), cm.height()), Qt::AlignCenter, t.caption);
+        p->setFont(ff);
+        p->setPen(t.figureColor);
+        p->drawText(QRect(inner.left(), top + cm.height(), inner.width(), fm.height()), Qt::AlignCenter,
+                    fm.elidedText(t.figure, Qt::ElideRight, inner.width()));
+        p->restore();
+    }
+
     void paintCard(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const
     {
         const CardFace face = index.data(RowModelBase::CardRole).value<CardFace>();
@@ -600,7 +816,9 @@ private:
         const qreal inset = bw / 2;
         p->drawRoundedRect(QRectF(g.card).adjusted(inset, inset, -inset, -inset), face.radius, face.radius);
 
-        if (g.icon.isValid()) {
+        if (g.icon.isValid() && face.token) {
+            paintToken(p, *face.token, g.icon);
+        } else if (g.icon.isValid()) {
             const QColor ic = face.iconColor.isValid() ? face.iconColor : QColor::fromRgba(AppTheme::primary);
             QColor bg = face.iconBackground;
             if (!bg.isValid()) {
@@ -661,8 +879,30 @@ private:
                 p->drawText(g.lineTrailing.at(i), Qt::AlignRight | Qt::AlignVCenter, line.trailing);
             }
         }
+        if (!g.infoTexts.isEmpty()) {
+            p->setFont(infoFont());
+            for (int i = 0; i < g.infoTexts.size(); ++i) {
+                if (g.infoIcons.at(i).isValid())
+                    Icons::paint(p, face.info.at(i).icon, QRectF(g.infoIcons.at(i)), QColor::fromRgba(AppTheme::textMuted));
+                p->setPen(QColor::fromRgba(AppTheme::textSecondary));
+                p->drawText(g.infoRects.at(i), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, g.infoTexts.at(i));
+            }
+        }
+        for (int i = 0; i < g.asideTexts.size(); ++i) {
+            const CardLine &line = face.asideLines.at(i);
+            if (g.asideIcons.at(i).isValid())
+                Icons::paint(p, line.icon, QRectF(g.asideIcons.at(i)),
+                             line.iconColor.isValid() ? line.iconColor : QColor::fromRgba(AppTheme::textMuted));
+            p->setFont(line.style.font());
+            p->setPen(ofColor(line.color, line.tone, line.style.color));
+            p->drawText(g.asideRects.at(i), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, g.asideTexts.at(i));
+        }
+        if (g.asidePill.isValid())
+            Pill::paint(p, QRectF(g.asidePill), *face.asidePill);
+        if (g.divider.isValid())
+            p->fillRect(g.divider, QColor::fromRgba(AppTheme::border));
         if (g.chevron.isValid())
-            Icons::paint(p, QStringLiteral("chevron_right"), QRectF(g.chevron), QColor::fromRgba(AppTheme::textMuted));
+            Icons::paint(p, face.chevronIcon, QRectF(g.chevron), QColor::fromRgba(AppTheme::textMuted));
         if (face.sidePill)
             Pill::paint(p, QRectF(g.sidePill), *face.sidePill);
         if (g.footer.isValid()) {
@@ -745,11 +985,13 @@ protected:
             this->viewport()->update();
         }
         this->viewport()->setCursor(onAction ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        notePointer(pos);
         Base::mouseMoveEvent(event);
     }
 
     void leaveEvent(QEvent *event) override
     {
+        pointerKnown = false;
         delegate->hoveredRow = -1;
         delegate->hoveredActionRow = -1;
         delegate->hoveredAction.clear();
@@ -761,6 +1003,12 @@ protected:
     {
         int row = -1;
         QString key;
+        if (movedInUnderPointer(event->position().toPoint())) {
+            pressedRow = -1;
+            clickRow = -1;
+            event->accept();
+            return;
+        }
         if (event->button() == Qt::LeftButton && actionAt(event->position().toPoint(), &row, &key)) {
             pressedRow = row;
             pressedKey = key;
@@ -831,7 +1079,7 @@ protected:
         int row = -1;
         QString key;
         // A quick second press on a button is no activation of the row.
-        if (actionAt(event->position().toPoint(), &row, &key)) {
+        if (movedInUnderPointer(event->position().toPoint()) || actionAt(event->position().toPoint(), &row, &key)) {
             event->accept();
             return;
         }
@@ -872,8 +1120,33 @@ protected:
     }
 
 private:
+    QString keyAt(const QPoint &pos) const
+    {
+        const QModelIndex index = this->indexAt(pos);
+        return index.isValid() && list->model() ? list->model()->keyAt(index.row()) : QString();
+    }
+    // Where the rows' (0, 0) is on the screen: it moves when the list or the page around it
+    // scrolls, not when rows come or go.
+    QPoint contentOrigin() const { return this->viewport()->mapToGlobal(QPoint(-this->horizontalOffset(), -this->verticalOffset())); }
+    void notePointer(const QPoint &pos)
+    {
+        pointerKey = keyAt(pos);
+        pointerOrigin = contentOrigin();
+        pointerKnown = true;
+    }
+    // A row that came under a pointer that has not moved since (a row above it left, a refresh
+    // reordered the list) takes no press: the user aimed at the row that was there. A scroll
+    // moves the rows under the pointer as the user asked, so then the press stands.
+    bool movedInUnderPointer(const QPoint &pos) const
+    {
+        return pointerKnown && contentOrigin() == pointerOrigin && keyAt(pos) != pointerKey;
+    }
+
     RowList *list;
     Delegate *delegate;
+    QString pointerKey; // the row under the pointer when it last moved
+    QPoint pointerOrigin;
+    bool pointerKnown = false;
     int pressedRow = -1;
     QString pressedKey;
     int clickRow = -1;
@@ -963,6 +1236,7 @@ void RowList::setModel(RowModelBase *model)
     if (rowModel)
         disconnect(rowModel, nullptr, this, nullptr);
     rowModel = model;
+    wants.clear();
     if (model && !model->parent())
         model->setParent(this);
     itemView->setModel(model);
@@ -976,6 +1250,7 @@ void RowList::setModel(RowModelBase *model)
     });
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
         failed = false;
+        wants.clear();
         applyColumns();
         if (!savedKey.isEmpty())
             selectKey(savedKey);
@@ -986,6 +1261,8 @@ void RowList::setModel(RowModelBase *model)
     });
     connect(model, &RowModelBase::rowsRefreshed, this, [this] {
         failed = false;
+        wants.clear();
+        fitColumns();
         syncState();
     });
     connect(itemView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { noteSelection(); });
@@ -1036,32 +1313,94 @@ void RowList::fitColumns()
         return;
     int total = 0;
     int give = 0;
+    bool stretching = false;
     for (int c = 0; c < rowModel->columnCount(); ++c) {
-        if (rowModel->columnStretch(c) > 0) {
-            shareStretch();
-            return;
-        }
+        stretching = stretching || rowModel->columnStretch(c) > 0;
         total += rowModel->columnWidth(c);
         give += rowModel->columnGive(c);
     }
-    if (give <= 0)
-        return;
-    const int short_ = total - fittedWidth(total, give, table->viewport()->width());
-    // Each giving column gives its share; the rounding falls to the first.
-    int left = short_;
     QHeaderView *header = table->horizontalHeader();
-    for (int c = 0; c < rowModel->columnCount(); ++c) {
-        const int g = rowModel->columnGive(c);
-        int part = g > 0 ? short_ * g / give : 0;
-        left -= part;
-        header->resizeSection(c, rowModel->columnWidth(c) - part);
-    }
-    for (int c = 0; c < rowModel->columnCount() && left > 0; ++c) {
-        if (rowModel->columnGive(c) > 0) {
-            header->resizeSection(c, header->sectionSize(c) - left);
-            left = 0;
+    // Each pass starts from the widths the columns were given.
+    for (int c = 0; c < rowModel->columnCount(); ++c)
+        if (rowModel->columnStretch(c) == 0 && rowModel->columnWidth(c) > 0)
+            header->resizeSection(c, rowModel->columnWidth(c));
+    if (stretching) {
+        shareStretch();
+    } else if (give > 0) {
+        const int short_ = total - fittedWidth(total, give, table->viewport()->width());
+        // Each giving column gives its share; the rounding falls to the first.
+        int left = short_;
+        for (int c = 0; c < rowModel->columnCount(); ++c) {
+            const int g = rowModel->columnGive(c);
+            int part = g > 0 ? short_ * g / give : 0;
+            left -= part;
+            header->resizeSection(c, rowModel->columnWidth(c) - part);
+        }
+        for (int c = 0; c < rowModel->columnCount() && left > 0; ++c) {
+            if (rowModel->columnGive(c) > 0) {
+                header->resizeSection(c, header->sectionSize(c) - left);
+                left = 0;
+            }
         }
     }
+    fitToContents();
+}
+
+// A column that would cut its title or one of its first rows takes what it lacks from the
+// free width beside the table, then from the columns wider than their content (in
+// proportion to what each can spare); columns sized to their contents by the header stay.
+void RowList::fitToContents()
+{
+    auto *table = qobject_cast<QTableView *>(itemView);
+    if (!table || !rowModel || rowModel->rowCount() == 0)
+        return;
+    QHeaderView *header = table->horizontalHeader();
+    const QList<int> want = columnWants();
+    const int n = int(want.size());
+    QList<int> width(n, 0), lack(n, 0), spare(n, 0);
+    int lacking = 0, spareTotal = 0, used = 0;
+    for (int c = 0; c < n; ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        width[c] = header->sectionSize(c);
+        used += width[c];
+        if (header->sectionResizeMode(c) == QHeaderView::ResizeToContents)
+            continue;
+        lack[c] = qMax(0, want[c] - width[c]);
+        spare[c] = qMax(0, width[c] - want[c]);
+        lacking += lack[c];
+        spareTotal += spare[c];
+    }
+    if (lacking == 0)
+        return;
+    const int beside = qMax(0, table->viewport()->width() - used);
+    const int moved = qMin(lacking, beside + spareTotal);
+    if (moved <= 0)
+        return;
+    // Taken from the columns with room to spare, after the free width beside the table.
+    int fromColumns = qMax(0, moved - beside);
+    const int asked = fromColumns;
+    for (int c = 0; c < n && fromColumns > 0; ++c) {
+        if (spare[c] == 0)
+            continue;
+        const int part = qMin(fromColumns, int(qint64(asked) * spare[c] / spareTotal) + 1);
+        width[c] -= qMin(part, spare[c]);
+        fromColumns -= qMin(part, spare[c]);
+    }
+    // Given to the columns that lack it, in proportion to what each lacks.
+    int left = moved - fromColumns;
+    const int given = left;
+    for (int c = 0; c < n && left > 0; ++c) {
+        if (lack[c] == 0)
+            continue;
+        const int part = std::min({left, lack[c], int(qint64(given) * lack[c] / lacking) + 1});
+        width[c] += part;
+        left -= part;
+    }
+    for (int c = 0; c < n; ++c)
+        if (!header->isSectionHidden(c) && header->sectionResizeMode(c) != QHeaderView::ResizeToContents
+            && header->sectionSize(c) != width[c])
+            header->resizeSection(c, width[c]);
 }
 
 // The room the other columns leave, shared by the stretching ones in proportion to their
@@ -1301,13 +1640,71 @@ QStringList RowList::cellLines(int row, int column) const
     return out;
 }
 
+int RowList::cellWants(int row, int column) const
+{
+    if (!rowModel || row < -1 || row >= rowModel->rowCount() || column < 0 || column >= rowModel->columnCount())
+        return 0;
+    if (row == -1) {
+        auto *table = qobject_cast<QTableView *>(itemView);
+        if (!table || table->horizontalHeader()->isHidden())
+            return 0;
+        return QFontMetrics(headerFont()).horizontalAdvance(rowModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString())
+               + 2 * cellPad + 4;
+    }
+    return RowListDetail::cellWants(rowModel->index(row, column).data(RowModelBase::CellRole).value<Cell>());
+}
+
+QList<int> RowList::columnWants() const
+{
+    if (!rowModel)
+        return {};
+    if (wants.size() == rowModel->columnCount())
+        return wants;
+    wants.fill(0, rowModel->columnCount());
+    const int rows = qMin(rowModel->rowCount(), contentRows);
+    for (int c = 0; c < wants.size(); ++c) {
+        wants[c] = cellWants(-1, c);
+        for (int r = 0; r < rows; ++r)
+            wants[c] = qMax(wants[c], cellWants(r, c));
+    }
+    return wants;
+}
+
+QStringList RowList::cardTexts(int row) const
+{
+    if (!rowModel || listMode != Mode::Cards || row < 0 || row >= rowModel->rowCount())
+        return {};
+    const QModelIndex index = rowModel->index(row, 0);
+    const QRect r = itemView->visualRect(index);
+    if (r.isEmpty())
+        return {};
+    const CardFace face = index.data(RowModelBase::CardRole).value<CardFace>();
+    const CardGeometry g = layoutCard(face, r, delegate->spacing);
+    QStringList out;
+    for (const QStringList &texts : g.lineTexts)
+        out << texts;
+    return out << g.infoTexts << g.asideTexts;
+}
+
 QString RowList::toolTipAt(const QPoint &pos) const
 {
     const QModelIndex index = itemView->indexAt(pos);
     if (!rowModel || !index.isValid() || failed)
         return {};
-    if (listMode == Mode::Cards)
-        return static_cast<CardView *>(itemView)->actionTipAt(pos);
+    if (listMode == Mode::Cards) {
+        if (QString tip = static_cast<CardView *>(itemView)->actionTipAt(pos); !tip.isEmpty())
+            return tip;
+        // An info item or an aside line cut for want of room shows whole.
+        const CardFace face = index.data(RowModelBase::CardRole).value<CardFace>();
+        const CardGeometry g = layoutCard(face, itemView->visualRect(index), delegate->spacing);
+        for (int i = 0; i < g.infoRects.size(); ++i)
+            if (g.infoRects.at(i).contains(pos) && g.infoTexts.at(i) != face.info.at(i).text)
+                return face.info.at(i).text;
+        for (int i = 0; i < g.asideRects.size(); ++i)
+            if (g.asideRects.at(i).contains(pos) && g.asideTexts.at(i) != face.asideLines.at(i).text)
+                return face.asideLines.at(i).text;
+        return {};
+    }
     if (QString tip = static_cast<TableView *>(itemView)->actionTipAt(pos); !tip.isEmpty())
         return tip;
     // A text cut for want of room shows whole.

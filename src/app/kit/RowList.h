@@ -32,6 +32,9 @@ struct RowAction
     QString icon;
     bool enabled = true;
     QString tooltip; // shown over the button (an icon-only button says what it does)
+    QColor color;    // text, icon and outline in place of the tone's colour
+    QColor fill;     // a tint behind an outlined or text button
+    int width = 0;   // fixed width on a card; 0: as wide as its label
 };
 
 // One line of a card, or of a table cell under its text.
@@ -57,6 +60,7 @@ struct Cell
     AppTheme::TextStyle style = AppTheme::label;
     Tone tone = Tone::Normal;
     QColor color; // wins over the tone
+    bool underline = false; // the text, as a link is
     QString icon; // a Material icon before the text
     QColor iconColor;
     QString avatar; // a letter in a tinted circle before the text, in iconColor (the brand's when unset)
@@ -82,11 +86,32 @@ struct Cell
     }
 };
 
+// A caption over a figure in a disc or a rounded box at a card's left (a token).
+struct CardToken
+{
+    QString caption;
+    QString figure;
+    QColor captionColor;
+    QColor figureColor;
+    QColor fill;
+    QColor fillEnd; // valid: the fill runs from fill (top left) to fillEnd (bottom right)
+    QColor border;  // invalid: none
+    bool round = false;
+};
+
+// A short icon and text of a card's info row; the items flow onto further lines.
+struct CardInfo
+{
+    QString icon;
+    QString text;
+};
+
 // What one card of a card list shows, top to bottom: an optional pill row (pill at the left,
 // trailing text at the right), the lines (the first is the title; sidePill stands at its
 // right), a grey footer strip, and a row of buttons across the card (or, with
-// actionsBeside, at its right end). An icon, initials or a date box in a tinted shape
-// leads; an unread dot or a chevron may stand at the right.
+// actionsBeside, at its right end). An icon, initials, a date box or a token in a tinted
+// shape leads; the info items follow the lines; an aside (lines over a pill) may stand
+// between the text and the buttons beside; an unread dot or a chevron may stand at the right.
 struct CardFace
 {
     QString icon;
@@ -94,12 +119,18 @@ struct CardFace
     QColor iconBackground; // invalid: the icon colour, faint
     QString avatarText;    // in the circle instead of the icon (a patient's initials)
     QStringList dateBox;   // lines in a rounded box instead of the icon (day over month)
+    std::optional<CardToken> token; // instead of the icon
     bool actionsBeside = false;
+    bool actionsDivider = false; // a thin upright line before the buttons beside
     bool chevron = false;
+    QString chevronIcon = QStringLiteral("chevron_right");
     std::optional<PillFace> topPill;
     QString trailing;
     QList<CardLine> lines;
     std::optional<PillFace> sidePill;
+    QList<CardInfo> info;
+    QList<CardLine> asideLines;
+    std::optional<PillFace> asidePill;
     QString footerIcon;
     QString footer;
     QList<RowAction> actions;
@@ -322,7 +353,15 @@ public:
     // The lines a cell paints now, as wrapped and cut (empty when not shown), and the tooltip
     // at a point of the view's viewport: a button's words, or the whole text of a cut line.
     QStringList cellLines(int row, int column) const;
+    // The texts a card paints now, as cut: its lines, info items and aside, in that order.
+    QStringList cardTexts(int row) const;
     QString toolTipAt(const QPoint &pos) const;
+    // The width a table cell needs to paint everything it holds uncut (its padding included);
+    // row -1: the column's title in the header.
+    int cellWants(int row, int column) const;
+    // The width each column needs for its title and its first rows (contentRows) uncut.
+    QList<int> columnWants() const;
+    static constexpr int contentRows = 50;
 
     // The width a table of fixed columns (total wide, able to give up give) is laid out
     // at in available: its own width when there is room, available when a little short,
@@ -356,6 +395,7 @@ private:
     void placeStates();
     void applyColumns();
     void fitColumns();
+    void fitToContents();
     int contentHeight() const;
 
     Mode listMode;
@@ -371,6 +411,7 @@ private:
     QString lastSelected;
     int savedScroll = 0;
     bool sharing = false; // the viewport's resizes are watched
+    mutable QList<int> wants; // columnWants(), until the rows change
 };
 
 } // namespace Kit

@@ -22,6 +22,8 @@ StatTile::StatTile(const QString &label, const QString &value, Arrangement a, QW
     visual->hide();
     labelText = new ElidedLabel(label, AppTheme::smallStrong, Tone::Muted, this);
     labelText->setObjectName(QStringLiteral("statLabel"));
+    // A narrow tile wraps its label rather than cutting it.
+    labelText->setMaxLines(2);
     valueText = new Text(value, AppTheme::figure, Tone::Normal, this);
     valueText->setObjectName(QStringLiteral("statValue"));
 

@@ -332,11 +332,10 @@ void ElidedLabel::setText(const QString &text)
     updateElision();
 }
 
-QString ElidedLabel::shownText() const
+QStringList ElidedLabel::linesAt(int width) const
 {
-    const int width = contentsRect().width();
     if (lineLimit <= 1)
-        return fontMetrics().elidedText(text(), Qt::ElideRight, width);
+        return {fontMetrics().elidedText(text(), Qt::ElideRight, width)};
     QStringList lines;
     const QString all = text().simplified();
     QTextLayout layout(all, font());
@@ -353,12 +352,19 @@ QString ElidedLabel::shownText() const
         lines << all.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
-    return lines.join(QLatin1Char('\n'));
+    if (lines.isEmpty())
+        lines << QString();
+    return lines;
 }
+
+QString ElidedLabel::shownText() const { return linesAt(contentsRect().width()).join(QLatin1Char('\n')); }
 
 void ElidedLabel::setMaxLines(int lines)
 {
     lineLimit = qMax(1, lines);
+    QSizePolicy policy(QSizePolicy::Preferred, lineLimit > 1 ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(lineLimit > 1);
+    setSizePolicy(policy);
     updateGeometry();
     updateElision();
     update();
@@ -366,16 +372,26 @@ void ElidedLabel::setMaxLines(int lines)
 
 QSize ElidedLabel::sizeHint() const
 {
+    // One line holds it whole at this width.
     const QSize one = Text::sizeHint();
     if (lineLimit <= 1)
         return one;
     const QMargins m = contentsMargins();
-    return QSize(one.width(), fontMetrics().lineSpacing() * lineLimit + m.top() + m.bottom());
+    return QSize(one.width(), fontMetrics().lineSpacing() + m.top() + m.bottom());
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     return QSize(0, lineLimit <= 1 ? QLabel::minimumSizeHint().height() : sizeHint().height());
+}
+
+int ElidedLabel::heightForWidth(int width) const
+{
+    if (lineLimit <= 1)
+        return Text::heightForWidth(width);
+    const QMargins m = contentsMargins();
+    const int lines = int(linesAt(width - m.left() - m.right()).size());
+    return fontMetrics().lineSpacing() * lines + m.top() + m.bottom();
 }
 
 void ElidedLabel::paintEvent(QPaintEvent *)
@@ -391,8 +407,8 @@ void ElidedLabel::paintEvent(QPaintEvent *)
     const int step = fontMetrics().lineSpacing();
     const QRect r = contentsRect();
     for (int i = 0; i < lines.size(); ++i)
-        p.drawText(QRect(r.left(), r.top() + i * step, r.width(), step), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   lines.at(i));
+        p.drawText(QRect(r.left(), r.top() + i * step, r.width(), step),
+                   int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine, lines.at(i));
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent *event)

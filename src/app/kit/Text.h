@@ -90,18 +90,22 @@ public:
     bool isElided() const { return elided; }
     // What is painted now (its lines joined by "\n").
     QString shownText() const;
-    // More than one: the text wraps onto at most that many lines, the last cut with "…".
+    // More than one: the text wraps onto at most that many lines where one line cannot hold
+    // it (as tall as the lines it takes), the last cut with "…".
     void setMaxLines(int lines);
     int maxLines() const { return lineLimit; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The lines painted at a width of its contents.
+    QStringList linesAt(int width) const;
     void updateElision();
     bool elided = false;
     int lineLimit = 1;

@@ -86,6 +86,36 @@ public:
         return *naturalWidth;
     }
 
+    // The widest word: a run between blanks (a hyphenated word counts whole).
+    qreal least() const
+    {
+        if (!leastWidth) {
+            QTextLayout layout(text, base, metricsDevice());
+            layout.setFormats(formats);
+            QTextOption opt;
+            opt.setUseDesignMetrics(true);
+            opt.setWrapMode(QTextOption::NoWrap);
+            layout.setTextOption(opt);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+                line.setLineWidth(1e6);
+            layout.endLayout();
+            qreal w = 0;
+            int start = 0;
+            for (int i = 0; i <= text.size(); ++i) {
+                if (i < text.size() && !text.at(i).isSpace())
+                    continue;
+                if (i > start) {
+                    const QTextLine line = layout.lineForTextPosition(start);
+                    w = std::max(w, line.cursorToX(i) - line.cursorToX(start));
+                }
+                start = i + 1;
+            }
+            leastWidth = w;
+        }
+        return *leastWidth;
+    }
+
     Align align;
 
 private:
@@ -123,6 +153,7 @@ private:
     mutable qreal laidWidth = -1;
     mutable Lines lines;
     mutable std::optional<qreal> naturalWidth;
+    mutable std::optional<qreal> leastWidth;
 };
 
 class TextBlock : public Block
@@ -131,6 +162,7 @@ public:
     TextBlock(std::shared_ptr<const Paragraph> p, int first = 0, int last = -1) : para(std::move(p)), first(first), last(last) {}
 
     qreal naturalWidth() const override { return para->natural(); }
+    qreal leastWidth() const override { return para->least(); }
     qreal height(qreal width) const override
     {
         const auto &l = para->at(width);
@@ -242,6 +274,14 @@ qreal stackNatural(const QList<BlockPtr> &children)
     return w;
 }
 
+qreal stackLeast(const QList<BlockPtr> &children)
+{
+    qreal w = 0;
+    for (const BlockPtr &c : children)
+        w = std::max(w, c->leastWidth());
+    return w;
+}
+
 void paintStack(const QList<BlockPtr> &children, QPainter &p, QPointF at, qreal width)
 {
     for (const BlockPtr &c : children) {
@@ -260,6 +300,7 @@ class ColumnBlock : public Block
 public:
     explicit ColumnBlock(QList<BlockPtr> c) : children(std::move(c)) {}
     qreal naturalWidth() const override { return stackNatural(children); }
+    qreal leastWidth() const override { return stackLeast(children); }
     qreal height(qreal width) const override { return stackHeight(children, width); }
     Split split(qreal width, qreal room, bool force) const override
     {
@@ -287,6 +328,12 @@ public:
         if (style.fixedWidth > 0)
             return style.fixedWidth;
         return stackNatural(children) + style.padding.left() + style.padding.right();
+    }
+    qreal leastWidth() const override
+    {
+        if (style.fixedWidth > 0)
+            return style.fixedWidth;
+        return stackLeast(children) + style.padding.left() + style.padding.right();
     }
     qreal height(qreal width) const override
     {
@@ -366,6 +413,13 @@ public:
             w += i.block->naturalWidth();
         return w + style.spacing * std::max<qsizetype>(0, items.size() - 1);
     }
+    qreal leastWidth() const override
+    {
+        qreal w = style.padding.left() + style.padding.right();
+        for (const RowItem &i : items)
+            w += i.block->leastWidth();
+        return w + style.spacing * std::max<qsizetype>(0, items.size() - 1);
+    }
     qreal height(qreal width) const override
     {
         const QList<qreal> ws = widths(width);
@@ -440,10 +494,10 @@ private:
 class TableBlock : public Block
 {
 public:
-    TableBlock(std::optional<TableRow> header, QList<TableRow> rows, TableStyle style, QList<qreal> naturals, bool fixed,
-               bool showHeader)
-        : header(std::move(header)), rows(std::move(rows)), style(style), naturals(std::move(naturals)), fixed(fixed),
-          showHeader(showHeader)
+    TableBlock(std::optional<TableRow> header, QList<TableRow> rows, TableStyle style, QList<qreal> naturals,
+               QList<qreal> leasts, bool fixed, bool showHeader)
+        : header(std::move(header)), rows(std::move(rows)), style(style), naturals(std::move(naturals)),
+          leasts(std::move(leasts)), fixed(fixed), showHeader(showHeader)
     {
     }
 
@@ -471,6 +525,26 @@ public:
         }
         return w;
     }
+
+    // Each column's widest word, padding included.
+    static QList<qreal> leastsFor(const std::optional<TableRow> &header, const QList<TableRow> &rows, const TableStyle &style,
+                                  qsizetype columns)
+    {
+        QList<qreal> w(columns, 0);
+        const qreal pad = style.cellPadding.left() + style.cellPadding.right();
+        auto widen = [&](const TableRow &r) {
+            for (int i = 0; i < r.cells.size() && i < columns; ++i)
+                if (r.cells[i])
+                    w[i] = std::max(w[i], r.cells[i]->leastWidth() + pad + wordSlack);
+        };
+        if (header)
+            widen(*header);
+        for (const TableRow &r : rows)
+            widen(r);
+        return w;
+    }
+    // A word laid on a line exactly its width may still wrap (the last glyph's bearing).
+    static constexpr qreal wordSlack = 1;
 
     qreal naturalWidth() const override { return 0; } // tables take the whole width
     qreal height(qreal width) const override
@@ -504,8 +578,8 @@ public:
         } else if (k == 0) {
             return {nullptr, std::make_shared<TableBlock>(*this)};
         }
-        return {std::make_shared<TableBlock>(header, first, style, naturals, fixed, showHeader),
-                std::make_shared<TableBlock>(header, rest, style, naturals, fixed, nextShowsHeader)};
+        return {std::make_shared<TableBlock>(header, first, style, naturals, leasts, fixed, showHeader),
+                std::make_shared<TableBlock>(header, rest, style, naturals, leasts, fixed, nextShowsHeader)};
     }
 
     void paint(QPainter &p, const QPointF &topLeft, qreal width) const override
@@ -558,21 +632,75 @@ public:
 
 private:
     // One very wide cell must not squeeze the other columns to nothing: a column's share
-    // counts at most the table's width.
+    // counts at most the table's width, and a column whose share would break one of its
+    // words keeps its widest word while the others share what is left.
     QList<qreal> columnWidths(qreal width) const
     {
         QList<qreal> w = naturals;
         if (!fixed)
             for (qreal &x : w)
                 x = std::min(x, width);
-        qreal sum = std::accumulate(w.begin(), w.end(), qreal(0));
-        if (sum <= 0) {
+        if (std::accumulate(w.begin(), w.end(), qreal(0)) <= 0)
             w.fill(1);
-            sum = qreal(w.size());
+        if (fixed)
+            return shared(w, QList<int>(), width);
+        const qreal leastSum = std::accumulate(leasts.begin(), leasts.end(), qreal(0));
+        if (leastSum > width + eps)
+            return narrowest(width);
+        QList<qreal> out(w.size(), 0);
+        QList<int> open(w.size());
+        std::iota(open.begin(), open.end(), 0);
+        qreal free = width;
+        for (bool settled = false; !settled;) {
+            settled = true;
+            const qreal sum = std::accumulate(open.begin(), open.end(), qreal(0), [&](qreal a, int i) { return a + w[i]; });
+            for (int k = 0; k < open.size(); ++k) {
+                const int i = open[k];
+                if (sum > 0 && w[i] / sum * free < leasts[i] - eps) {
+                    out[i] = leasts[i];
+                    free -= leasts[i];
+                    open.removeAt(k);
+                    settled = false;
+                    break;
+                }
+            }
         }
-        for (qreal &x : w)
-            x = x / sum * width;
-        return w;
+        const QList<qreal> rest = shared(w, open, free);
+        for (int i : open)
+            out[i] = rest[i];
+        return out;
+    }
+    // The columns given (all when none are), in proportion to w, filling width.
+    static QList<qreal> shared(const QList<qreal> &w, const QList<int> &only, qreal width)
+    {
+        QList<qreal> out(w.size(), 0);
+        qreal sum = 0;
+        for (int i = 0; i < w.size(); ++i)
+            if (only.isEmpty() || only.contains(i))
+                sum += w[i];
+        for (int i = 0; i < w.size(); ++i)
+            if (only.isEmpty() || only.contains(i))
+                out[i] = sum > 0 ? w[i] / sum * width : 0;
+        return out;
+    }
+    // When the widest words alone do not fit: the narrow columns keep theirs and the
+    // widest give way, so one long word breaks rather than every heading.
+    QList<qreal> narrowest(qreal width) const
+    {
+        QList<int> order(leasts.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](int a, int b) { return leasts[a] < leasts[b]; });
+        QList<qreal> out(leasts.size(), 0);
+        qreal free = width;
+        for (int k = 0; k < order.size(); ++k) {
+            const int i = order[k];
+            out[i] = std::min(leasts[i], free / qreal(order.size() - k));
+            free -= out[i];
+        }
+        // Whatever is left (rounding) goes to the widest.
+        if (!order.isEmpty())
+            out[order.last()] += std::max<qreal>(0, free);
+        return out;
     }
     qreal cellWidth(qreal column) const { return contentWidthOf(style.cellPadding, column); }
     qreal rowHeight(const TableRow &r, qreal width) const
@@ -612,6 +740,7 @@ private:
     QList<TableRow> rows;
     TableStyle style;
     QList<qreal> naturals;
+    QList<qreal> leasts;
     bool fixed;
     bool showHeader;
 };
@@ -653,7 +782,9 @@ BlockPtr table(std::optional<TableRow> header, QList<TableRow> rows, TableStyle 
 {
     const bool fixed = !factors.isEmpty();
     QList<qreal> naturals = TableBlock::naturalsFor(header, rows, style, factors);
-    return std::make_shared<TableBlock>(std::move(header), std::move(rows), style, std::move(naturals), fixed, true);
+    QList<qreal> leasts = TableBlock::leastsFor(header, rows, style, naturals.size());
+    return std::make_shared<TableBlock>(std::move(header), std::move(rows), style, std::move(naturals), std::move(leasts), fixed,
+                                        true);
 }
 
 QSizeF contentSize(const Document &doc)

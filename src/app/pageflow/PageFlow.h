@@ -64,6 +64,8 @@ public:
     virtual ~Block() = default;
     // The width it takes when nothing wraps (content-sized columns and rows use it).
     virtual qreal naturalWidth() const = 0;
+    // The width below which it would have to break inside a word (its widest word).
+    virtual qreal leastWidth() const { return 0; }
     virtual qreal height(qreal width) const = 0;
     virtual void paint(QPainter &painter, const QPointF &topLeft, qreal width) const = 0;
     // Whether it may be cut at the end of a page; otherwise it moves whole to the next
@@ -135,8 +137,10 @@ struct TableRow
     QColor fill;
 };
 // Column widths: with no factors, in proportion to each column's widest natural cell
-// (padding included, held to the table's width), scaled to fill the width; else in
-// proportion to the factors.
+// (padding included, held to the table's width), scaled to fill the width, but no column
+// narrower than its widest word while the others can give way (a long text in one cell
+// wraps there instead of breaking the words of its neighbours); else in proportion to the
+// factors.
 BlockPtr table(std::optional<TableRow> header, QList<TableRow> rows, TableStyle style, QList<qreal> factors = {});
 
 // ---- documents ----

@@ -385,6 +385,17 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
     }
     log(QStringLiteral("ClinicProvider.refreshActiveData: Triggered active data refresh..."));
     const quint64 epoch = branchEpoch;
+    const quint64 sent = ++refreshesSent;
+    const quint64 editsAtStart = inPlaceEdits;
+    // Replies read before a record was changed here (a dispense, an approval, dues) would lay the
+    // record as it was over the change; the write refreshes again once it is answered. Replies
+    // older than those already laid in would do the same to a newer read.
+    const auto outdated = [this, sent, editsAtStart] {
+        if (inPlaceEdits == editsAtStart && sent > refreshLaidIn)
+            return false;
+        log(QStringLiteral("ClinicProvider.refreshActiveData: Replies older than the held data; dropped."));
+        return true;
+    };
     // A body with the bytes the held lists were merged from is not decoded again.
     const std::shared_ptr<const RefreshBasis> known = usableBasis();
 
@@ -467,6 +478,9 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
             }
         }
 
+        if (outdated())
+            co_return;
+        refreshLaidIn = sent;
         QElapsedTimer clock;
         clock.start();
         if (users)

@@ -266,14 +266,11 @@ private:
     void signLocalPrescription(Prescription &rx) const;
     // A write the server did not confirm, read back from the clinic records: whether they show
     // it saved, nullopt when they could not be read or cannot tell.
-    // `result` as it is unless it is unconfirmed; then checked by what `check` finds.
+    // `result` as it is unless it is unconfirmed; then checked by what `check` finds
+    // (WriteCheck::confirmed).
     QCoro::Task<WriteResult> confirmed(WriteResult result, std::function<QCoro::Task<std::optional<bool>>()> check);
-    // One read of the records, started by `read` between checkingWrite() and checkedWrite().
-    template <class Read>
-    QCoro::Task<typename std::invoke_result_t<Read>::value_type> readBack(Read read);
     // The registration's patient: null when the records show none, nullopt when unreadable.
     QCoro::Task<std::optional<PatientPtr>> registeredPatient(QString name, QString mobile, QSet<QString> heldIds);
-    QCoro::Task<std::optional<bool>> bookingSaved(QString patientId, QString branchId, QSet<QString> heldIds);
     // The queue or orders entry `id` as `saved` reads it; nullopt when not listed.
     template <class T>
     QCoro::Task<std::optional<bool>> entrySaved(std::function<QCoro::Task<ReadResult<ReplyReaders::Entries<T>>>()> read, QString id,
@@ -333,4 +330,8 @@ private:
     std::shared_ptr<const RefreshBasis> basis;
     // Counts the changes made in place to held records (a status, the dues, an edit).
     quint64 inPlaceEdits = 0;
+    // Refreshes in the order they were sent, and the latest one whose replies were laid in: an
+    // older one answered late never lays its lists over a newer one's.
+    quint64 refreshesSent = 0;
+    quint64 refreshLaidIn = 0;
 };

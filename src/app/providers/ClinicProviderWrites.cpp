@@ -3,6 +3,7 @@
 
 #include "ClinicProvider.h"
 #include "ClinicProviderPrivate.h"
+#include "providers/WriteCheck.h"
 
 #include "models/ClinicDefaults.h"
 #include "models/ConsultationSave.h"
@@ -13,6 +14,7 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 
 using namespace ClinicDetail;
@@ -69,10 +71,51 @@ PatientPtr newestNamed(const QList<PatientPtr> &found, const QString &name, cons
     return best;
 }
 
+// The first of `keys` that holds a text or a number, trimmed; empty when none does.
+QString replyText(const QJsonObject &o, std::initializer_list<QString> keys)
+{
+    for (const QString &key : keys) {
+        const QJsonValue v = o.value(key);
+        const QString text = v.isString() ? v.toString().trimmed() : v.isDouble() ? JsonRead::textForm(v) : QString();
+        if (!text.isEmpty())
+            return text;
+    }
+    return {};
+}
+
+// The token the server gave a booking, as its reply names it; empty when it names none (the
+// entry then shows no token until the queue is read again).
+QString bookedToken(const QJsonObject &reply)
+{
+    const QString token = replyText(reply, {QStringLiteral("token_number")});
+    if (!token.isEmpty())
+        return token;
+    return replyText(reply.value(QStringLiteral("appointment")).toObject(), {QStringLiteral("tokenNumber"), QStringLiteral("token_number")});
+}
+
+// The number the server gave a saved prescription, as its reply names it; empty when it
+// names none.
+QString servedPrescriptionNumber(const QJsonObject &reply)
+{
+    const QString number = replyText(reply, {QStringLiteral("prescription_number"), QStringLiteral("prescriptionNumber")});
+    if (!number.isEmpty())
+        return number;
+    return replyText(reply.value(QStringLiteral("prescription")).toObject(),
+                     {QStringLiteral("prescription_number"), QStringLiteral("prescriptionNumber"), QStringLiteral("number")});
+}
+
+// " (Token #107)" after a name, or nothing while the token is not known.
+QString tokenInBrackets(const QString &token, const QString &word)
+{
+    return token.isEmpty() ? QString() : QStringLiteral(" (") + word + DisplayText::isolated(token) + QLatin1Char(')');
+}
+
 bool sameMoney(double a, double b) { return std::abs(a - b) < 0.005; }
 
 // What a visit or an order read back shows when the consultation or the dispense was saved.
 bool visitConsulted(const Appointment &a) { return a.status == consulted; }
+// Called to the cabin, or seen since.
+bool visitCalled(const Appointment &a) { return a.status == approved || a.status == consulted || a.status == QLatin1String("completed"); }
 bool orderDispensed(const Prescription &rx) { return !rx.isPending(); }
 
 } // namespace
@@ -120,7 +163,7 @@ QCoro::Task<WriteResult> ClinicProvider::registerPatientAndAppointment(QString n
 
     auto entry = std::make_shared<Appointment>();
     entry->id = localId("app_", now);
-    entry->tokenNumber = QStringLiteral("#10") + QString::number(s.appointments.size() + 1);
+    // No token until the server gives one: a number made up here may be another patient's.
     entry->patient = patient;
     entry->appointmentTime = time;
     entry->status = pending;
@@ -143,16 +186,16 @@ QCoro::Task<WriteResult> ClinicProvider::registerPatientAndAppointment(QString n
     WriteResult result = frontDeskOutcome(std::move(answered));
     if (!self)
         co_return result;
-    if (result.unconfirmed()) {
-        auto checking = registeredPatient(name, mobile, heldIds);
-        const std::optional<PatientPtr> made = co_await std::move(checking);
-        if (!self)
-            co_return result;
-        result = result.checked(made ? std::optional<bool>(*made != nullptr) : std::nullopt);
-    }
+    PatientPtr registered;
+    auto confirming = WriteCheck::confirmedBy(this, std::move(result), [=, this] { return registeredPatient(name, mobile, heldIds); },
+                                              &registered);
+    result = co_await std::move(confirming);
+    if (!self)
+        co_return result;
     if (result.accepted) {
-        const QString message = DisplayText::isolated(name) + QStringLiteral(" (Token ") + DisplayText::isolated(entry->tokenNumber)
-                                + QStringLiteral(") booked appointment.");
+        entry->tokenNumber = bookedToken(result.reply);
+        const QString message = DisplayText::isolated(name) + tokenInBrackets(entry->tokenNumber, QStringLiteral("Token "))
+                                + QStringLiteral(" booked appointment.");
         if (isEmergency)
             addNotification(QStringLiteral("emergency"), titleUrgentWalkIn, message);
         else
@@ -183,15 +226,11 @@ QCoro::Task<ClinicProvider::Registration> ClinicProvider::registerPatientOnly(QS
     Registration out{frontDeskOutcome(std::move(answered)), {}};
     if (!self)
         co_return out;
-    if (out.write.unconfirmed()) {
-        auto checking = registeredPatient(name, mobile, heldIds);
-        const std::optional<PatientPtr> made = co_await std::move(checking);
-        if (!self)
-            co_return out;
-        out.write = out.write.checked(made ? std::optional<bool>(*made != nullptr) : std::nullopt);
-        if (made && *made)
-            out.patient = *made;
-    }
+    auto confirming = WriteCheck::confirmedBy(this, std::move(out.write), [=, this] { return registeredPatient(name, mobile, heldIds); },
+                                              &out.patient);
+    out.write = co_await std::move(confirming);
+    if (!self)
+        co_return out;
     if (!out.write.accepted)
         co_return out;
 
@@ -231,33 +270,16 @@ QCoro::Task<ClinicProvider::Registration> ClinicProvider::registerPatientOnly(QS
     co_return out;
 }
 
-template <class Read>
-QCoro::Task<typename std::invoke_result_t<Read>::value_type> ClinicProvider::readBack(Read read)
+QCoro::Task<WriteResult> ClinicProvider::confirmed(WriteResult result, WriteCheck::Check check)
 {
-    QPointer<ClinicProvider> self(this);
-    // Said before the read starts, so whoever listens sees the whole read.
-    emit checkingWrite();
-    auto reading = read();
-    auto result = co_await std::move(reading);
-    if (self)
-        emit checkedWrite();
-    co_return result;
-}
-
-QCoro::Task<WriteResult> ClinicProvider::confirmed(WriteResult result,
-                                                   std::function<QCoro::Task<std::optional<bool>>()> check)
-{
-    if (!result.unconfirmed())
-        co_return result;
-    auto checking = check();
-    const std::optional<bool> saved = co_await std::move(checking);
-    co_return result.checked(saved);
+    auto confirming = WriteCheck::confirmed(this, std::move(result), std::move(check));
+    co_return co_await std::move(confirming);
 }
 
 QCoro::Task<std::optional<PatientPtr>> ClinicProvider::registeredPatient(QString name, QString mobile,
                                                                          QSet<QString> heldIds)
 {
-    auto task = readBack([mobile] { return ApiService::getPatients(mobile); });
+    auto task = ApiService::getPatients(mobile);
     const auto found = co_await std::move(task);
     if (!found)
         co_return std::nullopt;
@@ -279,22 +301,11 @@ EntryPtr firstOf(const QList<EntryPtr> &entries, Match matches)
 
 } // namespace
 
-QCoro::Task<std::optional<bool>> ClinicProvider::bookingSaved(QString patientId, QString branchId, QSet<QString> heldIds)
-{
-    auto task = readBack([branchId] { return ApiService::getQueue(branchId); });
-    const auto queue = co_await std::move(task);
-    if (!queue)
-        co_return std::nullopt;
-    co_return firstOf(queue->records, [&](const Appointment &a) {
-        return a.patient && a.patient->id == patientId && !heldIds.contains(a.id);
-    }) != nullptr;
-}
-
 template <class T>
 QCoro::Task<std::optional<bool>> ClinicProvider::entrySaved(std::function<QCoro::Task<ReadResult<ReplyReaders::Entries<T>>>()> read,
                                                             QString id, bool (*saved)(const typename T::element_type &))
 {
-    auto task = readBack(std::move(read));
+    auto task = read();
     const auto list = co_await std::move(task);
     if (!list)
         co_return std::nullopt;
@@ -305,7 +316,7 @@ QCoro::Task<std::optional<bool>> ClinicProvider::entrySaved(std::function<QCoro:
 
 QCoro::Task<std::optional<bool>> ClinicProvider::duesSaved(QString patientId, QString mobile, double before, double amount)
 {
-    auto task = readBack([mobile] { return ApiService::getPatients(mobile); });
+    auto task = ApiService::getPatients(mobile);
     const auto found = co_await std::move(task);
     if (!found)
         co_return std::nullopt;
@@ -357,16 +368,22 @@ QCoro::Task<WriteResult> ClinicProvider::bookAppointment(QString patientId, bool
     WriteResult result = frontDeskOutcome(std::move(answered));
     if (!self)
         co_return result;
-    auto confirming = confirmed(std::move(result), [=, this] { return bookingSaved(patientId, branchId, heldIds); });
+    // The token is the server's: from its reply, or from the entry the queue read back shows.
+    QString token = result.accepted ? bookedToken(result.reply) : QString();
+    AppointmentPtr listed;
+    auto confirming = WriteCheck::confirmedBy(this, std::move(result),
+                                              [=] { return WriteCheck::newBooking(branchId, patientId, heldIds); }, &listed);
     result = co_await std::move(confirming);
     if (!self)
         co_return result;
+    if (listed)
+        token = listed->tokenNumber;
     const bool booked = result.accepted;
     log(QStringLiteral("ClinicProvider.bookAppointment: API result = ") + boolText(booked));
     if (booked && patient) {
         auto entry = std::make_shared<Appointment>();
         entry->id = localId("app_", QDateTime::currentMSecsSinceEpoch());
-        entry->tokenNumber = QStringLiteral("#") + QString::number(s.appointments.size() + 101);
+        entry->tokenNumber = token;
         entry->patient = patient;
         entry->appointmentTime = QDateTime::currentDateTime();
         entry->status = pending;
@@ -375,8 +392,8 @@ QCoro::Task<WriteResult> ClinicProvider::bookAppointment(QString patientId, bool
         s.appointments.prepend(entry);
         s.todaysVisits += 1;
         s.waitingInQueue += 1;
-        const QString message = QStringLiteral("Token ") + DisplayText::isolated(entry->tokenNumber) + QStringLiteral(" booked for ")
-                                + patientName(patient) + QLatin1Char('.');
+        const QString message = (token.isEmpty() ? QStringLiteral("Token") : QStringLiteral("Token ") + DisplayText::isolated(token))
+                                + QStringLiteral(" booked for ") + patientName(patient) + QLatin1Char('.');
         if (isEmergency)
             addNotification(QStringLiteral("emergency"), titleEmergencyToken, message);
         else
@@ -431,17 +448,27 @@ QCoro::Task<WriteResult> ClinicProvider::approveAppointment(QString appointmentI
         log(QStringLiteral("ClinicProvider.approveAppointment: Appointment not in the queue for id=") + appointmentId);
     }
 
+    const QString branchId = s.activeBranch ? s.activeBranch->id : QString();
     auto replyTask = ApiService::approveAppointment(appointmentId, *doctorId);
     WriteResult answered = co_await std::move(replyTask);
-    const WriteResult result = frontDeskOutcome(std::move(answered));
+    WriteResult result = frontDeskOutcome(std::move(answered));
+    if (!self)
+        co_return result;
+    // The patient may have been called: the queue says whether the visit left the waiting list.
+    auto confirming = confirmed(std::move(result), [=, this] {
+        return entrySaved<AppointmentPtr>([branchId] { return ApiService::getQueue(branchId); }, appointmentId, visitCalled);
+    });
+    result = co_await std::move(confirming);
     if (!self)
         co_return result;
     if (result.accepted) {
         if (entry)
             addNotification(QStringLiteral("consultation"), titleCabin,
-                            QStringLiteral("Next turn alert sent to ") + patientName(entry->patient) + QStringLiteral(" (")
-                                + DisplayText::isolated(entry->tokenNumber) + QStringLiteral(") on WhatsApp!"));
-    } else if (entry && entry->status == approved) {
+                            QStringLiteral("Next turn alert sent to ") + patientName(entry->patient)
+                                + tokenInBrackets(entry->tokenNumber, QString()) + QStringLiteral(" on WhatsApp!"));
+    } else if (entry && entry->status == approved && result.check != WriteResult::Check::Unknown) {
+        // Not called: back to waiting. When the queue could not tell, the patient may be in the
+        // cabin: the mark stays until the server's queue replaces it.
         entry->status = previous;
         if (s.appointments.contains(entry))
             s.waitingInQueue = pendingCount();
@@ -523,8 +550,13 @@ QCoro::Task<WriteResult> ClinicProvider::addNewPrescription(QString advice, Appo
     if (!self)
         co_return result;
     if (result.accepted) {
+        // Only the server's number is named: the local one is no number the pharmacy knows.
+        const QString number = servedPrescriptionNumber(result.reply);
+        if (!number.isEmpty())
+            rx->prescriptionNumber = number;
         addNotification(QStringLiteral("prescription"), titlePrescription,
-                        QStringLiteral("Rx #") + DisplayText::isolated(rx->prescriptionNumber) + QStringLiteral(" ready for ")
+                        (number.isEmpty() ? QStringLiteral("Rx") : QStringLiteral("Rx #") + DisplayText::isolated(number))
+                            + QStringLiteral(" ready for ")
                             + patientName(patient));
     } else {
         // Undone, so the form can be sent again without a second prescription.
@@ -588,7 +620,7 @@ QCoro::Task<WriteResult> ClinicProvider::dispenseOrder(QString prescriptionId, Q
     if (result.accepted) {
         addNotification(QStringLiteral("payment"), result.whatsAppSent() ? titleDispensedWhatsApp : titleDispensed,
                         QStringLiteral("Order #") + DisplayText::isolated(rx->prescriptionNumber) + QStringLiteral(" dispensed for ")
-                            + patientName(rx->patient) + QStringLiteral(". WhatsApp receipt dispatched!"));
+                            + patientName(rx->patient) + (result.whatsAppSent() ? QStringLiteral(". WhatsApp receipt dispatched!") : QStringLiteral(".")));
     } else {
         if (rx->status == dispensed)
             rx->status = previous;
@@ -630,7 +662,8 @@ QCoro::Task<WriteResult> ClinicProvider::collectDues(PatientPtr patient, QString
     if (result.accepted) {
         addNotification(QStringLiteral("payment"), result.whatsAppSent() ? titleDuesWhatsApp : titleDues,
                         QStringLiteral("₹") + Format::shortestDecimal(amount) + QStringLiteral(" payment collected from ")
-                            + patientName(patient) + QStringLiteral(". Digital WhatsApp receipt dispatched!"));
+                            + patientName(patient)
+                            + (result.whatsAppSent() ? QStringLiteral(". Digital WhatsApp receipt dispatched!") : QStringLiteral(".")));
     } else {
         if (patient->duesAmount == duesAfter)
             patient->duesAmount = duesBefore;

@@ -1,5 +1,6 @@
 #include "providers/CourierStore.h"
 
+#include "providers/WriteCheck.h"
 #include "services/ApiService.h"
 
 #include <QJsonValue>
@@ -53,7 +54,42 @@ QCoro::Task<ReadResult<PrescriptionDetails>> CourierStore::fetchPrescriptionDeta
 
 bool CourierStore::isSuccess(const WriteResult &result)
 {
+    // Saved after a lost answer: the page read back shows the update.
+    if (result.unconfirmed())
+        return result.accepted;
     return result.accepted && result.reply.value(QStringLiteral("status")) == QJsonValue(QStringLiteral("success"));
+}
+
+std::optional<bool> CourierStore::pageShows(const QString &prescriptionId, const Update &update) const
+{
+    if (!current.isOk())
+        return std::nullopt;
+    for (const CourierOrderPtr &order : current.value().orders) {
+        if (!order || order->id != prescriptionId)
+            continue;
+        // What was sent (an empty value is not sent) is what the order now reads.
+        const std::pair<QString, QString> fields[] = {{update.dispatchStatus, order->dispatchStatus},
+                                                      {update.courierPartner, order->courierPartner},
+                                                      {update.trackingNumber, order->trackingNumber},
+                                                      {update.paymentStatus, order->paymentStatus},
+                                                      {update.paymentMode, order->paymentMode},
+                                                      {update.courierNotes, order->courierNotes}};
+        for (const auto &[sent, listed] : fields)
+            if (!sent.isEmpty() && sent.trimmed().compare(listed.trimmed(), Qt::CaseInsensitive) != 0)
+                return false;
+        return true;
+    }
+    return std::nullopt; // not on the page read: nothing to tell from
+}
+
+QCoro::Task<std::optional<bool>> CourierStore::readBackPage(QString prescriptionId, Update update, Query reload)
+{
+    QPointer<CourierStore> self(this);
+    auto reading = fetchPage(std::move(reload));
+    co_await std::move(reading);
+    if (!self)
+        co_return std::nullopt;
+    co_return pageShows(prescriptionId, update);
 }
 
 QCoro::Task<WriteResult> CourierStore::updateStatus(QString prescriptionId, Update update, Query reload)
@@ -62,8 +98,16 @@ QCoro::Task<WriteResult> CourierStore::updateStatus(QString prescriptionId, Upda
     auto writing = ApiService::updateCourierStatus(prescriptionId, update.courierNotes, update.courierPartner,
                                                    update.dispatchStatus, update.paymentMode, update.paymentStatus,
                                                    update.trackingNumber);
-    const WriteResult result = co_await std::move(writing);
-    if (self && isSuccess(result)) {
+    WriteResult result = co_await std::move(writing);
+    if (!self)
+        co_return result;
+    if (result.unconfirmed()) {
+        // The desk's page read back says whether the order took the update, and shows it.
+        auto confirming = WriteCheck::confirmed(clinic(), std::move(result),
+                                                [=, this] { return readBackPage(prescriptionId, update, reload); });
+        co_return co_await std::move(confirming);
+    }
+    if (isSuccess(result)) {
         auto reading = fetchPage(std::move(reload));
         co_await std::move(reading);
     }

@@ -42,12 +42,19 @@ public:
     QCoro::Task<ReadResult<PrescriptionDetails>> fetchPrescriptionDetails(QString prescriptionId);
 
     // When the server says "status" "success", the page is read again with reload (the desk's
-    // filters and page, so rows, filters and paging agree) before the answer.
+    // filters and page, so rows, filters and paging agree) before the answer. When its answer
+    // is lost, that page read back says whether the order took the update (WriteResult::check).
     QCoro::Task<WriteResult> updateStatus(QString prescriptionId, Update update, Query reload = {});
-    // What the desk counts as a saved update: taken, and "status" "success".
+    // What the desk counts as a saved update: taken, and "status" "success"; after a lost
+    // answer, the page read back showing it.
     static bool isSuccess(const WriteResult &result);
 
 private:
+    // Whether the page as read shows the order with the update's values; nullopt when the
+    // page was not read or does not list the order.
+    std::optional<bool> pageShows(const QString &prescriptionId, const Update &update) const;
+    QCoro::Task<std::optional<bool>> readBackPage(QString prescriptionId, Update update, Query reload);
+
     Remote<CourierDashboardResponse> current;
     RequestTicket pageTicket;
 };

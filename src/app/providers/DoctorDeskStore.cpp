@@ -3,6 +3,7 @@
 #include "models/JsonRead.h"
 #include "providers/ClinicProvider.h"
 #include "providers/ClinicProviderPrivate.h"
+#include "providers/WriteCheck.h"
 #include "services/ApiService.h"
 
 #include <QPointer>
@@ -68,12 +69,22 @@ QCoro::Task<WriteResult> DoctorDeskStore::bookDirect(QString patientId)
     ClinicProvider *provider = clinic();
     if (!provider || !provider->activeBranch())
         co_return WriteResult::failed(ApiText::cannotReach);
+    QPointer<ClinicProvider> guarded(provider);
     const QString branchId = provider->activeBranch()->id;
     const std::optional<QString> doctorId =
         provider->currentRole() == QLatin1String("doctor") ? provider->userId() : std::nullopt;
+    QSet<QString> heldIds;
+    for (const AppointmentPtr &a : provider->appointments())
+        if (a)
+            heldIds.insert(a->id);
     auto request = ApiService::bookAppointment(patientId, branchId, false, doctorId);
-    WriteResult result = co_await std::move(request);
-    co_return ClinicDetail::frontDeskOutcome(std::move(result));
+    WriteResult answered = co_await std::move(request);
+    WriteResult result = ClinicDetail::frontDeskOutcome(std::move(answered));
+    // A visit of the patient the queue did not hold before is this booking.
+    AppointmentPtr booked;
+    auto confirming = WriteCheck::confirmedBy(guarded, std::move(result),
+                                              [=] { return WriteCheck::newBooking(branchId, patientId, heldIds); }, &booked);
+    co_return co_await std::move(confirming);
 }
 
 QCoro::Task<DoctorDeskStore::VisitStart> DoctorDeskStore::startVisit(PatientPtr patient)

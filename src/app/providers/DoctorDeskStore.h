@@ -33,7 +33,7 @@ public:
     // Books a visit for the patient at the active branch with the signed-in doctor (none when
     // no user id is held, or the signed-in user is no doctor). Accepted only when the reply says "status" "success" or "success"
     // true; an accepted reply that says neither is a failure with the server's words, else
-    // ApiText::refused.
+    // ApiText::refused. When the answer is lost, the queue read back says whether it was booked.
     QCoro::Task<WriteResult> bookDirect(QString patientId);
 
     // The appointment id a booking's reply names, when it names one; a numeric id in its

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class MastersStore : public Store
@@ -28,7 +29,8 @@ public:
     QCoro::Task<> fetchStaff();
     QCoro::Task<> fetchSymptoms();
 
-    // Each reads its list again, before answering, when the server accepted the change.
+    // Each reads its list again, before answering, when the server accepted the change; when
+    // its answer was lost, the list read back says whether it was saved (WriteResult::check).
     // Role and status go lower-cased; `branches` holds at most one branch id in practice.
     QCoro::Task<WriteResult> createBranch(QString name, QString address, QString status);
     QCoro::Task<WriteResult> updateBranch(QString id, QString name, QString address, QString status);
@@ -45,7 +47,14 @@ public:
 
 private:
     enum class List { Branches, Staff, Symptoms };
-    QCoro::Task<WriteResult> thenReload(QCoro::Task<WriteResult> writing, List list);
+    // Whether the list as just read back shows the write saved; nullopt: it cannot tell.
+    using Judge = std::function<std::optional<bool>()>;
+    // Reads the list again; answers whether this read's value was taken.
+    QCoro::Task<bool> reload(List list);
+    QCoro::Task<std::optional<bool>> listShows(List list, Judge judge);
+    // Accepted: the list is read again before the answer. Unconfirmed: the list read back
+    // says whether it was saved (`judge`) and shows what the server holds either way.
+    QCoro::Task<WriteResult> thenReload(QCoro::Task<WriteResult> writing, List list, Judge judge);
     void takeClinicStaff();
     Remote<QList<BranchRecord>> branchList;
     Remote<QList<StaffUser>> staffList;

@@ -9,10 +9,12 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class PatientRecordStore : public Store
@@ -31,12 +33,21 @@ public:
         explicit operator bool() const { return write.accepted && attachment; }
     };
     // Emits attachmentsChanged when the file was stored. `progress` hears the bytes sent so far
-    // and the whole size.
+    // and the whole size. When the answer is lost, the patient's files are read back: one
+    // besides those `shown` before (none given: read before sending) is this upload's, so
+    // `write.check` says whether it was stored.
     QCoro::Task<Upload> upload(QString patientId, QString filePath, QString title, std::optional<QString> visitId,
-                               ApiService::UploadProgress progress = {});
+                               ApiService::UploadProgress progress = {},
+                               std::optional<QList<PatientAttachmentPtr>> shown = std::nullopt);
     // An attachment's file from its own address, without the session's credentials; a file
     // above FileDownload::maxBytes is refused.
     QCoro::Task<ReadResult<QByteArray>> file(QString url);
+
+private:
+    // Whether the patient's files now hold one that is not `before` (it goes to `found`);
+    // nullopt when either list is unknown.
+    static QCoro::Task<std::optional<bool>> newRecordFile(QString patientId, std::optional<QSet<QString>> before,
+                                                         std::shared_ptr<PatientAttachmentPtr> found);
 
 signals:
     // A new file was stored for the patient; a screen that lists the patient's files may reload.

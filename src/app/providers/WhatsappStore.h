@@ -21,13 +21,28 @@ public:
     const Remote<WhatsAppStatus> &status() const { return current; }
     QCoro::Task<> fetchStatus();
 
-    // The reply's "message" is what the server says of it; nothing is read again here.
+    // What a lost answer is said as, after the status was read back (%1: the account's label).
+    static inline const QString restartUnconfirmedText =
+        QStringLiteral("The server did not confirm the restart. The account now shows %1.");
+    static inline const QString loggedOutText =
+        QStringLiteral("The server did not confirm the log out, but the account now shows %1: it is logged out.");
+    static inline const QString stillConnectedText =
+        QStringLiteral("The server did not confirm the log out, and the account still shows %1. You can log it out again.");
+    static inline const QString messageUnconfirmedText = QStringLiteral(
+        "The server did not confirm the message. It may have been sent: check with the recipient before sending it again.");
+
+    // The reply's "message" is what the server says of it. When the answer is lost, the status
+    // is read back (into status()) and the answer says what the account shows; a log out is
+    // judged saved when the account is no longer ready.
     QCoro::Task<WriteResult> restart(QString client);
     QCoro::Task<WriteResult> logout(QString client);
-    // client none: the server picks the account.
+    // client none: the server picks the account. A lost answer says the message may have gone.
     QCoro::Task<WriteResult> sendTestMessage(QString phone, QString message, std::optional<QString> client);
 
 private:
+    enum class Session { Restart, Logout };
+    QCoro::Task<WriteResult> sessionWrite(QCoro::Task<WriteResult> writing, QString client, Session action);
+    QCoro::Task<std::optional<bool>> accountShows(QString client, Session action);
     Remote<WhatsAppStatus> current;
     RequestTicket ticket;
 };

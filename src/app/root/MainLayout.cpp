@@ -7,7 +7,6 @@
 #include "navigation/Roles.h"
 #include "root/Routes.h"
 #include "navigation/Shell.h"
-#include "kit/Button.h"
 #include "kit/Avatar.h"
 #include "kit/Card.h"
 #include "kit/Controls.h"
@@ -24,7 +23,6 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -181,29 +179,6 @@ MainLayout::MainLayout(AppContext *ctx_, QWidget *parent) : QWidget(parent), ctx
     bodyLayout->setSpacing(0);
 
     ClinicProvider *clinic = ctx->clinic();
-    staleNotice = new Kit::Card(this, 0);
-    staleNotice->setObjectName(QStringLiteral("staleDataNotice"));
-    staleNotice->setTone(Kit::Tone::Warning);
-    staleNotice->setPadding(16, 6);
-    auto *noticeRow = new QHBoxLayout;
-    noticeRow->setSpacing(12);
-    staleText = new Kit::Text(QString(), AppTheme::smallBody, staleNotice);
-    staleText->setObjectName(QStringLiteral("staleDataText"));
-    staleText->setWordWrap(true);
-    noticeRow->addWidget(staleText, 1);
-    auto *retry = new Kit::Button(QStringLiteral("Retry"), Kit::Button::Variant::Text, Kit::Button::ButtonTone::Warning,
-                                  staleNotice);
-    retry->setObjectName(QStringLiteral("staleDataRetry"));
-    QPointer<ClinicProvider> source(clinic);
-    retry->setAction([source]() -> QCoro::Task<> {
-        if (source)
-            co_await source->refreshActiveData();
-    });
-    noticeRow->addWidget(retry, 0, Qt::AlignVCenter);
-    staleNotice->column()->addLayout(noticeRow);
-    staleNotice->hide();
-    bodyLayout->addWidget(staleNotice);
-
     buildBody(Roles::normalised(clinic->currentRole()));
     connect(clinic, &ClinicProvider::changed, this, &MainLayout::refresh);
     // The pop-up card floats over every body; pages pushed later cover it with the layout.
@@ -221,21 +196,6 @@ void MainLayout::refresh()
     if (role != builtRole && clinic->currentUser())
         buildBody(role);
     refreshUserCard();
-    refreshStaleNotice();
-}
-
-void MainLayout::refreshStaleNotice()
-{
-    const ClinicProvider *clinic = ctx->clinic();
-    const bool stale = clinic->refreshFailed() && clinic->currentUser();
-    staleNotice->setVisible(stale);
-    if (!stale)
-        return;
-    const QDateTime since = clinic->lastCompleteRefresh();
-    staleText->setText(since.isValid()
-                           ? QStringLiteral("Could not refresh the clinic data. Showing what was read at ")
-                                 + QLocale::c().toString(since, QStringLiteral("h:mm AP")) + QStringLiteral(".")
-                           : QStringLiteral("Could not refresh the clinic data. What is shown may be out of date."));
 }
 
 void MainLayout::buildBody(const QString &role)
@@ -520,6 +480,14 @@ void MainLayout::placeToast()
     if (!qobject_cast<BriskoToastOverlay *>(toast))
         toast->setGeometry(rect());
     toast->raise();
+}
+
+QSize MainLayout::minimumSizeHint() const
+{
+    QSize least = QWidget::minimumSizeHint();
+    if (sidebar && !railShown)
+        least.rwidth() -= sidebarWidth - railWidth;
+    return least;
 }
 
 void MainLayout::resizeEvent(QResizeEvent *event)

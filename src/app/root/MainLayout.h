@@ -56,6 +56,10 @@ public:
     void setToastOverlay(QWidget *overlay);
     QWidget *toastOverlay() const { return toast; }
 
+    // As narrow as with the rail: the full sidebar shows only where there is room for it,
+    // so a layout hidden under a pushed page does not hold the window wide.
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -73,7 +77,6 @@ private:
     void openDailyClosing();
     QCoro::Task<> confirmLogout();
     void placeToast();
-    void refreshStaleNotice();
 
     AppContext *ctx;
     QString builtRole;
@@ -93,7 +96,4 @@ private:
     Kit::ElidedLabel *userName = nullptr;
     Kit::ElidedLabel *branchName = nullptr;
     QPointer<QWidget> toast;
-    // Above the body while the last refresh failed: since when the data is held, and Retry.
-    Kit::Card *staleNotice = nullptr;
-    Kit::Text *staleText = nullptr;
 };

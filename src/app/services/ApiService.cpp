@@ -664,6 +664,10 @@ QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body,
     QNetworkReply *reply = nullptr;
     if (verb == QLatin1String("GET")) {
         reply = manager->get(request);
+    } else if (verb == QLatin1String("POST") && isLoginPath(path)) {
+        // A sign-in saves nothing, so it may go again when its connection closes before the
+        // answer: an idle kept-alive one the server closed just as the sign-in went out.
+        reply = manager->post(request, payload);
     } else {
         // Anything but a read goes out once: a body that cannot be read twice stops the network
         // layer's resend on a dropped connection. A DELETE gets an empty one for the same reason.

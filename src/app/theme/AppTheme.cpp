@@ -71,6 +71,8 @@ struct ButtonTone
     const char *name;
     QRgb color;   // fill of filled buttons; text and outline of the others
     QRgb outline; // outlined buttons' border
+    QRgb onFill = white; // a filled button's label
+    QRgb ink = color;    // the label of the others, where it is not the fill's colour
 };
 constexpr ButtonTone buttonTones[] = {
     {"primary", primary, primary},
@@ -78,6 +80,9 @@ constexpr ButtonTone buttonTones[] = {
     {"info", info, info},
     {"neutral", textPrimary, border},
     {"warning", Hue::honey700, Hue::honey700},
+    {"muted", textMuted, border},
+    {"attention", Hue::amberBar, Hue::amberBar, textPrimary, warning},
+    {"ondark", white, 0xB3FFFFFF, textPrimary},
 };
 
 struct ButtonSize
@@ -120,17 +125,17 @@ QString buttonRules()
     for (const ButtonTone &t : buttonTones) {
         const QString c = css(t.color);
         const QString tone = QLatin1String(t.name);
-        out += QStringLiteral("QPushButton[variant=\"filled\"][tone=\"%1\"] { background: %2; color: #FFFFFF; border-color: %2; }\n"
+        out += QStringLiteral("QPushButton[variant=\"filled\"][tone=\"%1\"] { background: %2; color: %6; border-color: %2; }\n"
                               "QPushButton[variant=\"filled\"][tone=\"%1\"]:hover { background: %3; border-color: %3; }\n"
                               "QPushButton[variant=\"filled\"][tone=\"%1\"]:pressed { background: %4; border-color: %4; }\n"
                               "QPushButton[variant=\"filled\"][tone=\"%1\"]:disabled { background: %5; border-color: transparent; }\n")
                    .arg(tone, c, QColor::fromRgba(t.color).darker(108).name(), QColor::fromRgba(t.color).darker(118).name(),
-                        cssAlpha(t.color, 115));
+                        cssAlpha(t.color, 115), css(t.onFill));
         out += QStringLiteral("QPushButton[variant=\"outlined\"][tone=\"%1\"] { background: transparent; color: %2; border-color: %3; }\n"
                               "QPushButton[variant=\"outlined\"][tone=\"%1\"]:hover { background: %4; }\n"
                               "QPushButton[variant=\"text\"][tone=\"%1\"] { background: transparent; color: %2; border-color: transparent; }\n"
                               "QPushButton[variant=\"text\"][tone=\"%1\"]:hover { background: %4; }\n")
-                   .arg(tone, c, css(t.outline), cssAlpha(t.color, 20));
+                   .arg(tone, css(t.ink), css(t.outline), cssAlpha(t.color, 20));
     }
     out += QStringLiteral("QPushButton[variant=\"outlined\"]:disabled, QPushButton[variant=\"text\"]:disabled { color: %1; }\n")
                .arg(css(textMuted));

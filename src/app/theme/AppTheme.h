@@ -88,6 +88,7 @@ inline constexpr QRgb azure50 = 0xFFE8F0FE;
 inline constexpr QRgb sky50 = 0xFFF0F9FF;
 inline constexpr QRgb sky600 = 0xFF0284C7;
 inline constexpr QRgb cyan50 = 0xFFE0F7FA;
+inline constexpr QRgb cyan700 = 0xFF0097A7;
 inline constexpr QRgb cyan800 = 0xFF00838F;
 inline constexpr QRgb teal500 = 0xFF009688;
 inline constexpr QRgb purple500 = 0xFF673AB7;
@@ -109,6 +110,8 @@ inline constexpr QRgb charcoal = 0xFF2E2E2E;
 inline constexpr QRgb yellow50 = 0xFFFEFCE8;
 inline constexpr QRgb yellow300 = 0xFFFDE047;
 inline constexpr QRgb red300 = 0xFFFCA5A5;
+// The WhatsApp settings' banner.
+inline constexpr QRgb pine = 0xFF0C7053;
 } // namespace Hue
 
 // The shell's bars, panels, pop-up and status pills, in the colours their design names.

@@ -9,6 +9,11 @@ namespace ScreenTheme {
 
 namespace H = AppTheme::Hue;
 
+// The sign-in screen: the notice of a refused sign-in.
+namespace SignIn {
+inline constexpr QRgb failureNotice = AppTheme::error;
+} // namespace SignIn
+
 // The reception dashboard: its counters, the search, the booking card and today's queue.
 namespace Reception {
 inline constexpr QRgb newPatientsTint = H::azure50, newPatientsInk = H::blue700;
@@ -75,6 +80,7 @@ inline constexpr QRgb recovered = H::closingTaupe, recoveredTint = H::closingTau
 // The doctor's analytics and archive, the admin's advanced reports.
 namespace Reports {
 inline constexpr QRgb assigned = H::blue500, consulted = AppTheme::primary;
+inline constexpr QRgb tabAccent = AppTheme::primary; // the analytics' selected tab and its line
 inline constexpr QRgb approvedPill = H::amber400, consultedPill = AppTheme::primary, otherPill = AppTheme::infoSoft;
 inline constexpr QRgb rxNumber = H::rxGreen;
 inline constexpr QRgb pendingInk = H::yellow900, pendingTint = H::honey50;
@@ -86,6 +92,17 @@ inline constexpr QRgb revenue = AppTheme::textPrimary, duesGenerated = H::orange
 inline constexpr QRgb consultations = H::blue800;
 inline constexpr QRgb cash = AppTheme::success, upi = H::blue600, card = H::sky600;
 } // namespace Reports
+// The pharmacy's date-wise report: its four totals.
+namespace Pharmacy {
+inline constexpr QRgb billed = AppTheme::info, paid = AppTheme::success, duesExtended = AppTheme::warning, duesRecovered = H::cyan700;
+} // namespace Pharmacy
+
+// The WhatsApp settings: each sender account's accent and the banner over them.
+namespace Whatsapp {
+inline constexpr QRgb morning = H::blue600, evening = H::purple500, courier = H::orange500;
+inline constexpr QRgb banner = H::pine, onBanner = AppTheme::white, onBannerSoft = 0xD9FFFFFF; // white at 85 %
+} // namespace Whatsapp
+
 // The courier desk, its dispatch update, the details and the shipping slip.
 namespace Courier {
 inline constexpr QRgb page = AppTheme::surface;

@@ -52,16 +52,16 @@ QPushButton *AlertDialog::addAction(QPushButton *button)
 {
     button->setParent(this);
     actions->addWidget(button);
+    // The last button (the confirmation, after Cancel) is what Enter presses.
+    for (QPushButton *other : findChildren<QPushButton *>())
+        other->setDefault(false);
+    button->setDefault(true);
     return button;
 }
 
 QPushButton *AlertDialog::addAction(QPushButton *button, std::any result)
 {
     addAction(button);
-    // The last closing button (the confirmation, after Cancel) is what Enter presses.
-    for (QPushButton *other : findChildren<QPushButton *>())
-        other->setDefault(false);
-    button->setDefault(true);
     connect(button, &QPushButton::clicked, this, [this, result] { OverlayHost::closeDialog(this, result); });
     return button;
 }
@@ -83,10 +83,13 @@ QPushButton *AlertDialog::textButton(const QString &label, const QColor &color)
 {
     auto *b = new QPushButton(label);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 20px;"
-                                    " padding: 10px 12px; font-size: 14px; font-weight: 600; }"
-                                    "QPushButton:hover { background: %2; }")
-                         .arg(AppTheme::css(color.rgba()), AppTheme::css(QColor(color.red(), color.green(), color.blue(), 20).rgba())));
+    // The focus ring takes the place of a transparent border, so the label never moves.
+    b->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 2px solid transparent;"
+                                    " border-radius: 20px; padding: 8px 10px; font-size: 14px; font-weight: 600; }"
+                                    "QPushButton:hover { background: %2; }"
+                                    "QPushButton:focus { border-color: %3; }")
+                         .arg(AppTheme::css(color.rgba()), AppTheme::css(QColor(color.red(), color.green(), color.blue(), 20).rgba()),
+                              AppTheme::css(AppTheme::focusRing)));
     return b;
 }
 
@@ -94,11 +97,13 @@ QPushButton *AlertDialog::filledButton(const QString &label, const QColor &backg
 {
     auto *b = new QPushButton(label);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px;"
-                                    " padding: 10px 20px; font-size: 14px; font-weight: 700; }"
-                                    "QPushButton:disabled { background: %4; }")
+    b->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 2px solid transparent; border-radius: %3px;"
+                                    " padding: 8px 18px; font-size: 14px; font-weight: 700; }"
+                                    "QPushButton:disabled { background: %4; }"
+                                    "QPushButton:focus { border-color: %5; }")
                          .arg(AppTheme::css(background.rgba()), AppTheme::css(foreground.rgba()))
                          .arg(radius)
-                         .arg(AppTheme::css(QColor(background.red(), background.green(), background.blue(), 110).rgba())));
+                         .arg(AppTheme::css(QColor(background.red(), background.green(), background.blue(), 110).rgba()),
+                              AppTheme::css(AppTheme::focusRing)));
     return b;
 }

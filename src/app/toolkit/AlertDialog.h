@@ -21,7 +21,8 @@ public:
     // The title in a colour of its own (a destructive question is red).
     void setTitleColor(const QColor &color);
 
-    // Adds a button to the row. With a result, a click closes the dialog with it.
+    // Adds a button to the row; the last one added is the default, which Enter presses.
+    // With a result, a click closes the dialog with it.
     QPushButton *addAction(QPushButton *button);
     QPushButton *addAction(QPushButton *button, std::any result);
 

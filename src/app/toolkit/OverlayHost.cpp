@@ -5,11 +5,8 @@
 #include "Navigator.h"
 
 #include <QAbstractButton>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -18,6 +15,10 @@
 #include <QVariantAnimation>
 
 Q_LOGGING_CATEGORY(lcOverlay, "halvenor.toolkit.overlay", QtWarningMsg)
+
+namespace {
+constexpr char ownEnterProperty[] = "overlayOwnEnter";
+}
 
 void OverlayDetail::PendingResult::complete(std::any v)
 {
@@ -77,9 +78,12 @@ public:
     qreal sheetFactor = options.heightFactor; // a draggable sheet's share of the height now
     std::optional<int> dragFrom;              // the pointer's offset from the sheet's top while dragging
 
+    int dragDown = 0;                         // how far a drag-down sheet was pulled below its place
+
     bool draggable() const
     {
-        return options.kind == OverlayHost::Kind::BottomSheet && options.minHeightFactor > 0 && options.heightFactor > 0;
+        return options.kind == OverlayHost::Kind::BottomSheet
+               && ((options.minHeightFactor > 0 && options.heightFactor > 0) || options.dragDownDismisses);
     }
     int handleHeight() const { return draggable() ? OverlayHost::sheetHandleHeight : 0; }
 
@@ -187,7 +191,7 @@ public:
         if (options.kind == OverlayHost::Kind::SidePanel)
             r.translate(-qRound(r.width() * hidden), 0);
         else if (options.kind == OverlayHost::Kind::BottomSheet)
-            r.translate(0, qRound((r.height() + handleHeight()) * hidden));
+            r.translate(0, qRound((r.height() + handleHeight()) * hidden) + dragDown);
         content->setGeometry(r);
         if (options.kind == OverlayHost::Kind::BottomSheet)
             update();
@@ -199,18 +203,19 @@ public:
             host->close(this, {});
     }
 
-    // Focus goes round inside the overlay, never to the page below.
+    // Focus goes round inside the overlay, never to the page below, nor to the layer itself
+    // (which shows no ring: it only holds the keys while nothing inside has the focus).
     bool focusNextPrevChild(bool next) override
     {
         QWidget *start = QApplication::focusWidget();
         if (!start || !isAncestorOf(start))
             start = this;
         QWidget *w = start;
-        for (int guard = 0; guard < 10000; ++guard) {
+        for (int guard = 0; guard < 100000; ++guard) {
             w = next ? w->nextInFocusChain() : w->previousInFocusChain();
             if (!w || w == start)
                 break;
-            if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+            if (w != this && isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
                 w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
                 return true;
             }
@@ -298,8 +303,19 @@ protected:
     {
         const bool click = pressedOnBarrier && e->button() == Qt::LeftButton && onBarrier(e->position().toPoint());
         pressedOnBarrier = false;
+        const bool dragged = dragFrom.has_value();
         dragFrom.reset();
         e->accept();
+        if (dragged && options.dragDownDismisses) {
+            // Let go far enough down, the sheet goes; otherwise it comes back to its place.
+            const bool away = dragDown > sheetRect().height() / 3;
+            dragDown = 0;
+            if (away)
+                host->close(this, {});
+            else
+                placeContent();
+            return;
+        }
         if (click)
             dismiss();
     }
@@ -313,6 +329,13 @@ protected:
         if (!dragFrom || height() <= 0)
             return;
         const qreal top = pos.y() - *dragFrom;
+        if (options.dragDownDismisses) {
+            // The pointer's offset from the sheet's top is kept; the sheet only goes down.
+            dragDown = qMax(0, int(top) - (sheetRect().top() - dragDown));
+            placeContent();
+            update();
+            return;
+        }
         sheetFactor = qBound(options.minHeightFactor, (height() - top) / qreal(height()), options.maxHeightFactor);
         placeContent();
         update();
@@ -331,9 +354,10 @@ protected:
         e->accept(); // keys never reach the page below
     }
 
-    // Enter presses the focused button; away from a text field it presses the overlay's
-    // default button (the one marked default, else its only button). A text field keeps
-    // its own Enter: its form submits itself.
+    // Enter presses the focused button, else the overlay's default button (the one marked
+    // default, else its only button): from a choice, a number or a line of text too, as a
+    // form's Enter submits it. A field that runs an action of its own on Enter (a search)
+    // keeps it; a text box takes Enter for its new line and never passes it on.
     void pressDefault()
     {
         if (!content)
@@ -344,26 +368,14 @@ protected:
                 b->click();
             return;
         }
-        if (focus && focus != this && focus != content
-            && (qobject_cast<QLineEdit *>(focus) || qobject_cast<QAbstractSpinBox *>(focus) || qobject_cast<QComboBox *>(focus)
-                || qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus)))
+        if (focus && (qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus)))
             return;
-        QPushButton *only = nullptr;
-        int shown = 0;
-        for (QPushButton *b : content->findChildren<QPushButton *>()) {
-            if (!b->isVisible() || !b->isEnabled())
-                continue;
-            if (b->isDefault()) {
-                b->click();
+        for (QWidget *w = focus; w && w != content; w = w->parentWidget())
+            if (w->property(ownEnterProperty).toBool())
                 return;
-            }
-            only = b;
-            ++shown;
-        }
-        if (shown == 1)
-            only->click();
+        if (QPushButton *b = OverlayHost::defaultButton(content))
+            b->click();
     }
-
 private:
     bool pressedOnBarrier = false;
 };
@@ -397,6 +409,13 @@ OverlayHost::Options OverlayHost::draggableSheetOptions(qreal start, qreal least
     Options o = bottomSheetOptions(start);
     o.minHeightFactor = least;
     o.maxHeightFactor = most;
+    return o;
+}
+
+OverlayHost::Options OverlayHost::dragDownSheetOptions()
+{
+    Options o = bottomSheetOptions(0);
+    o.dragDownDismisses = true;
     return o;
 }
 
@@ -523,6 +542,24 @@ void OverlayHost::closeAll()
 {
     while (!layers.isEmpty())
         close(layers.last(), {});
+}
+
+void OverlayHost::keepOwnEnter(QWidget *field) { field->setProperty(ownEnterProperty, true); }
+
+QPushButton *OverlayHost::defaultButton(QWidget *content)
+{
+    // A busy default takes no Enter, and Enter does not fall to the other button meanwhile.
+    QPushButton *only = nullptr;
+    int shown = 0;
+    for (QPushButton *b : content->findChildren<QPushButton *>()) {
+        if (!b->isVisibleTo(content))
+            continue;
+        if (b->isDefault())
+            return b->isEnabled() ? b : nullptr;
+        only = b;
+        ++shown;
+    }
+    return shown == 1 && only->isEnabled() ? only : nullptr;
 }
 
 QWidget *OverlayHost::topContent() const { return layers.isEmpty() ? nullptr : layers.last()->content.data(); }

@@ -15,6 +15,7 @@
 
 class Navigator;
 class OverlayLayer;
+class QPushButton;
 
 namespace OverlayDetail {
 // The result of one overlay: set once when it closes; resumes whoever awaits it.
@@ -72,6 +73,9 @@ public:
         // Above 0 (with a heightFactor): a drag handle on top, and the sheet can be dragged
         // between this share of the window's height and maxHeightFactor.
         qreal minHeightFactor = 0;
+        // A sheet of its content's height with a drag handle: it follows a drag down and,
+        // let go past a third of its height, is dismissed; otherwise it goes back.
+        bool dragDownDismisses = false;
     };
     // The white card a bottom sheet sits on (its top corners rounded) and its handle strip.
     static constexpr int sheetRadius = 24;
@@ -81,6 +85,8 @@ public:
     static Options bottomSheetOptions(qreal heightFactor = 0);
     // A sheet that starts at start of the window's height and is dragged between least and most.
     static Options draggableSheetOptions(qreal start, qreal least, qreal most);
+    // A sheet as tall as its content that is dismissed by dragging it down.
+    static Options dragDownSheetOptions();
 
     // Covers window; navigator (optional) ties overlays to the page they were opened on.
     explicit OverlayHost(QWidget *window, Navigator *navigator = nullptr);
@@ -115,6 +121,13 @@ public:
     bool closeTop(std::any result = {});
     // Dismisses every overlay, top first.
     void closeAll();
+
+    // Enter in an overlay presses its default button, also from a text field; a field whose
+    // Enter runs an action of its own (a search) is marked with this.
+    static void keepOwnEnter(QWidget *field);
+    // What Enter presses in content: the visible, enabled button marked default, else the
+    // only such button (null: none).
+    static QPushButton *defaultButton(QWidget *content);
 
     // Open overlays (closing ones are gone already), and the topmost one's content.
     int count() const { return int(layers.size()); }

@@ -71,10 +71,12 @@ PickerCard buildCard(const QString &caption, const PickerStyle &style)
     column->addLayout(pc.body, 1);
 
     const QColor buttonColor = style.buttons.isValid() ? style.buttons : style.primary;
-    const QString buttonCss = QStringLiteral("QPushButton { background: transparent; color: %1; border: none; border-radius: 20px;"
-                                             " padding: 10px 14px; font-size: 14px; font-weight: 600; }"
-                                             "QPushButton:hover { background: %2; }")
-                                  .arg(rgba(buttonColor), rgba(withAlpha(buttonColor, 20)));
+    // The focus ring takes the place of a transparent border, so the label never moves.
+    const QString buttonCss = QStringLiteral("QPushButton { background: transparent; color: %1; border: 2px solid transparent;"
+                                             " border-radius: 20px; padding: 8px 12px; font-size: 14px; font-weight: 600; }"
+                                             "QPushButton:hover { background: %2; }"
+                                             "QPushButton:focus { border-color: %3; }")
+                                  .arg(rgba(buttonColor), rgba(withAlpha(buttonColor, 20)), rgba(QColor::fromRgba(AppTheme::focusRing)));
     auto *row = new QHBoxLayout;
     row->setContentsMargins(12, 0, 12, 0);
     row->addStretch(1);
@@ -82,6 +84,7 @@ PickerCard buildCard(const QString &caption, const PickerStyle &style)
     pc.cancel->setObjectName(QStringLiteral("pickerCancel"));
     pc.ok = new QPushButton(QStringLiteral("OK"), pc.card);
     pc.ok->setObjectName(QStringLiteral("pickerOk"));
+    pc.ok->setDefault(true); // Enter away from the calendar takes what is marked
     for (QPushButton *b : {pc.cancel, pc.ok}) {
         b->setStyleSheet(buttonCss);
         b->setCursor(Qt::PointingHandCursor);

@@ -49,27 +49,37 @@ QCoro::Task<ReportUpload::Outcome> uploadReport(AppContext *context, QWidget *wi
     }
     showPreparing();
     QPointer<PatientRecordStore> records(store);
-    auto task = records->upload(patientId, path, upload.title, upload.visitId, [progress = upload.progress](qint64 sent, qint64 total) {
-        if (progress)
-            progress(UploadProgress::sendingText(sent, total));
-    });
+    // The files the user sees: one the records show besides them after a lost answer is this one.
+    std::optional<QList<PatientAttachmentPtr>> seen;
+    if (grid && grid->files().hasValue())
+        seen = grid->files().value();
+    auto task = records->upload(
+        patientId, path, upload.title, upload.visitId,
+        [progress = upload.progress](qint64 sent, qint64 total) {
+            if (progress)
+                progress(UploadProgress::sendingText(sent, total));
+        },
+        std::move(seen));
     const PatientRecordStore::Upload stored = co_await std::move(task);
     if (upload.done)
         upload.done();
-    const Outcome outcome = stored ? Outcome::Stored : stored.write.unconfirmed() ? Outcome::MaybeStored : Outcome::Failed;
+    using Check = WriteResult::Check;
+    const Outcome outcome = stored                                    ? Outcome::Stored
+                            : !stored.write.unconfirmed()             ? Outcome::Failed
+                            : stored.write.check == Check::NotSaved   ? Outcome::Failed
+                                                                      : Outcome::MaybeStored;
     if (ctx) {
-        switch (outcome) {
-        case Outcome::Stored:
+        if (stored.write.unconfirmed()) {
+            // What reading the patient's files back found, said in its own words.
+            const QString said = stored.write.message.isEmpty() ? ApiText::unconfirmed : DisplayText::cleaned(stored.write.message);
+            Kit::notify(ctx->snackBars(), said, outcome == Outcome::Stored ? Kit::Tone::Success : Kit::Tone::Error, longNoticeMs);
+        } else if (outcome == Outcome::Stored) {
             Kit::notify(ctx->snackBars(), ReportUpload::uploadedText, Kit::Tone::Success, shortNoticeMs);
-            break;
-        case Outcome::MaybeStored:
-            Kit::notify(ctx->snackBars(), stored.write.message.isEmpty() ? ApiText::unconfirmed : DisplayText::cleaned(stored.write.message),
-                        Kit::Tone::Error, longNoticeMs);
-            break;
-        default: Kit::notify(ctx->snackBars(), ReportUpload::failedText, Kit::Tone::Error, shortNoticeMs); break;
+        } else {
+            Kit::notify(ctx->snackBars(), ReportUpload::failedText, Kit::Tone::Error, shortNoticeMs);
         }
     }
-    // A lost answer may have stored the file: the list shows whether it did.
+    // The list shows the file that arrived, or may have.
     if (grid && outcome != Outcome::Failed)
         grid->load();
     co_return outcome;

@@ -29,7 +29,7 @@ struct ReportUpload
 };
 
 // Picks a photo for the grid's patient, recodes it on a worker, uploads it, tells the outcome in
-// the window's notice (the unconfirmed-write text when the answer was lost) and reads the grid
-// again when the file arrived or may have. The outcome is told even when the screen that asked
+// the window's notice (when the answer was lost: that it is being checked, then what reading the
+// patient's files back found) and reads the grid again when the file arrived or may have. The outcome is told even when the screen that asked
 // has gone: the file did or did not arrive all the same.
 QCoro::Task<ReportUpload::Outcome> uploadReport(AppContext *ctx, QWidget *window, AttachmentGrid *grid, ReportUpload upload);

@@ -459,6 +459,7 @@ void VoiceSearchDialog::connectControls()
     connect(field, &QLineEdit::cursorPositionChanged, this, &VoiceSearchDialog::onTextChanged);
     connect(field, &QLineEdit::selectionChanged, this, &VoiceSearchDialog::onTextChanged);
     connect(field, &QLineEdit::returnPressed, this, &VoiceSearchDialog::submitSearch);
+    OverlayHost::keepOwnEnter(field);
     connect(clear, &QToolButton::clicked, this, [this] {
         debounce->stop();
         field->clear();

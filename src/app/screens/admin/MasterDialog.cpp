@@ -48,8 +48,6 @@ void MasterDialog::addField(Kit::FormField *field)
 {
     field->setParent(this);
     fields->addWidget(field);
-    if (QLineEdit *edit = field->lineEdit())
-        connect(edit, &QLineEdit::returnPressed, primaryButton, &QPushButton::click);
     connect(field, &Kit::FormField::edited, this, &MasterDialog::clearError);
 }
 

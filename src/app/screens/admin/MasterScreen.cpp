@@ -160,6 +160,9 @@ bool MasterScreen::matches(const QString &query, const QStringList &values)
 
 QString MasterScreen::failureText(const WriteResult &result, const QString &fixed)
 {
+    // No answer came: what the list read back found, never a fixed text that hides it.
+    if (result.unconfirmed())
+        return result.message;
     if (!result.serverMessage.isEmpty())
         return DisplayText::cleaned(result.serverMessage);
     if (result.status == 0)
@@ -309,7 +312,8 @@ QCoro::Task<> MasterScreen::submit(QPointer<MasterDialog> form, std::function<QS
     if (result.accepted) {
         if (form)
             OverlayHost::closeDialog(form);
-        say(success, true);
+        // Saved after a lost answer: the list read back says so in its own words.
+        say(outcomeText(result, success, failure), true);
         co_return;
     }
     const QString why = failureText(result, failure);
@@ -345,5 +349,5 @@ QCoro::Task<> MasterScreen::askDelete(QPointer<MasterDialog> question, std::func
     if (!self)
         co_return;
     setBusy(false);
-    say(result.accepted ? success : failureText(result, failure), result.accepted);
+    say(result.accepted ? outcomeText(result, success, failure) : failureText(result, failure), result.accepted);
 }

@@ -11,6 +11,7 @@
 #include "models/DisplayText.h"
 #include "providers/WhatsappStore.h"
 #include "theme/AppTheme.h"
+#include "theme/ScreenTheme.h"
 #include "toolkit/Icons.h"
 #include "toolkit/PictureDecoding.h"
 #include "toolkit/SnackBarHost.h"
@@ -32,13 +33,14 @@ const QString greeting =
 // Below this width the cards, and the form beside the rules, stand under each other.
 constexpr int wideRows = 900;
 
-Kit::Tone accentOf(const QString &key)
+QColor accentOf(const QString &key)
 {
+    namespace W = ScreenTheme::Whatsapp;
     if (key == QLatin1String("morning"))
-        return Kit::Tone::Info;
+        return AppTheme::color(W::morning);
     if (key == QLatin1String("courier"))
-        return Kit::Tone::Warning;
-    return Kit::Tone::Primary;
+        return AppTheme::color(W::courier);
+    return AppTheme::color(W::evening);
 }
 
 } // namespace
@@ -55,7 +57,8 @@ public:
         auto *head = new QHBoxLayout;
         auto *titles = new QVBoxLayout;
         titles->setSpacing(2);
-        auto *title = new Kit::Text(c.title, AppTheme::cardTitle, accentOf(c.key), this);
+        auto *title = new Kit::Text(c.title, AppTheme::cardTitle, Kit::Tone::Normal, this);
+        title->setColor(accentOf(c.key));
         title->setObjectName(QStringLiteral("accountTitle"));
         titles->addWidget(title);
         titles->addWidget(Kit::Text::wrapped(c.subtitle, AppTheme::smallBody, Kit::Tone::Muted, this));
@@ -204,22 +207,23 @@ WhatsappSettingsScreen::WhatsappSettingsScreen(AppContext *ctx, QWidget *parent)
 
 QWidget *WhatsappSettingsScreen::buildHeader()
 {
+    namespace W = ScreenTheme::Whatsapp;
     auto *header = new Kit::Card(content(), 24);
     header->setObjectName(QStringLiteral("whatsappHeader"));
-    header->setTone(Kit::Tone::Primary);
+    header->setColors(AppTheme::color(W::banner), QColor());
     auto *row = new QBoxLayout(QBoxLayout::LeftToRight);
     row->setSpacing(16);
-    row->addWidget(new Kit::Glyph(QStringLiteral("forum"), Kit::toneColor(Kit::Tone::Primary), 36, header), 0, Qt::AlignTop);
+    row->addWidget(new Kit::Glyph(QStringLiteral("forum"), AppTheme::color(W::onBanner), 36, header), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(Kit::Text::wrapped(QStringLiteral("Multi-Session WhatsApp Settings"), AppTheme::mediumHeading,
+    texts->addWidget(Kit::Text::wrapped(QStringLiteral("Multi-Session WhatsApp Settings"), AppTheme::mediumHeading.colored(W::onBanner),
                                         Kit::Tone::Normal, header));
     texts->addWidget(
         Kit::Text::wrapped(QStringLiteral("Manage shifts and courier dispatch accounts independently. Active instances "
                                           "automatically routing messages."),
-                           AppTheme::body, Kit::Tone::Muted, header));
+                           AppTheme::body.colored(W::onBannerSoft), Kit::Tone::Normal, header));
     row->addLayout(texts, 1);
-    auto *refresh = new Kit::Button(QStringLiteral("Refresh Status"), Kit::Button::Variant::Outlined, header);
+    auto *refresh = new Kit::Button(QStringLiteral("Refresh Status"), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::OnDark, header);
     refresh->setObjectName(QStringLiteral("refreshStatus"));
     refresh->setIconName(QStringLiteral("refresh"));
     refresh->setAction([this] { return fetchStatus(); });
@@ -383,9 +387,11 @@ QCoro::Task<> WhatsappSettingsScreen::restart(QString key)
     if (!self)
         co_return;
     report(result, QStringLiteral("Restart signal sent"), QStringLiteral("Failed to restart the session"));
-    // Busy through the status read that follows.
-    auto reading = fetchStatus();
-    co_await std::move(reading);
+    // Busy through the status read that follows (a lost answer's read back was that read).
+    if (result.check == WriteResult::Check::NotDone) {
+        auto reading = fetchStatus();
+        co_await std::move(reading);
+    }
     if (self)
         setBusy(false);
 }
@@ -399,8 +405,10 @@ QCoro::Task<> WhatsappSettingsScreen::logout(QString key)
     if (!self)
         co_return;
     report(result, QStringLiteral("Logged out successfully"), QStringLiteral("Failed to log out the session"));
-    auto reading = fetchStatus();
-    co_await std::move(reading);
+    if (result.check == WriteResult::Check::NotDone) {
+        auto reading = fetchStatus();
+        co_await std::move(reading);
+    }
     if (self)
         setBusy(false);
 }
@@ -427,6 +435,9 @@ void WhatsappSettingsScreen::report(const WriteResult &result, const QString &su
 {
     if (result.accepted)
         say(result.messageOr(success), true);
+    else if (result.unconfirmed())
+        // It went out: what the status read back shows, never "not reached".
+        say(result.message, false);
     else if (result.status == 0)
         say(QStringLiteral("Failed to reach the server"), false);
     else

@@ -11,6 +11,7 @@
 #include "kit/Text.h"
 #include "kit/Tone.h"
 #include "theme/AppTheme.h"
+#include "theme/ScreenTheme.h"
 #include "toolkit/Animations.h"
 #include "toolkit/Icons.h"
 #include "toolkit/Navigator.h"
@@ -588,8 +589,11 @@ QCoro::Task<> SplashScreen::handleLogin()
         co_return;
     }
     const std::optional<QString> message = context->clinic()->loginMessage();
-    const QString text = message && !message->isEmpty() ? *message : fallbackLoginMessage;
-    Kit::notify(context->snackBars(), text, Kit::Tone::Error);
+    Kit::Notice refused;
+    refused.text = message && !message->isEmpty() ? *message : fallbackLoginMessage;
+    refused.tone = Kit::Tone::Error;
+    refused.fill = AppTheme::color(ScreenTheme::SignIn::failureNotice);
+    Kit::notify(context->snackBars(), refused);
 }
 
 void SplashScreen::showForm()

@@ -43,7 +43,10 @@ Collection collectionCard(QWidget *parent, const QString &title, const QString &
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(new Kit::Glyph(icon, AppTheme::color(color), 20, card));
-    head->addWidget(new Kit::ElidedLabel(title, AppTheme::caption, Kit::Tone::Muted, card), 1);
+    // A narrow card wraps its title and its footer rather than cutting them.
+    auto *heading = new Kit::ElidedLabel(title, AppTheme::caption, Kit::Tone::Muted, card);
+    heading->setMaxLines(2);
+    head->addWidget(heading, 1);
     card->column()->addLayout(head);
     auto *value = new Kit::Text(ClosingParts::money(0), AppTheme::figure, card);
     value->setObjectName(u"collectionValue"_s);
@@ -51,6 +54,7 @@ Collection collectionCard(QWidget *parent, const QString &title, const QString &
     card->column()->addWidget(value);
     auto *footer = new Kit::ElidedLabel({}, AppTheme::captionBody, Kit::Tone::Normal, card);
     footer->setObjectName(u"collectionFooter"_s);
+    footer->setMaxLines(2);
     footer->setColor(AppTheme::color(footerColor));
     card->column()->addWidget(footer);
     return {card, value, footer};

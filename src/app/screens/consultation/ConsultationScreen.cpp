@@ -137,6 +137,7 @@ ConsultationScreen::ConsultationScreen(AppContext *ctx, AppointmentPtr appointme
       visit(std::move(appointment))
 {
     setObjectName(QStringLiteral("ConsultationScreen"));
+    setShowsStaleNotice();
     patient = visit && visit->patient ? visit->patient : std::make_shared<Patient>();
     setMaxContentWidth(maxBodyWidth);
     setContentSpacing(16);
@@ -274,12 +275,10 @@ QCoro::Task<> ConsultationScreen::submit()
     const bool saved = result.accepted;
     if (!self || !ctx->navigator() || ctx->navigator()->top() != self)
         co_return;
-    // After a time-out the records were read back: the user reads what they showed.
-    if (result.unconfirmed())
-        Kit::notify(ctx->snackBars(), DisplayText::cleaned(result.message), saved ? Kit::Tone::Success : Kit::Tone::Error,
-                    saved ? 4000 : 8000);
-    else
-        Kit::notify(ctx->snackBars(), saved ? submittedText : submitFailedText, saved ? Kit::Tone::Success : Kit::Tone::Error, 4000);
+    // A refusal says the server's words, no connection says so, and after a time-out the
+    // user reads what reading the records back showed.
+    Kit::notify(ctx->snackBars(), outcomeText(result, submittedText, submitFailedText),
+                saved ? Kit::Tone::Success : Kit::Tone::Error, result.unconfirmed() && !saved ? 8000 : 4000);
     if (saved)
         ctx->navigator()->pop();
 }

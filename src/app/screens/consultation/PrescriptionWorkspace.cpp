@@ -80,6 +80,7 @@ QHBoxLayout *dialogActions(QWidget *dialog, std::function<void()> add)
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { OverlayHost::closeDialog(dialog); });
     auto *ok = new Kit::Button(QStringLiteral("Add"), Kit::Button::Variant::Filled, dialog);
     ok->setObjectName(QStringLiteral("dialogAdd"));
+    ok->setDefault(true);
     QObject::connect(ok, &QPushButton::clicked, dialog, std::move(add));
     row->addWidget(cancel);
     row->addWidget(ok);
@@ -377,10 +378,8 @@ MedicineDialog::MedicineDialog(QWidget *parent) : Kit::Card(parent, 20)
     column->addLayout(dialogActions(this, [this] { accept(); }));
     const std::pair<Kit::FormField *, const char *> named[] = {
         {name, "name"}, {potency, "potency"}, {dosage, "dosage"}, {days, "days"}, {price, "price"}};
-    for (const auto &[f, id] : named) {
+    for (const auto &[f, id] : named)
         f->lineEdit()->setObjectName(QStringLiteral("medicine_") + QLatin1String(id));
-        connect(f->lineEdit(), &QLineEdit::returnPressed, this, &MedicineDialog::accept);
-    }
 }
 
 QSize MedicineDialog::sizeHint() const
@@ -430,8 +429,6 @@ RemedyDialog::RemedyDialog(QWidget *parent) : Kit::Card(parent, 20)
     column->addWidget(name);
     column->addWidget(remarks);
     column->addLayout(dialogActions(this, [this] { accept(); }));
-    for (Kit::FormField *f : {name, remarks})
-        connect(f->lineEdit(), &QLineEdit::returnPressed, this, &RemedyDialog::accept);
 }
 
 QSize RemedyDialog::sizeHint() const

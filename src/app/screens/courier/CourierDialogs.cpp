@@ -99,6 +99,8 @@ CourierSheet::CourierSheet(int width, QWidget *parent) : QWidget(parent), prefer
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setProperty("kitScroll", true);
+    // No Tab stop of its own (it would show no ring); it still follows the focus down.
+    scroll->setFocusPolicy(Qt::NoFocus);
     bodyWidget = new QWidget(scroll);
     bodyColumn = new QVBoxLayout(bodyWidget);
     bodyColumn->setContentsMargins(20, 18, 20, 12);
@@ -106,7 +108,7 @@ CourierSheet::CourierSheet(int width, QWidget *parent) : QWidget(parent), prefer
     scroll->setWidget(bodyWidget);
     frame->column()->addWidget(scroll, 1);
 
-    auto *foot = new QWidget(frame);
+    foot = new QWidget(frame);
     footerRow = new QHBoxLayout(foot);
     footerRow->setContentsMargins(20, 10, 20, 16);
     footerRow->setSpacing(10);
@@ -114,12 +116,39 @@ CourierSheet::CourierSheet(int width, QWidget *parent) : QWidget(parent), prefer
     frame->column()->addWidget(foot);
 }
 
-QSize CourierSheet::sizeHint() const
+// The buttons stand one under another where one line cannot hold them whole (set after
+// the layout pass that resized the sheet).
+void CourierSheet::resizeEvent(QResizeEvent *event)
 {
-    const QSize inner = QWidget::sizeHint();
-    // The body's whole height, so a tall window shows it without a scroll bar.
-    const int bodyHeight = bodyWidget->sizeHint().height();
-    return QSize(preferredWidth, qMax(inner.height(), bodyHeight + barBox->sizeHint().height() + 80));
+    QWidget::resizeEvent(event);
+    const QMargins m = footerRow->contentsMargins();
+    int needed = m.left() + m.right();
+    int buttons = 0;
+    for (int i = 0; i < footerRow->count(); ++i) {
+        if (QWidget *w = footerRow->itemAt(i)->widget(); w && !w->isHidden()) {
+            needed += w->sizeHint().width();
+            ++buttons;
+        }
+    }
+    needed += footerRow->spacing() * qMax(0, buttons - 1);
+    const auto direction = needed > width() ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+    if (footerRow->direction() != direction)
+        QMetaObject::invokeMethod(this, [this, direction] { footerRow->setDirection(direction); }, Qt::QueuedConnection);
+}
+
+QSize CourierSheet::sizeHint() const { return QSize(preferredWidth, heightForWidth(preferredWidth)); }
+
+// The whole body at that width: a window with room shows it without a scroll bar, and
+// only a short one scrolls it.
+int CourierSheet::heightForWidth(int width) const
+{
+    const auto heightOf = [](const QWidget *w, int at) {
+        const int h = w->hasHeightForWidth() ? w->heightForWidth(at) : -1;
+        return h >= 0 ? h : w->sizeHint().height();
+    };
+    const QMargins around = frame->column()->contentsMargins() + frame->contentsMargins();
+    const int inner = width - around.left() - around.right();
+    return heightOf(barBox, inner) + heightOf(bodyWidget, inner) + heightOf(foot, inner) + around.top() + around.bottom();
 }
 
 void CourierSheet::setBar(const QString &icon, const QString &title, QRgb ground, QRgb ink)
@@ -266,11 +295,12 @@ QWidget *DispatchUpdateDialog::buildWhatsAppNote()
 // Cancel, and the save that keeps the dialog open until the server takes the update.
 void DispatchUpdateDialog::buildButtons()
 {
-    cancel = new Kit::Button(QStringLiteral("Cancel"), Kit::Button::Variant::Text, Kit::Button::ButtonTone::Neutral, this);
+    cancel = new Kit::Button(QStringLiteral("Cancel"), Kit::Button::Variant::Text, Kit::Button::ButtonTone::Muted, this);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     connect(cancel, &QPushButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
-    save = new Kit::Button(QStringLiteral("Update & Save"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Warning, this);
+    save = new Kit::Button(QStringLiteral("Update & Save"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Attention, this);
     save->setObjectName(QStringLiteral("saveButton"));
+    save->setDefault(true);
     save->setAction([this]() -> QCoro::Task<> {
         error->hide();
         return runSave(QPointer<DispatchUpdateDialog>(this), context, deskPage, order->id, CourierRules::updateValues(working),
@@ -320,14 +350,8 @@ QCoro::Task<> DispatchUpdateDialog::runSave(QPointer<DispatchUpdateDialog> self,
         }
         co_return;
     }
-    QString said = outcomeText(result, {}, failedText);
-    if (result.status == 0 && store) {
-        // No answer: the update may or may not have been stored. Read the page again so the
-        // rows show what the server holds, and say so.
-        said = failedText + QStringLiteral(" The server did not confirm the update; the list was read again, check the order before saving again.");
-        auto reading = store->fetchPage(reload);
-        co_await std::move(reading);
-    }
+    // A lost answer says what the page read back found (the rows show it too).
+    const QString said = outcomeText(result, {}, failedText);
     if (self) {
         self->error->setText(said);
         self->error->show();
@@ -408,6 +432,7 @@ ShippingSlipDialog::ShippingSlipDialog(AppContext *ctx, ShippingSlip slip, Kit::
     connect(savePdf, &QPushButton::clicked, this, [this] { saveLabel(context, texts, deskPage); });
     print = new Kit::Button(QStringLiteral("Print Shipping Label"), Kit::Button::Variant::Filled, Kit::Button::ButtonTone::Primary, this);
     print->setObjectName(QStringLiteral("printLabelButton"));
+    print->setDefault(true);
     print->setIconName(QStringLiteral("print"));
     connect(print, &QPushButton::clicked, this, [this] {
         const ShippingSlip slip = texts;

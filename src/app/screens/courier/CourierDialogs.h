@@ -31,18 +31,22 @@ class CourierSheet : public QWidget
 public:
     CourierSheet(int width, QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     void setBar(const QString &icon, const QString &title, QRgb ground, QRgb ink);
     QWidget *body() const { return bodyWidget; }
     QVBoxLayout *bodyLayout() const { return bodyColumn; }
     QHBoxLayout *footer() const { return footerRow; }
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     int preferredWidth;
     Kit::Card *frame;
     QWidget *barBox;
     QWidget *bodyWidget;
+    QWidget *foot;
     QVBoxLayout *bodyColumn;
     QHBoxLayout *footerRow;
 };

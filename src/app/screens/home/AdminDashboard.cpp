@@ -108,6 +108,7 @@ AdminDashboardView::AdminDashboardView(AppContext *context, QWidget *parent)
     : ScreenPage(context, PageBarOptions::none(), Body::Scroll, parent), ctx(context)
 {
     setObjectName(QStringLiteral("adminDashboard"));
+    setShowsStaleNotice();
     // The cards keep their own 24 px margins inside the 1200 px column.
     setContentMargins(0);
     setMaxContentWidth(maxContentWidth);

@@ -351,6 +351,7 @@ WalkInSheet::WalkInSheet(QWidget *parent) : QWidget(parent)
     button->setSize(Kit::Button::Size::Large);
     submit = button;
     submit->setObjectName(QStringLiteral("walkInSubmit"));
+    submit->setDefault(true); // Enter in any field sends the form
     connect(submit, &QPushButton::clicked, this, &WalkInSheet::send);
     column->addWidget(submit);
 
@@ -381,7 +382,6 @@ void WalkInSheet::buildFields(QVBoxLayout *column)
         field->setDense(false);
         QLineEdit *edit = field->lineEdit();
         edit->setObjectName(objectName);
-        connect(edit, &QLineEdit::returnPressed, this, &WalkInSheet::send);
         fields.append(field);
         return field;
     };
@@ -504,6 +504,7 @@ GenericDashboard::GenericDashboard(AppContext *context, QWidget *parent)
     : ScreenPage(context, PageBarOptions::none(), Body::Scroll, parent), ctx(context)
 {
     setObjectName(QStringLiteral("genericDashboard"));
+    setShowsStaleNotice();
     setContentMargins(24);
     setMaxContentWidth(1200);
     scrollArea()->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -146,7 +146,8 @@ protected:
         p.drawPixmap(QPointF(card.center().x() - picture.width() / 2, y + (48 - picture.height()) / 2), image);
         y += 48 + 10;
 
-        const QRectF textBox(card.left() + 12, y, card.width() - 24, 0);
+        // The title may take all but a small inset: a narrow tile keeps "Prescriptions" whole.
+        const QRectF textBox(card.left() + 8, y, card.width() - 16, 0);
         const QFont titleFont = AppTheme::strong.font();
         const QFontMetricsF titleMetrics(titleFont);
         const QStringList titleLines = twoLines(text(), titleFont, textBox.width());
@@ -228,12 +229,22 @@ private:
     QPointer<QVariantAnimation> animation;
 };
 
-Kit::PillFace tokenPill(const Appointment &a)
+// The token box: amber while the patient waits, green once called to the cabin.
+Kit::CardToken tokenBox(const Appointment &a)
 {
     const bool waiting = a.status == QLatin1String("pending");
-    return {QStringLiteral("TOKEN ") + DisplayText::isolated(a.tokenNumber), AppTheme::color(waiting ? D::pendingText : D::approvedText),
-            AppTheme::color(waiting ? D::pendingBackground : D::approvedBackground)};
+    // A visit booked here has no token until the server's queue gives it one: the box shows none.
+    return {QStringLiteral("TOKEN"),
+            DisplayText::cleaned(a.tokenNumber),
+            AppTheme::color(waiting ? D::pendingCaption : D::approvedCaption),
+            AppTheme::color(waiting ? D::pendingText : D::approvedText),
+            AppTheme::color(waiting ? D::pendingBackground : D::approvedBackground),
+            {},
+            AppTheme::color(waiting ? D::pendingBorder : D::approvedBorder),
+            false};
 }
+
+constexpr int queueActionWidth = 130;
 
 Kit::CardFace dashboardQueueCard(const AppointmentPtr &a)
 {
@@ -241,14 +252,14 @@ Kit::CardFace dashboardQueueCard(const AppointmentPtr &a)
     const bool waiting = a->status == QLatin1String("pending");
     const Patient empty;
     const Patient &p = a->patient ? *a->patient : empty;
-    face.topPill = tokenPill(*a);
-    face.trailing = Format::time12h(a->appointmentTime);
+    face.token = tokenBox(*a);
     face.lines = {{DisplayText::cleaned(p.name), AppTheme::strong},
                   {QStringLiteral("UHID: ") + DisplayText::isolated(p.uhid) + QStringLiteral("  \u2022  ") + QString::number(p.age) + QStringLiteral(" Y / ")
                        + DisplayText::isolated(p.gender),
                    AppTheme::smallBody, Kit::Tone::Muted}};
-    face.sidePill = waiting ? Kit::PillFace{QStringLiteral("Pending Approval"), AppTheme::color(D::pendingPill), AppTheme::color(D::pendingPillBackground)}
-                            : Kit::PillFace{QStringLiteral("Approved"), AppTheme::color(D::approvedPill), AppTheme::color(D::approvedPillBackground)};
+    face.asideLines = {{Format::time12h(a->appointmentTime), AppTheme::labelStrong, Kit::Tone::Normal, {}, 1, QStringLiteral("schedule")}};
+    face.asidePill = waiting ? Kit::PillFace{QStringLiteral("Pending Approval"), AppTheme::color(D::pendingPill), AppTheme::color(D::pendingPillBackground)}
+                             : Kit::PillFace{QStringLiteral("Approved"), AppTheme::color(D::approvedPill), AppTheme::color(D::approvedPillBackground)};
     face.actionsBeside = true;
     if (waiting)
         face.actions = {{QStringLiteral("approve"), QStringLiteral("Approve"), Kit::Button::Variant::Filled,
@@ -256,6 +267,9 @@ Kit::CardFace dashboardQueueCard(const AppointmentPtr &a)
     else
         face.actions = {{QStringLiteral("consult"), QStringLiteral("Consult"), Kit::Button::Variant::Outlined,
                          Kit::Button::ButtonTone::Info, QStringLiteral("medical_services")}};
+    if (!waiting)
+        face.actions.first().color = AppTheme::color(D::consultAction);
+    face.actions.first().width = queueActionWidth;
     return face;
 }
 
@@ -294,6 +308,7 @@ DoctorDashboardView::DoctorDashboardView(AppContext *ctx, QWidget *parent)
     : ScreenPage(ctx, PageBarOptions::none(), Body::Scroll, parent), desk(new DoctorDeskStore(ctx->clinic(), this))
 {
     setObjectName(QStringLiteral("DoctorDashboardView"));
+    setShowsStaleNotice();
     // At most 1400 px with 24 px inside it, so wide windows centre the column.
     setMaxContentWidth(maxWidth - 2 * sideMargin);
     setContentMargins(QMargins(sideMargin, 64, sideMargin, 24));
@@ -411,8 +426,9 @@ QWidget *DoctorDashboardView::buildQueue()
                 context()->shell()->open(Route::Consultation, {.appointment = a});
             return;
         }
-        const QString id = a->id;
-        list->runBusy(id, [this, id]() { return approve(id); });
+        // One press, one call: a second press on the same visit while its call runs does nothing.
+        if (!approving.contains(a->id))
+            (void)approve(a->id);
     });
     return list;
 }
@@ -460,7 +476,8 @@ bool DoctorDashboardView::eventFilter(QObject *watched, QEvent *event)
     return Kit::Page::eventFilter(watched, event);
 }
 
-int DoctorDashboardView::metricColumns(int width) { return width < narrowBelow ? 2 : 4; }
+// One column where two would cut their labels' longest words (beside the doctor's rail).
+int DoctorDashboardView::metricColumns(int width) { return width < oneMetricBelow ? 1 : width < narrowBelow ? 2 : 4; }
 
 void DoctorDashboardView::placeTiles()
 {
@@ -500,15 +517,26 @@ void DoctorDashboardView::rebuild()
     metrics.at(3)->setValue(QString::number(c.consulted));
     badge->setFace(Kit::PillFace{QString::number(c.waiting), Qt::white, AppTheme::color(D::red)});
     model->setRows(queueOf(clinic->appointments()));
+    markApproving();
+}
+
+void DoctorDashboardView::markApproving()
+{
+    for (const AppointmentPtr &a : model->rows())
+        list->setRowBusy(a->id, approving.contains(a->id) && a->status == QLatin1String("pending"));
 }
 
 QCoro::Task<> DoctorDashboardView::approve(QString appointmentId)
 {
     QPointer<DoctorDashboardView> self(this);
+    approving.insert(appointmentId);
+    markApproving();
     auto call = context()->clinic()->approveAppointment(appointmentId);
     const WriteResult result = co_await std::move(call);
     if (!self)
         co_return;
+    approving.remove(appointmentId);
+    list->setRowBusy(appointmentId, false);
     // An answer whose "message" is no text is one the dashboard cannot read out.
     if (result.accepted && result.messageIsText())
         showToast(approvedTitle, result.messageOr(approvedFallback), true);

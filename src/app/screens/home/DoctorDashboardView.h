@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 
 class DoctorDeskStore;
 class QGridLayout;
@@ -45,6 +46,7 @@ public:
     // Four counters in a row; two rows of two on a narrow window, so each stays readable.
     static int metricColumns(int width);
     static constexpr int narrowBelow = 700;
+    static constexpr int oneMetricBelow = 350;
 
     static constexpr int sideMargin = 24;
     static constexpr int maxWidth = 1400;
@@ -72,6 +74,9 @@ private:
     void rebuild();
     void placeTiles();
     QCoro::Task<> approve(QString appointmentId);
+    // A row whose Approve call runs is busy only while it still waits: once marked approved,
+    // its Consult can be used at once.
+    void markApproving();
     void showToast(const QString &title, const QString &message, bool success);
 
     QList<Kit::StatTile *> metrics;
@@ -84,4 +89,5 @@ private:
     Kit::RowList *list = nullptr;
     Kit::RowModel<AppointmentPtr> *model = nullptr;
     DoctorDeskStore *desk = nullptr;
+    QSet<QString> approving; // the visits whose Approve call runs
 };

@@ -5,6 +5,7 @@
 #include "kit/Button.h"
 #include "kit/Card.h"
 #include "kit/RowList.h"
+#include "kit/TabBar.h"
 #include "kit/Text.h"
 #include "models/DisplayText.h"
 #include "models/Format.h"
@@ -19,7 +20,6 @@
 #include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 
 namespace {
@@ -33,50 +33,6 @@ QString patientName(const AppointmentPtr &a) { return a->patient ? a->patient->n
 
 } // namespace
 
-// One half of the tab bar: its accent tints the selected half and underlines it.
-class QueueTab : public QAbstractButton
-{
-public:
-    QueueTab(QRgb accent, QWidget *parent) : QAbstractButton(parent), accent(accent)
-    {
-        setCheckable(true);
-        setAutoExclusive(false);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setMinimumHeight(46);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return {200, 46}; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = rect();
-        if (isChecked()) {
-            QColor tint = AppTheme::color(accent);
-            tint.setAlphaF(0.08);
-            p.fillRect(r, tint);
-            p.fillRect(QRectF(r.left(), r.bottom() - 2.5, r.width(), 2.5), AppTheme::color(accent));
-        }
-        QFont f = (isChecked() ? AppTheme::labelStrong : AppTheme::label).font();
-        p.setFont(f);
-        p.setPen(isChecked() ? AppTheme::color(accent) : AppTheme::color(D::idleTab));
-        const QString shown = QFontMetrics(f).elidedText(text(), Qt::ElideRight, width() - 16);
-        p.drawText(r, Qt::AlignCenter, shown);
-        setToolTip(shown == text() ? QString() : text());
-        if (hasFocus()) {
-            p.setPen(QPen(AppTheme::color(AppTheme::focusRing), 2));
-            p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(r.adjusted(2, 2, -2, -2), 6, 6);
-        }
-    }
-
-private:
-    QRgb accent;
-};
-
 namespace {
 
 Kit::CardFace liveQueueCard(const AppointmentPtr &a, int index)
@@ -84,17 +40,25 @@ Kit::CardFace liveQueueCard(const AppointmentPtr &a, int index)
     Kit::CardFace face;
     const Patient none;
     const Patient &p = a->patient ? *a->patient : none;
-    face.avatarText = LiveQueueScreen::position(index);
-    face.iconColor = Qt::white;
-    face.iconBackground = AppTheme::color(a->isEmergency ? D::emergencyDisc : D::waitingTab);
+    const QColor ink = AppTheme::color(D::discInk);
+    face.token = Kit::CardToken{QStringLiteral("TKN"),
+                                LiveQueueScreen::position(index),
+                                ink,
+                                ink,
+                                AppTheme::color(a->isEmergency ? D::emergencyDiscStart : D::discStart),
+                                AppTheme::color(a->isEmergency ? D::emergencyDisc : D::discEnd),
+                                {},
+                                true};
     Kit::CardLine name{DisplayText::cleaned(p.name), AppTheme::strong};
     if (a->isEmergency)
         name.color = AppTheme::color(D::emergencyName);
-    const QString info = QString::number(p.age) + QStringLiteral(" Y / ") + DisplayText::isolated(p.gender)
-                         + QStringLiteral("   \u2022   UHID: ") + DisplayText::isolated(p.uhid)
-                         + QStringLiteral("   \u2022   ") + Format::time12h(a->appointmentTime) + QStringLiteral("   \u2022   Ref: ")
-                         + DisplayText::isolated(a->tokenNumber);
-    face.lines = {name, {info, AppTheme::smallBody, Kit::Tone::Muted, {}, 2}};
+    face.lines = {name};
+    face.info = {{QStringLiteral("person"), QString::number(p.age) + QStringLiteral(" Y / ") + DisplayText::isolated(p.gender)},
+                 {QStringLiteral("badge"), QStringLiteral("UHID: ") + DisplayText::isolated(p.uhid)},
+                 {QStringLiteral("schedule"), Format::time12h(a->appointmentTime)}};
+    // A visit booked here has no token until the server's queue gives it one.
+    if (!a->tokenNumber.isEmpty())
+        face.info.append({QStringLiteral("sell"), QStringLiteral("Ref: ") + DisplayText::isolated(a->tokenNumber)});
     if (a->isEmergency) {
         const StatusBadge::Look look = StatusBadge::lookFor(QStringLiteral("Emergency"), true);
         face.sidePill = Kit::PillFace{look.label, AppTheme::color(look.text), AppTheme::color(look.background)};
@@ -105,8 +69,14 @@ Kit::CardFace liveQueueCard(const AppointmentPtr &a, int index)
         face.border = AppTheme::color(D::cardBorder);
     }
     face.actionsBeside = true;
-    face.actions = {{QStringLiteral("notify"), QStringLiteral("Notify"), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Primary,
-                     QStringLiteral("chat")}};
+    face.actionsDivider = true;
+    face.chevron = true;
+    face.chevronIcon = QStringLiteral("arrow_forward_ios");
+    Kit::RowAction notifyAction{QStringLiteral("notify"), QStringLiteral("Notify"), Kit::Button::Variant::Text,
+                                Kit::Button::ButtonTone::Primary, QStringLiteral("chat")};
+    notifyAction.color = AppTheme::color(D::whatsAppText);
+    notifyAction.fill = AppTheme::color(D::whatsAppTint);
+    face.actions = {notifyAction};
     return face;
 }
 
@@ -116,6 +86,7 @@ LiveQueueScreen::LiveQueueScreen(AppContext *ctx, QWidget *parent)
     : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Live Token Queue")), Body::Fixed, parent)
 {
     setObjectName(QStringLiteral("LiveQueueScreen"));
+    setShowsStaleNotice();
     setMaxContentWidth(950);
     QVBoxLayout *page = contentLayout();
     page->setSpacing(14);
@@ -162,16 +133,12 @@ QWidget *LiveQueueScreen::buildHeader()
 QWidget *LiveQueueScreen::buildTabs()
 {
     auto *tabBar = new Kit::Card(content(), 0);
-    auto *tabRow = new QHBoxLayout;
-    tabRow->setSpacing(0);
-    tabs[Waiting] = new QueueTab(D::waitingTab, tabBar);
-    tabs[InCabin] = new QueueTab(D::cabinTab, tabBar);
-    for (int i : {Waiting, InCabin}) {
-        tabs[i]->setObjectName(i == Waiting ? QStringLiteral("waitingTab") : QStringLiteral("cabinTab"));
-        tabRow->addWidget(tabs[i], 1);
-        connect(tabs[i], &QAbstractButton::clicked, this, [this, i] { selectTab(i); });
-    }
-    tabBar->column()->addLayout(tabRow);
+    tabs = new Kit::TabBar(tabBar);
+    tabs->setTinted(true);
+    tabs->addTab(QString(), AppTheme::color(D::waitingTab))->setObjectName(QStringLiteral("waitingTab"));
+    tabs->addTab(QString(), AppTheme::color(D::cabinTab))->setObjectName(QStringLiteral("cabinTab"));
+    connect(tabs, &Kit::TabBar::currentChanged, this, &LiveQueueScreen::selectTab);
+    tabBar->column()->addWidget(tabs);
     return tabBar;
 }
 
@@ -189,6 +156,9 @@ QWidget *LiveQueueScreen::buildCards()
         if (row < 0 || row >= model->size())
             return;
         const AppointmentPtr a = model->at(row);
+        // Called already (by "Notify Next"): one call per patient.
+        if (calling.contains(a->id))
+            return;
         rows->runBusy(a->id, [this, a]() { return callToCabin(a, false); });
     });
     connect(rows->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex &index) { openCard(index.row()); });
@@ -202,6 +172,10 @@ QWidget *LiveQueueScreen::buildNotifyNext()
     notifyNext->setObjectName(QStringLiteral("notifyNext"));
     notifyNext->setIconName(QStringLiteral("send"));
     notifyNext->setSize(Kit::Button::Size::Large);
+    // On a narrow window its long label is cut rather than holding the window wide.
+    QSizePolicy shrinks = notifyNext->sizePolicy();
+    shrinks.setHorizontalPolicy(QSizePolicy::Preferred);
+    notifyNext->setSizePolicy(shrinks);
     // One press, one call: the button waits for its answer.
     notifyNext->setAction([this]() -> QCoro::Task<> {
         // The first waiting patient, whatever the search hides.
@@ -233,7 +207,7 @@ QList<AppointmentPtr> LiveQueueScreen::filtered(const QList<AppointmentPtr> &lis
 
 QString LiveQueueScreen::position(int index) { return QStringLiteral("%1").arg(index + 1, 2, 10, QLatin1Char('0')); }
 
-QAbstractButton *LiveQueueScreen::tabButton(int index) const { return index == Waiting || index == InCabin ? tabs[index] : nullptr; }
+QAbstractButton *LiveQueueScreen::tabButton(int index) const { return tabs->tab(index); }
 
 void LiveQueueScreen::selectTab(int index)
 {
@@ -252,17 +226,18 @@ void LiveQueueScreen::rebuild()
     for (const AppointmentPtr &a : clinic->appointments()) {
         if (!a)
             continue;
-        if (a->status == QLatin1String("pending"))
+        // A patient being called stays where the press was until the server's outcome is in,
+        // so the next card does not slide in under the pointer.
+        if (a->status == QLatin1String("pending") || calling.contains(a->id))
             waiting << a;
         else if (a->status == QLatin1String("approved"))
             cabin << a;
     }
     const QString branch = clinic->activeBranch() ? clinic->activeBranch()->name : QString();
     title->setText(QStringLiteral("Live Token Queue Management - ") + DisplayText::isolated(branch));
-    tabs[Waiting]->setText(QStringLiteral("Waiting Patients (") + QString::number(waiting.size()) + QStringLiteral(")"));
-    tabs[InCabin]->setText(QStringLiteral("In Cabin (") + QString::number(cabin.size()) + QStringLiteral(")"));
-    tabs[Waiting]->setChecked(tab == Waiting);
-    tabs[InCabin]->setChecked(tab == InCabin);
+    tabs->setTabText(Waiting, QStringLiteral("Waiting Patients (") + QString::number(waiting.size()) + QStringLiteral(")"));
+    tabs->setTabText(InCabin, QStringLiteral("In Cabin (") + QString::number(cabin.size()) + QStringLiteral(")"));
+    tabs->setCurrent(tab);
     const QList<AppointmentPtr> list = filtered(tab == Waiting ? waiting : cabin, field->text());
     // The position is part of the card: a new filter renumbers it.
     positions.clear();
@@ -293,10 +268,16 @@ QCoro::Task<> LiveQueueScreen::callToCabin(AppointmentPtr appointment, bool next
     QPointer<LiveQueueScreen> self(this);
     const QString name = DisplayText::isolated(patientName(appointment));
     const QString token = DisplayText::isolated(appointment->tokenNumber);
-    auto call = context()->clinic()->approveAppointment(appointment->id);
+    const QString id = appointment->id;
+    calling.insert(id);
+    rows->setRowBusy(id, true);
+    auto call = context()->clinic()->approveAppointment(id);
     const WriteResult result = co_await std::move(call);
     if (!self || !context())
         co_return;
+    calling.remove(id);
+    rows->setRowBusy(id, false);
+    rebuild();
     if (result.accepted) {
         const QString fallback = next ? QStringLiteral("\U0001F6A8 WhatsApp Alert: ") + name + QStringLiteral(" (") + token
                                             + QStringLiteral(") called to cabin!")

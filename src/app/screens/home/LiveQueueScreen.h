@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 class QAbstractButton;
 class QLineEdit;
@@ -13,6 +14,7 @@ class QLineEdit;
 namespace Kit {
 class Button;
 class RowList;
+class TabBar;
 class Text;
 template<typename T>
 class RowModel;
@@ -54,10 +56,11 @@ private:
 
     int tab = Waiting;
     QLineEdit *field = nullptr;
-    class QueueTab *tabs[2] = {nullptr, nullptr};
+    Kit::TabBar *tabs = nullptr;
     Kit::Text *title = nullptr;
     Kit::RowList *rows = nullptr;
     Kit::RowModel<AppointmentPtr> *model = nullptr;
     Kit::Button *notifyNext = nullptr;
     QHash<QString, int> positions; // of the shown cards
+    QSet<QString> calling;         // the visits whose call to the cabin runs
 };

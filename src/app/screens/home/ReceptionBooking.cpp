@@ -293,10 +293,11 @@ QCoro::Task<> ReceptionDashboardView::bookAppointment()
         refreshView();
         co_return;
     }
+    // The WhatsApp half only when the server says the message went.
     showToast(QStringLiteral("Appointment Booked! 🎉"),
               booked.unconfirmed() ? booked.message
                                    : QStringLiteral("Token generated for ") + DisplayText::isolated(patient->name)
-                                         + QStringLiteral(". WhatsApp notification sent!"),
+                                         + (booked.whatsAppSent() ? QStringLiteral(". WhatsApp notification sent!") : QStringLiteral(".")),
               true);
     selectedPatient.reset();
     emergency = false;

@@ -66,6 +66,7 @@ ReceptionDashboardView::ReceptionDashboardView(AppContext *context, QWidget *par
       bookingDateValue(QDateTime::currentDateTime())
 {
     setObjectName(QStringLiteral("receptionDashboard"));
+    setShowsStaleNotice();
     // The cards keep their own margins, inside the 1200 px column.
     setContentMargins(0);
     setMaxContentWidth(maxContentWidth);

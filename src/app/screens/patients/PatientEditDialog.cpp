@@ -96,13 +96,12 @@ PatientEditDialog::PatientEditDialog(PatientPtr edited, QWidget *parent) : Kit::
     buttons->addWidget(cancel);
     saveDetails = new Kit::Button(QStringLiteral("Save Details"), Kit::Button::Variant::Filled, this);
     saveDetails->setObjectName(QStringLiteral("editSave"));
+    saveDetails->setDefault(true); // Enter in a field saves
     buttons->addWidget(saveDetails);
     column()->addLayout(buttons);
 
     connect(cancel, &QPushButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
     connect(saveDetails, &QPushButton::clicked, this, [this] { save(); });
-    for (Kit::FormField *f : {name, age, mobile})
-        connect(f->lineEdit(), &QLineEdit::returnPressed, this, [this] { save(); });
 }
 
 bool PatientEditDialog::save()

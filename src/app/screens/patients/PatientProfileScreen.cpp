@@ -45,6 +45,7 @@ PatientProfileScreen::PatientProfileScreen(AppContext *ctx, PatientPtr patient, 
     : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Patient Profile"), true), Body::Scroll, parent), shown(std::move(patient))
 {
     setObjectName(QStringLiteral("PatientProfileScreen"));
+    setShowsStaleNotice();
     if (!shown)
         shown = std::make_shared<Patient>();
     setProperty("patientId", shown->id);

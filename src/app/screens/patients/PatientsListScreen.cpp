@@ -26,6 +26,7 @@ PatientsListScreen::PatientsListScreen(AppContext *ctx, QWidget *parent)
     : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Patients Directory")), Body::Fixed, parent)
 {
     setObjectName(QStringLiteral("PatientsListScreen"));
+    setShowsStaleNotice();
     setMaxContentWidth(maxWidth);
     setContentMargins(16);
     setContentSpacing(12);
@@ -96,10 +97,10 @@ Kit::CardFace PatientsListScreen::card(const PatientPtr &p) const
         face.icon = QStringLiteral("person");
     face.iconColor = QColor::fromRgba(AppTheme::primaryDark);
     face.iconBackground = QColor::fromRgba(AppTheme::primarySoft);
-    face.lines = {{DisplayText::cleaned(p->name), AppTheme::strong},
-                  {QString::number(p->age) + QStringLiteral(" Y / ") + DisplayText::isolated(p->gender) + QStringLiteral("  •  ")
-                       + Format::displayMobile(DisplayText::isolated(p->mobile)),
-                   AppTheme::smallBody, Kit::Tone::Muted}};
+    face.lines = {{DisplayText::cleaned(p->name), AppTheme::strong}};
+    face.info = {{QString(), QString::number(p->age) + QStringLiteral(" Y / ") + DisplayText::isolated(p->gender)},
+                 {QString(), QStringLiteral("\u2022")},
+                 {QStringLiteral("phone"), Format::displayMobile(DisplayText::isolated(p->mobile))}};
     face.sidePill = Kit::PillFace::ofTone(QStringLiteral("UHID: ") + DisplayText::isolated(p->uhid), Kit::Tone::Info);
     Kit::RowAction chat{greetKey, narrow ? QStringLiteral("WhatsApp") : QString(), Kit::Button::Variant::Outlined,
                         Kit::Button::ButtonTone::Primary, QStringLiteral("chat")};

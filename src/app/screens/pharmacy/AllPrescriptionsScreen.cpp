@@ -29,6 +29,7 @@ AllPrescriptionsScreen::AllPrescriptionsScreen(AppContext *ctx, QWidget *parent)
     : ScreenPage(ctx, PageBarOptions::top(u"All Prescriptions"_s, true, true), Body::Scroll, parent)
 {
     setObjectName(u"AllPrescriptionsScreen"_s);
+    setShowsStaleNotice();
 
     contentLayout()->addWidget(buildHeader());
     contentLayout()->addWidget(buildTable());

@@ -28,6 +28,7 @@ DispensedTodayScreen::DispensedTodayScreen(AppContext *ctx, QWidget *parent)
     : ScreenPage(ctx, PageBarOptions::top(u"Dispensed Today"_s, true, true), Body::Scroll, parent)
 {
     setObjectName(u"DispensedTodayScreen"_s);
+    setShowsStaleNotice();
     setMaxContentWidth(1100);
 
     contentLayout()->addWidget(buildHeader());

@@ -17,6 +17,7 @@ LivePrescriptionsScreen::LivePrescriptionsScreen(AppContext *ctx, QWidget *paren
     : ScreenPage(ctx, PageBarOptions::top(u"Live Prescriptions"_s, true, true), Body::Fixed, parent)
 {
     setObjectName(u"LivePrescriptionsScreen"_s);
+    setShowsStaleNotice();
     setMaxContentWidth(maxWidth);
     model = new Kit::RowModel<PrescriptionPtr>([](const PrescriptionPtr &rx) { return rx->id; });
     model->setColumns({

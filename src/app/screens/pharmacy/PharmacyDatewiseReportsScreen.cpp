@@ -15,6 +15,7 @@
 #include "providers/ClinicProvider.h"
 #include "providers/PharmacyReportStore.h"
 #include "theme/AppTheme.h"
+#include "theme/ScreenTheme.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -139,13 +140,13 @@ QWidget *PharmacyDatewiseReportsScreen::buildFigures()
     auto *cardRow = new QHBoxLayout(cards);
     cardRow->setContentsMargins(0, 0, 0, 0);
     cardRow->setSpacing(10);
-    values << figureCard(cards, cardRow, u"TOTAL MEDICINE BILLING"_s, u"receipt_long"_s, AppTheme::info,
+    values << figureCard(cards, cardRow, u"TOTAL MEDICINE BILLING"_s, u"receipt_long"_s, ScreenTheme::Pharmacy::billed,
                          u"Overall medicine charges billed"_s)
-           << figureCard(cards, cardRow, u"AMOUNT PAID ON SPOT"_s, u"payments"_s, AppTheme::success,
+           << figureCard(cards, cardRow, u"AMOUNT PAID ON SPOT"_s, u"payments"_s, ScreenTheme::Pharmacy::paid,
                          u"Direct cash/online on dispensing"_s)
-           << figureCard(cards, cardRow, u"DUES (CREDIT) EXTENDED"_s, u"account_balance_wallet"_s, AppTheme::warning,
+           << figureCard(cards, cardRow, u"DUES (CREDIT) EXTENDED"_s, u"account_balance_wallet"_s, ScreenTheme::Pharmacy::duesExtended,
                          u"Added to patient due balances"_s)
-           << figureCard(cards, cardRow, u"PREVIOUS DUES RECOVERED"_s, u"savings"_s, AppTheme::primaryDark,
+           << figureCard(cards, cardRow, u"PREVIOUS DUES RECOVERED"_s, u"savings"_s, ScreenTheme::Pharmacy::duesRecovered,
                          u"Recovered by branch staff"_s);
     strip->setWidget(cards);
     return strip;

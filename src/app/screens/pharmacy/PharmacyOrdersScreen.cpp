@@ -64,6 +64,7 @@ PharmacyOrdersScreen::PharmacyOrdersScreen(AppContext *ctx, QWidget *parent)
     : ScreenPage(ctx, PageBarOptions::top(u"Pharmacy Dashboard"_s, false, false, true), Body::Fixed, parent)
 {
     setObjectName(u"PharmacyOrdersScreen"_s);
+    setShowsStaleNotice();
     setMaxContentWidth(0);
     setContentMargins(0);
 
@@ -72,6 +73,9 @@ PharmacyOrdersScreen::PharmacyOrdersScreen(AppContext *ctx, QWidget *parent)
 
     wideHost = new QWidget(content());
     wideHost->setObjectName(u"twoPanes"_s);
+    // Its panes stand side by side only from twoPanesFrom on, so they never hold a narrower
+    // window wide (also while the page waits under another one).
+    wideHost->setMinimumWidth(1);
     wideLayout = new QHBoxLayout(wideHost);
     wideLayout->setContentsMargins(20, 20, 20, 20);
     wideLayout->setSpacing(20);
@@ -422,7 +426,8 @@ QCoro::Task<> PharmacyOrdersScreen::dispense()
             chosenId.clear();
         rebuild();
         if (isVisible())
-            notify(named + DisplayText::isolated(result.messageOr(dispensedText)), Kit::Tone::Success);
+            notify(named + DisplayText::isolated(result.messageOr(result.whatsAppSent() ? dispensedText : dispensedQuietText)),
+                   Kit::Tone::Success);
     } else {
         rebuild();
         if (isVisible())

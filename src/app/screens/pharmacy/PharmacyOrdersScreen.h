@@ -38,6 +38,8 @@ public:
     static constexpr int narrowQueueHeight = 180;
     static inline const QStringList paymentModes{QStringLiteral("Cash"), QStringLiteral("UPI"), QStringLiteral("Card")};
     static inline const QString dispensedText = QStringLiteral("Prescription dispensed & WhatsApp receipt sent!");
+    // When the server does not say the receipt went out.
+    static inline const QString dispensedQuietText = QStringLiteral("Prescription dispensed.");
     static inline const QString dispenseFailedText =
         QStringLiteral("Dispense failed — the order was not recorded. Please try again.");
 

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "kit/Button.h"
 #include "kit/Card.h"
+#include "kit/Divider.h"
 #include "kit/Text.h"
 #include "models/CaseRecord.h"
 #include "models/DisplayText.h"
@@ -46,10 +47,11 @@ QWidget *medicineTable(const QList<VisitHistory::Details::Line> &medicines, QWid
 {
     auto *table = tintedBox(parent, DocumentTheme::paper, DocumentTheme::hairline);
     table->setObjectName(QStringLiteral("detailMedicines"));
-    table->setPadding(0);
+    table->setPadding(1); // the rows' grounds leave the border seen
     table->setSpacing(0);
     auto row = [&](const QStringList &cells, QRgb ground, bool head) {
         auto *r = new Kit::Card(table, 0);
+        r->setRadius(0);
         r->setPadding(12, 8);
         r->setColors(AppTheme::color(ground), QColor());
         auto *h = new QHBoxLayout;
@@ -67,8 +69,10 @@ QWidget *medicineTable(const QList<VisitHistory::Details::Line> &medicines, QWid
     };
     row({QStringLiteral("MEDICINE"), QStringLiteral("POTENCY"), QStringLiteral("DOSE"), QStringLiteral("DAYS")}, DocumentTheme::panel,
         true);
+    // A rule under the head and between rows, none after the last.
     for (int i = 0; i < medicines.size(); ++i) {
         const VisitHistory::Details::Line &m = medicines[i];
+        table->column()->addWidget(new Kit::Divider(Qt::Horizontal, table));
         row({m.name, m.potency, m.dose, m.days + QLatin1Char('d')}, i % 2 ? DocumentTheme::rowStripe : DocumentTheme::paper, false);
     }
     return table;
@@ -229,11 +233,19 @@ ConsultationDetailDialog::ConsultationDetailDialog(const HistoryVisit &visit, QW
     const VisitHistory::Details d = VisitHistory::details(visit);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(recordHead(d, this));
-    outer->addWidget(recordBody(d, this), 1);
-    outer->addWidget(recordFoot(this));
+    // One white card with rounded corners: the head, the scrolling body and the foot.
+    auto *frame = new Kit::Card(this, 0);
+    frame->setSpacing(0);
+    frame->setRadius(12);
+    outer->addWidget(frame);
+    frame->column()->addWidget(recordHead(d, this));
+    frame->column()->addWidget(recordBody(d, this), 1);
+    frame->column()->addWidget(recordFoot(this));
 }
+
+// As wide as it may be (the overlay keeps it inside the window); a scroll area alone asks
+// for little.
+QSize ConsultationDetailDialog::sizeHint() const { return {maxWidth, QWidget::sizeHint().height()}; }
 
 void ConsultationDetailDialog::show(AppContext *ctx, const HistoryVisit &visit)
 {

@@ -18,4 +18,6 @@ public:
 
     // Opens it as a modal dialog and returns at once.
     static void show(AppContext *ctx, const HistoryVisit &visit);
+
+    QSize sizeHint() const override;
 };

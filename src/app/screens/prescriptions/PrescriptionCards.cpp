@@ -224,10 +224,11 @@ QWidget *pill(const QString &t, QRgb textColor, QRgb background, QWidget *parent
 
 QWidget *medicinesTable(const QList<PrescribedMedicine> &medicines, QWidget *parent)
 {
-    auto *table = box(parent, DocumentTheme::paper, DocumentTheme::hairline, 0, 0);
+    auto *table = box(parent, DocumentTheme::paper, DocumentTheme::hairline, 1, 0); // the rows leave the border seen
     table->setObjectName(QStringLiteral("medicinesTable"));
     auto addRow = [&](QList<QWidget *> cells, QRgb ground) {
         auto *row = new Kit::Card(table, 0);
+        row->setRadius(0);
         row->setPadding(12, 8);
         row->setColors(AppTheme::color(ground), QColor());
         auto *h = new QHBoxLayout;
@@ -281,20 +282,7 @@ QWidget *signature(const Prescription &p, const DocumentValues &v, const QString
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    // A plain label: the kit's texts keep the theme's typeface, the signature is handwritten.
-    auto *name = new QLabel(w);
-    name->setObjectName(QStringLiteral("signatureName"));
-    name->setFont(DocumentTheme::signatureFont());
-    const int nameWidth = 190;
-    name->setText(QFontMetrics(name->font()).elidedText(p.doctorName, Qt::ElideRight, nameWidth));
-    if (name->text() != p.doctorName)
-        name->setToolTip(p.doctorName);
-    QPalette pal = name->palette();
-    pal.setColor(QPalette::WindowText, AppTheme::color(DocumentTheme::blue));
-    name->setPalette(pal);
-    name->setAlignment(Qt::AlignCenter);
-    name->setMaximumWidth(nameWidth);
-    col->addWidget(name, 0, Qt::AlignHCenter);
+    col->addWidget(new SignatureName(DisplayText::cleaned(p.doctorName), w));
     auto *line = new Hairline(w, DocumentTheme::signatureLine);
     line->setFixedWidth(150);
     col->addWidget(line, 0, Qt::AlignHCenter);
@@ -829,6 +817,45 @@ QWidget *letterhead(const Prescription &p, const DocumentValues &v, QWidget *par
     card->column()->addWidget(
         legal(QStringLiteral("This is a digitally generated prescription. Valid only with authorized signature."), card));
     return card;
+}
+
+SignatureName::SignatureName(const QString &name, QWidget *parent) : QWidget(parent), name(name)
+{
+    setObjectName(QStringLiteral("signatureName"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QFont SignatureName::face() { return DocumentTheme::signatureFont(); }
+
+QString SignatureName::shownText() const
+{
+    return QFontMetrics(face()).elidedText(name, Qt::ElideRight, width());
+}
+
+QSize SignatureName::sizeHint() const
+{
+    const QFontMetrics fm(face());
+    return {fm.horizontalAdvance(name) + 2, fm.height()};
+}
+
+QSize SignatureName::minimumSizeHint() const
+{
+    // Never narrower than the line it stands on while the name is longer than that.
+    return {qMin(sizeHint().width(), 150), sizeHint().height()};
+}
+
+void SignatureName::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setFont(face());
+    p.setPen(AppTheme::color(DocumentTheme::blue));
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shownText());
+}
+
+void SignatureName::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    setToolTip(isCut() ? name : QString());
 }
 
 } // namespace PrescriptionCards

@@ -81,6 +81,7 @@ PrescriptionViewScreen::PrescriptionViewScreen(AppContext *ctx, PrescriptionPtr 
     : ScreenPage(ctx, PageBarOptions::top(titleFor(prescription), true), Body::Scroll, parent), shown(std::move(prescription))
 {
     setObjectName(QStringLiteral("PrescriptionViewScreen"));
+    setShowsStaleNotice();
     DocumentFonts::ensureLoaded();
     if (!shown)
         shown = std::make_shared<Prescription>();

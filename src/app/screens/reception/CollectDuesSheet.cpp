@@ -10,6 +10,7 @@
 #include "toolkit/OverlayHost.h"
 
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QLineEdit>
 
 CollectDuesSheet::CollectDuesSheet(AppContext *context, PatientPtr shownPatient, OnCollected done, QWidget *parent)
@@ -57,9 +58,19 @@ CollectDuesSheet::CollectDuesSheet(AppContext *context, PatientPtr shownPatient,
     record->setObjectName(QStringLiteral("recordPayment"));
     record->setSize(Kit::Button::Size::Large);
     record->setAction([this] { return recordPayment(); });
+    record->setDefault(true); // Enter in the amount records it
     column()->addWidget(record);
-    connect(amount->lineEdit(), &QLineEdit::returnPressed, record, &QPushButton::click);
     connect(amount, &Kit::FormField::edited, failure, &QWidget::hide);
+}
+
+void CollectDuesSheet::resizeEvent(QResizeEvent *event)
+{
+    Kit::Card::resizeEvent(event);
+    // A narrow window keeps less margin, so the button's label stays whole. Set after the
+    // layout pass that resized the sheet.
+    const int padding = width() < narrowBelow ? 16 : 24;
+    if (column()->contentsMargins().left() != padding)
+        QMetaObject::invokeMethod(this, [this, padding] { setPadding(padding, 24); }, Qt::QueuedConnection);
 }
 
 CollectDuesSheet *CollectDuesSheet::open(AppContext *ctx, PatientPtr patient, OnCollected onCollected)
@@ -67,7 +78,7 @@ CollectDuesSheet *CollectDuesSheet::open(AppContext *ctx, PatientPtr patient, On
     if (!ctx || !ctx->overlays())
         return nullptr;
     auto *sheet = new CollectDuesSheet(ctx, std::move(patient), std::move(onCollected));
-    (void)ctx->overlays()->show<bool>(sheet, OverlayHost::bottomSheetOptions(0));
+    (void)ctx->overlays()->show<bool>(sheet, OverlayHost::dragDownSheetOptions());
     sheet->amount->lineEdit()->setFocus();
     sheet->amount->lineEdit()->selectAll();
     return sheet;

@@ -25,6 +25,8 @@ class CollectDuesSheet : public Kit::Card
     Q_OBJECT
 public:
     static inline const QStringList payModes{QStringLiteral("Cash"), QStringLiteral("UPI / QR"), QStringLiteral("Card")};
+    // Narrower than this, the sheet keeps a smaller margin at its sides.
+    static constexpr int narrowBelow = 480;
 
     // Called when the server accepted a collection, also when the sheet was closed meanwhile.
     using OnCollected = std::function<void(const WriteResult &result)>;
@@ -39,6 +41,9 @@ public:
     Kit::Chips *modeChips() const { return chips; }
     Kit::Button *recordButton() const { return record; }
     Kit::Text *failureLine() const { return failure; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QCoro::Task<> recordPayment();

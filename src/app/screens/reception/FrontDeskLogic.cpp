@@ -35,6 +35,9 @@ QList<AppointmentPtr> dayAppointments(const QList<AppointmentPtr> &all, const QD
 
 QString tokenText(const QString &token)
 {
+    // A visit booked here has no token until the server's queue gives it one.
+    if (token.isEmpty())
+        return {};
     return token.startsWith(QLatin1Char('#')) ? DisplayText::isolated(token) : QStringLiteral("#") + DisplayText::isolated(token);
 }
 
@@ -60,8 +63,10 @@ QString doctorText(const QString &doctorName)
 QString appointmentReminder(const Appointment &a)
 {
     const QString name = DisplayText::isolated(a.patient ? a.patient->name : QString());
-    return QStringLiteral("Hello ") + name + QStringLiteral(", this is a reminder of your appointment (token ")
-        + tokenText(a.tokenNumber) + QStringLiteral(") on ") + Format::formatDateText(a.appointmentTime)
+    const QString token = tokenText(a.tokenNumber);
+    return QStringLiteral("Hello ") + name + QStringLiteral(", this is a reminder of your appointment")
+        + (token.isEmpty() ? QString() : QStringLiteral(" (token ") + token + QLatin1Char(')')) + QStringLiteral(" on ")
+        + Format::formatDateText(a.appointmentTime)
         + QStringLiteral(" at ") + Format::time12h(a.appointmentTime) + QStringLiteral(" at Halvenor Clinic.");
 }
 

@@ -28,6 +28,7 @@ OutstandingDuesScreen::OutstandingDuesScreen(AppContext *ctx, QWidget *parent)
     : ScreenPage(ctx, PageBarOptions::top(QStringLiteral("Outstanding Dues"), true), Body::Scroll, parent)
 {
     setObjectName(QStringLiteral("OutstandingDuesScreen"));
+    setShowsStaleNotice();
     setMaxContentWidth(maxWidth);
     setContentMargins(16);
     setContentSpacing(16);
@@ -266,7 +267,9 @@ CollectDuesSheet *OutstandingDuesScreen::collect(int row)
     QPointer<OutstandingDuesScreen> self(this);
     return CollectDuesSheet::open(context(), model->at(row), [self](const WriteResult &result) {
         if (self)
-            self->collected(result.message.isEmpty() ? collectedText : DisplayText::cleaned(result.message));
+            self->collected(!result.message.isEmpty() ? DisplayText::cleaned(result.message)
+                            : result.whatsAppSent()  ? collectedText
+                                                     : collectedQuietText);
     });
 }
 

@@ -24,6 +24,8 @@ public:
     static constexpr int collectionsWidth = 750; // and the collections table below this
     static constexpr int searchBesideFrom = 550; // card width from which the search stands beside the title
     static inline const QString collectedText = QStringLiteral("Dues collected successfully. WhatsApp receipt sent!");
+    // When the server does not say the receipt went out.
+    static inline const QString collectedQuietText = QStringLiteral("Dues collected successfully.");
 
     explicit OutstandingDuesScreen(AppContext *ctx, QWidget *parent = nullptr);
 

@@ -26,6 +26,7 @@ TodaysAppointmentsScreen::TodaysAppointmentsScreen(AppContext *ctx, QWidget *par
       selected(QDateTime::currentDateTime())
 {
     setObjectName(QStringLiteral("TodaysAppointmentsScreen"));
+    setShowsStaleNotice();
     setMaxContentWidth(maxWidth);
     setContentMargins(16);
     setContentSpacing(16);
@@ -109,7 +110,8 @@ Kit::Card *TodaysAppointmentsScreen::buildTable()
         {QStringLiteral("PATIENT NAME & MOBILE"), 309, 3,
          [](const AppointmentPtr &a) {
              Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(a->patient ? a->patient->name : QString()), AppTheme::strong);
-             c.secondary = DisplayText::cleaned(a->patient ? a->patient->mobile : QString());
+             c.lines = {{DisplayText::cleaned(a->patient ? a->patient->mobile : QString()), AppTheme::captionBody, Kit::Tone::Muted, {}, 1,
+                         QStringLiteral("phone")}};
              return c;
          }},
         {QStringLiteral("ASSIGNED DOCTOR"), 206, 2,

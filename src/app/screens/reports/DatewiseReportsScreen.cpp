@@ -7,6 +7,7 @@
 #include "kit/EmptyState.h"
 #include "kit/SectionState.h"
 #include "kit/StatTile.h"
+#include "kit/TabBar.h"
 #include "kit/Text.h"
 #include "models/DisplayText.h"
 #include "models/Format.h"
@@ -127,10 +128,11 @@ QWidget *DatewiseReportsScreen::buildTabs()
     auto *v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(12);
-    tabChips = new Kit::Chips({consultationsTab, prescriptionsTab}, box);
-    tabChips->setObjectName(u"analyticsTabs"_s);
-    tabChips->setCurrent(consultationsTab);
-    v->addWidget(tabChips);
+    tabBar = new Kit::TabBar(box);
+    tabBar->setObjectName(u"analyticsTabs"_s);
+    for (const QString &label : {consultationsTab, prescriptionsTab})
+        tabBar->addTab(label, AppTheme::color(ScreenTheme::Reports::tabAccent));
+    v->addWidget(tabBar);
     section = new Kit::SectionState(box);
     section->setMinimumHeight(200);
     section->failedState()->setObjectName(u"analyticsFailed"_s);
@@ -141,6 +143,7 @@ QWidget *DatewiseReportsScreen::buildTabs()
         pv->setContentsMargins(0, 0, 0, 0);
         *grid = new QGridLayout;
         (*grid)->setSpacing(16);
+        (*grid)->setContentsMargins(16, 16, 16, 16);
         pv->addLayout(*grid);
         pv->addStretch(1);
         area->addWidget(*page);
@@ -150,7 +153,9 @@ QWidget *DatewiseReportsScreen::buildTabs()
     section->setContent(area);
     v->addWidget(section, 1);
     connect(section, &Kit::SectionState::retryRequested, this, [this] { (void)fetchReport(); });
-    connect(tabChips, &Kit::Chips::chosen, this, &DatewiseReportsScreen::showTab);
+    connect(tabBar, &Kit::TabBar::currentChanged, this, [this](int index) {
+        showTab(index == 1 ? prescriptionsTab : consultationsTab);
+    });
     return box;
 }
 
@@ -180,11 +185,11 @@ void DatewiseReportsScreen::resetRange()
 
 void DatewiseReportsScreen::showTab(const QString &which)
 {
-    tabChips->setCurrent(which == prescriptionsTab ? prescriptionsTab : consultationsTab);
+    tabBar->setCurrent(which == prescriptionsTab ? 1 : 0);
     rebuild();
 }
 
-QString DatewiseReportsScreen::tab() const { return tabChips->current(); }
+QString DatewiseReportsScreen::tab() const { return tabBar->current() == 1 ? prescriptionsTab : consultationsTab; }
 
 Kit::EmptyState *DatewiseReportsScreen::failure() const { return section->failedState(); }
 

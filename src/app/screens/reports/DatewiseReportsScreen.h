@@ -12,10 +12,10 @@ class QGridLayout;
 class QStackedWidget;
 namespace Kit {
 class Button;
-class Chips;
 class EmptyState;
 class SectionState;
 class StatTile;
+class TabBar;
 }
 
 // The signed-in doctor's consultations and prescriptions over a range of days: the two
@@ -43,7 +43,7 @@ public:
     Kit::StatTile *assignedTile() const { return assigned; }
     Kit::StatTile *consultedTile() const { return consulted; }
     Kit::EmptyState *failure() const;
-    Kit::Chips *tabs() const { return tabChips; }
+    Kit::TabBar *tabs() const { return tabBar; }
     // What the tab area shows: a tab's cards, the failure, or the section while it loads.
     QWidget *shownArea() const;
     QWidget *consultationsArea() const { return consultationsPage; }
@@ -70,7 +70,7 @@ private:
     Kit::Button *refresh = nullptr;
     Kit::StatTile *assigned = nullptr;
     Kit::StatTile *consulted = nullptr;
-    Kit::Chips *tabChips = nullptr;
+    Kit::TabBar *tabBar = nullptr;
     Kit::SectionState *section = nullptr;
     QStackedWidget *area = nullptr; // the two tabs' cards
     QWidget *consultationsPage = nullptr;

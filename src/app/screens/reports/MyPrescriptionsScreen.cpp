@@ -55,6 +55,7 @@ MyPrescriptionsScreen::MyPrescriptionsScreen(AppContext *ctx, QWidget *parent)
       datePreset(ArchiveRules::allTime)
 {
     setObjectName(u"MyPrescriptionsScreen"_s);
+    setShowsStaleNotice();
     qCDebug(lcArchive) << "MyPrescriptionsScreen: initState: Requesting active data refresh...";
     contentLayout()->addWidget(buildHeader());
     contentLayout()->addWidget(buildTable());
@@ -74,7 +75,7 @@ QWidget *MyPrescriptionsScreen::buildHeader()
     head = new Kit::FilterBar(content());
     head->setObjectName(u"archiveHeader"_s);
     head->setHeading(u"Prescription Directory"_s, u"Chronological archive of all prescriptions issued by you"_s);
-    presetCombo = head->addChoice(ArchiveRules::presets, 170);
+    presetCombo = head->addChoice(ArchiveRules::presets, 170, 0, u"calendar_today"_s);
     presetCombo->setObjectName(u"datePreset"_s);
     search = head->addSearch(u"Search by patient name..."_s, 280, 1);
     search->setObjectName(u"archiveSearch"_s);
@@ -99,6 +100,7 @@ QWidget *MyPrescriptionsScreen::buildTable()
          [](const PrescriptionPtr &rx) {
              Kit::Cell c = Kit::Cell::plain(DisplayText::cleaned(rx->prescriptionNumber), AppTheme::labelStrong);
              c.color = AppTheme::color(ReportHue::rxNumber);
+             c.underline = true; // it opens the prescription
              return c;
          }},
         {u"PATIENT NAME & MOBILE"_s, 4 * archiveUnit, 4,

@@ -61,6 +61,7 @@ DirectPrescriptionDialog::DirectPrescriptionDialog(AppContext *context, OnSelect
     column()->addWidget(buildResults(), 1);
 
     connect(field, &QLineEdit::returnPressed, this, &DirectPrescriptionDialog::doSearch);
+    OverlayHost::keepOwnEnter(field);
     connect(search, &QPushButton::clicked, this, &DirectPrescriptionDialog::doSearch);
     connect(closeIcon, &QToolButton::clicked, this, &DirectPrescriptionDialog::close);
     connect(mic, &QToolButton::clicked, this, [this] {

@@ -69,9 +69,11 @@ QString ageAndGenderLine(const PatientPtr &p)
 QString tokenStatusLine(const AppointmentPtr &a, bool withStatus)
 {
     const bool marked = a->tokenNumber.startsWith(QLatin1Char('#'));
-    QString line = (marked ? QStringLiteral("Token ") : QStringLiteral("Token #")) + DisplayText::isolated(a->tokenNumber);
+    // A visit booked here shows no token until the server's queue gives it one.
+    QString line = a->tokenNumber.isEmpty() ? QString()
+                                            : (marked ? QStringLiteral("Token ") : QStringLiteral("Token #")) + DisplayText::isolated(a->tokenNumber);
     if (withStatus)
-        line += QStringLiteral("  •  ") + DisplayText::isolated(a->status.toUpper());
+        line += (line.isEmpty() ? QString() : QStringLiteral("  •  ")) + DisplayText::isolated(a->status.toUpper());
     return line;
 }
 
