@@ -1,6 +1,8 @@
 #include "engine/DictationEvent.h"
 #include "platform/Dictation.h"
+#include "platform/MediaLibrary.h"
 #include "platform/NamePronunciation.h"
+#include "platform/media/Microphone.h"
 #include "platform/PcmSource.h"
 #include "platform/PocketSphinxRecognition.h"
 #include "platform/SpeechVocabulary.h"
@@ -93,8 +95,10 @@ class SpeechRecognitionTest : public QObject
         QString error;
         const QString raw = target + QStringLiteral(".raw.wav");
         QVERIFY2(run(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), raw, text}, &error), qPrintable(error));
-        QStringList args{raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
-                         QStringLiteral("-b"), QStringLiteral("16"), target};
+        // Repeatable (-R): sox seeds its dither anew each run otherwise, and the same words
+        // would be heard differently from run to run.
+        QStringList args{QStringLiteral("-R"), raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+                         QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), target};
         if (!pad.isEmpty())
             args << QStringLiteral("pad") << pad;
         QVERIFY2(run(QStringLiteral("sox"), args, &error), qPrintable(error));
@@ -402,6 +406,15 @@ private slots:
             QCOMPARE(bytes, dataBytes);
         else
             QVERIFY(!error.isEmpty());
+    }
+
+    void theSoundLibraryIsLoadedFromBesideThePlatform()
+    {
+        QObject owner;
+        AudioPlayer *player = MediaLibrary::player(&owner);
+        QVERIFY(player);
+        QCOMPARE(player->parent(), &owner);
+        QVERIFY(MediaLibrary::microphone());
     }
 
     void captureFormatsAreConverted_data()

@@ -1,6 +1,6 @@
 #include "LinuxPermissionsBackend.h"
 
-#include "platform/PcmSource.h"
+#include "platform/MediaLibrary.h"
 #include "platform/SpeechDecoder.h"
 
 #include <QApplication>
@@ -48,7 +48,7 @@ bool launchDetached(const QString &program, const QStringList &arguments)
 LinuxPermissionsBackend::Facts LinuxPermissionsBackend::systemFacts()
 {
     Facts facts;
-    facts.audioInputPresent = MicrophoneSource::inputPresent;
+    facts.audioInputPresent = MediaLibrary::inputPresent;
     facts.recognizerModelInstalled = [] { return recognizerModelInstalledIn(recognizerModelDir()); };
     facts.launch = launchDetached;
     return facts;

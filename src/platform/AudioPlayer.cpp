@@ -1,22 +1,18 @@
 #include "AudioPlayer.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
-#include <QUrl>
+#include "MediaLibrary.h"
 
 LinuxAudioPlayer::LinuxAudioPlayer(QObject *parent) : AudioPlayer(parent) {}
 
 void LinuxAudioPlayer::play(const QString &filePath)
 {
-    // Created on first use: a machine without sound should not pay for it at start-up.
-    if (!player) {
-        player = new QMediaPlayer(this);
-        output = new QAudioOutput(this);
-        player->setAudioOutput(output);
+    // Made on first use: a machine without sound should not pay for it at start-up.
+    if (!tried) {
+        tried = true;
+        player = MediaLibrary::player(this);
     }
-    player->stop();
-    player->setSource(QUrl::fromLocalFile(filePath));
-    player->play();
+    if (player)
+        player->play(filePath);
 }
 
 void LinuxAudioPlayer::stop()

@@ -2,9 +2,6 @@
 #include <QObject>
 #include <QString>
 
-class QMediaPlayer;
-class QAudioOutput;
-
 // Plays one sound file at a time.
 class AudioPlayer : public QObject
 {
@@ -15,6 +12,7 @@ public:
     virtual void stop() = 0;
 };
 
+// The system's player, loaded with the media library at the first sound.
 class LinuxAudioPlayer : public AudioPlayer
 {
     Q_OBJECT
@@ -24,6 +22,6 @@ public:
     void stop() override;
 
 private:
-    QMediaPlayer *player = nullptr;
-    QAudioOutput *output = nullptr;
+    AudioPlayer *player = nullptr; // a child, once made
+    bool tried = false;
 };

@@ -1,5 +1,7 @@
 #include "PocketSphinxRecognition.h"
 
+#include "MediaLibrary.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -123,7 +125,7 @@ private:
 
 PocketSphinxRecognition::Setup PocketSphinxRecognition::systemSetup()
 {
-    return Setup{[] { return std::make_unique<MicrophoneSource>(); }, MicrophoneSource::inputPresent, SpeechDecoder::defaultModelDir()};
+    return Setup{MediaLibrary::microphone, MediaLibrary::inputPresent, SpeechDecoder::defaultModelDir()};
 }
 
 PocketSphinxRecognition::PocketSphinxRecognition(Setup s, QObject *parent) : SpeechRecognition(parent), setup(std::move(s))
