@@ -29,6 +29,16 @@ private slots:
         QCOMPARE(root.context()->clinic(), first);
     }
 
+    void theSignInPictureFillsTheWindowOnceDecoded()
+    {
+        PluginRegistry plugins;
+        SorvaneHubApp root(&plugins);
+        root.resize(1280, 800);
+        root.show();
+        auto *splash = root.navigator()->top();
+        QTRY_VERIFY_WITH_TIMEOUT(splash->grab().toImage().pixel(4, 4) != QColor::fromRgba(AppTheme::primary).rgb(), 30000);
+    }
+
     void themeIsLightWhenSystemIsDark()
     {
         QPalette dark;

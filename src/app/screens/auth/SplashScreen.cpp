@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QEasingCurve>
+#include <QFutureWatcher>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,6 +36,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -333,7 +335,16 @@ SplashScreen::SplashScreen(AppContext *ctx_, bool skipAutoLogin, QWidget *parent
 {
     setObjectName(QStringLiteral("SplashScreen"));
     ClinicProvider *clinic = ctx->clinic();
-    background = Pictures::original(backgroundImage, devicePixelRatioF());
+    // Decoded on a worker: the window shows at once in the theme's colour, and the picture
+    // fills it a moment later.
+    auto *decode = new QFutureWatcher<QImage>(this);
+    connect(decode, &QFutureWatcherBase::finished, this, [this, decode] {
+        background = QPixmap::fromImage(decode->result());
+        decode->deleteLater();
+        scaledBackground = QPixmap();
+        update();
+    });
+    decode->setFuture(QtConcurrent::run([file = Pictures::variant(backgroundImage, devicePixelRatioF())] { return QImage(file); }));
 
     scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -92,7 +92,7 @@ private:
     bool passwordHidden = true;
     bool desktop = true;
 
-    QPixmap background; // empty when the picture did not load
+    QPixmap background; // empty until decoded, and when the picture did not load
     QPixmap scaledBackground;
     QScrollArea *scroll = nullptr;
     QWidget *canvas = nullptr;
