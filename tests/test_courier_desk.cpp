@@ -750,6 +750,10 @@ private slots:
         QCOMPARE(dialog->slip().totalAmountFormatted, QStringLiteral("Rs 99"));
         QCOMPARE(dialog->slip().paymentStatus, QStringLiteral("Paid"));
         QCOMPARE(dialog->findChild<Kit::Text *>("labelPaymentLine")->text(), QStringLiteral("PREPAID"));
+        // "Close" is grey beside the green print.
+        const int closeInk = darkestGrey(dialog->closeButton());
+        QVERIFY2(closeInk > 70 && closeInk < 160, qPrintable(QString::number(closeInk)));
+        QCOMPARE(commonestColour(dialog->printButton()), QColor(0x10, 0xB9, 0x81).rgb());
 
         // Saved as a PDF into the downloads folder, like the prescription.
         app.click(dialog->saveButton());

@@ -459,6 +459,9 @@ private slots:
             QTRY_COMPARE(page->list()->cardTexts(0), (QStringList{"Asha", "40 Y / Male", "UHID: U-1", "10:30 AM", "Ref: #1"}));
         }
         QVERIFY(Harness::shown(page->notifyNextButton()));
+        // The call to the cabin is WhatsApp's deeper green, not the brand's.
+        const QImage notifyLook = page->notifyNextButton()->grab().toImage();
+        QCOMPARE(QColor(notifyLook.pixel(notifyLook.width() / 2, 4)), QColor(0x16, 0xA3, 0x4A)); // above the label
         app->shots("live-queue");
 
         Harness::type(page->searchField(), QStringLiteral("chit"));
@@ -476,6 +479,8 @@ private slots:
         QTRY_COMPARE(app->server.count("POST", "/queue/approve"), 1);
         QCOMPARE(app->server.last("POST", "/queue/approve")->json.toObject().value("appointment_id"), QJsonValue(1));
         QTRY_VERIFY(app->snackTexts.contains(QStringLiteral("\U0001F6A8 WhatsApp Alert: Asha (#1) called to cabin!")));
+        QTRY_COMPARE(app->snackBars()->currentText(), QStringLiteral("\U0001F6A8 WhatsApp Alert: Asha (#1) called to cabin!"));
+        QCOMPARE(app->snackBars()->currentSnackBar()->background, QColor(0x16, 0xA3, 0x4A));
 
         Harness::click(page->tabButton(1));
         QCOMPARE(page->currentTab(), int(LiveQueueScreen::InCabin));

@@ -38,6 +38,7 @@ const char *toneName(Button::ButtonTone t)
     case Button::ButtonTone::Muted: return "muted";
     case Button::ButtonTone::Attention: return "attention";
     case Button::ButtonTone::OnDark: return "ondark";
+    case Button::ButtonTone::Call: return "call";
     }
     return "primary";
 }
@@ -114,6 +115,7 @@ QColor Button::labelColor() const
     case ButtonTone::Muted: return QColor::fromRgba(AppTheme::textMuted);
     case ButtonTone::Attention: return QColor::fromRgba(AppTheme::warning);
     case ButtonTone::OnDark: return QColor(Qt::white);
+    case ButtonTone::Call: return QColor::fromRgba(AppTheme::Hue::green600);
     }
     return Qt::white;
 }

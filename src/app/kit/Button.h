@@ -23,8 +23,9 @@ public:
     enum class Variant { Filled, Outlined, Text };
     // Muted: a grey label (a dialog's Cancel beside its own action). Attention: an amber fill
     // with a dark label (the save of a dialog under an amber bar). OnDark: a white label and
-    // outline, for a button on a dark banner.
-    enum class ButtonTone { Primary, Danger, Info, Neutral, Warning, Muted, Attention, OnDark };
+    // outline, for a button on a dark banner. Call: the deeper green of calling a patient in
+    // on WhatsApp.
+    enum class ButtonTone { Primary, Danger, Info, Neutral, Warning, Muted, Attention, OnDark, Call };
     enum class Size { Normal, Small, Large };
     using Action = std::function<QCoro::Task<>()>;
 

@@ -88,6 +88,7 @@ QColor actionColor(const RowAction &a)
     case Button::ButtonTone::Muted: return QColor::fromRgba(AppTheme::textMuted);
     case Button::ButtonTone::Attention: return QColor::fromRgba(AppTheme::Hue::amberBar);
     case Button::ButtonTone::OnDark: return QColor(Qt::white);
+    case Button::ButtonTone::Call: return QColor::fromRgba(AppTheme::Hue::green600);
     }
     return QColor::fromRgba(AppTheme::primary);
 }

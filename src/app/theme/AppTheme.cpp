@@ -83,6 +83,7 @@ constexpr ButtonTone buttonTones[] = {
     {"muted", textMuted, border},
     {"attention", Hue::amberBar, Hue::amberBar, textPrimary, warning},
     {"ondark", white, 0xB3FFFFFF, textPrimary},
+    {"call", Hue::green600, Hue::green600},
 };
 
 struct ButtonSize

@@ -423,7 +423,7 @@ ShippingSlipDialog::ShippingSlipDialog(AppContext *ctx, ShippingSlip slip, Kit::
     setBar(QStringLiteral("print"), QStringLiteral("Shipping Address Label Slip"), CourierHue::slipBar, CourierHue::onFill);
     bodyLayout()->addWidget(labelCard());
 
-    close = new Kit::Button(QStringLiteral("Close"), Kit::Button::Variant::Text, Kit::Button::ButtonTone::Neutral, this);
+    close = new Kit::Button(QStringLiteral("Close"), Kit::Button::Variant::Text, Kit::Button::ButtonTone::Muted, this);
     close->setObjectName(QStringLiteral("closeButton"));
     connect(close, &QPushButton::clicked, this, [this] { OverlayHost::closeDialog(this); });
     savePdf = new Kit::Button(QStringLiteral("Save PDF"), Kit::Button::Variant::Outlined, Kit::Button::ButtonTone::Primary, this);

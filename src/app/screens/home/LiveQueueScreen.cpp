@@ -168,7 +168,8 @@ QWidget *LiveQueueScreen::buildCards()
 
 QWidget *LiveQueueScreen::buildNotifyNext()
 {
-    notifyNext = new Kit::Button(QStringLiteral("Notify Next Waiting Patient on WhatsApp"), Kit::Button::Variant::Filled, content());
+    notifyNext = new Kit::Button(QStringLiteral("Notify Next Waiting Patient on WhatsApp"), Kit::Button::Variant::Filled,
+                                 Kit::Button::ButtonTone::Call, content());
     notifyNext->setObjectName(QStringLiteral("notifyNext"));
     notifyNext->setIconName(QStringLiteral("send"));
     notifyNext->setSize(Kit::Button::Size::Large);
@@ -283,7 +284,12 @@ QCoro::Task<> LiveQueueScreen::callToCabin(AppointmentPtr appointment, bool next
                                             + QStringLiteral(") called to cabin!")
                                       : QStringLiteral("\U0001F6A8 WhatsApp Cabin Alert sent to ") + name + QStringLiteral(" (") + token
                                             + QStringLiteral(")");
-        notify(DisplayText::cleaned(result.messageOr(fallback)), Kit::Tone::Success, cabinAlertMs);
+        Kit::Notice called;
+        called.text = DisplayText::cleaned(result.messageOr(fallback));
+        called.tone = Kit::Tone::Success;
+        called.durationMs = cabinAlertMs;
+        called.fill = AppTheme::color(D::callGreen);
+        notify(called);
     } else {
         notify(DisplayText::cleaned(result.messageOr(queueApproveFailed)), Kit::Tone::Error, cabinAlertMs);
     }
