@@ -365,6 +365,10 @@ private slots:
         QCOMPARE(texts(dialog, "medicineCell"), QStringList({"Bryonia", "200C", "2 pills", "7d"}));
         QVERIFY(textShown(dialog, "Consulted by Dr. Kiran Rao"));
         QVERIFY(textShown(dialog, "listed"));
+        // A bordered table: its frame runs whole round it, corners too.
+        auto *table = find<Kit::Card>(dialog, "detailMedicines");
+        QVERIFY(table);
+        QCOMPARE(frameGap(table, table->borderColor()), QString());
         f.app.shot(QStringLiteral("history-details"));
         f.app.overlays()->closeAll();
         QTRY_COMPARE(f.app.overlays()->count(), 0);

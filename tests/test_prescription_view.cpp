@@ -298,6 +298,14 @@ private slots:
         QVERIFY(textShown(page, QStringLiteral("Headache")));
         QVERIFY(textShown(page, QStringLiteral("This is a digitally generated prescription.")));
         shotsAtBothWidths(f.app, QStringLiteral("prescription-letterhead"));
+        // The medicines table's border runs whole round it, corners too.
+        int tables = 0;
+        for (auto *table : page->findChildren<Kit::Card *>(QStringLiteral("medicinesTable")))
+            if (table->isVisible()) {
+                ++tables;
+                QCOMPARE(frameGap(table, table->borderColor()), QString());
+            }
+        QVERIFY(tables > 0);
     }
 
     // A name that overrides its direction leaves the timeline's UHID reading as it should.
@@ -398,6 +406,7 @@ private slots:
             if (QWidget *w = rows->itemAt(i)->widget())
                 kinds << (qobject_cast<Kit::Divider *>(w) ? QStringLiteral("rule") : QStringLiteral("row"));
         QCOMPARE(kinds, (QStringList{"row", "rule", "row", "rule", "row"}));
+        QCOMPARE(frameGap(medicines, qobject_cast<Kit::Card *>(medicines)->borderColor()), QString());
         shotsAtBothWidths(f.app, QStringLiteral("prescription-history-detail"));
         click(find<QWidget>(dialog, QStringLiteral("detailCloseButton")));
         QTRY_COMPARE(f.app.overlays()->count(), 0);

@@ -6,6 +6,7 @@
 #include "toolkit/Animations.h"
 
 #include <QDir>
+#include <QImage>
 #include <QJsonDocument>
 #include <QWheelEvent>
 
@@ -92,6 +93,26 @@ QStringList texts(QWidget *w, const QString &objectName)
     for (QLabel *l : w->findChildren<QLabel *>(objectName))
         out << l->text();
     return out;
+}
+
+QString frameGap(QWidget *w, const QColor &border)
+{
+    if (!w || w->width() < 10 || w->height() < 10)
+        return QStringLiteral("no widget to look at");
+    // Drawn over magenta, so what nothing paints stands out.
+    QImage img(w->size(), QImage::Format_RGB32);
+    img.fill(Qt::magenta);
+    w->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int r = w->width() - 1, b = w->height() - 1;
+    const QList<QPoint> points{{4, 0}, {r / 2, 0}, {r - 4, 0}, {r, 4}, {r, b / 2}, {r, b - 4},
+                               {r - 4, b}, {r / 2, b}, {4, b}, {0, b - 4}, {0, b / 2}, {0, 4}};
+    QStringList gaps;
+    for (const QPoint &p : points) {
+        const QColor c = img.pixelColor(p);
+        if (qAbs(c.red() - border.red()) > 12 || qAbs(c.green() - border.green()) > 12 || qAbs(c.blue() - border.blue()) > 12)
+            gaps << QStringLiteral("(%1,%2) is %3").arg(p.x()).arg(p.y()).arg(c.name());
+    }
+    return gaps.join(QStringLiteral(", "));
 }
 
 QStringList visibleTexts(QWidget *w)

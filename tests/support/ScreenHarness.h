@@ -101,6 +101,9 @@ QStringList texts(QWidget *w, const QString &objectName);
 inline bool shown(const QWidget *w) { return w && w->isVisible(); }
 // The texts of the visible labels under w (what a user can read).
 QStringList visibleTexts(QWidget *w);
+// Where the frame drawn round w (its outermost pixels, 4 px in from each corner and half-way
+// along each side) is not the colour border: empty when it runs round whole.
+QString frameGap(QWidget *w, const QColor &border);
 
 // Records a page can be opened with.
 PatientPtr samplePatient();

@@ -23,6 +23,9 @@ inline constexpr QRgb hairline = 0xFFE2E8F0;
 inline constexpr QRgb panel = 0xFFF8FAFC;
 inline constexpr QRgb rowAlt = 0xFFF8FAFC;
 inline constexpr QRgb rowStripe = 0xFFFAFAFA; // every second medicine row of the consultation details
+// A medicine table's corners: its square rows sit 1 px inside the border, and a larger curve
+// would pass under their corners and be painted over.
+inline constexpr int tableRadius = 3;
 
 inline constexpr QRgb green = 0xFF059669;
 inline constexpr QRgb greenSoft = 0xFFECFDF5;

@@ -7,6 +7,7 @@
 #include "providers/ClinicProvider.h"
 #include "providers/PatientHistoryStore.h"
 #include "toolkit/FlowLayout.h"
+#include "theme/DocumentTheme.h"
 #include "toolkit/OverlayHost.h"
 
 #include <QHBoxLayout>
@@ -252,12 +253,14 @@ QWidget *visitMedicines(const QList<VisitHistory::Details::Line> &medicines, QWi
         none->setFont(f);
         return none;
     }
-    auto *table = new Kit::Card(parent, 0);
+    auto *table = new Kit::Card(parent, 1); // the rows' grounds leave the border seen
     table->setObjectName(QStringLiteral("detailMedicines"));
+    table->setRadius(DocumentTheme::tableRadius);
     table->setSpacing(0);
     const int stretch[] = {3, 2, 2, 2};
     auto addRow = [&](const QStringList &cells, bool header, bool shaded) {
         auto *r = new Kit::Card(table, 0);
+        r->setRadius(0);
         r->setPadding(12, 8);
         r->setLook(header || shaded ? Kit::Card::Look::Inset : Kit::Card::Look::Flat);
         if (header || shaded)

@@ -48,6 +48,7 @@ QWidget *medicineTable(const QList<VisitHistory::Details::Line> &medicines, QWid
     auto *table = tintedBox(parent, DocumentTheme::paper, DocumentTheme::hairline);
     table->setObjectName(QStringLiteral("detailMedicines"));
     table->setPadding(1); // the rows' grounds leave the border seen
+    table->setRadius(DocumentTheme::tableRadius);
     table->setSpacing(0);
     auto row = [&](const QStringList &cells, QRgb ground, bool head) {
         auto *r = new Kit::Card(table, 0);

@@ -226,6 +226,7 @@ QWidget *medicinesTable(const QList<PrescribedMedicine> &medicines, QWidget *par
 {
     auto *table = box(parent, DocumentTheme::paper, DocumentTheme::hairline, 1, 0); // the rows leave the border seen
     table->setObjectName(QStringLiteral("medicinesTable"));
+    table->setRadius(DocumentTheme::tableRadius);
     auto addRow = [&](QList<QWidget *> cells, QRgb ground) {
         auto *row = new Kit::Card(table, 0);
         row->setRadius(0);
