@@ -207,7 +207,8 @@ Need needOf(QWidget *w)
         if (!t->wordWrap())
             return t->isCut() ? Need{advance(t->fontMetrics(), t->text()) - room, QStringLiteral("(cut)")} : Need{};
         // Half a line or more not seen (a box a few pixels short only trims the leading).
-        if (t->heightForWidth(t->width()) - t->height() >= t->fontMetrics().lineSpacing() / 2)
+        // (A box of no height is one a layout has not placed yet.)
+        if (t->height() > 0 && t->heightForWidth(t->width()) - t->height() >= t->fontMetrics().lineSpacing() / 2)
             return {1, QStringLiteral("(lines clipped: %1 of %2 px)").arg(t->height()).arg(t->heightForWidth(t->width())), true};
         const int paragraphs = int(t->text().count(QLatin1Char('\n'))) + 1;
         const int lines = linesAt(t->text(), t->font(), room);
