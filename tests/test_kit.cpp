@@ -17,6 +17,7 @@
 #include <QSpinBox>
 #include <QStyleOptionSpinBox>
 #include <QStyledItemDelegate>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTimeEdit>
@@ -400,6 +401,69 @@ private slots:
         QCOMPARE(header->sectionSize(3), 200);
         QVERIFY(qAbs(header->sectionSize(0) - 2 * header->sectionSize(1)) <= 1);
         QCOMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(3), shared);
+    }
+
+    // Fixed columns narrower than their cells: with free width beside the table they take it;
+    // in a table that scrolls sideways anyway they grow to show their cells whole, a very
+    // long text only up to scrollingCellMost.
+    void listColumnsGrowToTheirCells_data()
+    {
+        QTest::addColumn<int>("window");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("room beside") << 1280 << false;
+        QTest::newRow("scrolling sideways") << 420 << true;
+    }
+    void listColumnsGrowToTheirCells()
+    {
+        QFETCH(int, window);
+        QFETCH(bool, scrolls);
+        KitWindow win(QSize(window, 800));
+        auto *page = win.push(new Page(win.host, PageBarOptions::none(), Page::Body::Fixed));
+        auto *list = new RowList(RowList::Mode::Table, page->content());
+        page->contentLayout()->addWidget(list, 1);
+        auto *model = new RowModel<Item>([](const Item &i) { return i.id; }, list);
+        model->setColumns({{QStringLiteral("UHID"), 60, 0, [](const Item &i) { return Cell::plain(i.id, AppTheme::strong); }},
+                           {QStringLiteral("NAME"), 120, 0, [](const Item &i) { return Cell::plain(i.name); }},
+                           {QStringLiteral("STATUS"), 300, 0, [](const Item &i) { return Cell::plain(i.status); }}});
+        list->setModel(model);
+        model->setRows({{QStringLiteral("TARQ-25-07-101"), QString(60, QLatin1Char('W')), QStringLiteral("pending")}});
+        QTRY_VERIFY(list->view()->viewport()->width() > 0);
+        QApplication::processEvents();
+        auto *header = static_cast<QTableView *>(list->view())->horizontalHeader();
+        QCOMPARE(header->length() > list->view()->viewport()->width(), scrolls);
+        // The UHID shows whole either way.
+        QVERIFY2(header->sectionSize(0) >= list->cellWants(0, 0), qPrintable(QString::number(header->sectionSize(0))));
+        if (scrolls) {
+            QVERIFY2(header->sectionSize(1) >= RowList::scrollingCellMost && header->sectionSize(1) < list->cellWants(0, 1),
+                     qPrintable(QString::number(header->sectionSize(1))));
+            QVERIFY(!list->cellLines(0, 1).join(QString()).startsWith(QString(60, QLatin1Char('W'))));
+        } else {
+            QVERIFY(header->sectionSize(1) >= list->cellWants(0, 1));
+        }
+        QVERIFY(header->sectionSize(2) <= 300);
+    }
+
+    // A label that wraps onto a few lines asks for their height whatever its text becomes,
+    // and keeps its longest word whole while its row has room for it.
+    void wrappingLabelTakesItsLines()
+    {
+        QWidget holder;
+        auto *row = new QHBoxLayout(&holder);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *label = new ElidedLabel(QStringLiteral("Short"), AppTheme::cardTitle, Tone::Normal, &holder);
+        label->setMaxLines(2);
+        row->addWidget(label, 0);
+        row->addWidget(new Pill(PillFace::ofTone(QStringLiteral("70 Prescriptions"), Tone::Success), &holder));
+        row->addStretch(1);
+        label->setText(QStringLiteral("Pharmacy Dispensing Breakdown"));
+        holder.resize(QFontMetrics(label->font()).horizontalAdvance(QStringLiteral("Pharmacy Dispensing")) + 140, 200);
+        holder.show();
+        QTRY_VERIFY(label->shownText().contains(QLatin1Char('\n')));
+        QVERIFY(label->hasHeightForWidth());
+        QTRY_VERIFY2(label->contentsRect().height() >= 2 * label->fontMetrics().lineSpacing(),
+                     qPrintable(QString::number(label->height())));
+        QVERIFY2(!label->isElided(), qPrintable(label->shownText()));
+        QVERIFY(label->width() >= label->fontMetrics().horizontalAdvance(QStringLiteral("Breakdown")));
     }
 
     // A cell's lines stand under its text (or its pill); one cut for want of room shows whole

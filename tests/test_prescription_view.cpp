@@ -352,6 +352,11 @@ private slots:
         QVERIFY(page->historyCard()->width() <= MedicalHistoryCard::maxWidth);
         QTRY_COMPARE(page->historyCard()->geometry().top(), page->findChild<QWidget *>("documentColumn")->geometry().top());
         QVERIFY(page->historyCard()->geometry().left() > page->findChild<QWidget *>("documentColumn")->geometry().right());
+        // Narrowed again, they stack, and the page fits the window without scrolling sideways.
+        f.app.window()->resize(420, 800);
+        QTRY_VERIFY(!page->isSideBySide());
+        QTRY_VERIFY2(page->content()->width() <= page->scrollArea()->viewport()->width(),
+                     qPrintable(QString::number(page->content()->width())));
     }
 
     void historyMergesHeldPrescriptionsNewestFirst()

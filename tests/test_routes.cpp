@@ -44,19 +44,27 @@ QList<Route> pagesOf(const QString &role)
     return out + opened.value(role);
 }
 
-// Texts cut on purpose: there is no room for them at that width.
+// Texts cut on purpose: there is no room for them at that width (0: at either). A cut
+// matches by its text, or by the widget it stands in when no text is given.
 struct AllowedCut
 {
     int width;
     QString text;
+    QString where;
     QString reason;
 };
-const QList<AllowedCut> allowedCuts{};
+const QList<AllowedCut> allowedCuts{
+    {420, QStringLiteral("Notify Next Waiting Patient on WhatsApp"), {},
+     QStringLiteral("a button's label takes one line, and the full-width button cannot hold it at 420 px")},
+    {0, {}, QStringLiteral("QLineEditIconButton"), QStringLiteral("an icon in a search field names itself in its tooltip")},
+    {420, {}, QStringLiteral("Kit::HoverButton#sidebar"), QStringLiteral("the doctor's rail shows icons, named in their tooltips")},
+};
 
 bool allowed(const FitCheck::Cut &cut, int width)
 {
-    return std::any_of(allowedCuts.begin(), allowedCuts.end(),
-                       [&](const AllowedCut &a) { return a.width == width && cut.text == a.text; });
+    return std::any_of(allowedCuts.begin(), allowedCuts.end(), [&](const AllowedCut &a) {
+        return (a.width == 0 || a.width == width) && (a.text.isEmpty() ? cut.where.startsWith(a.where) : cut.text == a.text);
+    });
 }
 
 } // namespace
@@ -78,6 +86,12 @@ class RoutesTest : public QObject
                 found << QStringLiteral("%1 is %2 px wide at %3").arg(step).arg(demo.app->window()->width()).arg(size.width());
             }
             QList<FitCheck::Cut> cuts = FitCheck::cutsWithRoom(demo.app->window());
+            // The app's own words (titles, labels, buttons) are not cut even where the line is
+            // short: they wrap, and only what the records hold (names, numbers) may be cut.
+            for (const FitCheck::Cut &c : FitCheck::cuts(demo.app->window()))
+                if (!c.text.isEmpty() && !c.shown.startsWith(QStringLiteral("(wraps")) && !demo.fromRecords(c.text)
+                    && !std::any_of(cuts.begin(), cuts.end(), [&](const FitCheck::Cut &o) { return o.where == c.where && o.text == c.text; }))
+                    cuts << c;
             cuts.removeIf([&](const FitCheck::Cut &c) { return allowed(c, size.width()); });
             for (const FitCheck::Cut &c : cuts) {
                 qWarning().noquote() << step << size.width() << FitCheck::describe({c});

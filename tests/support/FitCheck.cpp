@@ -189,6 +189,10 @@ Need needOf(QWidget *w)
         if (e->maxLines() <= 1)
             return {advance(e->fontMetrics(), e->text()) - room, e->shownText()};
         const QString shown = e->shownText();
+        // Its lines taller than the box it was given: the last ones are not seen at all.
+        if ((shown.count(QLatin1Char('\n')) + 1) * e->fontMetrics().lineSpacing() - e->contentsRect().height()
+            >= e->fontMetrics().lineSpacing() / 2)
+            return {1, shown + QStringLiteral(" (lines clipped)"), true};
         if (!shown.contains(QChar(0x2026)) || e->text().contains(QChar(0x2026)))
             return {};
         return {widthForLines(e->text().simplified(), e->font(), e->maxLines()) - room, shown};
@@ -202,6 +206,10 @@ Need needOf(QWidget *w)
                               : Need{};
         if (!t->wordWrap())
             return t->isCut() ? Need{advance(t->fontMetrics(), t->text()) - room, QStringLiteral("(cut)")} : Need{};
+        // Half a line or more not seen (a box a few pixels short only trims the leading).
+        // (A box of no height is one a layout has not placed yet.)
+        if (t->height() > 0 && t->heightForWidth(t->width()) - t->height() >= t->fontMetrics().lineSpacing() / 2)
+            return {1, QStringLiteral("(lines clipped: %1 of %2 px)").arg(t->height()).arg(t->heightForWidth(t->width())), true};
         const int paragraphs = int(t->text().count(QLatin1Char('\n'))) + 1;
         const int lines = linesAt(t->text(), t->font(), room);
         if (lines <= paragraphs)
@@ -291,7 +299,11 @@ void checkTable(Kit::RowList *list, bool roomOnly, QList<Cut> &out)
         if (header->isSectionHidden(c) || wants[c] <= header->sectionSize(c))
             continue;
         const int needs = wants[c] - header->sectionSize(c);
-        if (roomOnly && needs > slack)
+        // A table that scrolls sideways has room for a column as wide as the kit lets one grow.
+        const int room = header->length() > view->viewport()->width()
+                             ? qMax(slack, Kit::RowList::scrollingCellMost - header->sectionSize(c))
+                             : slack;
+        if (roomOnly && needs > room)
             continue;
         const QString title = list->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         for (int r : rows) {
@@ -299,11 +311,11 @@ void checkTable(Kit::RowList *list, bool roomOnly, QList<Cut> &out)
                 continue;
             const QString whole = list->model()->index(r, c).data(Qt::DisplayRole).toString();
             out << Cut{whereOf(list) + QStringLiteral(" column \"%1\" row %2").arg(title).arg(r), whole,
-                       list->cellLines(r, c).join(QStringLiteral(" / ")), list->cellWants(r, c) - header->sectionSize(c), slack};
+                       list->cellLines(r, c).join(QStringLiteral(" / ")), list->cellWants(r, c) - header->sectionSize(c), room};
         }
         if (headerWants(c) > header->sectionSize(c))
             out << Cut{whereOf(list) + QStringLiteral(" header"), title, QStringLiteral("(cut)"), headerWants(c) - header->sectionSize(c),
-                       slack};
+                       room};
     }
 }
 

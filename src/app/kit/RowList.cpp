@@ -1376,8 +1376,6 @@ void RowList::fitToContents()
         return;
     const int beside = qMax(0, table->viewport()->width() - used);
     const int moved = qMin(lacking, beside + spareTotal);
-    if (moved <= 0)
-        return;
     // Taken from the columns with room to spare, after the free width beside the table.
     int fromColumns = qMax(0, moved - beside);
     const int asked = fromColumns;
@@ -1389,7 +1387,7 @@ void RowList::fitToContents()
         fromColumns -= qMin(part, spare[c]);
     }
     // Given to the columns that lack it, in proportion to what each lacks.
-    int left = moved - fromColumns;
+    int left = qMax(0, moved - fromColumns);
     const int given = left;
     for (int c = 0; c < n && left > 0; ++c) {
         if (lack[c] == 0)
@@ -1398,6 +1396,12 @@ void RowList::fitToContents()
         width[c] += part;
         left -= part;
     }
+    // A table that scrolls sideways anyway shows what is still cut whole, up to
+    // scrollingCellMost: a little more to scroll costs less than a cut number or button.
+    if (used > table->viewport()->width())
+        for (int c = 0; c < n; ++c)
+            if (lack[c] > 0 && width[c] < want[c])
+                width[c] = qMax(width[c], qMin(want[c], scrollingCellMost));
     for (int c = 0; c < n; ++c)
         if (!header->isSectionHidden(c) && header->sectionResizeMode(c) != QHeaderView::ResizeToContents
             && header->sectionSize(c) != width[c])

@@ -362,6 +362,9 @@ public:
     // The width each column needs for its title and its first rows (contentRows) uncut.
     QList<int> columnWants() const;
     static constexpr int contentRows = 50;
+    // In a table that scrolls sideways, a column grows to show its cells whole up to this
+    // width; a longer text is cut there.
+    static constexpr int scrollingCellMost = 320;
 
     // The width a table of fixed columns (total wide, able to give up give) is laid out
     // at in available: its own width when there is room, available when a little short,

@@ -382,7 +382,15 @@ QSize ElidedLabel::sizeHint() const
 
 QSize ElidedLabel::minimumSizeHint() const
 {
-    return QSize(0, lineLimit <= 1 ? QLabel::minimumSizeHint().height() : sizeHint().height());
+    if (lineLimit <= 1)
+        return QSize(0, QLabel::minimumSizeHint().height());
+    // Wrapping, it keeps its longest word whole where the row has room for it, but holds no
+    // window wider than a long text may.
+    int widest = 0;
+    for (const QString &word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = qMax(widest, fontMetrics().horizontalAdvance(word) + 1);
+    const QMargins m = contentsMargins();
+    return QSize(qMin(widest + m.left() + m.right(), longTextLeast), sizeHint().height());
 }
 
 int ElidedLabel::heightForWidth(int width) const

@@ -98,6 +98,8 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     int heightForWidth(int width) const override;
+    // Also when its text changes: a label's own rule keeps the flag only for word wrap.
+    bool hasHeightForWidth() const override { return lineLimit > 1 || Text::hasHeightForWidth(); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -114,9 +114,10 @@ BreakdownCard::BreakdownCard(Kind kind, Widths widths, QWidget *parent) : Kit::C
     head->setSpacing(10);
     head->addWidget(new Kit::Glyph(dispensings ? u"receipt_long"_s : u"payments"_s,
                                    QColor::fromRgba(dispensings ? AppTheme::primary : AppTheme::info), 22, this));
-    head->addWidget(new Kit::ElidedLabel(dispensings ? u"Pharmacy Dispensing Breakdown"_s : u"Dues Collected Breakdown"_s,
-                                         AppTheme::cardTitle, Kit::Tone::Normal, this),
-                    1);
+    auto *title = new Kit::ElidedLabel(dispensings ? u"Pharmacy Dispensing Breakdown"_s : u"Dues Collected Breakdown"_s,
+                                       AppTheme::cardTitle, Kit::Tone::Normal, this);
+    title->setMaxLines(2);
+    head->addWidget(title, 1);
     count = new Kit::Pill({}, this);
     count->setObjectName(u"countPill"_s);
     head->addWidget(count);

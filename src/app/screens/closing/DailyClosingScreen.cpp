@@ -74,8 +74,12 @@ Kit::Text *makeDuesCard(QWidget *parent, QBoxLayout *row, const QString &title, 
     line->addWidget(circle);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(new Kit::ElidedLabel(title, AppTheme::strong, Kit::Tone::Normal, card));
-    texts->addWidget(new Kit::ElidedLabel(subtitle, AppTheme::smallBody, Kit::Tone::Muted, card));
+    // A narrow card wraps its words rather than cutting them.
+    for (auto *label : {new Kit::ElidedLabel(title, AppTheme::strong, Kit::Tone::Normal, card),
+                        new Kit::ElidedLabel(subtitle, AppTheme::smallBody, Kit::Tone::Muted, card)}) {
+        label->setMaxLines(2);
+        texts->addWidget(label);
+    }
     line->addLayout(texts, 1);
     auto *amount = new Kit::Text(ClosingParts::money(0), AppTheme::amount, card);
     amount->setObjectName(u"duesValue"_s);

@@ -32,6 +32,7 @@ ExpandableSection::ExpandableSection(const QString &title, bool expanded, QWidge
     inner->setContentsMargins(0, 0, 0, 0);
     auto *label = new Kit::ElidedLabel(title, AppTheme::labelStrong, Kit::Tone::Normal, headerArea);
     label->setObjectName(QStringLiteral("sectionTitle"));
+    label->setMaxLines(2);
     inner->addWidget(label, 1);
     auto *arrow = new QLabel(headerArea);
     chevron = arrow;

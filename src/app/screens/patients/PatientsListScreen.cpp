@@ -39,6 +39,7 @@ PatientsListScreen::PatientsListScreen(AppContext *ctx, QWidget *parent)
     auto *icon = new Kit::Glyph(QStringLiteral("people"), QColor::fromRgba(AppTheme::primary), 24, header);
     top->addWidget(icon);
     auto *title = new Kit::ElidedLabel(QStringLiteral("Patient Master Directory"), AppTheme::cardTitle, Kit::Tone::Normal, header);
+    title->setMaxLines(2);
     top->addWidget(title, 1);
     chip = new Kit::Pill({}, header);
     chip->setObjectName(QStringLiteral("registeredChip"));

@@ -56,6 +56,8 @@ QWidget *AllPrescriptionsScreen::buildHeader()
     auto *icon = new Kit::Glyph(u"receipt_long"_s, QColor::fromRgba(AppTheme::primary), 26, header);
     titleRow->addWidget(icon);
     auto *heading = new Kit::ElidedLabel(u"Global Prescription Directory"_s, AppTheme::mediumHeading, Kit::Tone::Normal, header);
+    // Beside its count on a narrow window a word a line.
+    heading->setMaxLines(3);
     titleRow->addWidget(heading, 0);
     count = new Kit::Pill({}, header);
     count->setObjectName(u"countPill"_s);

@@ -105,9 +105,10 @@ QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
     v->setSpacing(3);
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
-    first->addWidget(
-        new Kit::ElidedLabel(VisitHistory::doctorLine(e), AppTheme::smallBody.weighted(700).colored(DocumentTheme::ink), Kit::Tone::Normal, row),
-        1);
+    auto *doctor = new Kit::ElidedLabel(VisitHistory::doctorLine(e), AppTheme::smallBody.weighted(700).colored(DocumentTheme::ink),
+                                        Kit::Tone::Normal, row);
+    doctor->setMaxLines(2);
+    first->addWidget(doctor, 1);
     if (isCurrent) {
         auto *tag = new Kit::Card(row, 0);
         tag->setObjectName(QStringLiteral("currentTag"));
@@ -122,7 +123,9 @@ QWidget *MedicalHistoryCard::makeRow(const VisitHistory::Entry &e)
     QString second = DisplayText::isolated(VisitHistory::clinic(e.visit));
     if (const QString number = e.visit.prescriptionNumber.value_or(QString()); !number.isEmpty())
         second += QStringLiteral("  • ") + DisplayText::isolated(number);
-    v->addWidget(new Kit::ElidedLabel(second, AppTheme::smallLabel.colored(DocumentTheme::muted), Kit::Tone::Normal, row));
+    auto *where = new Kit::ElidedLabel(second, AppTheme::smallLabel.colored(DocumentTheme::muted), Kit::Tone::Normal, row);
+    where->setMaxLines(2);
+    v->addWidget(where);
     auto *medicines = new Kit::Text(VisitHistory::medicinesLine(e.visit), AppTheme::smallBody.colored(DocumentTheme::bodyInk),
                                     Kit::Tone::Normal, row);
     medicines->setObjectName(QStringLiteral("historyMedicines"));

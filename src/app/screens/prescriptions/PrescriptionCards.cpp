@@ -194,7 +194,9 @@ QWidget *sectionHeader(QRgb color, const QString &iconName, const QString &title
     chip->column()->addWidget(new Kit::Glyph(iconName, AppTheme::color(color), 18, chip));
     h->addWidget(chip);
     // Cut only when the window leaves no room (the whole title in the tooltip).
-    h->addWidget(new Kit::ElidedLabel(title, AppTheme::smallBody.weighted(800).colored(DocumentTheme::ink), Kit::Tone::Normal, w), 0);
+    auto *titleLabel = new Kit::ElidedLabel(title, AppTheme::smallBody.weighted(800).colored(DocumentTheme::ink), Kit::Tone::Normal, w);
+    titleLabel->setMaxLines(2);
+    h->addWidget(titleLabel, 0);
     h->addWidget(new Hairline(w), 1, Qt::AlignVCenter);
     return w;
 }

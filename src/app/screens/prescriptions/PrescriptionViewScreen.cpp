@@ -25,6 +25,7 @@
 #include "theme/DocumentTheme.h"
 #include "toolkit/Icons.h"
 
+#include <QScrollArea>
 #include <QCoroFuture>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -51,6 +52,8 @@ Kit::TapArea *tabHalf(const QString &iconName, const QString &label, QWidget *pa
     h->addWidget(ic);
     auto *text = new Kit::ElidedLabel(label, AppTheme::smallBody, Kit::Tone::Normal, half);
     text->setObjectName(QStringLiteral("tabLabel"));
+    // Two tabs share a narrow window: their names wrap rather than being cut.
+    text->setMaxLines(2);
     h->addWidget(text, 1);
     h->addStretch();
     half->column()->addLayout(h);
@@ -153,6 +156,7 @@ PrescriptionViewScreen::PrescriptionViewScreen(AppContext *ctx, PrescriptionPtr 
 
     // The body's width is known once the page's column has taken its new size.
     content()->installEventFilter(this);
+    connect(this, &Kit::Page::widthChanged, this, [this] { arrange(); });
     contentLayout()->addWidget(columns);
     contentLayout()->addStretch();
     rebuild();
@@ -200,7 +204,13 @@ void PrescriptionViewScreen::rebuild()
 
 void PrescriptionViewScreen::arrange()
 {
-    const int W = content()->width();
+    // The room the page gives the column, not the column's own width: side by side, the
+    // columns' least widths hold it wide, and a narrower window would never stack them.
+    int W = content()->width();
+    if (QWidget *canvas = content()->parentWidget(); scrollArea() && canvas && canvas->layout()) {
+        const QMargins m = canvas->layout()->contentsMargins();
+        W = std::min(W, scrollArea()->viewport()->width() - m.left() - m.right());
+    }
     const bool wide = W > sideBySideAbove;
     const int gap = columnsLayout->spacing();
     // Side by side the document keeps its full width and the history takes what is left

@@ -169,8 +169,10 @@ QWidget *OutstandingDuesScreen::buildCollections()
     auto *recentHead = new QHBoxLayout;
     recentHead->setSpacing(8);
     recentHead->addWidget(new Kit::Glyph(QStringLiteral("history"), Kit::toneColor(Kit::Tone::Info), 24, recent));
-    recentHead->addWidget(new Kit::ElidedLabel(QStringLiteral("My Branch Recent Due Collections"), AppTheme::cardTitle,
-                                               Kit::Tone::Normal, recent), 1);
+    auto *recentTitle = new Kit::ElidedLabel(QStringLiteral("My Branch Recent Due Collections"), AppTheme::cardTitle,
+                                             Kit::Tone::Normal, recent);
+    recentTitle->setMaxLines(2);
+    recentHead->addWidget(recentTitle, 1);
     recent->column()->addLayout(recentHead);
     collections = new Kit::RowList(Kit::RowList::Mode::Table, recent);
     collections->setObjectName(QStringLiteral("collectionsTable"));

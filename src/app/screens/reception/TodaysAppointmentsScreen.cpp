@@ -57,8 +57,9 @@ Kit::Card *TodaysAppointmentsScreen::buildHeader(AppContext *ctx)
     top->setSpacing(10);
     auto *icon = new Kit::Glyph(QStringLiteral("calendar_month"), QColor::fromRgba(AppTheme::primary), 24, header);
     top->addWidget(icon);
-    top->addWidget(new Kit::ElidedLabel(QStringLiteral("Branch Appointments Directory"), AppTheme::cardTitle,
-                                        Kit::Tone::Normal, header), 1);
+    auto *title = new Kit::ElidedLabel(QStringLiteral("Branch Appointments Directory"), AppTheme::cardTitle, Kit::Tone::Normal, header);
+    title->setMaxLines(2);
+    top->addWidget(title, 1);
     chip = new Kit::Pill({}, header);
     chip->setObjectName(QStringLiteral("bookingsChip"));
     top->addWidget(chip);
