@@ -246,6 +246,9 @@ QWidget *WhatsappSettingsScreen::buildTestCard()
     client = new QComboBox;
     client->setObjectName(QStringLiteral("sendVia"));
     client->setFocusPolicy(Qt::StrongFocus);
+    // Its longest choice does not hold a narrow window wider than the screen.
+    client->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    client->setMinimumContentsLength(16);
     client->addItem(WhatsAppStatus::autoRouteChoice());
     for (const WhatsAppStatus::Client &c : WhatsAppStatus::clients())
         client->addItem(c.choice);
