@@ -478,9 +478,10 @@ private slots:
         Harness::click(page->notifyNextButton());
         QTRY_COMPARE(app->server.count("POST", "/queue/approve"), 1);
         QCOMPARE(app->server.last("POST", "/queue/approve")->json.toObject().value("appointment_id"), QJsonValue(1));
-        QTRY_VERIFY(app->snackTexts.contains(QStringLiteral("\U0001F6A8 WhatsApp Alert: Asha (#1) called to cabin!")));
-        QTRY_COMPARE(app->snackBars()->currentText(), QStringLiteral("\U0001F6A8 WhatsApp Alert: Asha (#1) called to cabin!"));
-        QCOMPARE(app->snackBars()->currentSnackBar()->background, QColor(0x16, 0xA3, 0x4A));
+        const QString called = QStringLiteral("\U0001F6A8 WhatsApp Alert: Asha (#1) called to cabin!");
+        QTRY_VERIFY(app->snackTexts.contains(called));
+        // Its snack stays a moment only (the time scale), so its colour is the one it was shown in.
+        QCOMPARE(app->snackColors.at(app->snackTexts.indexOf(called)), QColor(0x16, 0xA3, 0x4A));
 
         Harness::click(page->tabButton(1));
         QCOMPARE(page->currentTab(), int(LiveQueueScreen::InCabin));

@@ -217,7 +217,11 @@ void ScreenHarness::buildRoot(Start start)
     root = std::make_unique<SorvaneHubApp>(&plugins, nullptr, start == Start::SignIn);
     root->snackBars()->setTimeScale(opts.snackTimeScale);
     QObject::connect(root->snackBars(), &SnackBarHost::shown, root->snackBars(),
-                     [this](const QString &text) { snackTexts.append(text); });
+                     [this](const QString &text) {
+                         snackTexts.append(text);
+                         const SnackBar *bar = root->snackBars()->currentSnackBar();
+                         snackColors.append(bar ? bar->background : QColor());
+                     });
     root->resize(opts.size);
     root->show();
 }

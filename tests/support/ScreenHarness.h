@@ -180,6 +180,7 @@ public:
     std::shared_ptr<FolderDirectories> tmp;
     std::unique_ptr<SorvaneHubApp> root;
     QStringList snackTexts; // every snack bar shown, in order
+    QList<QColor> snackColors; // the background of each, as it was shown (it may be gone by now)
 
 private:
     void setUp(const Harness::Options &options);
