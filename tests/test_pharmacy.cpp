@@ -17,6 +17,7 @@
 #include "platform/FilePicker.h"
 #include "platform/PlatformPlugins.h"
 #include "providers/PharmacyReportStore.h"
+#include "services/WriteResult.h"
 #include "screens/pharmacy/AllPrescriptionsScreen.h"
 #include "screens/pharmacy/DispensedTodayScreen.h"
 #include "screens/pharmacy/LivePrescriptionsScreen.h"
@@ -841,8 +842,18 @@ private slots:
             clickRow(desk->queueList(), int(queued.indexOf(id)));
             QCOMPARE(desk->shownOrder()->id, id);
             click(desk->modeChip(mode));
-            click(desk->dispenseButton());
-            QVERIFY(waitIdle(desk->dispenseButton()));
+            // The demo server closes a connection after a second of quiet; a dispense sent on one
+            // just as it closes never reached it. The records read back say so, and the user sends
+            // it again, as told.
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                click(desk->dispenseButton());
+                QVERIFY(waitIdle(desk->dispenseButton()));
+                if (!ids(desk->queue()).contains(id) || !lastSnack(app).contains(ApiText::checkedNotSaved))
+                    break;
+                qWarning().noquote() << "the dispense was not taken:" << lastSnack(app);
+                QCOMPARE(desk->shownOrder()->id, id);
+                click(desk->modeChip(mode));
+            }
             QVERIFY2(!ids(desk->queue()).contains(id), qPrintable(lastSnack(app)));
             QCOMPARE(app.snackBars()->currentSnackBar()->background, Kit::noticeColor(Kit::Tone::Success));
         }
