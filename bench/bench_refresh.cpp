@@ -1,7 +1,9 @@
 // One refreshActiveData against a local test server in a process of its own, at the sizes given:
-//   bench_refresh [--runs=N] [--view] [--bodies=changed,same] [name:patients:queue:orders ...]
+//   bench_refresh [--runs=N] [--view] [--bodies=changed,same] [--etags=on,off] [name:patients:queue:orders ...]
+//   bench_refresh --goals [--runs=N]
 // e.g. small:1000:100:100 large:10000:1000:1000 huge:100000:10000:10000 (the default is small
-// and large). For each size it prints the medians of N refreshes:
+// and large). Each row (a size in one mode) is measured in a fresh process, so its memory is its
+// own and nothing an earlier row left counts in it. For each it prints the medians of N refreshes:
 //   decode  the three large replies from their bytes to records, warm, on this thread alone
 //           (the refresh reads them on its reader thread)
 //   merge   the answers laid into the held state on the UI thread
@@ -10,7 +12,7 @@
 //   ui      the UI thread's CPU time for the whole refresh (sending, taking the replies, merge
 //           and notify; the waits are left out)
 //   all     the CPU time of every thread of the client for one refresh: the UI thread, the
-//           network thread, the reader thread's decode and index, and the freeing of what the
+//           network threads, the reader thread's decode and index, and the freeing of what the
 //           refresh let go of. The server runs in another process, so none of it is counted.
 //   faults  the client's page faults in that time: memory touched for the first time, which
 //           a refresh that reuses its memory hardly does (each costs about a microsecond)
@@ -25,7 +27,12 @@
 // on the clinic state (offscreen, 1280x800), and the memory includes the screen.
 // --bodies: "changed" serves every refresh bodies that differ from the last ones in every record
 // (each patient's dues move), "same" the same bytes every time; each size is measured in each
-// mode given, one after the other (default: both). The server keeps its connections alive.
+// mode given, one after the other (default: both). --etags: "on" (the default), the server names
+// each body's ETag and answers a matching If-None-Match with 304; "off", it never does, so
+// unchanged bodies come whole every time. The server keeps its connections alive.
+// --goals measures the rows the performance goals are judged on (10,000 and 100,000 patients,
+// changed and unchanged, the reception view open, and its stall with 8 processes spinning beside
+// it) and prints each goal beside its figure.
 //
 // Run:  cmake --build build/rel --target bench_refresh && taskset -c 2-3 build/rel/bin/bench_refresh [...]
 // (use a Release build for figures worth comparing; pin it to two cores on a shared machine).
@@ -73,6 +80,7 @@
 #include <sys/resource.h>
 #include <string>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <atomic>
 
@@ -84,6 +92,7 @@ struct Size {
     std::string name;
     int patients = 0, queue = 0, orders = 0;
     bool changing = false; // every refresh gets bodies unlike the last ones
+    bool etags = true;     // the server names each body's ETag and answers 304 to a match
 };
 
 // `variant` moves every patient's dues, so two variants differ in every record.
@@ -256,12 +265,19 @@ int serve(const Size &size)
     for (const auto &[path, field] : routes) {
         auto served = std::make_shared<std::atomic<int>>(0);
         const QByteArray bodies[2] = {variants[0].*field, variants[1].*field};
-        const bool changing = size.changing;
-        server.on("GET", path, [served, bodies, changing](const TestServer::Request &) {
+        const QByteArray tags[2] = {'"' + QByteArray::number(qHash(bodies[0]), 16) + "-0\"",
+                                    '"' + QByteArray::number(qHash(bodies[1]), 16) + "-1\""};
+        const bool changing = size.changing, etags = size.etags;
+        server.on("GET", path, [served, bodies, tags, changing, etags](const TestServer::Request &request) {
             const int variant = changing ? (served->fetch_add(1) & 1) : 0;
+            if (etags && request.headers.value(QStringLiteral("if-none-match")).toLatin1() == tags[variant])
+                return TestServer::Reply{304, {}, {}, {{"ETag", tags[variant]}}};
             // With a charset the test server sends the bytes as they are; bare "application/json"
             // would be brotli-compressed on its thread, which measures the server, not the client.
-            return TestServer::Reply{200, bodies[variant], "application/json; charset=utf-8"};
+            TestServer::Reply reply{200, bodies[variant], "application/json; charset=utf-8"};
+            if (etags)
+                reply.headers.append({"ETag", tags[variant]});
+            return reply;
         });
     }
     server.on("GET", "/init", TestServer::json(QJsonObject{
@@ -285,7 +301,8 @@ public:
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--serve=x:%1:%2:%3").arg(size.patients).arg(size.queue).arg(size.orders),
-                       size.changing ? QStringLiteral("--bodies=changed") : QStringLiteral("--bodies=same")});
+                       size.changing ? QStringLiteral("--bodies=changed") : QStringLiteral("--bodies=same"),
+                       size.etags ? QStringLiteral("--etags=on") : QStringLiteral("--etags=off")});
         if (process.waitForStarted(10000) && process.waitForReadyRead(120000))
             url = QString::fromUtf8(process.readLine()).trimmed();
     }
@@ -407,7 +424,7 @@ Result measure(const Size &size, int runs, bool view)
     // The decode alone, from the bytes to records, as one worker does it.
     const QByteArray patients = padded(bodies.patients), queue = padded(bodies.queue), orders = padded(bodies.orders);
     std::vector<double> decode;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < std::min(runs, 9); ++run) { // warm after a few
         const auto start = Clock::now();
         const bool read = ReplyReaders::patients(patients).list && ReplyReaders::queue(queue).list
                           && ReplyReaders::orders(orders).list;
@@ -443,33 +460,146 @@ bool parseSize(const char *arg, Size &size)
     return a && b && c && size.patients >= 0 && size.queue >= 0 && size.orders >= 0;
 }
 
-// "changed", "same" or both, comma-separated; false when a word is neither.
-bool parseModes(const std::string &list, std::vector<bool> &modes)
+// A comma-separated list of words, each one of `words`; false when one is none of them.
+bool parseWords(const std::string &list, const std::vector<std::string> &words, std::vector<std::string> &out)
 {
-    modes.clear();
+    out.clear();
     size_t from = 0;
     while (from <= list.size()) {
         const size_t comma = std::min(list.find(',', from), list.size());
         const std::string word = list.substr(from, comma - from);
-        if (word != "changed" && word != "same")
+        if (std::find(words.begin(), words.end(), word) == words.end())
             return false;
-        modes.push_back(word == "changed");
+        out.push_back(word);
         from = comma + 1;
     }
-    return !modes.empty();
+    return !out.empty();
+}
+
+// One row of the table: a size in one mode, measured in a process of its own, so what an
+// earlier row left on the heap is not counted in this one's memory.
+struct Row {
+    Size size;
+    bool view = false;
+    int busy = 0; // processes spinning beside it the whole time
+    std::string label() const
+    {
+        std::string out = size.name + (size.changing ? " changed" : size.etags ? " same" : " same, no ETag");
+        if (view)
+            out += " +view";
+        if (busy)
+            out += " +" + std::to_string(busy) + " busy";
+        return out;
+    }
+};
+
+// A process that only spins, until it is killed: one unit of load beside the measured one.
+[[noreturn]] void spin()
+{
+    volatile unsigned long n = 0;
+    for (;;)
+        n = n + 1;
+}
+
+// Runs `row` in a fresh process of this program; its figures, or none when it failed.
+std::optional<Result> measureApart(const Row &row, int runs)
+{
+    std::vector<std::unique_ptr<QProcess>> spinners;
+    for (int i = 0; i < row.busy; ++i) {
+        auto spinner = std::make_unique<QProcess>();
+        spinner->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--spin")});
+        spinners.push_back(std::move(spinner));
+    }
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList args{QStringLiteral("--row"), QStringLiteral("--runs=%1").arg(runs),
+                     QStringLiteral("--bodies=") + (row.size.changing ? "changed" : "same"),
+                     QStringLiteral("--etags=") + (row.size.etags ? "on" : "off"),
+                     QStringLiteral("x:%1:%2:%3").arg(row.size.patients).arg(row.size.queue).arg(row.size.orders)};
+    if (row.view)
+        args << QStringLiteral("--view");
+    child.start(QCoreApplication::applicationFilePath(), args);
+    const bool finished = child.waitForFinished(30 * 60 * 1000);
+    for (auto &spinner : spinners) {
+        spinner->kill();
+        spinner->waitForFinished(5000);
+    }
+    if (!finished || child.exitCode() != 0)
+        return std::nullopt;
+    const QList<QByteArray> fields = child.readAllStandardOutput().trimmed().split(' ');
+    if (fields.size() != 12)
+        return std::nullopt;
+    Result r;
+    double *const into[] = {&r.decodeMs, &r.mergeMs, &r.notifyMs, &r.uiMs,  &r.allMs, &r.faults,
+                            &r.wallMs,   &r.stallMs, &r.peak,     &r.rss};
+    for (int i = 0; i < 10; ++i)
+        *into[i] = fields[i].toDouble();
+    r.bytes = fields[10].toLongLong();
+    r.ok = fields[11] == "ok";
+    return r;
+}
+
+void printHeader()
+{
+    std::printf("%-28s %8s %6s %6s %8s %9s %8s %8s %8s %8s %7s %8s %9s %8s %8s %8s\n", "size", "patients", "queue",
+                "orders", "reply MB", "decode ms", "merge ms", "notify", "ui ms", "all", "faults", "cpu ms", "wall ms",
+                "stall ms", "peak MB", "rss MB");
+}
+
+void printRow(const Row &row, const Result &r)
+{
+    std::printf("%-28s %8d %6d %6d %8.2f %9.2f %8.2f %8.3f %8.2f %8.2f %7.0f %8.2f %9.2f %8.2f %8.1f %8.1f\n",
+                row.label().c_str(), row.size.patients, row.size.queue, row.size.orders, r.bytes / 1e6, r.decodeMs,
+                r.mergeMs, r.notifyMs, r.uiMs, r.allMs, r.faults, r.cpuMs(), r.wallMs, r.stallMs, r.peak, r.rss);
+    std::fflush(stdout);
+}
+
+// One goal beside its figure.
+void printGoal(const char *what, double figure, const char *unit, const char *relation, double goal)
+{
+    const bool holds = std::string(relation) == "<" ? figure < goal : figure <= goal;
+    std::printf("  %-54s %8.2f %-2s  goal %s %g %-2s  %s\n", what, figure, unit, relation, goal, unit,
+                holds ? "holds" : "MISSED");
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    bool view = false;
-    std::vector<bool> modes{true, false};
+    bool view = false, row = false, goals = false;
+    std::vector<std::string> bodies{"changed", "same"}, etags{"on"};
+    int runs = 5;
+    std::vector<Size> sizes;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        view = view || arg == "--view";
-        if (arg.rfind("--bodies=", 0) == 0 && !parseModes(arg.substr(9), modes)) {
-            std::fprintf(stderr, "--bodies takes changed, same or both\n");
+        Size size;
+        if (arg == "--spin") {
+            spin();
+        } else if (arg == "--view") {
+            view = true;
+        } else if (arg == "--row") {
+            row = true;
+        } else if (arg == "--goals") {
+            goals = true;
+        } else if (arg.rfind("--bodies=", 0) == 0) {
+            if (!parseWords(arg.substr(9), {"changed", "same"}, bodies)) {
+                std::fprintf(stderr, "--bodies takes changed, same or both\n");
+                return 2;
+            }
+        } else if (arg.rfind("--etags=", 0) == 0) {
+            if (!parseWords(arg.substr(8), {"on", "off"}, etags)) {
+                std::fprintf(stderr, "--etags takes on, off or both\n");
+                return 2;
+            }
+        } else if (arg.rfind("--runs=", 0) == 0) {
+            runs = std::max(1, atoi(arg.c_str() + 7));
+        } else if (arg.rfind("--serve=", 0) != 0 && parseSize(argv[i], size)) {
+            sizes.push_back(size);
+        } else if (arg.rfind("--serve=", 0) != 0) {
+            std::fprintf(stderr,
+                         "usage: %s [--goals] [--runs=N] [--view] [--bodies=changed,same] [--etags=on,off] "
+                         "[name:patients:queue:orders ...]\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -480,73 +610,103 @@ int main(int argc, char **argv)
             Size size;
             if (!parseSize(argv[i] + 8, size))
                 return 2;
-            size.changing = modes.front();
+            size.changing = bodies.front() == "changed";
+            size.etags = etags.front() == "on";
             return serve(size);
         }
     }
-    if (view && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> app;
-    if (view)
-        app = std::make_unique<QApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    LocalTime::pinSystemZone(); // as the app does at start
-    HeapTuning::forRefreshes();
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
-        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
 
-    int runs = 5;
-    std::vector<Size> sizes;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        Size size;
-        if (arg == "--view" || arg.rfind("--bodies=", 0) == 0) {
-            continue;
-        } else if (arg.rfind("--runs=", 0) == 0) {
-            runs = std::max(1, atoi(arg.c_str() + 7));
-        } else if (parseSize(argv[i], size)) {
-            sizes.push_back(size);
-        } else {
-            std::fprintf(stderr, "usage: %s [--runs=N] [--view] [--bodies=changed,same] [name:patients:queue:orders ...]\n",
-                         argv[0]);
+    if (row) {
+        // One row, measured here; its figures on one line for the program that started it.
+        if (sizes.size() != 1)
             return 2;
-        }
+        if (view && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        std::unique_ptr<QCoreApplication> app;
+        if (view)
+            app = std::make_unique<QApplication>(argc, argv);
+        else
+            app = std::make_unique<QCoreApplication>(argc, argv);
+        LocalTime::pinSystemZone(); // as the app does at start
+        HeapTuning::forRefreshes();
+        if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+            QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+        Size size = sizes.front();
+        size.changing = bodies.front() == "changed";
+        size.etags = etags.front() == "on";
+        const Result r = measure(size, runs, view);
+        if (!r.ok)
+            return 1;
+        std::printf("%g %g %g %g %g %g %g %g %g %g %lld ok\n", r.decodeMs, r.mergeMs, r.notifyMs, r.uiMs, r.allMs,
+                    r.faults, r.wallMs, r.stallMs, r.peak, r.rss, qlonglong(r.bytes));
+        return 0;
     }
-    if (sizes.empty())
-        sizes = {{"small", 1000, 100, 100}, {"large", 10000, 1000, 1000}};
 
-    std::printf("%-14s %8s %6s %6s %8s %9s %8s %8s %8s %8s %7s %8s %9s %8s %8s %8s\n", "size", "patients", "queue",
-                "orders", "reply MB", "decode ms", "merge ms", "notify", "ui ms", "all", "faults", "cpu ms", "wall ms",
-                "stall ms", "peak MB", "rss MB");
-    // Each size in each mode, one after the other.
-    std::vector<Size> runsOf;
+    QCoreApplication app(argc, argv);
+    const Size large{"large", 10000, 1000, 1000}, huge{"huge", 100000, 10000, 10000};
+    const auto made = [](Size size, bool changing, bool tagged) {
+        size.changing = changing;
+        size.etags = tagged;
+        return size;
+    };
+    std::vector<Row> rows;
+    if (goals) {
+        // The rows the goals are judged on, the headline one with the reception view beside the bare one.
+        rows = {{made(large, true, true)},        {made(large, true, true), true},  {made(large, false, true)},
+                {made(large, false, false)},      {made(huge, true, true)},         {made(huge, false, true)},
+                {made(huge, false, false)},       {made(huge, true, true), true},   {made(huge, true, true), true, 8}};
+    } else {
+        if (sizes.empty())
+            sizes = {{"small", 1000, 100, 100}, large};
+        // Each size in each mode, one after the other.
+        for (const Size &base : sizes)
+            for (const std::string &b : bodies)
+                for (const std::string &e : etags)
+                    if (b == "same" || e == etags.front()) // a changing body is never the same twice
+                        rows.push_back({made(base, b == "changed", e == "on"), view});
+    }
+
+    printHeader();
     std::vector<Result> results;
-    for (const Size &base : sizes) {
-        for (const bool changing : modes) {
-            Size size = base;
-            size.changing = changing;
-            size.name = base.name + (changing ? " changed" : " same");
-            const Result r = measure(size, runs, view);
-            if (!r.ok)
-                return 1;
-            runsOf.push_back(size);
-            results.push_back(r);
-            std::printf("%-14s %8d %6d %6d %8.2f %9.2f %8.2f %8.3f %8.2f %8.2f %7.0f %8.2f %9.2f %8.2f %8.1f %8.1f\n",
-                        size.name.c_str(), size.patients, size.queue, size.orders, r.bytes / 1e6, r.decodeMs, r.mergeMs,
-                        r.notifyMs, r.uiMs, r.allMs, r.faults, r.cpuMs(), r.wallMs, r.stallMs, r.peak, r.rss);
-            std::fflush(stdout);
+    for (const Row &r : rows) {
+        const std::optional<Result> measured = measureApart(r, runs);
+        if (!measured || !measured->ok) {
+            std::fprintf(stderr, "%s: the measurement failed\n", r.label().c_str());
+            return 1;
         }
+        results.push_back(*measured);
+        printRow(r, *measured);
     }
     // Each size to the one before it, in the same mode.
-    const size_t step = modes.size();
-    for (size_t i = step; i < results.size(); ++i) {
-        const Result &a = results[i - step], &b = results[i];
-        std::printf("ratio %s/%s: decode %.1fx, merge %.1fx, ui %.1fx, all %.1fx, wall %.1fx, stall %.1fx\n",
-                    runsOf[i].name.c_str(), runsOf[i - step].name.c_str(), b.decodeMs / a.decodeMs,
-                    b.mergeMs / a.mergeMs, b.uiMs / a.uiMs, b.allMs / a.allMs, b.wallMs / a.wallMs,
-                    b.stallMs / std::max(a.stallMs, 0.01));
+    for (size_t i = 0; i < rows.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            const Row &a = rows[j], &b = rows[i];
+            if (a.size.patients >= b.size.patients || a.view != b.view || a.busy != b.busy
+                || a.size.changing != b.size.changing || a.size.etags != b.size.etags)
+                continue;
+            const Result &x = results[j], &y = results[i];
+            std::printf("ratio %s/%s: decode %.1fx, merge %.1fx, ui %.1fx, all %.1fx, wall %.1fx, stall %.1fx\n",
+                        b.label().c_str(), a.label().c_str(), y.decodeMs / x.decodeMs, y.mergeMs / x.mergeMs,
+                        y.uiMs / x.uiMs, y.allMs / x.allMs, y.wallMs / x.wallMs, y.stallMs / std::max(x.stallMs, 0.01));
+        }
     }
-    std::printf("(medians of %d refreshes per size%s)\n", runs, view ? "; notify: the reception view's update" : "");
+    std::printf("(medians of %d refreshes per row, each row in a process of its own%s)\n", runs,
+                view ? "; notify: the reception view's update" : "");
+    if (goals) {
+        const Result &changed = results[0], &viewed = results[1], &same = results[2], &sameBytes = results[3],
+                     &hugeChanged = results[4], &hugeSame = results[5], &hugeSameBytes = results[6],
+                     &hugeViewed = results[7], &hugeBusy = results[8];
+        std::printf("goals:\n");
+        printGoal("10k, bodies changed: all", changed.allMs, "ms", "<=", 15);
+        printGoal("10k, bodies changed, reception view open: all", viewed.allMs, "ms", "<=", 15);
+        printGoal("10k, bodies changed, reception view open: UI thread", viewed.uiMs, "ms", "<=", 5);
+        printGoal("10k, bodies unchanged (ETag, 304): all", same.allMs, "ms", "<=", 2);
+        printGoal("10k, bodies unchanged (the same bytes, no ETag): all", sameBytes.allMs, "ms", "<=", 2);
+        printGoal("100k / 10k, bodies changed: all", hugeChanged.allMs / changed.allMs, "x", "<=", 10);
+        printGoal("100k, bodies unchanged (ETag, 304): all", hugeSame.allMs, "ms", "<=", 30);
+        printGoal("100k, bodies unchanged (the same bytes, no ETag): all", hugeSameBytes.allMs, "ms", "<=", 30);
+        printGoal("100k, reception view open: UI thread's longest stall", hugeViewed.stallMs, "ms", "<", 16);
+        printGoal("the same, 8 busy processes beside it", hugeBusy.stallMs, "ms", "<", 16);
+    }
     return 0;
 }

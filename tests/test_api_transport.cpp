@@ -3,6 +3,7 @@
 #include "ApiTestSupport.h"
 #include "TestServer.h"
 #include "models/ClinicStats.h"
+#include "models/ReplyReaders.h"
 #include "services/ApiService.h"
 #include "services/CredentialStore.h"
 
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 #include <QCoroNetworkReply>
@@ -123,6 +125,7 @@ private slots:
     void guardedBodyOutlivesTimeout();
     void writesDoNotFollowRedirects();
     void readsFollowOnlySameOriginRedirects();
+    void largeReadsAskAgainWithTheirETag();
     void tlsTrustedOnlyThroughCaFile();
     void loginToken_data();
     void loginToken();
@@ -690,6 +693,100 @@ void ApiTransportTest::readsFollowOnlySameOriginRedirects()
     QCOMPARE(other.count("GET", "/steal"), 0); // the token never goes to another origin
 }
 
+// A large read the caller keeps is held when its reply names an ETag, and the next read of the
+// address asks with If-None-Match: a 304 answers the held body again (its Set-Cookie is not given
+// twice). A server that names no ETag, a read not kept, another address and a new session are
+// asked for everything; a 304 nobody asked for is answered as it is.
+void ApiTransportTest::largeReadsAskAgainWithTheirETag()
+{
+    TestServer server;
+    ApiTestScope scope(server);
+    struct Served {
+        std::mutex lock;
+        QByteArray body, tag;
+        bool tagged = true;
+    };
+    auto served = std::make_shared<Served>();
+    const auto serve = [served](const QByteArray &body, const QByteArray &tag, bool tagged) {
+        std::lock_guard hold(served->lock);
+        served->body = body;
+        served->tag = tag;
+        served->tagged = tagged;
+    };
+    const auto handler = [served](const TestServer::Request &request) {
+        std::lock_guard hold(served->lock);
+        if (served->tagged && request.headers.value("if-none-match").toLatin1() == served->tag)
+            return TestServer::Reply{304, {}, {}, {{"ETag", served->tag}}};
+        TestServer::Reply reply{200, served->body, "application/json; charset=utf-8", {{"Set-Cookie", "sid=served"}}};
+        if (served->tagged)
+            reply.headers.append({"ETag", served->tag});
+        return reply;
+    };
+    server.on("GET", "/patients", handler);
+    server.on("GET", "/queue", handler);
+    const auto asked = [&server] { return server.last("GET")->headers.value("if-none-match"); };
+    const auto read = [](const QString &path, bool keep) { return run([=] { return ApiService::getRaw(path, keep); }); };
+    const QByteArray small = "{\"status\":\"success\",\"patients\":[]}";
+    serve(small, "\"v1\"", true);
+
+    ApiReply reply = read("/patients?search=", true);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.rawBody, small);
+    QVERIFY(!reply.notModified);
+    QCOMPARE(asked(), QString());
+    ApiService::setCookie(QStringLiteral("sid=mine"));
+    reply = read("/patients?search=", true);
+    QCOMPARE(asked(), QString("\"v1\""));
+    QCOMPARE(reply.status, 200);
+    QVERIFY(reply.notModified);
+    QCOMPARE(reply.rawBody, small);
+    QCOMPARE(reply.headers.value("etag"), QString("\"v1\""));
+    QCOMPARE(reply.bodyHash, ReplyReaders::bodyHash(small));
+    QVERIFY(reply.rawBody.data_ptr().freeSpaceAtEnd() >= ReplyReaders::padding);
+    QCOMPARE(ApiService::cookie(), std::optional<QString>("sid=mine"));
+
+    read("/patients?search=", false);
+    QCOMPARE(asked(), QString());
+    read("/queue?branch_id=1", true);
+    QCOMPARE(asked(), QString());
+
+    // A changed body, larger than the buffer it goes into, comes whole and is held in its turn.
+    QByteArray large = "{\"status\":\"success\",\"patients\":[";
+    for (int i = 0; i < 40000; ++i)
+        large += (i ? "," : "") + QByteArray::number(i);
+    large += "]}";
+    serve(large, "\"v2\"", true);
+    reply = read("/patients?search=", true);
+    QCOMPARE(asked(), QString("\"v1\""));
+    QVERIFY(!reply.notModified);
+    QCOMPARE(reply.rawBody, large);
+    QVERIFY(reply.rawBody.data_ptr().freeSpaceAtEnd() >= ReplyReaders::padding);
+    reply = read("/patients?search=", true);
+    QCOMPARE(asked(), QString("\"v2\""));
+    QCOMPARE(reply.rawBody, large);
+
+    // A new session asks for everything.
+    ApiService::clearSession();
+    reply = read("/patients?search=", true);
+    QCOMPARE(asked(), QString());
+    QVERIFY(!reply.notModified);
+    QCOMPARE(ApiService::cookie(), std::optional<QString>("sid=served"));
+
+    // A server that stops naming one is asked plainly after its untagged reply.
+    serve(small, QByteArray(), false);
+    QCOMPARE(read("/patients?search=", true).rawBody, small);
+    QCOMPARE(asked(), QString("\"v2\""));
+    QCOMPARE(read("/patients?search=", true).rawBody, small);
+    QCOMPARE(asked(), QString());
+
+    // A 304 to a read that asked nothing is no body of its own.
+    server.on("GET", "/orders", TestServer::Reply{304, {}, {}});
+    reply = read("/orders?branch_id=1", true);
+    QCOMPARE(reply.status, 304);
+    QVERIFY(!reply.notModified);
+    QVERIFY(reply.rawBody.isEmpty());
+}
+
 void ApiTransportTest::tlsTrustedOnlyThroughCaFile()
 {
     TestServer server(true);
@@ -700,6 +797,9 @@ void ApiTransportTest::tlsTrustedOnlyThroughCaFile()
     QCOMPARE(getNow("/init").status, 200);
     QCOMPARE(ApiService::cookie(), std::optional<QString>("sid=tls"));
     QCOMPARE(server.count("GET", "/init"), 1);
+    // A large read goes out on a thread of its own, under the same trust.
+    QCOMPARE(run([] { return ApiService::getRaw("/init"); }).status, 200);
+    QCOMPARE(server.count("GET", "/init"), 2);
 
     // Without the CA the handshake fails: no request reaches the server, the guard answers failure.
     ApiService::setCaFile(QString());
@@ -709,7 +809,8 @@ void ApiTransportTest::tlsTrustedOnlyThroughCaFile()
         []() -> QCoro::Task<bool> { co_return (co_await ApiService::get("/init")).status == 200; }));
     QCOMPARE(answer, false);
     QVERIFY(!error.isEmpty());
-    QCOMPARE(server.count("GET", "/init"), 1);
+    QCOMPARE(run([] { return ApiService::getRaw("/init"); }).status, -1);
+    QCOMPARE(server.count("GET", "/init"), 2);
 
     // A CA file that is not the signer is refused as well.
     TestServer stranger(true);
@@ -717,6 +818,7 @@ void ApiTransportTest::tlsTrustedOnlyThroughCaFile()
     QCOMPARE(getNow("/init").status, -1);
     ApiService::setCaFile(server.caFile());
     QCOMPARE(getNow("/init").status, 200);
+    QCOMPARE(run([] { return ApiService::getRaw("/init"); }).status, 200);
 }
 
 void ApiTransportTest::loginToken_data()
@@ -1021,7 +1123,9 @@ void ApiTransportTest::requestInFlightAtExit()
     ApiService::setBaseUrl(lingering->baseUrl());
     ApiService::setTimeScale(0.01);
     QCOMPARE(run([] { return ApiService::get("/slow"); }).status, -1);
-    QVERIFY(waitUntil([] { return lingering->count("GET", "/slow") == 1; }));
+    // A large read, on its own thread, is still running too.
+    QCOMPARE(run([] { return ApiService::getRaw("/slow", true); }).status, -1);
+    QVERIFY(waitUntil([] { return lingering->count("GET", "/slow") == 2; }));
 }
 
 QTEST_GUILESS_MAIN(ApiTransportTest)

@@ -46,6 +46,18 @@ class ClinicStateTest : public QObject
         QCOMPARE(f.clinic->appointments().size(), queue.size());
     }
 
+    // `key`'s list at `path`, named by an ETag: a request that asks with it gets 304.
+    static void serveTagged(TestServer &server, const QString &path, const QString &key, const QJsonArray &list)
+    {
+        const QByteArray body = QJsonDocument(QJsonObject{{"status", "success"}, {key, list}}).toJson(QJsonDocument::Compact);
+        const QByteArray tag = '"' + QByteArray::number(qHash(body), 16) + '"';
+        server.on("GET", path, [body, tag](const TestServer::Request &request) {
+            if (request.headers.value("if-none-match").toLatin1() == tag)
+                return TestServer::Reply{304, {}, {}, {{"ETag", tag}}};
+            return TestServer::Reply{200, body, "application/json", {{"ETag", tag}}};
+        });
+    }
+
 private slots:
     void signedOutTicksOnlyLog()
     {
@@ -672,6 +684,50 @@ private slots:
         QCOMPARE(queue.at(2)->patient, patients.at(2));
         QCOMPARE(f.clinic->prescriptions().first()->patient, patients.at(3));
         QCOMPARE(f.clinic->waitingInQueue(), 3);
+    }
+
+    // A server that names its bodies by ETags is asked with them: its 304s keep the held records,
+    // and the refresh counts as one that read everything. One changed body among them is read
+    // and merged with the others as held; a body of the wrong shape after them keeps what is held
+    // and says the refresh failed.
+    void repliesTheServerSaysAreUnchangedKeepTheirRecords()
+    {
+        ClinicFixture f;
+        const QJsonArray queue{Json::appointment("1", "#1", ravi)};
+        const QJsonArray orders{Json::order("7", "ORD7", meena)};
+        signInWithQueue(f, "reception", queue);
+        serveTagged(f.server, "/patients", "patients", {ravi, meena});
+        serveTagged(f.server, "/queue", "appointments", queue);
+        serveTagged(f.server, "/orders", "orders", orders);
+        f.refresh();
+        const QList<PatientPtr> patients = f.clinic->patients();
+        const QList<AppointmentPtr> appointments = f.clinic->appointments();
+        const QList<PrescriptionPtr> prescriptions = f.clinic->prescriptions();
+        const QDateTime before = f.clinic->lastCompleteRefresh();
+
+        f.refresh();
+        for (const char *path : {"/patients", "/queue", "/orders"})
+            QVERIFY2(!f.server.last("GET", path)->headers.value("if-none-match").isEmpty(), path);
+        QCOMPARE(f.clinic->patients().constData(), patients.constData());
+        QCOMPARE(f.clinic->appointments().constData(), appointments.constData());
+        QCOMPARE(f.clinic->prescriptions().constData(), prescriptions.constData());
+        QVERIFY(!f.clinic->refreshFailed());
+        QVERIFY(f.clinic->lastCompleteRefresh() >= before);
+
+        serveTagged(f.server, "/queue", "appointments", {Json::appointment("1", "#1", ravi, "approved")});
+        f.refresh();
+        QCOMPARE(ids(f.clinic->patients()), QStringList({"11", "12"}));
+        QCOMPARE(f.clinic->appointments().first()->status, QString("approved"));
+        QCOMPARE(f.clinic->appointments().first()->patient, f.clinic->patients().first());
+        QCOMPARE(f.clinic->prescriptions().first()->patient, f.clinic->patients().at(1));
+        QVERIFY(!f.clinic->refreshFailed());
+        const QList<PatientPtr> merged = f.clinic->patients();
+
+        f.server.on("GET", "/patients", Json::ok("patients", "none today"));
+        f.refresh();
+        QVERIFY(f.clinic->refreshFailed());
+        QCOMPARE(ids(f.clinic->patients()), ids(merged));
+        QCOMPARE(f.clinic->appointments().first()->status, QString("approved"));
     }
 
     // A record changed in place (a status, dues, the profile's edit) is taken from the server

@@ -1,5 +1,7 @@
 #include "Router.h"
 
+#include <QByteArrayView>
+#include <QHash>
 #include <QJsonDocument>
 #include <QRegularExpression>
 
@@ -18,6 +20,25 @@ void writeJson(httplib::Response &res, int status, const QJsonObject &body)
 bool startsWithNoCase(const std::string &s, const char *prefix)
 {
     return QString::fromStdString(s).trimmed().startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+}
+
+// A read's reply names its body by an ETag; a client that asks with that tag (If-None-Match)
+// gets 304 and no body, as its copy is still the server's.
+void tagRead(const httplib::Request &req, httplib::Response &res)
+{
+    if (res.status != 200 || res.body.empty())
+        return;
+    const std::string tag = '"' + QByteArray::number(qHash(QByteArrayView(res.body.data(), qsizetype(res.body.size())), 0), 16).toStdString() + '"';
+    res.set_header("ETag", tag);
+    const QString asked = QString::fromStdString(req.get_header_value("If-None-Match"));
+    for (const QString &one : asked.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString t = one.trimmed();
+        if (t == QLatin1String("*") || t.toStdString() == tag || t.toStdString() == "W/" + tag) {
+            res.status = 304;
+            res.body.clear();
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -184,6 +205,8 @@ httplib::Server::Handler Router::wrap(Access access, bool write, Handler handler
             std::fprintf(stderr, "devserver: %s %s failed: %s\n", req.method.c_str(), req.path.c_str(), e.what());
             call.fail(500, QStringLiteral("Internal server error."));
         }
+        if (!write)
+            tagRead(req, res);
         if (write && res.status < 400 && !options_.statePath.isEmpty()) {
             QString error;
             if (!store_.save(options_.statePath, &error))

@@ -1,6 +1,7 @@
 #include "ApiService.h"
 
 #include "CredentialStore.h"
+#include "LargeReads.h"
 #include "LogCategory.h"
 
 #include <QCoreApplication>
@@ -88,6 +89,7 @@ void loadCaFile()
 // coroutines awaiting them end instead of waiting on a deleted reply.
 void shutDownNetwork()
 {
+    ApiDetail::LargeReads::shutDown();
     State &s = state();
     QNetworkAccessManager *manager = s.manager;
     s.manager = nullptr;
@@ -270,25 +272,6 @@ QString decodeBody(const QByteArray &raw, const Charset &charset)
     return QString::fromUtf8(raw);
 }
 
-// A raw read's body arrives in one buffer the network thread writes as the bytes come
-// (when the reply says its length and is not compressed): no chunks pass through the UI
-// thread and nothing is copied here. Up to this size.
-constexpr qint64 wholeBodyLimit = 256 * 1024 * 1024;
-
-// The body of a raw read as that buffer, without a copy; empty when the reply had none.
-std::pair<QByteArray, std::shared_ptr<const void>> wholeBody(QNetworkReply *reply)
-{
-    const QVariant buffer = reply->attribute(QNetworkRequest::DownloadBufferAttribute);
-    if (!buffer.isValid())
-        return {};
-    const QSharedPointer<char> data = buffer.value<QSharedPointer<char>>();
-    const qint64 size = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    if (!data || size <= 0 || reply->bytesAvailable() != size)
-        return {};
-    auto holder = std::make_shared<QSharedPointer<char>>(data);
-    return {QByteArray::fromRawData(data.data(), qsizetype(size)), std::move(holder)};
-}
-
 // Reads the whole reply into one buffer with spare room past the end, so the byte readers
 // use it in place instead of copying it.
 QByteArray readPadded(QNetworkReply *reply)
@@ -359,6 +342,7 @@ void ApiService::setCaFile(const QString &pemPath)
         s.manager->clearConnectionCache();
         s.manager->clearAccessCache();
     }
+    ApiDetail::LargeReads::dropConnections();
 }
 
 QString ApiService::caFile()
@@ -452,6 +436,7 @@ void ApiService::clearSession()
 {
     ++state().session;
     setCredentials({});
+    ApiDetail::LargeReads::forgetHeld();
 }
 
 quint64 ApiService::currentSession() { return state().session; }
@@ -601,30 +586,20 @@ bool ApiService::wasSent(const QNetworkReply *reply)
     return reply->property(sentProperty).toBool();
 }
 
-ApiReply ApiService::readReply(QNetworkReply *reply, quint64 sessionAtSend, bool decodeText)
+ApiReply ApiService::readReply(QNetworkReply *reply, quint64 sessionAtSend, bool decodeText, QByteArray *drained)
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    State &s = state();
     if (!status.isValid() && reply->error() == QNetworkReply::SslHandshakeFailedError) {
-        // A refused certificate is no lost connection: say so, and why, here and to the user.
+        // A refused certificate is no lost connection: its reason goes to the log and the user.
+        // (Read on the large reads' thread too: the held state is the caller's to change.)
         QString words = reply->property(tlsWordsProperty).toString();
         if (words.isEmpty())
             words = untrustedText({}, reply->url().host());
         QString technical = reply->property(tlsReasonProperty).toString();
         if (technical.isEmpty())
             technical = reply->errorString();
-        s.certificateProblem = words;
-        const QString warning = "ApiService: The certificate of " + reply->url().host() + " was refused (" + technical
-            + "). " + words;
-        if (warning != s.lastCertificateWarning) {
-            s.lastCertificateWarning = warning;
-            qCWarning(lcApi).noquote() << warning;
-        }
-        throw ApiError(reply->errorString() + " (" + technical + ")", ApiError::Kind::NotSent, words);
-    }
-    if (status.isValid()) {
-        s.certificateProblem.clear();
-        s.lastCertificateWarning.clear();
+        throw ApiError("The certificate of " + reply->url().host() + " was refused (" + technical + ").",
+                       ApiError::Kind::NotSent, words);
     }
     if (!status.isValid())
         // Anything else may have come after the request went out (Qt does not say requestSent
@@ -632,15 +607,8 @@ ApiReply ApiService::readReply(QNetworkReply *reply, quint64 sessionAtSend, bool
         throw ApiError(reply->errorString(), !wasSent(reply) && failsBeforeSending(reply->error())
                                                  ? ApiError::Kind::NotSent
                                                  : ApiError::Kind::NoReply);
-    // A raw read's body is taken from the network thread's buffer when it can be, else read.
-    QByteArray body;
-    std::shared_ptr<const void> holder;
-    if (!decodeText)
-        std::tie(body, holder) = wholeBody(reply);
-    if (!holder)
-        body = readPadded(reply);
+    QByteArray body = drained ? std::move(*drained) : readPadded(reply);
     ApiReply out = makeReply(status.toInt(), reply->rawHeaderPairs(), std::move(body), decodeText);
-    out.holder = std::move(holder);
     out.cutShort = isTransportError(reply->error());
     out.session = sessionAtSend;
     return out;
@@ -719,14 +687,31 @@ std::optional<QString> ApiService::cookiePair(const ApiReply &reply)
     return pair;
 }
 
+void ApiService::noteCertificate(const ApiError *refused)
+{
+    State &s = state();
+    if (!refused) {
+        s.certificateProblem.clear();
+        s.lastCertificateWarning.clear();
+        return;
+    }
+    if (refused->userText().isEmpty())
+        return;
+    s.certificateProblem = refused->userText();
+    // Once for each refusal, not for every request it refuses.
+    const QString warning = "ApiService: " + refused->message() + " " + refused->userText();
+    if (warning != s.lastCertificateWarning) {
+        s.lastCertificateWarning = warning;
+        qCWarning(lcApi).noquote() << warning;
+    }
+}
+
 QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body, bool hasBody, bool isJson,
-                                       bool decodeText)
+                                       bool decodeText, bool keep)
 {
     const quint64 session = currentSession();
     QNetworkRequest request = makeRequest(path, verb != QLatin1String("GET"));
     applyHeaders(request, hasBody && isJson);
-    if (!decodeText)
-        request.setAttribute(QNetworkRequest::MaximumDownloadBufferSizeAttribute, wholeBodyLimit);
     QByteArray payload;
     if (hasBody && isJson) {
         payload = encodeJsonBody(body, false);
@@ -745,6 +730,32 @@ QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body,
     if (hasBody && !isJson)
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/x-www-form-urlencoded; charset=utf-8"));
+
+    const auto logged = [&verb, &path](const ApiReply &answer) {
+        if (!lcApi().isDebugEnabled())
+            return;
+        const QString replyLine = "ApiService " + verb + " Response [" + path + "] | status: "
+            + QString::number(answer.status);
+        if (isLoginPath(path))
+            qCDebug(lcApi).noquote() << replyLine;
+        else
+            logReplyBody(replyLine + " | body: ", answer);
+    };
+    if (!decodeText && verb == QLatin1String("GET")) {
+        // A large read: received on a thread of its own.
+        std::optional<ApiReply> received;
+        try {
+            received = co_await ApiDetail::LargeReads::get(std::move(request), session, keep);
+        } catch (const ApiError &e) {
+            noteCertificate(&e);
+            throw;
+        }
+        noteCertificate(nullptr);
+        ApiReply answer = std::move(*received);
+        logged(answer);
+        updateCookie(answer, session);
+        co_return answer;
+    }
 
     QNetworkAccessManager *manager = network();
     QNetworkReply *reply = nullptr;
@@ -772,15 +783,16 @@ QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body,
 
     co_await ApiDetail::ReplyFinished{reply};
 
-    ApiReply answer = readReply(reply, session, decodeText);
-    if (lcApi().isDebugEnabled()) {
-        const QString replyLine = "ApiService " + verb + " Response [" + path + "] | status: "
-            + QString::number(answer.status);
-        if (isLoginPath(path))
-            qCDebug(lcApi).noquote() << replyLine;
-        else
-            logReplyBody(replyLine + " | body: ", answer);
+    std::optional<ApiReply> received;
+    try {
+        received = readReply(reply, session, decodeText);
+    } catch (const ApiError &e) {
+        noteCertificate(&e);
+        throw;
     }
+    noteCertificate(nullptr);
+    ApiReply answer = std::move(*received);
+    logged(answer);
     // The sign-in's cookie is held with its token, in one write (applyLoginReply).
     if (!isLoginPath(path))
         updateCookie(answer, session);
@@ -792,9 +804,9 @@ QCoro::Task<ApiReply> ApiService::get(const QString &pathAndQuery)
     return send(QStringLiteral("GET"), pathAndQuery, {}, false, false);
 }
 
-QCoro::Task<ApiReply> ApiService::getRaw(const QString &pathAndQuery)
+QCoro::Task<ApiReply> ApiService::getRaw(const QString &pathAndQuery, bool keep)
 {
-    return send(QStringLiteral("GET"), pathAndQuery, {}, false, false, false);
+    return send(QStringLiteral("GET"), pathAndQuery, {}, false, false, false, keep);
 }
 
 QCoro::Task<ApiReply> ApiService::post(const QString &path, const ApiBody &body, bool isJson)

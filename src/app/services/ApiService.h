@@ -65,15 +65,17 @@ Q_DECLARE_LOGGING_CATEGORY(lcApi)
 struct ApiReply {
     int status = 0;                  // HTTP status; 0 when no reply
     QHash<QString, QString> headers; // names lower-cased; several Set-Cookie joined by "\n"
-    QByteArray rawBody;              // with spare room past its end for the byte readers, or
-                                     // (getRaw) the network thread's own buffer, held by `holder`
-    std::shared_ptr<const void> holder; // keeps the buffer rawBody may point into
+    QByteArray rawBody;              // with spare room past its end for the byte readers
     QString body;                    // decoded by the content-type charset (JSON without charset: UTF-8)
     quint64 session = 0;             // ApiService::currentSession() when the request was sent
     bool rawIsUtf8 = false;          // rawBody is the text's UTF-8 (its charset, or JSON's default)
     bool bodyLeftOut = false;        // `body` was not decoded (ApiService::getRaw): use text()
     // The connection failed after the status line came: the body may be incomplete.
     bool cutShort = false;
+    // The server said 304 to an If-None-Match: rawBody and the headers are those of the reply
+    // held for the address, with what the 304 said anew (getRaw).
+    bool notModified = false;
+    quint64 bodyHash = 0; // ReplyReaders::bodyHash(rawBody), where the transport made it already
 
     QString text() const;            // the decoded body
     QByteArray utf8() const;         // the body as UTF-8 bytes, without a copy where it already is
@@ -235,8 +237,10 @@ public:
 
     // The request steps. They throw ApiError when no reply came; any HTTP status is answered.
     static QCoro::Task<ApiReply> get(const QString &pathAndQuery);
-    // The same, for large replies read from their bytes: a UTF-8 body is not decoded to text.
-    static QCoro::Task<ApiReply> getRaw(const QString &pathAndQuery);
+    // The same, for large replies read from their bytes: a UTF-8 body is not decoded to text. It
+    // is received off the UI thread into a buffer kept for the address (services/LargeReads);
+    // with `keep`, a reply with an ETag is held, and the next read asks with If-None-Match.
+    static QCoro::Task<ApiReply> getRaw(const QString &pathAndQuery, bool keep = false);
     static QCoro::Task<ApiReply> post(const QString &path, const ApiBody &body, bool isJson = false);
     static QCoro::Task<ApiReply> put(const QString &path, const ApiBody &body, bool isJson = false);
     static QCoro::Task<ApiReply> httpDelete(const QString &path);
@@ -249,7 +253,9 @@ public:
     static QNetworkRequest makeRequest(const QString &pathAndQuery, bool isWrite);
     // Reads a finished reply into the record (throws ApiError when no HTTP status came: NotSent
     // when it failed before the request could go out, else NoReply). Call noteWhenSent first.
-    static ApiReply readReply(QNetworkReply *reply, quint64 sessionAtSend, bool decodeText = true);
+    // `drained`: the body, taken from the reply as it came (the reply holds none any more).
+    static ApiReply readReply(QNetworkReply *reply, quint64 sessionAtSend, bool decodeText = true,
+                              QByteArray *drained = nullptr);
     // The record of a reply from its parts (readReply without the network): headers joined,
     // the body decoded by its charset unless decodeText is false and it is UTF-8.
     static ApiReply makeReply(int status, const QList<std::pair<QByteArray, QByteArray>> &rawHeaders,
@@ -333,6 +339,8 @@ public:
         bool isJson = true;
         // true: the reply must say "status" "success"; false: it must only not say "error".
         bool needsSuccess = true;
+        // readLarge(): the address's reply may be held and asked for again with If-None-Match.
+        bool keepsBody = false;
         std::function<void(const QString &reason)> onError; // no reply, time-out, unreadable
         std::function<void(const ApiReply &)> onReply;       // every reply, before it is judged
         ReadRequest &errorInLine();                         // "Error in <op>: "
@@ -535,8 +543,11 @@ private:
     };
     static QString timeoutText(std::chrono::milliseconds limit);
     static void applyHeaders(QNetworkRequest &request, bool jsonBody);
+    // On the UI thread after each request: a refused certificate is held (certificateProblem())
+    // and warned of once; any reply (nullptr) clears it.
+    static void noteCertificate(const ApiError *refused);
     static QCoro::Task<ApiReply> send(QString verb, QString path, ApiBody body, bool hasBody, bool isJson,
-                                      bool decodeText = true);
+                                      bool decodeText = true, bool keep = false);
     // Mirrors the held cookie and token, as one entry, into the store; not waiting.
     static void saveCredentials(const QString &step, const QString &changed);
 };

@@ -157,6 +157,8 @@ ApiService::ReadRequest patientsRequest(const QString &search)
     ApiService::ReadRequest request;
     request.operation = QStringLiteral("getPatients");
     request.path = QStringLiteral("/patients?search=") + uri(search);
+    // The refresh asks for all patients every time; a search is asked once.
+    request.keepsBody = search.isEmpty();
     return request;
 }
 
@@ -176,6 +178,7 @@ ApiService::ReadRequest queueRequest(const QString &branchId)
     ApiService::ReadRequest request;
     request.operation = QStringLiteral("getQueue");
     request.path = QStringLiteral("/queue?branch_id=") + uri(branchId);
+    request.keepsBody = true;
     return request;
 }
 
@@ -190,6 +193,7 @@ ApiService::ReadRequest ordersRequest(const QString &branchId)
     ApiService::ReadRequest request;
     request.operation = QStringLiteral("getOrders");
     request.path = QStringLiteral("/orders?branch_id=") + uri(branchId);
+    request.keepsBody = true;
     request.onError = [](const QString &error) {
         qCDebug(lcApi).noquote() << "ApiService.getOrders Exception caught: " + error;
         qCDebug(lcApi).noquote() << "ApiService.getOrders Stacktrace: " + noTrace;
@@ -234,7 +238,8 @@ std::function<ReadResult<ApiService::RefreshRead<T>>(const ApiReply &)> unlessKn
     return [known, decode](const ApiReply &reply) {
         using R = ReadResult<ApiService::RefreshRead<T>>;
         ApiService::RefreshRead<T> out;
-        out.hash = ReplyReaders::bodyHash(readerBytes(reply));
+        // A body the transport held (a 304's) was fingerprinted when it came.
+        out.hash = reply.bodyHash && reply.rawIsUtf8 ? reply.bodyHash : ReplyReaders::bodyHash(readerBytes(reply));
         if (known && out.hash == known) {
             out.unchanged = true;
             out.decode = [decode, reply] { return decode(reply); };

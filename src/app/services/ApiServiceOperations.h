@@ -125,7 +125,7 @@ QCoro::Task<ReadResult<T>> ApiService::readLarge(ReadRequest request,
     auto shared = std::make_shared<const ReadRequest>(std::move(request));
     auto onFailure = [shared](const ApiFailure &failure) { return shared->template failure<T>(failure); };
     auto body = [shared, decode = std::move(decode)]() -> QCoro::Task<ReadResult<T>> {
-        auto request = getRaw(shared->path);
+        auto request = getRaw(shared->path, shared->keepsBody);
         const ApiReply reply = co_await std::move(request);
         if (shared->onReply)
             shared->onReply(reply);
