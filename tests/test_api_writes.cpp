@@ -293,12 +293,15 @@ void ApiWritesTest::writeThatNeverLeft()
     ApiTestScope scope(tls);
     ApiService::setCaFile(QString()); // the test CA is not trusted: the handshake fails
     tls.on("POST", "/dues/collect", ok());
-    const WriteResult result = writeKind("JSON POST").send();
-    QCOMPARE(outcomeName(result), QString("never sent"));
-    // Said as what it is, not as a lost connection.
-    QVERIFY2(result.message.startsWith("The server's certificate is not trusted: it was issued by an authority"),
-             qPrintable(result.message));
+    for (const char *kind : {"JSON POST", "multipart upload"}) {
+        const WriteResult result = writeKind(kind).send();
+        QCOMPARE(outcomeName(result), QString("never sent"));
+        // Said as what it is, not as a lost connection.
+        QVERIFY2(result.message.startsWith("The server's certificate is not trusted: it was issued by an authority"),
+                 qPrintable(kind + (": " + result.message)));
+    }
     QCOMPARE(tls.count("POST", "/dues/collect"), 0);
+    QCOMPARE(tls.count("POST", "/patient/upload-attachment"), 0);
 }
 
 // The limit passed with the write on the server: it may yet be saved.

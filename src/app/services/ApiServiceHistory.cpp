@@ -52,6 +52,7 @@ struct UploadRun {
     bool neverSent = false;
     std::optional<ApiReply> reply;
     QString error;
+    QString userText; // a refused certificate's words
 };
 
 } // namespace
@@ -136,6 +137,7 @@ std::shared_ptr<UploadRun> followUpload(QNetworkReply *reply, quint64 session)
         } catch (const ApiError &e) {
             run->error = e.message();
             run->neverSent = e.kind() == ApiError::Kind::NotSent;
+            run->userText = e.userText();
         } catch (const std::exception &e) {
             run->error = QString::fromUtf8(e.what());
         }
@@ -211,10 +213,12 @@ QCoro::Task<WriteResult> ApiService::uploadPatientAttachment(const QString &pati
         if (!run->isFinished)
             throw ApiError(timeoutText(60s), ApiError::Kind::NoReply);
         if (!run->reply)
-            throw ApiError(run->error, run->neverSent ? ApiError::Kind::NotSent : ApiError::Kind::NoReply);
+            throw ApiError(run->error, run->neverSent ? ApiError::Kind::NotSent : ApiError::Kind::NoReply, run->userText);
         co_return uploadVerdict(*run->reply);
     } catch (const ApiError &e) {
         qCDebug(lcApi).noquote() << "Upload attachment error: " + e.message();
+        if (!e.userText().isEmpty())
+            co_return WriteResult::failed(e.userText());
         co_return !sent || e.kind() == ApiError::Kind::NotSent ? WriteResult::failed(ApiText::cannotReach)
                                                                : WriteResult::notConfirmed();
     } catch (const std::exception &e) {
