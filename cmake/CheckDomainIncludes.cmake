@@ -1,11 +1,31 @@
-# Fails when a file of AppDomain (Qt Core and Network only) includes a Gui or Widgets header or
-# one of the app's screen-side folders. LIST: a file holding the sources; STAMP: touched on success.
+# Fails when a file of AppDomain (Qt Core, Network and the keyring's D-Bus only) includes a Gui or
+# Widgets header or a header of the app outside models/, services/ and providers/ (the root, the
+# navigation layer, the context, the screens, widgets, kit, toolkit, theme, pageflow, documents),
+# or of the engine or the platform, however the include is spelled ("kit/X.h", "app/kit/X.h",
+# "../kit/X.h"). LIST: a file holding the sources; ROOT: src/app; STAMP: touched on success.
 file(READ ${LIST} files)
+get_filename_component(src_dir ${ROOT} DIRECTORY)
 set(found "")
 foreach(file IN LISTS files)
-  file(STRINGS ${file} stray REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Qt(Gui|Widgets|PrintSupport|Multimedia)/|(kit|shell|screens|widgets|toolkit|theme|pageflow|documents|engine|platform)/)")
-  foreach(line IN LISTS stray)
-    string(APPEND found "\n  ${file}: ${line}")
+  get_filename_component(dir ${file} DIRECTORY)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" name "${line}")
+    if(name MATCHES "^Qt(Gui|Widgets|PrintSupport|Multimedia)(/|$)")
+      string(APPEND found "\n  ${file}: ${line}")
+      continue()
+    endif()
+    # As the compiler would find it: beside the file, from src/app, from src/.
+    foreach(base IN ITEMS "${dir}" "${ROOT}" "${src_dir}")
+      get_filename_component(candidate "${base}/${name}" ABSOLUTE)
+      if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+        file(RELATIVE_PATH rel "${src_dir}" "${candidate}")
+        if(rel MATCHES "^(engine|platform|host)/" OR (rel MATCHES "^app/" AND NOT rel MATCHES "^app/(models|services|providers)/"))
+          string(APPEND found "\n  ${file}: ${line}")
+        endif()
+        break()
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 if(found)

@@ -71,6 +71,24 @@ function(layer_of path out_layer out_family)
   set(${out_family} "${family}" PARENT_SCOPE)
 endfunction()
 
+# The header `name` included from a file in `dir`, as a path under ROOT; empty when the
+# compiler would find it elsewhere (Qt, the engine, the platform) or not at all.
+function(resolve_include dir name out)
+  get_filename_component(src_dir ${ROOT} DIRECTORY)
+  set(${out} "" PARENT_SCOPE)
+  foreach(base IN ITEMS "${dir}" "${ROOT}" "${src_dir}")
+    get_filename_component(candidate "${base}/${name}" ABSOLUTE)
+    if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
+      string(FIND "${candidate}" "${ROOT}/" at)
+      if(at EQUAL 0)
+        file(RELATIVE_PATH rel "${ROOT}" "${candidate}")
+        set(${out} "${rel}" PARENT_SCOPE)
+      endif()
+      return()
+    endif()
+  endforeach()
+endfunction()
+
 set(found "")
 foreach(file IN LISTS files)
   file(RELATIVE_PATH rel ${ROOT} ${file})
@@ -86,12 +104,11 @@ foreach(file IN LISTS files)
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" name "${line}")
-    # As the compiler looks: beside the file first, then from src/app; anything else is not ours.
-    if(EXISTS ${dir}/${name} AND NOT IS_DIRECTORY ${dir}/${name})
-      file(RELATIVE_PATH target ${ROOT} ${dir}/${name})
-    elseif(EXISTS ${ROOT}/${name} AND NOT IS_DIRECTORY ${ROOT}/${name})
-      set(target ${name})
-    else()
+    # As the compiler looks: beside the file first, then from src/app, then from src/ (the
+    # engine's include folder); however it is spelled ("app/kit/X.h", "../kit/X.h"), a header
+    # of the app is judged by where it lies. Anything else is not ours.
+    resolve_include("${dir}" "${name}" target)
+    if(target STREQUAL "")
       continue()
     endif()
     layer_of("${target}" to to_family)

@@ -135,6 +135,7 @@ private slots:
     void redactForLog();
     void signInExchangeLogsNoSecret();
     void failingStoreKeepsCredentialsUsable();
+    void signInStoresCookieAndTokenInOneWrite();
     void storeWritesAreSerialised();
     void baseUrlSetting();
     void handBuiltMultipartRequest();
@@ -944,7 +945,7 @@ void ApiTransportTest::signInExchangeLogsNoSecret()
     const ApiReply login = run([&]() -> QCoro::Task<ApiReply> {
         return ApiService::post("/login", {{"email", "asha@clinic.in"}, {"password", password}});
     });
-    ApiService::applyLoginToken(*ApiService::jsonObject(login), login.session);
+    ApiService::applyLoginReply(login, ApiService::jsonObject(login));
     QCOMPARE(ApiService::token(), std::optional<QString>(token));
     getNow("/init");
     run([&] {
@@ -963,9 +964,8 @@ void ApiTransportTest::signInExchangeLogsNoSecret()
     const QString base = server.baseUrl();
     QVERIFY(lines.contains("ApiService POST: " + base + "/login | payload: *** | headers: {Accept: application/json}"));
     QVERIFY(lines.contains("ApiService POST Response [/login] | status: 200"));
-    QVERIFY(lines.contains("ApiService._saveCookieToPrefs: Saving session_credentials"));
     QVERIFY(lines.contains("ApiService: Updated session cookie"));
-    QVERIFY(lines.contains("ApiService._saveTokenToPrefs: Saving session_credentials"));
+    QCOMPARE(lines.count("ApiService._saveCredentials: Saving session_credentials"), 1);
     QVERIFY(lines.contains("ApiService GET: " + base + "/init | headers: {Accept: application/json, Cookie: ***, Authorization: ***}"));
     QVERIFY(lines.contains(R"(ApiService GET Response [/init] | status: 200 | body: {"branches":[],"csrf_token":"***","status":"success"})"));
     QVERIFY(lines.contains(R"(ApiService POST: )" + base
@@ -985,16 +985,38 @@ void ApiTransportTest::failingStoreKeepsCredentialsUsable()
 
     LogCapture log;
     const ApiReply login = run([] { return ApiService::post("/login", {{"email", "a"}, {"password", "b"}}); });
-    ApiService::applyLoginToken(*ApiService::jsonObject(login), login.session);
-    QVERIFY(waitUntil([&] { return failing.attempts() >= 2; }));
-    QVERIFY(log.contains("ApiService: Error saving cookie: " + FailingCredentialStore::errorText));
-    QVERIFY(log.contains("ApiService: Error saving token: " + FailingCredentialStore::errorText));
+    ApiService::applyLoginReply(login, ApiService::jsonObject(login));
+    QVERIFY(waitUntil([&] { return failing.attempts() >= 1; }));
+    QVERIFY(log.contains("ApiService: Error saving credentials: " + FailingCredentialStore::errorText));
 
     getNow("/init");
     QCOMPARE(server.last("GET", "/init")->headers.value("cookie"), QString("sid=f"));
     QCOMPARE(server.last("GET", "/init")->headers.value("authorization"), QString("Bearer tok-f"));
     ApiService::clearSession();
     QVERIFY(log.contains("ApiService._saveCredentials: Removing session_credentials"));
+    ApiService::setCredentialStore(scope.store());
+}
+
+// The sign-in's cookie and token reach the store as one write: a kill between two writes would
+// leave the cookie without its token for the next start.
+void ApiTransportTest::signInStoresCookieAndTokenInOneWrite()
+{
+    TestServer server;
+    ApiTestScope scope(server);
+    MemoryCredentialStore slow(50); // a write still running when a second one would come
+    ApiService::setCredentialStore(&slow);
+    server.on("POST", "/login",
+              withCookies(ok({{"status", "success"}, {"token", "tok-1"}, {"user", QJsonObject{{"id", 1}}}}),
+                          {"sid=one; Path=/"}));
+    const std::optional<QJsonObject> reply = QCoro::waitFor(ApiService::login("a@b.in", "pw"));
+    QVERIFY(reply);
+    QVERIFY(waitUntil([&] { return !slow.writesPending(); }));
+    QCOMPARE(slow.writes(), 1);
+    QCOMPARE(SessionCredentials::fromText(slow.entries().value(ApiService::credentialsKey)),
+             std::optional(SessionCredentials{QString("sid=one"), QString("tok-1")}));
+    QCOMPARE(ApiService::cookie(), std::optional<QString>("sid=one"));
+    ApiService::clearSession();
+    QVERIFY(waitUntil([&] { return !slow.writesPending(); }));
     ApiService::setCredentialStore(scope.store());
 }
 

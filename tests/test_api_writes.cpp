@@ -295,7 +295,9 @@ void ApiWritesTest::writeThatNeverLeft()
     tls.on("POST", "/dues/collect", ok());
     const WriteResult result = writeKind("JSON POST").send();
     QCOMPARE(outcomeName(result), QString("never sent"));
-    QCOMPARE(result.message, ApiText::cannotReach);
+    // Said as what it is, not as a lost connection.
+    QVERIFY2(result.message.startsWith("The server's certificate is not trusted: it was issued by an authority"),
+             qPrintable(result.message));
     QCOMPARE(tls.count("POST", "/dues/collect"), 0);
 }
 

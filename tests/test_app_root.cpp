@@ -2,12 +2,46 @@
 #include "SorvaneHubApp.h"
 #include "engine/PluginRegistry.h"
 #include "providers/ClinicProvider.h"
+#include "services/Logging.h"
 #include "screens/auth/SplashScreen.h"
 #include "theme/AppTheme.h"
 #include "toolkit/Navigator.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
+#include <QProcess>
 #include <QtTest>
+
+namespace {
+QList<QLoggingCategory *> seenCategories;
+QLoggingCategory::CategoryFilter qtFilter = nullptr;
+
+void collectCategory(QLoggingCategory *category)
+{
+    if (qtFilter)
+        qtFilter(category);
+    if (QByteArray(category->categoryName()).startsWith("halvenor") && !seenCategories.contains(category))
+        seenCategories.append(category);
+}
+
+// Every log category of the program: each library makes its own as it is loaded.
+QList<QLoggingCategory *> programCategories()
+{
+    seenCategories.clear();
+    qtFilter = QLoggingCategory::installFilter(collectCategory);
+    QLoggingCategory::installFilter(qtFilter);
+    return seenCategories;
+}
+
+QStringList loudCategories()
+{
+    QStringList loud;
+    for (QLoggingCategory *c : programCategories())
+        if (c->isDebugEnabled() || c->isInfoEnabled() || !c->isWarningEnabled())
+            loud.append(QString::fromLatin1(c->categoryName()));
+    return loud;
+}
+}
 
 class AppRootTest : public QObject
 {
@@ -61,6 +95,48 @@ private slots:
         AppTheme::registerFonts();
         QFontInfo info(AppTheme::font(14));
         QVERIFY2(info.family().startsWith("Inter"), qPrintable(info.family()));
+    }
+
+    // A plain start writes warnings and errors only: debug and info lines carry patient data.
+    void logCategoriesAreQuietUnlessAsked()
+    {
+        // Qt reads QT_LOGGING_RULES as the libraries load: the categories are checked in a run
+        // of this test without the test script's rule, as a clinic's start has them.
+        if (qEnvironmentVariableIsSet("QT_LOGGING_RULES") || qEnvironmentVariableIsSet("HALVENOR_DEBUG_LOG")) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove(QStringLiteral("QT_LOGGING_RULES"));
+            env.remove(QStringLiteral("HALVENOR_DEBUG_LOG"));
+            QProcess plain;
+            plain.setProcessEnvironment(env);
+            plain.setProcessChannelMode(QProcess::MergedChannels);
+            plain.start(QCoreApplication::applicationFilePath(), {QStringLiteral("logCategoriesAreQuietUnlessAsked")});
+            QVERIFY(plain.waitForFinished(300000));
+            const QString out = QString::fromLocal8Bit(plain.readAll());
+            QVERIFY2(plain.exitCode() == 0 && out.contains(QStringLiteral("PASS   : AppRootTest::logCategoriesAreQuietUnlessAsked()")),
+                     qPrintable(out));
+            return;
+        }
+        const QList<QLoggingCategory *> categories = programCategories();
+        QVERIFY2(categories.size() >= 15, qPrintable(QString::number(categories.size())));
+        static const QRegularExpression form(QStringLiteral(
+            "^halvenor\\.(engine|platform|models|services|providers|root|context|navigation|screens|widgets|documents|pageflow|kit|toolkit|theme)\\.[a-z0-9]+$"));
+        for (QLoggingCategory *c : categories)
+            QVERIFY2(form.match(QLatin1String(c->categoryName())).hasMatch(), c->categoryName());
+        QCOMPARE(loudCategories(), QStringList());
+
+        AppLogging::applyDebugSwitch();
+        QCOMPARE(loudCategories(), QStringList());
+
+        qputenv("HALVENOR_DEBUG_LOG", "1");
+        AppLogging::applyDebugSwitch();
+        qunsetenv("HALVENOR_DEBUG_LOG");
+        for (QLoggingCategory *c : programCategories())
+            QVERIFY2(c->isDebugEnabled() && c->isInfoEnabled(), c->categoryName());
+
+        QLoggingCategory::setFilterRules(QStringLiteral("halvenor.services.api.debug=true"));
+        QCOMPARE(loudCategories(), QStringList{QStringLiteral("halvenor.services.api")});
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(loudCategories(), QStringList());
     }
 
     void assetsAreBundled()

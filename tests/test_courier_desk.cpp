@@ -20,6 +20,7 @@
 #include "models/CourierRules.h"
 #include "models/Format.h"
 #include "platform/PrintingService.h"
+#include "screens/shared/Printing.h"
 #include "providers/ClinicProvider.h"
 #include "providers/CourierStore.h"
 #include "services/ApiService.h"
@@ -29,6 +30,7 @@
 #include "toolkit/OverlayHost.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -122,6 +124,8 @@ class FilePrinter : public PrintingService
 public:
     QString path;
     QStringList jobs;
+    bool none = false; // no printer set up
+    bool hasPrinter() const override { return !none; }
     void print(QWidget *, const QString &jobName, Render render, Done done) override
     {
         jobs << jobName;
@@ -130,7 +134,7 @@ public:
         printer.setPageSize(QPageSize(QPageSize::A4));
         printer.setOutputFileName(path);
         const QString error = render(printer);
-        done(error.isEmpty(), error);
+        done(error.isEmpty(), error, {});
     }
 };
 
@@ -769,6 +773,35 @@ private slots:
         app.click(app.topDialog<ShippingSlipDialog>()->printButton());
         QVERIFY(waitUntil([&] { return app.printer->jobs.size() == 1; }));
         QVERIFY(waitUntil([&] { return app.snackTexts.contains(QStringLiteral("Print failed: The printer could not be started.")); }));
+    }
+
+    // With no printer the system's dialog offered "Print to File" alone, into the home folder,
+    // readable by everyone, and nothing was said: now it is said, and the PDF saved on request.
+    void withoutAPrinterTheLabelIsOfferedAsAFile()
+    {
+        Desk app;
+        app.printer->none = true;
+        std::function<void()> action;
+        QString actionLabel;
+        QObject::connect(app.ctx()->snackBars(), &SnackBarHost::shown, app.ctx()->snackBars(), [&] {
+            if (const SnackBar *bar = app.ctx()->snackBars()->currentSnackBar(); bar && bar->onAction) {
+                action = bar->onAction;
+                actionLabel = bar->actionLabel;
+            }
+        });
+        (void)app.desk->openSlip(0);
+        QVERIFY(waitUntil([&] { return app.topDialog<ShippingSlipDialog>() != nullptr; }));
+        app.click(app.topDialog<ShippingSlipDialog>()->printButton());
+        QVERIFY(waitUntil([&] { return app.snackTexts.contains(ScreenPrinting::noPrinterText); }));
+        QVERIFY(app.printer->jobs.isEmpty());
+        QCOMPARE(actionLabel, QStringLiteral("SAVE PDF"));
+        QVERIFY(action);
+        action();
+        QVERIFY(waitUntil([&] { return app.snackTexts.last().startsWith(QStringLiteral("Shipping label saved to: ")); }));
+        const QString path = app.snackTexts.last().mid(QStringLiteral("Shipping label saved to: ").size());
+        QVERIFY2(path.endsWith(QStringLiteral(".pdf")) && QFileInfo::exists(path), qPrintable(path));
+        QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     void labelPaymentLineAndJobNames_data()

@@ -5,13 +5,20 @@
 #include "services/ApiService.h"
 #include "services/CredentialStore.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUuid>
 
 #include <QCoroTask>
+
+#include <csignal>
 
 using namespace std::chrono_literals;
 
@@ -28,6 +35,9 @@ private slots:
     void nothingInPlainText();
     void sessionEntryText_data();
     void sessionEntryText();
+    void missingKeyringIsFoundAtOnce_data();
+    void missingKeyringIsFoundAtOnce();
+    void missingKeyringChild(); // run by missingKeyringIsFoundAtOnce on a bus of its own
 
 private:
     QString service; // one per run, so runs never see each other's entries
@@ -102,7 +112,7 @@ void CredentialStoreTest::apiServiceMirrorsCredentials()
     const ApiReply login = QCoro::waitFor(ApiService::guarded<ApiReply>(
         "login", 10s, ApiReply{}, [] { return ApiService::post("/login", {{"email", "a@b.in"}, {"password", "pw"}}); }));
     QCOMPARE(login.status, 200);
-    ApiService::applyLoginToken(*ApiService::jsonObject(login), login.session);
+    ApiService::applyLoginReply(login, ApiService::jsonObject(login));
 
     // Both in one entry, as the next start reads it.
     KeychainCredentialStore reader(service);
@@ -203,5 +213,120 @@ void CredentialStoreTest::sessionEntryText()
     QCOMPARE(SessionCredentials::fromText(pair->toText()), pair); // what is written reads back
 }
 
-QTEST_GUILESS_MAIN(CredentialStoreTest)
+namespace {
+const char childMode[] = "HALVENOR_TEST_KEYRING_CHILD";
+const char squatMode[] = "HALVENOR_TEST_KEYRING_SQUAT";
+
+// A session bus of its own that can start nothing: no service is activatable on it.
+struct PrivateBus {
+    QTemporaryDir dir;
+    QProcess daemon;
+    QString address;
+    QList<QProcess *> owners;
+    PrivateBus()
+    {
+        const QString config = dir.filePath("bus.conf");
+        QFile f(config);
+        if (!f.open(QIODevice::WriteOnly))
+            return;
+        f.write("<busconfig><type>session</type><listen>unix:dir=" + dir.path().toUtf8() + "</listen>"
+                "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        f.close();
+        daemon.start("dbus-daemon", {"--nofork", "--print-address", "--config-file=" + config});
+        if (daemon.waitForReadyRead(30000))
+            address = QString::fromUtf8(daemon.readLine()).trimmed();
+    }
+    ~PrivateBus()
+    {
+        for (QProcess *owner : owners) {
+            owner->kill();
+            owner->waitForFinished();
+            delete owner;
+        }
+        daemon.terminate();
+        if (!daemon.waitForFinished(10000))
+            daemon.kill();
+    }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DBUS_SESSION_BUS_ADDRESS", address);
+        return env;
+    }
+    // A process that owns the name and then stops: the bus hands it calls it never answers.
+    bool ownSilently(const QString &name)
+    {
+        auto *owner = new QProcess;
+        owners.append(owner);
+        QProcessEnvironment env = environment();
+        env.insert(squatMode, name);
+        owner->setProcessEnvironment(env);
+        owner->start(QCoreApplication::applicationFilePath(), {});
+        return owner->waitForReadyRead(60000) && owner->readLine().trimmed() == "owned";
+    }
+};
+}
+
+void CredentialStoreTest::missingKeyringIsFoundAtOnce_data()
+{
+    QTest::addColumn<bool>("silentOwner");
+    QTest::newRow("no keyring on the bus") << false;
+    QTest::newRow("a keyring that never answers") << true;
+}
+
+// Each job would wait out D-Bus's 25 seconds: the store finds out before its first job, once.
+void CredentialStoreTest::missingKeyringIsFoundAtOnce()
+{
+    QFETCH(bool, silentOwner);
+    PrivateBus bus;
+    QVERIFY2(!bus.address.isEmpty(), "dbus-daemon did not start");
+    if (silentOwner)
+        QVERIFY(bus.ownSilently("org.freedesktop.secrets"));
+    QProcess child;
+    QProcessEnvironment env = bus.environment();
+    env.insert(childMode, "1");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"missingKeyringChild"});
+    QVERIFY(child.waitForFinished(300000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    QVERIFY2(child.exitCode() == 0 && out.contains("PASS   : CredentialStoreTest::missingKeyringChild()"), qPrintable(out));
+}
+
+void CredentialStoreTest::missingKeyringChild()
+{
+    if (!qEnvironmentVariableIsSet(childMode))
+        QSKIP("Run by missingKeyringIsFoundAtOnce on a bus of its own.");
+    KeychainCredentialStore store(service);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!QCoro::waitFor(store.reachable()));
+    const auto read = QCoro::waitFor(store.read(ApiService::credentialsKey));
+    const auto save = QCoro::waitFor(store.save(ApiService::credentialsKey, "{}"));
+    const auto removal = QCoro::waitFor(store.remove(ApiService::credentialsKey));
+    for (const auto &result : {read, save, removal}) {
+        QVERIFY(!result.ok);
+        QCOMPARE(result.error, CredentialStore::unreachableText);
+    }
+    // Well under the 25 seconds one D-Bus call waits: only the probe's own short limit passed.
+    QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+}
+
+// Under HALVENOR_TEST_KEYRING_SQUAT the program only owns that bus name and stops.
+int main(int argc, char *argv[])
+{
+    if (const QString name = qEnvironmentVariable(squatMode); !name.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        if (!QDBusConnection::sessionBus().registerService(name))
+            return 1;
+        fputs("owned\n", stdout);
+        fflush(stdout);
+        raise(SIGSTOP);
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    CredentialStoreTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_credential_store.moc"

@@ -1,4 +1,5 @@
 #include "TestEnv.h"
+#include "TestServer.h"
 #include "host/AppDelegate.h"
 #include "host/MainWindow.h"
 #include "engine/EngineViewController.h"
@@ -175,6 +176,58 @@ private slots:
         ApiService::setBaseUrl(QString());
         qputenv("HALVENOR_PREFERENCES_FILE", savedPrefs);
         qputenv("HALVENOR_API_BASE_URL", savedUrl);
+    }
+
+    // A clinic's own CA is named where its server is; HALVENOR_CA_FILE still wins.
+    void caCertificateFromThePreferencesFile_data()
+    {
+        QTest::addColumn<bool>("inPreferences");
+        QTest::addColumn<bool>("strangerInEnvironment");
+        QTest::addColumn<bool>("reached");
+        QTest::newRow("ca_file beside the address") << true << false << true;
+        QTest::newRow("no CA named") << false << false << false;
+        QTest::newRow("the environment wins") << true << true << false;
+    }
+
+    void caCertificateFromThePreferencesFile()
+    {
+        QFETCH(bool, inPreferences);
+        QFETCH(bool, strangerInEnvironment);
+        QFETCH(bool, reached);
+        TestServer server(true);
+        TestServer stranger(true);
+        server.on("GET", "/init", TestServer::json(QJsonObject{{"status", "success"}}));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("preferences.json");
+        {
+            QJsonObject prefs{{"server_base_url", server.baseUrl()}};
+            if (inPreferences)
+                prefs.insert("ca_file", server.caFile());
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QJsonDocument(prefs).toJson());
+        }
+        const QByteArray savedPrefs = qgetenv("HALVENOR_PREFERENCES_FILE");
+        const QByteArray savedUrl = qgetenv("HALVENOR_API_BASE_URL");
+        const QByteArray savedCa = qgetenv("HALVENOR_CA_FILE");
+        qputenv("HALVENOR_PREFERENCES_FILE", file.toLocal8Bit());
+        qunsetenv("HALVENOR_API_BASE_URL");
+        qputenv("HALVENOR_CA_FILE", strangerInEnvironment ? stranger.caFile().toLocal8Bit() : QByteArray());
+        ApiService::setBaseUrl(QString());
+        {
+            MainWindow window(QDir(TestEnv::binDir()).filePath("libApp.so"));
+            QVERIFY2(window.awakeFromNib(), qPrintable(window.errorString()));
+            QCOMPARE(ApiService::baseUrl(), server.baseUrl());
+            const ApiReply reply = QCoro::waitFor(ApiService::guarded<ApiReply>(
+                "init", std::chrono::minutes(2), ApiReply{}, []() -> QCoro::Task<ApiReply> { co_return co_await ApiService::get("/init"); }));
+            QCOMPARE(reply.status == 200, reached);
+            QCOMPARE(server.count("GET", "/init"), reached ? 1 : 0);
+        }
+        ApiService::setBaseUrl(QString());
+        ApiService::setCaFile(QString());
+        qputenv("HALVENOR_PREFERENCES_FILE", savedPrefs);
+        qputenv("HALVENOR_API_BASE_URL", savedUrl);
+        qputenv("HALVENOR_CA_FILE", savedCa);
     }
 
     void missingAppLibraryIsAClearError()

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char *const category = "halvenor.microphonepermission";
+const char *const category = "halvenor.services.microphone";
 
 // The service's debug lines, captured whatever the logging rules of the run say.
 QStringList serviceLines;

@@ -15,11 +15,15 @@
 #include "models/WhatsAppSummary.h"
 #include "pageflow/PageFlow.h"
 #include "platform/DirectoryService.h"
+#include "platform/OwnerOnlyFiles.h"
 #include "platform/PrintingService.h"
 #include "toolkit/FilePaths.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -27,6 +31,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -98,6 +103,15 @@ public:
     QString documentsDirectory() const override { return documents; }
     QString downloadsDirectory() const override { return downloads; }
 };
+
+// The system's print dialog the service opened, once it shows.
+QPrintDialog *visiblePrintDialog()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
 
 } // namespace
 
@@ -742,23 +756,77 @@ private slots:
         bool called = false, printed = true, rendered = false;
         QString error = QStringLiteral("unset");
         service.print(nullptr, QStringLiteral("Prescription_RX/1"), [&](QPrinter &) { rendered = true; return QString(); },
-                      [&](bool ok, const QString &e) {
+                      [&](bool ok, const QString &e, const QString &) {
                           called = true;
                           printed = ok;
                           error = e;
                       });
         QPrintDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = [] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<QPrintDialog *>(w); d && d->isVisible())
-                    return d;
-            return static_cast<QPrintDialog *>(nullptr);
-        }()));
+        QTRY_VERIFY((dialog = visiblePrintDialog()));
         QCOMPARE(dialog->printer()->docName(), QStringLiteral("Prescription_RX/1"));
         QCOMPARE(dialog->printer()->pageLayout().pageSize().id(), QPageSize::A4);
         dialog->reject();
         QTRY_VERIFY(called);
         QVERIFY(!printed && error.isEmpty() && !rendered);
+    }
+
+    // "Print to File" in the system's dialog writes the patient's data where the user chose:
+    // readable by its owner only, whatever the umask, and the caller learns where it went.
+    void printToFileIsTheOwnersOnly()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Shipping_Label_RX10065.pdf"));
+        const mode_t before = ::umask(022);
+        LinuxPrintingService service;
+        bool printed = false;
+        QString error = QStringLiteral("unset"), file;
+        service.print(nullptr, QStringLiteral("Shipping_Label_RX10065"),
+                      [](QPrinter &printer) {
+                          QPainter painter;
+                          if (!painter.begin(&printer))
+                              return QStringLiteral("no painter");
+                          painter.drawText(QPointF(100, 100), QStringLiteral("Asha Rao, 12 Lake Road, 9876543210"));
+                          return painter.end() ? QString() : QStringLiteral("not taken");
+                      },
+                      [&](bool ok, const QString &e, const QString &f) {
+                          printed = ok;
+                          error = e;
+                          file = f;
+                      });
+        QPrintDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = visiblePrintDialog()));
+        // "Print to File (PDF)", also where a printer is set up.
+        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+        QVERIFY(printers && printers->count() > 0);
+        printers->setCurrentIndex(printers->count() - 1);
+        auto *fileField = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+        QVERIFY(fileField);
+        fileField->setText(path);
+        dialog->accept();
+        QTRY_VERIFY(error != QStringLiteral("unset"));
+        ::umask(before);
+        QVERIFY2(printed && error.isEmpty(), qPrintable(error));
+        QCOMPARE(file, path);
+        QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QVERIFY(QFileInfo(path).size() > 0);
+    }
+
+    // The toolkit's own settings (the file dialog's recent folders) are closed off too.
+    void toolkitSettingsAreTheOwnersOnly()
+    {
+        const mode_t before = ::umask(022);
+        OwnerOnlyFiles::closeOffToolkitSettings();
+        {
+            QSettings qt(QSettings::UserScope, QStringLiteral("QtProject"));
+            qt.setValue(QStringLiteral("FileDialog/history"), QStringList{QStringLiteral("/home/reception/Patients")});
+            qt.sync();
+        }
+        ::umask(before);
+        const QString path = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+        QVERIFY(QFileInfo::exists(path));
+        QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     // ---- the engine ----

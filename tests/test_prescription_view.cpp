@@ -76,7 +76,7 @@ public:
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(path);
         const QString error = render(printer);
-        done(error.isEmpty(), error);
+        done(error.isEmpty(), error, {});
     }
 };
 

@@ -262,22 +262,22 @@ private slots:
     }
 
     // Asked twice, with the panel that asked closed meanwhile: one sign-out, and the sign-in
-    // form as the only page.
+    // form as the only page. A slow keyring does not hold it: it ends at once.
     void signOutRunsOnceAndReachesTheForm()
     {
         ScreenHarness app;
         QVERIFY(app.signIn(QStringLiteral("admin")));
         app.shell()->goHome();
         app.open(Route::ManageBranches);
-        // A store whose every step takes a while, so the sign-out is still running when asked
-        // again. It lives to the end of the program: its late steps still land on it.
+        // A store whose every step takes a while. It lives to the end of the program: its late
+        // steps still land on it.
         ApiService::setCredentialStore(new MemoryCredentialStore(40, qApp));
         QSignalSpy opened(app.shell(), &Shell::opened);
 
         app.shell()->signOut();
-        QVERIFY(app.shell()->isSigningOut());
-        app.shell()->signOut();
-        app.nav()->pop(); // the page that asked goes before the sign-out ends
+        QVERIFY(!app.shell()->isSigningOut());
+        QVERIFY(app.topAs<SplashScreen>() != nullptr);
+        app.shell()->signOut(); // a second press on its way: the form stays as it is
 
         QVERIFY(waitUntil([&] { return app.topAs<SplashScreen>() != nullptr; }));
         QCOMPARE(opened.count(), 1);

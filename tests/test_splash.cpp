@@ -1,17 +1,46 @@
 // The sign-in screen: restore or form, the breakpoint, the fields, and the failures.
 
+#include "ApiTestSupport.h"
 #include "ScreenHarness.h"
+#include "TestServer.h"
 
 #include "root/MainLayout.h"
 #include "screens/auth/SplashScreen.h"
+#include "services/CredentialStore.h"
 #include "kit/Notice.h"
 #include "toolkit/SnackBarHost.h"
 
 #include <QCheckBox>
+#include <QCoroTimer>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 
 using namespace Harness;
+
+Q_DECLARE_METATYPE(TestServer::Certificate)
+
+namespace {
+// A keyring that is not there: known to be missing, its reads fail at once and its writes never
+// end (as a D-Bus call to a name nobody answers waits).
+class MissingKeyring : public CredentialStore
+{
+public:
+    MissingKeyring() { never.start(std::chrono::hours(24)); }
+    QCoro::Task<bool> reachable() override { co_return false; }
+
+protected:
+    QCoro::Task<Result> writeEntry(QString, std::optional<QString>) override
+    {
+        co_await never;
+        co_return Result{false, unreachableText, std::nullopt};
+    }
+    QCoro::Task<Result> readEntry(QString) override { co_return Result{false, unreachableText, std::nullopt}; }
+
+private:
+    QTimer never;
+};
+}
 
 class SplashTest : public QObject
 {
@@ -174,6 +203,72 @@ private slots:
         QCOMPARE(app.topAs<SplashScreen>(), splash);
         QVERIFY(button(splash, QStringLiteral("signInButton"))->isEnabled());
         QVERIFY(!app.clinic()->currentUser());
+    }
+
+    // A certificate this computer does not trust is no lost connection: the restore at start and
+    // the sign-in both say why, and what to set, on the form and in the console.
+    void refusedCertificateSaysWhyAndWhatToDo_data()
+    {
+        QTest::addColumn<TestServer::Certificate>("certificate");
+        QTest::addColumn<bool>("caSet");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("unknown issuer") << TestServer::Certificate::ForThisHost << false
+                                        << QStringLiteral("it was issued by an authority this computer does not know");
+        QTest::newRow("another host name") << TestServer::Certificate::ForAnotherHost << true
+                                           << QStringLiteral("it was issued for another host name than 127.0.0.1");
+        QTest::newRow("expired") << TestServer::Certificate::Expired << true << QStringLiteral("it has expired");
+    }
+    void refusedCertificateSaysWhyAndWhatToDo()
+    {
+        QFETCH(TestServer::Certificate, certificate);
+        QFETCH(bool, caSet);
+        QFETCH(QString, reason);
+        AccountServer server(certificate);
+        LogCapture log;
+        ScreenHarness app(server, asStarted(true, user(QStringLiteral("doctor"))));
+        if (!caSet)
+            ApiService::setCaFile(QString());
+        auto *splash = app.topAs<SplashScreen>();
+        QVERIFY(waitUntil([&] { return splash->isFormShown() && !app.snackTexts.isEmpty(); }, 20000));
+        const QString said = app.snackTexts.first();
+        QVERIFY2(said.startsWith(QStringLiteral("The server's certificate is not trusted: ") + reason), qPrintable(said));
+        QVERIFY2(caSet || said.contains(QStringLiteral("Set the clinic's CA certificate (\"ca_file\"")), qPrintable(said));
+        QCOMPARE(app.ctx()->snackBars()->currentSnackBar()->durationMs >= 6000, true);
+        const QStringList warned = log.matching(QStringLiteral("ApiService: The certificate of 127.0.0.1 was refused"));
+        QCOMPARE(warned.size(), 1);
+        QVERIFY2(warned.first().contains(reason), qPrintable(warned.first()));
+        // Not the session's fault: it is kept for the next start.
+        QCOMPARE(ApiService::cookie(), std::optional<QString>(QStringLiteral("ci_session=saved")));
+
+        signIn(splash, QStringLiteral("staff@example.com"), QStringLiteral("secret"), QStringLiteral("doctor"));
+        QVERIFY(waitUntil([&] { return app.snackTexts.size() >= 2; }, 20000));
+        QCOMPARE(app.snackTexts.at(1), said);
+        QCOMPARE(server.http.count(QStringLiteral("POST"), QStringLiteral("/login")), 0);
+        QCOMPARE(server.http.count(QStringLiteral("GET"), QStringLiteral("/init")), 0);
+        QVERIFY(!app.clinic()->currentUser());
+        QVERIFY(button(splash, QStringLiteral("signInButton"))->isEnabled());
+    }
+
+    // Without a keyring the sign-in still works for the run, says it will not be remembered, and
+    // the sign-out does not wait for the keyring.
+    void withoutAKeyringSignInWorksAndSignOutDoesNotWait()
+    {
+        AccountServer server;
+        ScreenHarness app(server, asStarted());
+        static MissingKeyring *keyring = new MissingKeyring; // late writes of the test scope land on it
+        ApiService::setCredentialStore(keyring);
+        auto *splash = app.topAs<SplashScreen>();
+        QVERIFY(waitUntil([&] { return splash->isFormShown(); }, 20000));
+        signIn(splash, QStringLiteral("staff@example.com"), QStringLiteral("secret"), QStringLiteral("doctor"));
+        QVERIFY(waitUntil([&] { return app.topAs<MainLayout>() != nullptr; }, 20000));
+        QVERIFY(waitUntil([&] { return app.snackTexts.contains(ClinicProvider::notRememberedText); }, 20000));
+        QVERIFY(keyring->writesPending()); // the session's save, which never ends
+
+        app.ctx()->shell()->signOut();
+        QVERIFY(waitUntil([&] { return app.topAs<SplashScreen>() && app.topAs<SplashScreen>()->isFormShown(); }, 20000));
+        QVERIFY(!app.clinic()->currentUser());
+        QVERIFY(!ApiService::cookie() && !ApiService::token());
+        ApiService::setCredentialStore(app.scope.store());
     }
 
     void blankFieldsAreRefusedWithoutARequest_data()

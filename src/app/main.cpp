@@ -5,6 +5,7 @@
 #include "engine/EngineViewController.h"
 #include "models/LocalTime.h"
 #include "providers/HeapTuning.h"
+#include "platform/OwnerOnlyFiles.h"
 #include "platform/PlatformPlugins.h"
 #include "platform/PreferencesStore.h"
 #include "services/ApiService.h"
@@ -28,6 +29,7 @@ extern "C" Q_DECL_EXPORT int halvenor_app_main(EngineViewController *engine)
     LocalTime::pinSystemZone();
     HeapTuning::forRefreshes();
     AppLogging::applyDebugSwitch();
+    OwnerOnlyFiles::closeOffToolkitSettings();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // The installed launcher icon in all its sizes, else the one in the resources.
@@ -38,12 +40,15 @@ extern "C" Q_DECL_EXPORT int halvenor_app_main(EngineViewController *engine)
     }
     QApplication::setWindowIcon(icon);
 
-    // An installed app is pointed at its server once, in the preferences file; the
-    // environment still wins.
+    // An installed app is pointed at its server, and at the clinic's CA certificate, once in the
+    // preferences file (a launcher entry sets no variable); the environment still wins.
+    auto *prefs = engine->pluginRegistry()->get<PreferencesStore>(PluginNames::preferences);
+    const auto preference = [prefs](const QString &key) { return prefs ? prefs->string(key).trimmed() : QString(); };
     if (qEnvironmentVariable("HALVENOR_API_BASE_URL").trimmed().isEmpty())
-        if (auto *prefs = engine->pluginRegistry()->get<PreferencesStore>(PluginNames::preferences))
-            if (const QString server = prefs->string(ApiService::baseUrlPreferenceKey).trimmed(); !server.isEmpty())
-                ApiService::setBaseUrl(server);
+        if (const QString server = preference(ApiService::baseUrlPreferenceKey); !server.isEmpty())
+            ApiService::setBaseUrl(server);
+    const QString caFromEnvironment = qEnvironmentVariable("HALVENOR_CA_FILE").trimmed();
+    ApiService::setCaFile(!caFromEnvironment.isEmpty() ? caFromEnvironment : preference(ApiService::caFilePreferenceKey));
 
     auto *root = new SorvaneHubApp(engine->pluginRegistry());
     // Closing the window quits once the credential store has written the session (it holds the

@@ -1,5 +1,7 @@
 #include "FilePicker.h"
 
+#include "OwnerOnlyFiles.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -61,7 +63,8 @@ QString FilePicker::compressedCopy(const QString &path, int quality, const QStri
     }
     const QString name = QFileInfo(path).completeBaseName() + QStringLiteral(".jpg");
     const QString target = QDir(folder).filePath(name.startsWith(QLatin1Char('.')) ? QStringLiteral("photo.jpg") : name);
-    if (!flat.save(target, "JPEG", qBound(1, quality, 100)))
+    // The copy of a patient's report is owner-only from the start, as every file with their data.
+    if (!OwnerOnlyFiles::prepare(target).isEmpty() || !flat.save(target, "JPEG", qBound(1, quality, 100)))
         return {};
     return target;
 }

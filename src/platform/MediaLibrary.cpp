@@ -3,11 +3,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
-#include <QLoggingCategory>
+#include "LogCategory.h"
 
 #include <dlfcn.h>
 
-Q_LOGGING_CATEGORY(lcMedia, "halvenor.media")
+HALVENOR_LOG_CATEGORY(lcMedia, "halvenor.platform.media")
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "MediaLibrary.h"
 
 #include <QCoreApplication>
-#include <QLoggingCategory>
+#include "LogCategory.h"
 #include <QPointer>
 
-Q_LOGGING_CATEGORY(lcSpeech, "halvenor.speech")
+HALVENOR_LOG_CATEGORY(lcSpeech, "halvenor.platform.speech")
 
 // Lives on the decoding thread: the decoder, the audio source of the run in progress.
 class RecognitionWorker : public QObject

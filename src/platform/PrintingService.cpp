@@ -1,10 +1,14 @@
 #include "PrintingService.h"
 
+#include "OwnerOnlyFiles.h"
+
+#include <QDir>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <memory>
 
@@ -20,12 +24,28 @@ void LinuxPrintingService::print(QWidget *parent, const QString &jobName, Render
     QObject::connect(dialog, &QDialog::finished, dialog, [printer, render, done](int result) {
         if (result != QDialog::Accepted) {
             if (done)
-                done(false, {});
+                done(false, {}, {});
             return;
         }
-        const QString error = render ? render(*printer) : QStringLiteral("Nothing to print");
-        if (done)
-            done(error.isEmpty(), error);
+        renderTo(*printer, render, done);
     });
     dialog->open();
 }
+
+void LinuxPrintingService::renderTo(QPrinter &printer, const Render &render, const Done &done)
+{
+    // "Print to File" writes the patient's data where the user chose, with the process's umask.
+    const QString file = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+    if (!file.isEmpty()) {
+        if (const QString refused = OwnerOnlyFiles::prepare(file); !refused.isEmpty()) {
+            if (done)
+                done(false, refused, {});
+            return;
+        }
+    }
+    const QString error = render ? render(printer) : QStringLiteral("Nothing to print");
+    if (done)
+        done(error.isEmpty(), error, error.isEmpty() ? QDir::toNativeSeparators(file) : QString());
+}
+
+bool LinuxPrintingService::hasPrinter() const { return !QPrinterInfo::availablePrinterNames().isEmpty(); }

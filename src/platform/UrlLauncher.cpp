@@ -1,10 +1,10 @@
 #include "UrlLauncher.h"
 
-#include <QLoggingCategory>
+#include "LogCategory.h"
 #include <QProcess>
 #include <QStandardPaths>
 
-Q_LOGGING_CATEGORY(lcUrlLauncher, "halvenor.platform.url", QtWarningMsg)
+HALVENOR_LOG_CATEGORY(lcUrlLauncher, "halvenor.platform.url")
 
 // A chat link carries the whole message (name, mobile, diagnosis): it goes to the opener
 // only, never to the console, and the opener's own complaints are not shown either.

@@ -23,7 +23,7 @@ QJsonArray twoBranches()
                       QJsonObject{{"id", 2}, {"name", "Harrowgate Wellness Centre"}, {"address", "4 Station Street"}}};
 }
 
-AccountServer::AccountServer()
+AccountServer::AccountServer(std::optional<TestServer::Certificate> tls) : http(tls, TestServer::Connections::OnePerRequest)
 {
     http.on(QStringLiteral("POST"), QStringLiteral("/login"), [this](const TestServer::Request &r) {
         if (r.form.value(QStringLiteral("password")) != QLatin1String("secret"))

@@ -47,7 +47,8 @@ QJsonArray twoBranches();
 // It may outlive a harness, so one server can see several starts of the program.
 struct AccountServer
 {
-    AccountServer();
+    // With a certificate, it speaks TLS only (the harness trusts its CA).
+    explicit AccountServer(std::optional<TestServer::Certificate> tls = std::nullopt);
     TestServer http;
     QJsonObject account = user(QStringLiteral("doctor"));
     QJsonArray branches = twoBranches();

@@ -57,13 +57,14 @@ void addExtension(X509 *cert, X509 *issuer, int nid, const char *value)
     X509_EXTENSION_free(ext);
 }
 
-Cert makeCert(EVP_PKEY *key, long serial, const char *commonName, X509 *issuer, EVP_PKEY *issuerKey, bool isCa)
+Cert makeCert(EVP_PKEY *key, long serial, const char *commonName, X509 *issuer, EVP_PKEY *issuerKey, bool isCa,
+              const char *altNames = "IP:127.0.0.1,DNS:localhost", bool expired = false)
 {
     Cert cert(X509_new());
     X509_set_version(cert.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 7 * 24 * 3600);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), expired ? -7 * 24 * 3600 : -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), expired ? -3600 : 7 * 24 * 3600);
     X509_set_pubkey(cert.get(), key);
     X509_NAME *name = X509_get_subject_name(cert.get());
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Halvenor tests"), -1, -1, 0);
@@ -78,7 +79,7 @@ Cert makeCert(EVP_PKEY *key, long serial, const char *commonName, X509 *issuer, 
         addExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
         addExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
         addExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-        addExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+        addExtension(cert.get(), signer, NID_subject_alt_name, altNames);
         addExtension(cert.get(), signer, NID_authority_key_identifier, "keyid:always");
     }
     if (!X509_sign(cert.get(), issuerKey ? issuerKey : key, EVP_sha256()))
@@ -286,8 +287,16 @@ void TestServer::Impl::handle(const httplib::Request &in, httplib::Response &out
         out.set_content(reply.body.toStdString(), reply.contentType.toStdString());
 }
 
-TestServer::TestServer(bool tls, Connections connections) : d(std::make_unique<Impl>())
+TestServer::TestServer(bool tls, Connections connections)
+    : TestServer(tls ? std::optional(Certificate::ForThisHost) : std::nullopt, connections)
 {
+}
+
+TestServer::TestServer(Certificate certificate) : TestServer(std::optional(certificate), Connections::OnePerRequest) {}
+
+TestServer::TestServer(std::optional<Certificate> certificate, Connections connections) : d(std::make_unique<Impl>())
+{
+    const bool tls = certificate.has_value();
     d->tls = tls;
     d->keptAlive = connections == Connections::KeptAlive;
     // A reply written to a dropped connection must not end the program.
@@ -298,7 +307,10 @@ TestServer::TestServer(bool tls, Connections connections) : d(std::make_unique<I
         if (!caKey || !key)
             throw std::runtime_error("key generation");
         Cert ca = makeCert(caKey.get(), 1, "Halvenor Test CA", nullptr, nullptr, true);
-        Cert cert = makeCert(key.get(), 2, "127.0.0.1", ca.get(), caKey.get(), false);
+        const bool otherHost = *certificate == Certificate::ForAnotherHost;
+        Cert cert = makeCert(key.get(), 2, otherHost ? "clinic.example" : "127.0.0.1", ca.get(), caKey.get(), false,
+                             otherHost ? "DNS:clinic.example" : "IP:127.0.0.1,DNS:localhost",
+                             *certificate == Certificate::Expired);
         d->caPath = QDir(d->dir.path()).filePath(QStringLiteral("test-ca.pem"));
         writePem(ca.get(), d->caPath);
         d->server = std::make_unique<httplib::SSLServer>(cert.get(), key.get());

@@ -56,6 +56,12 @@ public:
     // connection open for the client's next request.
     enum class Connections { OnePerRequest, KeptAlive };
     explicit TestServer(bool tls = false, Connections connections = Connections::OnePerRequest);
+    // A TLS server whose certificate (signed by caFile()'s CA) is for 127.0.0.1 and localhost,
+    // for another host name only, or expired an hour ago.
+    enum class Certificate { ForThisHost, ForAnotherHost, Expired };
+    explicit TestServer(Certificate certificate);
+    // Plain HTTP without a certificate.
+    TestServer(std::optional<Certificate> certificate, Connections connections);
     ~TestServer();
     TestServer(const TestServer &) = delete;
     TestServer &operator=(const TestServer &) = delete;

@@ -1,10 +1,10 @@
 #include "documents/DocumentFonts.h"
 
 #include <QFontDatabase>
-#include <QLoggingCategory>
+#include "LogCategory.h"
 #include <QStringList>
 
-Q_LOGGING_CATEGORY(lcDocumentFonts, "halvenor.documents.fonts")
+HALVENOR_LOG_CATEGORY(lcDocumentFonts, "halvenor.documents.fonts")
 
 namespace DocumentFonts {
 

@@ -5,10 +5,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLoggingCategory>
+#include "LogCategory.h"
 #include <QSaveFile>
 
-Q_LOGGING_CATEGORY(lcDocumentSaving, "halvenor.documents.saving")
+HALVENOR_LOG_CATEGORY(lcDocumentSaving, "halvenor.documents.saving")
 
 namespace DocumentSaving {
 

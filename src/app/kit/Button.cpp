@@ -6,11 +6,11 @@
 #include "toolkit/Spinner.h"
 
 #include <QEvent>
-#include <QLoggingCategory>
+#include "LogCategory.h"
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-Q_LOGGING_CATEGORY(lcKitButton, "halvenor.kit.button")
+HALVENOR_LOG_CATEGORY(lcKitButton, "halvenor.kit.button")
 
 namespace Kit {
 

@@ -8,7 +8,7 @@ namespace Kit {
 
 class Text;
 
-// The longest text a form takes where the server sets no bound (said in the README).
+// The longest text a form takes where the server sets no bound (said in docs/screens.md).
 namespace Limits {
 constexpr int name = 100;
 constexpr int address = 300;

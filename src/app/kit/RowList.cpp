@@ -6,7 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
-#include <QLoggingCategory>
+#include "LogCategory.h"
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-Q_LOGGING_CATEGORY(lcKitList, "halvenor.kit.list")
+HALVENOR_LOG_CATEGORY(lcKitList, "halvenor.kit.list")
 
 namespace Kit {
 

@@ -17,7 +17,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLoggingCategory>
+#include "LogCategory.h"
 #include <QSaveFile>
 #include <QSet>
 #include <QElapsedTimer>
@@ -27,8 +27,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
-Q_LOGGING_CATEGORY(lcClinic, "halvenor.provider", QtWarningMsg)
+HALVENOR_LOG_CATEGORY(lcClinic, "halvenor.providers.clinic")
 
 using namespace ClinicDetail;
 
@@ -38,12 +39,27 @@ namespace {
 // store failure throws StoreError.
 QCoro::Task<> removeSavedCredentials(CredentialStore *store)
 {
-    const QStringList keys{ApiService::credentialsKey, ApiService::cookieKey, ApiService::tokenKey};
-    for (const QString &key : keys) {
-        auto removal = store->remove(key);
+    // All asked for at once, so a read of any of them made after this call waits for its removal.
+    std::vector<QCoro::Task<CredentialStore::Result>> removals;
+    for (const QString &key : {ApiService::credentialsKey, ApiService::cookieKey, ApiService::tokenKey})
+        removals.push_back(store->remove(key));
+    QString error;
+    for (auto &removal : removals) {
         const CredentialStore::Result result = co_await std::move(removal);
-        if (!result.ok)
-            throw StoreError(result.error);
+        if (!result.ok && error.isEmpty())
+            error = result.error;
+    }
+    if (!error.isEmpty())
+        throw StoreError(error);
+}
+
+QCoro::Task<> forgetSavedCredentials(CredentialStore *store)
+{
+    try {
+        auto removal = removeSavedCredentials(store);
+        co_await std::move(removal);
+    } catch (const std::exception &e) {
+        log(QStringLiteral("ClinicProvider.logout error: ") + QString::fromUtf8(e.what()));
     }
 }
 
@@ -913,6 +929,7 @@ QCoro::Task<bool> ClinicProvider::login(QString email, QString password, QString
     log(QStringLiteral("ClinicProvider.login: called with ") + email);
     s.isLoading = true;
     s.loginMessage.reset();
+    s.signInNotice.reset();
     notify();
 
     bool result = false;
@@ -924,6 +941,18 @@ QCoro::Task<bool> ClinicProvider::login(QString email, QString password, QString
             result = co_await std::move(signingIn);
             if (!self)
                 co_return false;
+            if (result) {
+                // Known by now (the restore at start asked the store first).
+                bool kept = false;
+                if (CredentialStore *store = ApiService::credentialStore()) {
+                    auto asking = store->reachable();
+                    kept = co_await std::move(asking);
+                }
+                if (!self)
+                    co_return false;
+                if (!kept)
+                    s.signInNotice = notRememberedText;
+            }
         }
     } catch (const std::exception &e) {
         if (!self)
@@ -1033,6 +1062,7 @@ QCoro::Task<bool> ClinicProvider::tryAutoLogin()
 {
     QPointer<ClinicProvider> self(this);
     log(QStringLiteral("ClinicProvider.tryAutoLogin: Started checking saved session..."));
+    s.restoreMessage.reset();
     try {
         PreferencesAccess *prefs = savedPreferences();
         CredentialStore *store = ApiService::credentialStore();
@@ -1078,11 +1108,14 @@ QCoro::Task<> ClinicProvider::clearFirstLaunch(PreferencesAccess *prefs, Credent
     QPointer<ClinicProvider> self(this);
     log(QStringLiteral("ClinicProvider.tryAutoLogin: First launch detected. Clearing stale data."));
     // The server address is configuration, not session: it outlives the clear.
+    // The installation's own settings outlive a first launch's clearing.
     const QVariant server = prefs->value(ApiService::baseUrlPreferenceKey);
+    const QVariant caFile = prefs->value(ApiService::caFilePreferenceKey);
     if (!prefs->clear())
         throw StoreError(QStringLiteral("could not clear the preferences"));
-    if (server.typeId() == QMetaType::QString && !server.toString().trimmed().isEmpty())
-        writePreference(prefs, ApiService::baseUrlPreferenceKey, server);
+    for (const auto &[key, value] : {std::pair{ApiService::baseUrlPreferenceKey, server}, std::pair{ApiService::caFilePreferenceKey, caFile}})
+        if (value.typeId() == QMetaType::QString && !value.toString().trimmed().isEmpty())
+            writePreference(prefs, key, value);
     auto removal = removeSavedCredentials(store);
     co_await std::move(removal);
     if (self)
@@ -1136,6 +1169,11 @@ QCoro::Task<bool> ClinicProvider::savedSessionValid(PreferencesAccess *prefs, Cr
     case ApiService::SessionCheck::ServerError:
         // One failing server must not sign every workstation out.
         log(QStringLiteral("ClinicProvider.tryAutoLogin: Server error. Keeping saved session."));
+        co_return false;
+    case ApiService::SessionCheck::Untrusted:
+        // Not the session's fault: it is kept, and the user is told what to set.
+        log(QStringLiteral("ClinicProvider.tryAutoLogin: Server certificate refused. Keeping saved session."));
+        s.restoreMessage = ApiService::certificateProblem();
         co_return false;
     case ApiService::SessionCheck::Unreachable:
         break;
@@ -1217,15 +1255,13 @@ QCoro::Task<> ClinicProvider::logout()
         co_return;
     try {
         removeSavedSession(savedPreferences());
-        if (CredentialStore *store = ApiService::credentialStore()) {
-            auto removal = removeSavedCredentials(store);
-            co_await std::move(removal);
-        }
     } catch (const std::exception &e) {
         log(QStringLiteral("ClinicProvider.logout error: ") + errorText(e));
     }
-    if (!self)
-        co_return;
+    // Started, not awaited: a keyring that is slow or gone never holds the sign-out. A later
+    // sign-in's save queues behind the removal in the store.
+    if (CredentialStore *store = ApiService::credentialStore())
+        forgetSavedCredentials(store);
     notify();
 }
 

@@ -91,6 +91,14 @@ public:
     // that name the user (closer, approver, calling doctor) are refused without one.
     std::optional<QString> userId() const;
     const std::optional<QString> &loginMessage() const { return s.loginMessage; }
+    // Why the last session restore could not be checked, when the user must be told (the
+    // server's certificate was refused); none otherwise.
+    const std::optional<QString> &restoreMessage() const { return s.restoreMessage; }
+    // Said after a sign-in that worked but will not be kept for the next start (no keyring).
+    const std::optional<QString> &signInNotice() const { return s.signInNotice; }
+    static inline const QString notRememberedText = QStringLiteral(
+        "Signed in for this run only: no keyring (Secret Service) answers on this computer, so the session "
+        "will not be remembered here and the next start asks to sign in again.");
     // The staff users, reloaded by every refresh and by MastersStore::fetchStaff.
     const QList<StaffUser> &staff() const { return s.staff; }
     QList<StaffUser> activeDoctors() const { return StaffUser::activeDoctors(s.staff); }
@@ -207,6 +215,8 @@ private:
         bool isLoading = false;
         std::optional<Map> currentUser;
         std::optional<QString> loginMessage;
+        std::optional<QString> restoreMessage;
+        std::optional<QString> signInNotice;
         QList<StaffUser> staff;
     };
 

@@ -5,10 +5,10 @@
 #include "root/Routes.h"
 #include "toolkit/Navigator.h"
 
-#include <QLoggingCategory>
+#include "LogCategory.h"
 #include <QWidget>
 
-Q_LOGGING_CATEGORY(lcShell, "halvenor.shell")
+HALVENOR_LOG_CATEGORY(lcShell, "halvenor.root.shell")
 
 AppShell::AppShell(AppContext *context, QObject *parent) : Shell(parent), ctx(context) {}
 
@@ -58,7 +58,11 @@ void AppShell::back()
 
 QCoro::Task<> AppShell::signOut()
 {
-    if (signingOut)
+    // The sign-out waits for nothing slow (the keyring's removal runs behind it), so a second
+    // ask can come after it ended: while its form stands with nobody signed in, it is done.
+    const bool formStands = signedOutForm && ctx->navigator() && ctx->navigator()->top() == signedOutForm
+        && !(ctx->clinic() && ctx->clinic()->currentUser());
+    if (signingOut || formStands)
         co_return;
     signingOut = true;
     QPointer<AppShell> self(this);
@@ -68,4 +72,6 @@ QCoro::Task<> AppShell::signOut()
         co_return;
     signingOut = false;
     showSignIn(false);
+    if (Navigator *nav = ctx->navigator())
+        signedOutForm = nav->top();
 }

@@ -2,6 +2,9 @@
 
 #include "navigation/Shell.h"
 
+#include <QPointer>
+#include <QWidget>
+
 class AppContext;
 
 // The shell over the route table: builds each page by route and puts it on the context's
@@ -22,4 +25,6 @@ public:
 private:
     AppContext *ctx;
     bool signingOut = false;
+    QPointer<QWidget> signedOutForm; // the form the last sign-out ended on, while it stands
+
 };

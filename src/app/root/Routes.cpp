@@ -31,9 +31,9 @@
 #include "screens/reports/DatewiseReportsScreen.h"
 #include "screens/reports/MyPrescriptionsScreen.h"
 
-#include <QLoggingCategory>
+#include "LogCategory.h"
 
-Q_LOGGING_CATEGORY(lcRoutes, "halvenor.shell.routes")
+HALVENOR_LOG_CATEGORY(lcRoutes, "halvenor.root.routes")
 
 using namespace Qt::StringLiterals;
 

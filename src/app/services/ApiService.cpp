@@ -2,6 +2,7 @@
 
 #include "CredentialStore.h"
 #include "LargeReads.h"
+#include "LogCategory.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -26,7 +28,7 @@
 #include <cmath>
 #include <cstring>
 
-Q_LOGGING_CATEGORY(lcApi, "halvenor.api", QtWarningMsg)
+HALVENOR_LOG_CATEGORY(lcApi, "halvenor.services.api")
 
 namespace {
 
@@ -58,6 +60,8 @@ struct State {
     QNetworkAccessManager *manager = nullptr;
     bool postRoutineAdded = false;
     QList<std::shared_ptr<ApiGuardState>> guards;
+    QString certificateProblem; // the last refusal's words, until a reply comes again
+    QString lastCertificateWarning;
 };
 
 State &state()
@@ -331,6 +335,7 @@ void ApiService::setCaFile(const QString &pemPath)
     State &s = state();
     s.caFile = pemPath;
     s.caLoaded = false;
+    s.lastCertificateWarning.clear();
     loadCaFile();
     // Connections made under the old trust must not be reused.
     if (s.manager) {
@@ -344,6 +349,55 @@ QString ApiService::caFile()
 {
     const State &s = state();
     return s.caFile ? *s.caFile : qEnvironmentVariable("HALVENOR_CA_FILE");
+}
+
+QString ApiService::certificateProblem() { return state().certificateProblem; }
+
+QString ApiService::untrustedText(const QList<QSslError> &errors, const QString &host)
+{
+    const QString setCa = QStringLiteral("Set the clinic's CA certificate (\"ca_file\" in the preferences file, "
+                                         "or HALVENOR_CA_FILE) and try again.");
+    QStringList reasons;
+    QStringList actions;
+    const auto add = [&](const QString &reason, const QString &action) {
+        if (!reasons.contains(reason))
+            reasons.append(reason);
+        if (!actions.contains(action))
+            actions.append(action);
+    };
+    for (const QSslError &error : errors) {
+        switch (error.error()) {
+        case QSslError::UnableToGetIssuerCertificate:
+        case QSslError::UnableToGetLocalIssuerCertificate:
+        case QSslError::UnableToVerifyFirstCertificate:
+        case QSslError::SelfSignedCertificate:
+        case QSslError::SelfSignedCertificateInChain:
+        case QSslError::CertificateUntrusted:
+        case QSslError::InvalidCaCertificate:
+            add(QStringLiteral("it was issued by an authority this computer does not know"), setCa);
+            break;
+        case QSslError::HostNameMismatch:
+            add(QStringLiteral("it was issued for another host name than ") + host,
+                QStringLiteral("Check the server address, or have the server's certificate made for this name."));
+            break;
+        case QSslError::CertificateExpired:
+            add(QStringLiteral("it has expired"), QStringLiteral("The server's certificate must be renewed."));
+            break;
+        case QSslError::CertificateNotYetValid:
+            add(QStringLiteral("it is not valid yet"), QStringLiteral("Check this computer's date and time."));
+            break;
+        case QSslError::CertificateRevoked:
+            add(QStringLiteral("it was revoked"), QStringLiteral("The server's certificate must be replaced."));
+            break;
+        default:
+            add(QStringLiteral("it was refused (") + error.errorString() + QLatin1Char(')'), setCa);
+            break;
+        }
+    }
+    if (reasons.isEmpty())
+        add(QStringLiteral("the secure connection could not be set up"), setCa);
+    return QStringLiteral("The server's certificate is not trusted: ") + reasons.join(QStringLiteral(", and "))
+        + QStringLiteral(". ") + actions.join(QLatin1Char(' '));
 }
 
 std::optional<QString> ApiService::cookie() { return state().cookie; }
@@ -482,6 +536,8 @@ void ApiService::applyHeaders(QNetworkRequest &request, bool jsonBody)
 
 namespace {
 const char sentProperty[] = "halvenorRequestSent";
+const char tlsWordsProperty[] = "halvenorTlsWords";
+const char tlsReasonProperty[] = "halvenorTlsReason";
 
 // A failure of the connection or the protocol, as opposed to an HTTP status Qt reports as an error.
 bool isTransportError(QNetworkReply::NetworkError error)
@@ -515,6 +571,14 @@ void ApiService::noteWhenSent(QNetworkReply *reply)
 {
     // Delivered in order with the reply's other signals, so a finished reply knows it.
     QObject::connect(reply, &QNetworkReply::requestSent, reply, [reply] { reply->setProperty(sentProperty, true); });
+    // The certificate's faults come before the handshake fails; the reply's error says only that.
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &errors) {
+        QStringList technical;
+        for (const QSslError &e : errors)
+            technical.append(e.errorString());
+        reply->setProperty(tlsWordsProperty, untrustedText(errors, reply->url().host()));
+        reply->setProperty(tlsReasonProperty, technical.join(QStringLiteral("; ")));
+    });
 }
 
 bool ApiService::wasSent(const QNetworkReply *reply)
@@ -525,6 +589,18 @@ bool ApiService::wasSent(const QNetworkReply *reply)
 ApiReply ApiService::readReply(QNetworkReply *reply, quint64 sessionAtSend, bool decodeText, QByteArray *drained)
 {
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid() && reply->error() == QNetworkReply::SslHandshakeFailedError) {
+        // A refused certificate is no lost connection: its reason goes to the log and the user.
+        // (Read on the large reads' thread too: the held state is the caller's to change.)
+        QString words = reply->property(tlsWordsProperty).toString();
+        if (words.isEmpty())
+            words = untrustedText({}, reply->url().host());
+        QString technical = reply->property(tlsReasonProperty).toString();
+        if (technical.isEmpty())
+            technical = reply->errorString();
+        throw ApiError("The certificate of " + reply->url().host() + " was refused (" + technical + ").",
+                       ApiError::Kind::NotSent, words);
+    }
     if (!status.isValid())
         // Anything else may have come after the request went out (Qt does not say requestSent
         // for every request, a DELETE without a body among them): not known to be unsent.
@@ -611,6 +687,25 @@ std::optional<QString> ApiService::cookiePair(const ApiReply &reply)
     return pair;
 }
 
+void ApiService::noteCertificate(const ApiError *refused)
+{
+    State &s = state();
+    if (!refused) {
+        s.certificateProblem.clear();
+        s.lastCertificateWarning.clear();
+        return;
+    }
+    if (refused->userText().isEmpty())
+        return;
+    s.certificateProblem = refused->userText();
+    // Once for each refusal, not for every request it refuses.
+    const QString warning = "ApiService: " + refused->message() + " " + refused->userText();
+    if (warning != s.lastCertificateWarning) {
+        s.lastCertificateWarning = warning;
+        qCWarning(lcApi).noquote() << warning;
+    }
+}
+
 QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body, bool hasBody, bool isJson,
                                        bool decodeText, bool keep)
 {
@@ -648,7 +743,15 @@ QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body,
     };
     if (!decodeText && verb == QLatin1String("GET")) {
         // A large read: received on a thread of its own.
-        ApiReply answer = co_await ApiDetail::LargeReads::get(std::move(request), session, keep);
+        std::optional<ApiReply> received;
+        try {
+            received = co_await ApiDetail::LargeReads::get(std::move(request), session, keep);
+        } catch (const ApiError &e) {
+            noteCertificate(&e);
+            throw;
+        }
+        noteCertificate(nullptr);
+        ApiReply answer = std::move(*received);
         logged(answer);
         updateCookie(answer, session);
         co_return answer;
@@ -680,9 +783,19 @@ QCoro::Task<ApiReply> ApiService::send(QString verb, QString path, ApiBody body,
 
     co_await ApiDetail::ReplyFinished{reply};
 
-    ApiReply answer = readReply(reply, session, decodeText);
+    std::optional<ApiReply> received;
+    try {
+        received = readReply(reply, session, decodeText);
+    } catch (const ApiError &e) {
+        noteCertificate(&e);
+        throw;
+    }
+    noteCertificate(nullptr);
+    ApiReply answer = std::move(*received);
     logged(answer);
-    updateCookie(answer, session);
+    // The sign-in's cookie is held with its token, in one write (applyLoginReply).
+    if (!isLoginPath(path))
+        updateCookie(answer, session);
     co_return answer;
 }
 
@@ -777,6 +890,35 @@ void ApiService::applyLoginToken(const QJsonObject &reply, quint64 sessionAtSend
     if (!token.isString())
         throw ApiError(QStringLiteral("The sign-in reply's token is not text."));
     setToken(token.toString());
+}
+
+void ApiService::applyLoginReply(const ApiReply &reply, const std::optional<QJsonObject> &object)
+{
+    if (reply.session != currentSession())
+        return;
+    const std::optional<QString> pair = cookiePair(reply);
+    std::optional<QString> token;
+    bool tokenNotText = false;
+    if (object && object->value(QStringLiteral("status")).toString() == QLatin1String("success")) {
+        const QJsonValue value = object->value(QStringLiteral("token"));
+        if (value.isString())
+            token = value.toString();
+        else if (!value.isNull() && !value.isUndefined())
+            tokenNotText = true;
+    }
+    if (pair || token) {
+        State &s = state();
+        if (pair) {
+            s.cookie = *pair;
+            qCDebug(lcApi).noquote() << "ApiService: Updated session cookie";
+        }
+        if (token)
+            s.token = *token;
+        saveCredentials(QStringLiteral("_saveCredentials"),
+                        pair && token ? QStringLiteral("credentials") : pair ? QStringLiteral("cookie") : QStringLiteral("token"));
+    }
+    if (tokenNotText)
+        throw ApiError(QStringLiteral("The sign-in reply's token is not text."));
 }
 
 // ---- the guard ----

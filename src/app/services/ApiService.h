@@ -57,6 +57,7 @@ using PrescriptionPtr = std::shared_ptr<Prescription>;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
+class QSslError;
 
 Q_DECLARE_LOGGING_CATEGORY(lcApi)
 
@@ -91,16 +92,19 @@ public:
     // the server cannot have acted on it. NoReply: it went out and no reply came (the
     // connection dropped, the limit passed): the server may have acted on it.
     enum class Kind { NoReply, Unreadable, NotSent };
-    explicit ApiError(const QString &message, Kind kind = Kind::Unreadable)
-        : std::runtime_error(message.toStdString()), text(message), errorKind(kind)
+    explicit ApiError(const QString &message, Kind kind = Kind::Unreadable, const QString &forUser = {})
+        : std::runtime_error(message.toStdString()), text(message), errorKind(kind), userWords(forUser)
     {
     }
     QString message() const { return text; }
     Kind kind() const { return errorKind; }
+    // Plain words for the user when the failure has its own (a refused certificate), else empty.
+    QString userText() const { return userWords; }
 
 private:
     QString text;
     Kind errorKind;
+    QString userWords;
 };
 
 // Why a guarded operation gave up: the technical reason (for the log) and whether any reply
@@ -108,9 +112,12 @@ private:
 struct ApiFailure {
     QString reason;
     ApiError::Kind kind = ApiError::Kind::Unreadable;
+    QString userText; // ApiError::userText()
     bool noReply() const { return kind == ApiError::Kind::NoReply || kind == ApiError::Kind::NotSent; }
     bool neverSent() const { return kind == ApiError::Kind::NotSent; }
-    // What a clinic user is told: ApiText::cannotReach or ApiText::notUnderstood.
+    bool untrusted() const { return !userText.isEmpty(); }
+    // What a clinic user is told: the failure's own words (a refused certificate), else
+    // ApiText::cannotReach or ApiText::notUnderstood.
     QString plainText() const;
 };
 
@@ -203,11 +210,17 @@ public:
     // The preferences key an installed app reads its server address from when
     // HALVENOR_API_BASE_URL is not set; a first launch keeps it.
     static inline const QString baseUrlPreferenceKey = QStringLiteral("server_base_url");
+    // The PEM file of the CA that signed the server's certificate, beside it (HALVENOR_CA_FILE wins).
+    static inline const QString caFilePreferenceKey = QStringLiteral("ca_file");
 
     static QString baseUrl();                      // setting: HALVENOR_API_BASE_URL, else a built-in default
     static void setBaseUrl(const QString &url);
     static void setCaFile(const QString &pemPath); // also read from HALVENOR_CA_FILE
     static QString caFile();
+    // The plain words of the last refused server certificate, until a reply comes again.
+    static QString certificateProblem();
+    // The words a refused certificate is reported in; host is the server's name.
+    static QString untrustedText(const QList<QSslError> &errors, const QString &host);
     static std::optional<QString> cookie();
     static void setCookie(const std::optional<QString> &value); // mirrors to the store, not waiting
     static std::optional<QString> token();
@@ -260,6 +273,11 @@ public:
     // a token that is not text throws ApiError. A reply to a request sent before the last
     // clearing of the credentials changes nothing.
     static void applyLoginToken(const QJsonObject &reply, quint64 sessionAtSend);
+    // The sign-in reply's cookie rule and token rule at once: what it sets is held, and stored
+    // as one write, so no kill between two writes leaves a cookie without its token. The
+    // request steps leave the sign-in's cookie to it. A token that is not text throws ApiError
+    // (after the cookie is held).
+    static void applyLoginReply(const ApiReply &reply, const std::optional<QJsonObject> &object);
 
     // The guard: runs body, answers failure on any exception or when `limit` (scaled by the time
     // scale) passes first; the body keeps running after a time-out (its cookie rule and log lines
@@ -369,7 +387,8 @@ public:
     // or 403, or an accepted JSON reply whose "status" is not "success"); ServerError for a
     // 5xx reply, envelope or not; Unreachable for no reply, a time-out or any other reply (a
     // gateway page, another 4xx).
-    enum class SessionCheck { Valid, Refused, ServerError, Unreachable };
+    // Untrusted: the server's certificate was refused (certificateProblem() says why).
+    enum class SessionCheck { Valid, Refused, ServerError, Unreachable, Untrusted };
     static QCoro::Task<SessionCheck> checkSession();
 
     // The refresh reads. getQueue and getOrders answer each entry with its patient as the entry
@@ -528,6 +547,9 @@ private:
     };
     static QString timeoutText(std::chrono::milliseconds limit);
     static void applyHeaders(QNetworkRequest &request, bool jsonBody);
+    // On the UI thread after each request: a refused certificate is held (certificateProblem())
+    // and warned of once; any reply (nullptr) clears it.
+    static void noteCertificate(const ApiError *refused);
     static QCoro::Task<ApiReply> send(QString verb, QString path, ApiBody body, bool hasBody, bool isJson,
                                       bool decodeText = true, bool keep = false);
     // Mirrors the held cookie and token, as one entry, into the store; not waiting.
@@ -555,7 +577,7 @@ QCoro::Task<> ApiService::runGuardBody(std::shared_ptr<GuardRun<T>> run, std::fu
         }
         run->result.emplace(co_await std::move(*task));
     } catch (const ApiError &e) {
-        run->failure = ApiFailure{e.message(), e.kind()};
+        run->failure = ApiFailure{e.message(), e.kind(), e.userText()};
     } catch (const std::exception &e) {
         run->failure = ApiFailure{QString::fromUtf8(e.what())};
     } catch (...) {

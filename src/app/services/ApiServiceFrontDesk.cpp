@@ -51,11 +51,15 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::login(const QString &email, 
         auto request = post(QStringLiteral("/login"), form);
         const ApiReply reply = co_await std::move(request);
         qCDebug(lcApi).noquote() << "ApiService.login response status: " + QString::number(reply.status);
-        const QJsonValue decoded = jsonValue(reply); // throws with the parser's text
-        if (!decoded.isObject())
-            co_return std::nullopt;
-        const QJsonObject object = decoded.toObject();
-        applyLoginToken(object, reply.session);
+        QJsonValue decoded;
+        try {
+            decoded = jsonValue(reply); // throws with the parser's text
+        } catch (const ApiError &) {
+            applyLoginReply(reply, std::nullopt); // its cookie still counts
+            throw;
+        }
+        const std::optional<QJsonObject> object = decoded.isObject() ? std::optional(decoded.toObject()) : std::nullopt;
+        applyLoginReply(reply, object);
         co_return object;
     });
     co_return co_await std::move(guard);
@@ -69,11 +73,11 @@ QCoro::Task<bool> ApiService::verifySession()
 
 QCoro::Task<ApiService::SessionCheck> ApiService::checkSession()
 {
-    const auto onFailure = [](const QString &error) {
-        qCDebug(lcApi).noquote() << "ApiService.verifySession error: " + error;
-        return SessionCheck::Unreachable;
+    const auto onFailure = [](const ApiFailure &failure) {
+        qCDebug(lcApi).noquote() << "ApiService.verifySession error: " + failure.reason;
+        return failure.untrusted() ? SessionCheck::Untrusted : SessionCheck::Unreachable;
     };
-    auto guard = guardedWith<SessionCheck>(QStringLiteral("verifySession"), 6s, onFailure,
+    auto guard = guardedFailure<SessionCheck>(QStringLiteral("verifySession"), 6s, onFailure,
                                            []() -> QCoro::Task<SessionCheck> {
         auto request = get(QStringLiteral("/init"));
         const ApiReply reply = co_await std::move(request);

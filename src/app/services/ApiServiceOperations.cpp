@@ -66,6 +66,8 @@ QString timeoutText(std::chrono::milliseconds limit)
 
 QString ApiFailure::plainText() const
 {
+    if (untrusted())
+        return userText;
     return noReply() ? ApiText::cannotReach : ApiText::notUnderstood;
 }
 
@@ -233,7 +235,7 @@ QCoro::Task<WriteResult> ApiService::write(WriteRequest request)
         if (shared->onError)
             shared->onError(failure.reason);
         // Only a write that provably never left is one the user may simply send again.
-        return failure.neverSent() ? WriteResult::failed(ApiText::cannotReach) : WriteResult::notConfirmed();
+        return failure.neverSent() ? WriteResult::failed(failure.plainText()) : WriteResult::notConfirmed();
     };
     auto guard = guardedFailure<WriteResult>(shared->operation, shared->limit, onFailure, [shared]() -> QCoro::Task<WriteResult> {
         if (shared->onSend)

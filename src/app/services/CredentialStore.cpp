@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 #include <QCoroSignal>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QCoroTimer>
 #include <QEventLoopLocker>
 #include <QJsonDocument>
@@ -14,6 +18,10 @@
 #include <vector>
 
 #include <qt6keychain/keychain.h>
+
+#include "LogCategory.h"
+
+HALVENOR_LOG_CATEGORY(lcKeychain, "halvenor.services.keychain")
 
 QString SessionCredentials::toText() const
 {
@@ -151,11 +159,99 @@ QCoro::Task<CredentialStore::Result> CredentialStore::read(const QString &key)
     }
 }
 
+QCoro::Task<bool> CredentialStore::reachable() { co_return true; }
+
 // ---- QtKeychain ----
 
+// The keyring's answer to the first job, shared by every job that waits for it.
+struct KeychainCredentialStore::Probe {
+    enum class State { NotAsked, Asking, Reachable, Unreachable } state = State::NotAsked;
+    std::vector<std::coroutine_handle<>> waiters;
+    void settle(bool reachable)
+    {
+        state = reachable ? State::Reachable : State::Unreachable;
+        std::vector<std::coroutine_handle<>> ready;
+        ready.swap(waiters);
+        for (auto h : ready)
+            h.resume();
+    }
+};
+
 KeychainCredentialStore::KeychainCredentialStore(const QString &service, QObject *parent)
-    : CredentialStore(parent), service(service)
+    : CredentialStore(parent), service(service), probe(std::make_shared<Probe>())
 {
+}
+
+KeychainCredentialStore::~KeychainCredentialStore() = default;
+
+namespace {
+// The bus names a keyring QtKeychain talks to answers on.
+const QStringList keyringBusNames{QStringLiteral("org.freedesktop.secrets"), QStringLiteral("org.kde.kwalletd6"),
+                                  QStringLiteral("org.kde.kwalletd5")};
+
+// Resumes once the pending call has its answer, its error or its time-out.
+struct CallAnswered {
+    QDBusPendingCallWatcher *watcher;
+    bool await_ready() const noexcept { return watcher->isFinished(); }
+    void await_suspend(std::coroutine_handle<> h)
+    {
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [h] { h.resume(); },
+                         Qt::SingleShotConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<bool> keyringAnswers(std::chrono::milliseconds limit)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        co_return false;
+    QDBusConnectionInterface *daemon = bus.interface();
+    if (!daemon)
+        co_return false;
+    const QStringList activatable = daemon->activatableServiceNames().value();
+    for (const QString &name : keyringBusNames) {
+        if (!daemon->isServiceRegistered(name).value() && !activatable.contains(name))
+            continue;
+        // Any owner answers a ping (or starts on it); one that hangs counts as missing.
+        const QDBusMessage ping = QDBusMessage::createMethodCall(name, QStringLiteral("/"),
+                                                                 QStringLiteral("org.freedesktop.DBus.Peer"),
+                                                                 QStringLiteral("Ping"));
+        QDBusPendingCallWatcher watcher(bus.asyncCall(ping, int(limit.count())));
+        co_await CallAnswered{&watcher};
+        if (!watcher.isError())
+            co_return true;
+        qCWarning(lcKeychain).noquote() << "CredentialStore: " + name + " did not answer: " + watcher.error().message();
+    }
+    co_return false;
+}
+}
+
+QCoro::Task<bool> KeychainCredentialStore::reachable()
+{
+    const std::shared_ptr<Probe> p = probe;
+    if (p->state == Probe::State::NotAsked) {
+        p->state = Probe::State::Asking;
+        bool answers = false;
+        try {
+            answers = co_await keyringAnswers(probeLimit);
+        } catch (...) {
+        }
+        if (!answers)
+            qCWarning(lcKeychain).noquote()
+                << "CredentialStore: " + unreachableText + " Signing in works, but the session is not kept for the next start.";
+        p->settle(answers);
+    }
+    while (p->state == Probe::State::Asking) {
+        struct Settled {
+            Probe *p;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(std::coroutine_handle<> h) { p->waiters.push_back(h); }
+            void await_resume() const noexcept {}
+        };
+        co_await Settled{p.get()};
+    }
+    co_return p->state == Probe::State::Reachable;
 }
 
 namespace {
@@ -187,6 +283,8 @@ QCoro::Task<CredentialStore::Result> runJob(QKeychain::Job *job, bool missingIsF
 
 QCoro::Task<CredentialStore::Result> KeychainCredentialStore::writeEntry(QString key, std::optional<QString> value)
 {
+    if (!co_await reachable())
+        co_return Result{false, unreachableText, std::nullopt};
     QKeychain::Job *job = nullptr;
     if (value) {
         auto *writer = new QKeychain::WritePasswordJob(service);
@@ -201,6 +299,8 @@ QCoro::Task<CredentialStore::Result> KeychainCredentialStore::writeEntry(QString
 
 QCoro::Task<CredentialStore::Result> KeychainCredentialStore::readEntry(QString key)
 {
+    if (!co_await reachable())
+        co_return Result{false, unreachableText, std::nullopt};
     auto *job = new QKeychain::ReadPasswordJob(service);
     job->setKey(key);
     co_return co_await runJob(job, true);

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -41,6 +42,12 @@ public:
     explicit CredentialStore(QObject *parent = nullptr);
     ~CredentialStore() override;
 
+    // Said when the store cannot be reached at all: nothing is kept for the next start.
+    static inline const QString unreachableText = QStringLiteral("No keyring (Secret Service) answers on this computer.");
+
+    // Whether the store can keep anything at all (a keychain that answers); the others' true.
+    virtual QCoro::Task<bool> reachable();
+
     QCoro::Task<Result> save(const QString &key, const QString &value);
     QCoro::Task<Result> remove(const QString &key); // removing a missing entry succeeds
     QCoro::Task<Result> read(const QString &key);
@@ -60,20 +67,30 @@ private:
     QHash<QString, std::shared_ptr<Queue>> queues;
 };
 
-// The platform's Secret Service through QtKeychain; never its plain-text fallback.
+// The platform's Secret Service through QtKeychain; never its plain-text fallback. Before its
+// first job it asks the session bus whether a keyring is there at all: a bus name neither owned
+// nor activatable is known at once, one that does not answer a ping within probeLimit counts as
+// missing. A missing keyring fails every job at once for the rest of the run (a D-Bus call to it
+// would wait 25 seconds each).
 class KeychainCredentialStore : public CredentialStore
 {
     Q_OBJECT
 public:
     static inline const QString defaultService = QStringLiteral("halvenor_app");
+    static constexpr std::chrono::milliseconds probeLimit{1500};
     explicit KeychainCredentialStore(const QString &service = defaultService, QObject *parent = nullptr);
+    ~KeychainCredentialStore() override;
+
+    QCoro::Task<bool> reachable() override;
 
 protected:
     QCoro::Task<Result> writeEntry(QString key, std::optional<QString> value) override;
     QCoro::Task<Result> readEntry(QString key) override;
 
 private:
+    struct Probe;
     QString service;
+    std::shared_ptr<Probe> probe;
 };
 
 // Keeps entries in memory; with a delay each write and read lands on a later event-loop turn.

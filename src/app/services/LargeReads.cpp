@@ -208,7 +208,7 @@ void LargeReceiver::finished(QNetworkReply *reply, const std::shared_ptr<LargeRe
             keep(addresses[reply->request().url().toString()], out, asked);
         job->reply = std::move(out);
     } catch (const ApiError &e) {
-        job->failure = ApiFailure{e.message(), e.kind()};
+        job->failure = ApiFailure{e.message(), e.kind(), e.userText()};
     } catch (const std::exception &e) {
         job->failure = ApiFailure{QString::fromUtf8(e.what())};
     }
@@ -265,7 +265,7 @@ void LargeReads::Read::await_suspend(std::coroutine_handle<> handle)
 ApiReply LargeReads::Read::await_resume()
 {
     if (!job->reply)
-        throw ApiError(job->failure.reason, job->failure.kind);
+        throw ApiError(job->failure.reason, job->failure.kind, job->failure.userText);
     return std::move(*job->reply);
 }
 

@@ -1,11 +1,11 @@
 #include "MicrophonePermissionService.h"
 
-#include <QLoggingCategory>
+#include "LogCategory.h"
 
 #include <coroutine>
 #include <optional>
 
-Q_LOGGING_CATEGORY(lcMicrophonePermission, "halvenor.microphonepermission", QtWarningMsg)
+HALVENOR_LOG_CATEGORY(lcMicrophonePermission, "halvenor.services.microphone")
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
-#include <QLoggingCategory>
+#include "LogCategory.h"
 #include <QPainter>
 #include <QPixmapCache>
 #include <QRegularExpression>
 
-Q_LOGGING_CATEGORY(lcIcons, "halvenor.toolkit.icons", QtWarningMsg)
+HALVENOR_LOG_CATEGORY(lcIcons, "halvenor.toolkit.icons")
 
 namespace Icons {
 

@@ -10,11 +10,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
-#include <QLoggingCategory>
+#include "LogCategory.h"
 #include <QPainter>
 #include <QVariantAnimation>
 
-Q_LOGGING_CATEGORY(lcOverlay, "halvenor.toolkit.overlay", QtWarningMsg)
+HALVENOR_LOG_CATEGORY(lcOverlay, "halvenor.toolkit.overlay")
 
 namespace {
 constexpr char ownEnterProperty[] = "overlayOwnEnter";

@@ -21,7 +21,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLoggingCategory>
+#include "LogCategory.h"
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTimer>
@@ -32,7 +32,7 @@
 #include <coroutine>
 #include <memory>
 
-Q_LOGGING_CATEGORY(lcVoiceSearch, "halvenor.voicesearch")
+HALVENOR_LOG_CATEGORY(lcVoiceSearch, "halvenor.widgets.voicesearch")
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "providers/ClinicProvider.h"
+#include "services/ApiService.h"
 #include "navigation/Roles.h"
 #include "navigation/Shell.h"
 #include "kit/Controls.h"
@@ -44,6 +45,9 @@ constexpr int desktopBreakpoint = 800;
 constexpr int cardMaxWidth = 600;
 const QString backgroundImage = QStringLiteral(":/assets/images/loginnew.jpeg");
 const QString fallbackLoginMessage = QStringLiteral("Invalid credentials. Server login failed.");
+// A refused certificate's words say what to set, the keyring's what it means: long enough to
+// be read and written down.
+constexpr int certificateNoticeMs = 15000;
 const QString forgotPasswordMessage = QStringLiteral("Please contact your administrator to reset credentials.");
 
 } // namespace
@@ -580,6 +584,8 @@ QCoro::Task<> SplashScreen::checkAutoLogin()
         }
     }
     showForm();
+    if (const std::optional<QString> &message = context->clinic()->restoreMessage(); message && !message->isEmpty())
+        showRefusal(*message, certificateNoticeMs);
 }
 
 QCoro::Task<> SplashScreen::handleLogin()
@@ -595,16 +601,32 @@ QCoro::Task<> SplashScreen::handleLogin()
     if (!self)
         co_return;
     if (ok) {
+        const std::optional<QString> notice = context->clinic()->signInNotice();
         if (Navigator *nav = context->navigator(); nav && nav->top() == this)
             context->shell()->goHome();
+        if (notice) {
+            Kit::Notice once;
+            once.text = *notice;
+            once.tone = Kit::Tone::Warning;
+            once.durationMs = certificateNoticeMs;
+            Kit::notify(context->snackBars(), once);
+        }
         co_return;
     }
     const std::optional<QString> message = context->clinic()->loginMessage();
+    const bool untrusted = message && *message == ApiService::certificateProblem();
+    showRefusal(message && !message->isEmpty() ? *message : fallbackLoginMessage,
+                untrusted ? certificateNoticeMs : Kit::Notice::defaultDurationMs);
+}
+
+void SplashScreen::showRefusal(const QString &text, int durationMs)
+{
     Kit::Notice refused;
-    refused.text = message && !message->isEmpty() ? *message : fallbackLoginMessage;
+    refused.text = text;
+    refused.durationMs = durationMs;
     refused.tone = Kit::Tone::Error;
     refused.fill = AppTheme::color(ScreenTheme::SignIn::failureNotice);
-    Kit::notify(context->snackBars(), refused);
+    Kit::notify(ctx->snackBars(), refused);
 }
 
 void SplashScreen::showForm()

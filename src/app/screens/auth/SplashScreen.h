@@ -69,6 +69,7 @@ private:
     QCoro::Task<> checkAutoLogin();
     QCoro::Task<> handleLogin();
     void showForm();
+    void showRefusal(const QString &text, int durationMs); // the form's failure notice
     void buildCard();
     void buildGreeting(QVBoxLayout *col);
     void buildFields(QVBoxLayout *col);

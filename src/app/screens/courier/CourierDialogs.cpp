@@ -23,18 +23,16 @@
 #include "theme/ScreenTheme.h"
 #include "toolkit/Icons.h"
 #include "toolkit/OverlayHost.h"
+#include "screens/shared/Printing.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcCourierDialogs, "halvenor.courier")
 
 namespace {
 
@@ -557,24 +555,12 @@ ShippingSlipDialog *ShippingSlipDialog::open(AppContext *ctx, const ShippingSlip
 
 void ShippingSlipDialog::printLabel(AppContext *ctx, const ShippingSlip &slip, QWidget *window, Kit::Page *desk)
 {
-    const QPointer<Kit::Page> page(desk);
-    const auto fail = [page](const QString &error) {
-        qCWarning(lcCourierDialogs).noquote() << "Shipping label print error:" << error;
-        if (page)
-            page->notify(QStringLiteral("Print failed: ") + error, Kit::Tone::Error);
-    };
-    auto *printing = ctx && ctx->plugins() ? ctx->plugins()->get<PrintingService>(PluginNames::printing) : nullptr;
-    if (!printing) {
-        fail(QStringLiteral("No printing service is available."));
-        return;
-    }
     // Built anew each time the service asks. A cancelled dialog says nothing.
-    printing->print(window, ShippingLabelPdf::jobName(slip.prescriptionNumber),
-                    [slip](QPrinter &printer) { return ShippingLabelPdf::print(slip, printer); },
-                    [fail](bool, const QString &error) {
-                        if (!error.isEmpty())
-                            fail(error);
-                    });
+    const QPointer<Kit::Page> page(desk);
+    ScreenPrinting::printOrOfferSave(
+        ctx, desk, window, ShippingLabelPdf::jobName(slip.prescriptionNumber),
+        [slip](QPrinter &printer) { return ShippingLabelPdf::print(slip, printer); },
+        [ctx, slip, page] { saveLabel(ctx, slip, page); });
 }
 
 void ShippingSlipDialog::saveLabel(AppContext *ctx, const ShippingSlip &slip, Kit::Page *desk)

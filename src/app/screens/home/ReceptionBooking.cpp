@@ -15,10 +15,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLocale>
-#include <QLoggingCategory>
 #include <QVBoxLayout>
-
-Q_DECLARE_LOGGING_CATEGORY(lcReception)
 
 namespace {
 

@@ -8,17 +8,15 @@
 #include "screens/shared/PatientsListDialog.h"
 #include "theme/AppTheme.h"
 #include "theme/ScreenTheme.h"
+#include "screens/shared/ScreenLog.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcReception, "halvenor.reception", QtWarningMsg)
 
 namespace {
 

@@ -12,15 +12,13 @@
 #include "toolkit/AlertDialog.h"
 #include "toolkit/OverlayHost.h"
 #include "theme/ScreenTheme.h"
+#include "screens/shared/ScreenLog.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-
-Q_DECLARE_LOGGING_CATEGORY(lcReception)
 
 namespace {
 const QStringList genders{QStringLiteral("Male"), QStringLiteral("Female"), QStringLiteral("Other")};

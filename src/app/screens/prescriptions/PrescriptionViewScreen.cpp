@@ -24,19 +24,18 @@
 #include "screens/prescriptions/PrescriptionCards.h"
 #include "theme/DocumentTheme.h"
 #include "toolkit/Icons.h"
+#include "screens/shared/Printing.h"
+#include "screens/shared/ScreenLog.h"
 
 #include <QScrollArea>
 #include <QCoroFuture>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QPrinter>
 #include <QUrl>
 #include <QVBoxLayout>
-
-Q_LOGGING_CATEGORY(lcPrescriptionView, "halvenor.screens.prescriptionview")
 
 namespace {
 
@@ -181,7 +180,6 @@ bool PrescriptionViewScreen::eventFilter(QObject *watched, QEvent *event)
 
 bool PrescriptionViewScreen::isSideBySide() const { return columnsLayout->direction() == QBoxLayout::LeftToRight; }
 
-
 void PrescriptionViewScreen::rebuild()
 {
     ClinicProvider *clinic = context() ? context()->clinic() : nullptr;
@@ -283,23 +281,19 @@ void PrescriptionViewScreen::printPdf()
         fail(layout->error);
         return;
     }
-    auto *printing = context() && context()->plugins() ? context()->plugins()->get<PrintingService>(PluginNames::printing) : nullptr;
-    if (!printing) {
-        fail(QStringLiteral("No printing service is available."));
-        return;
-    }
-    printing->print(window(), job,
-                    [doc, layout](QPrinter &printer) {
-                        QPainter painter;
-                        if (!painter.begin(&printer))
-                            return QStringLiteral("The printer could not be started.");
-                        PageFlow::paint(*doc, *layout, painter, printer);
-                        return painter.end() ? QString() : QStringLiteral("The printer did not take the document.");
-                    },
-                    [fail](bool, const QString &error) {
-                        if (!error.isEmpty())
-                            fail(error);
-                    });
+    ScreenPrinting::printOrOfferSave(
+        context(), this, window(), job,
+        [doc, layout](QPrinter &printer) {
+            QPainter painter;
+            if (!painter.begin(&printer))
+                return QStringLiteral("The printer could not be started.");
+            PageFlow::paint(*doc, *layout, painter, printer);
+            return painter.end() ? QString() : QStringLiteral("The printer did not take the document.");
+        },
+        [self] {
+            if (self)
+                (void)self->downloadPdf();
+        });
 }
 
 QCoro::Task<> PrescriptionViewScreen::downloadPdf()

@@ -16,9 +16,9 @@
 #include "toolkit/Navigator.h"
 #include "toolkit/Pickers.h"
 #include "widgets/VoiceSearchDialog.h"
+#include "screens/shared/ScreenLog.h"
 
 #include <QComboBox>
-#include <QLoggingCategory>
 #include <QPointer>
 #include <QSignalBlocker>
 
@@ -27,8 +27,6 @@
 using namespace Qt::StringLiterals;
 namespace ArchiveRules = PrescriptionArchive;
 namespace ReportHue = ScreenTheme::Reports;
-
-Q_LOGGING_CATEGORY(lcArchive, "halvenor.reports.archive", QtWarningMsg)
 
 namespace {
 
