@@ -1,5 +1,5 @@
 // One refreshActiveData against a local test server in a process of its own, at the sizes given:
-//   bench_refresh [--runs=N] [--view] [--bodies=changed,same] [--etags=on,off] [name:patients:queue:orders ...]
+//   bench_refresh [--runs=N] [--view] [--bodies=changed,one,same] [--etags=on,off] [name:patients:queue:orders ...]
 //   bench_refresh --goals [--runs=N]
 // e.g. small:1000:100:100 large:10000:1000:1000 huge:100000:10000:10000 (the default is small
 // and large). Each row (a size in one mode) is measured in a fresh process, so its memory is its
@@ -26,13 +26,14 @@
 // and then each size's ratio to the one before it. With --view the reception dashboard is open
 // on the clinic state (offscreen, 1280x800), and the memory includes the screen.
 // --bodies: "changed" serves every refresh bodies that differ from the last ones in every record
-// (each patient's dues move), "same" the same bytes every time; each size is measured in each
+// (each patient's dues move), "one" bodies that differ in one record of each list (the middle
+// one), "same" the same bytes every time; each size is measured in each
 // mode given, one after the other (default: both). --etags: "on" (the default), the server names
 // each body's ETag and answers a matching If-None-Match with 304; "off", it never does, so
 // unchanged bodies come whole every time. The server keeps its connections alive.
 // --goals measures the rows the performance goals are judged on (10,000 and 100,000 patients,
 // changed and unchanged, the reception view open, and its stall with 8 processes spinning beside
-// it) and prints each goal beside its figure.
+// it) and prints each goal beside its figure; then the rows with one record changed.
 //
 // Run:  cmake --build build/rel --target bench_refresh && taskset -c 2-3 build/rel/bin/bench_refresh [...]
 // (use a Release build for figures worth comparing; pin it to two cores on a shared machine).
@@ -92,10 +93,23 @@ struct Size {
     std::string name;
     int patients = 0, queue = 0, orders = 0;
     bool changing = false; // every refresh gets bodies unlike the last ones
+    bool one = false;      // changing: in one record of each list only (a patient's dues, say)
     bool etags = true;     // the server names each body's ETag and answers 304 to a match
 };
 
-// `variant` moves every patient's dues, so two variants differ in every record.
+// --bodies: "changed", "one" or "same".
+void setBodies(Size &size, const std::string &word)
+{
+    size.changing = word != "same";
+    size.one = word == "one";
+}
+
+QString bodiesWord(const Size &size)
+{
+    return QString::fromLatin1(size.one ? "one" : size.changing ? "changed" : "same");
+}
+
+// `variant` moves the patient's dues, so two variants of a record differ.
 QJsonObject patientJson(int i, int variant)
 {
     return QJsonObject{{"id", i},
@@ -185,15 +199,17 @@ struct Bodies {
     QByteArray users, stats, patients, queue, orders;
 };
 
+// Two variants differ in every record, or (size.one) in the middle record of each list.
 Bodies makeBodies(const Size &size, int variant = 0)
 {
+    const auto of = [&size, variant](int i, int count) { return !size.one || i == count / 2 ? variant : 0; };
     QJsonArray patients, queue, orders, users;
     for (int i = 1; i <= size.patients; ++i)
-        patients.append(patientJson(i, variant));
+        patients.append(patientJson(i, of(i, size.patients)));
     for (int i = 1; i <= size.queue; ++i)
         queue.append(QJsonObject{{"id", i},
                                  {"tokenNumber", QString("#%1").arg(i)},
-                                 {"patient", patientJson(i, variant)},
+                                 {"patient", patientJson(i, of(i, size.queue))},
                                  {"branchId", 1},
                                  {"appointmentTime", "2024-05-01 10:30:00"},
                                  {"status", i % 3 ? "pending" : "approved"},
@@ -204,7 +220,7 @@ Bodies makeBodies(const Size &size, int variant = 0)
         for (int m = 0; m < 3; ++m)
             meds.append(QJsonObject{{"name", QString("Remedy %1").arg(m)}, {"potency", "30 CH"}, {"dose", "4 pills"},
                                     {"days", 5 + m}, {"price", 20}});
-        orders.append(QJsonObject{{"patient", patientJson(size.queue + i, variant)},
+        orders.append(QJsonObject{{"patient", patientJson(size.queue + i, of(i, size.orders))},
                                   {"medicines", meds},
                                   {"id", i},
                                   {"prescriptionNumber", QString("ORD%1").arg(100000 + i)},
@@ -301,7 +317,7 @@ public:
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--serve=x:%1:%2:%3").arg(size.patients).arg(size.queue).arg(size.orders),
-                       size.changing ? QStringLiteral("--bodies=changed") : QStringLiteral("--bodies=same"),
+                       QStringLiteral("--bodies=") + bodiesWord(size),
                        size.etags ? QStringLiteral("--etags=on") : QStringLiteral("--etags=off")});
         if (process.waitForStarted(10000) && process.waitForReadyRead(120000))
             url = QString::fromUtf8(process.readLine()).trimmed();
@@ -484,7 +500,10 @@ struct Row {
     int busy = 0; // processes spinning beside it the whole time
     std::string label() const
     {
-        std::string out = size.name + (size.changing ? " changed" : size.etags ? " same" : " same, no ETag");
+        std::string out = size.name + (size.one       ? " one changed"
+                                       : size.changing ? " changed"
+                                       : size.etags    ? " same"
+                                                       : " same, no ETag");
         if (view)
             out += " +view";
         if (busy)
@@ -513,7 +532,7 @@ std::optional<Result> measureApart(const Row &row, int runs)
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QStringList args{QStringLiteral("--row"), QStringLiteral("--runs=%1").arg(runs),
-                     QStringLiteral("--bodies=") + (row.size.changing ? "changed" : "same"),
+                     QStringLiteral("--bodies=") + bodiesWord(row.size),
                      QStringLiteral("--etags=") + (row.size.etags ? "on" : "off"),
                      QStringLiteral("x:%1:%2:%3").arg(row.size.patients).arg(row.size.queue).arg(row.size.orders)};
     if (row.view)
@@ -562,6 +581,12 @@ void printGoal(const char *what, double figure, const char *unit, const char *re
                 holds ? "holds" : "MISSED");
 }
 
+// A figure no goal is set for.
+void printFigure(const char *what, double figure, const char *unit)
+{
+    std::printf("  %-54s %8.2f %-2s\n", what, figure, unit);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -582,7 +607,7 @@ int main(int argc, char **argv)
         } else if (arg == "--goals") {
             goals = true;
         } else if (arg.rfind("--bodies=", 0) == 0) {
-            if (!parseWords(arg.substr(9), {"changed", "same"}, bodies)) {
+            if (!parseWords(arg.substr(9), {"changed", "one", "same"}, bodies)) {
                 std::fprintf(stderr, "--bodies takes changed, same or both\n");
                 return 2;
             }
@@ -597,7 +622,7 @@ int main(int argc, char **argv)
             sizes.push_back(size);
         } else if (arg.rfind("--serve=", 0) != 0) {
             std::fprintf(stderr,
-                         "usage: %s [--goals] [--runs=N] [--view] [--bodies=changed,same] [--etags=on,off] "
+                         "usage: %s [--goals] [--runs=N] [--view] [--bodies=changed,one,same] [--etags=on,off] "
                          "[name:patients:queue:orders ...]\n",
                          argv[0]);
             return 2;
@@ -610,7 +635,7 @@ int main(int argc, char **argv)
             Size size;
             if (!parseSize(argv[i] + 8, size))
                 return 2;
-            size.changing = bodies.front() == "changed";
+            setBodies(size, bodies.front());
             size.etags = etags.front() == "on";
             return serve(size);
         }
@@ -632,7 +657,7 @@ int main(int argc, char **argv)
         if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
             QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
         Size size = sizes.front();
-        size.changing = bodies.front() == "changed";
+        setBodies(size, bodies.front());
         size.etags = etags.front() == "on";
         const Result r = measure(size, runs, view);
         if (!r.ok)
@@ -644,17 +669,18 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     const Size large{"large", 10000, 1000, 1000}, huge{"huge", 100000, 10000, 10000};
-    const auto made = [](Size size, bool changing, bool tagged) {
-        size.changing = changing;
+    const auto made = [](Size size, const std::string &bodies, bool tagged) {
+        setBodies(size, bodies);
         size.etags = tagged;
         return size;
     };
     std::vector<Row> rows;
     if (goals) {
         // The rows the goals are judged on, the headline one with the reception view beside the bare one.
-        rows = {{made(large, true, true)},        {made(large, true, true), true},  {made(large, false, true)},
-                {made(large, false, false)},      {made(huge, true, true)},         {made(huge, false, true)},
-                {made(huge, false, false)},       {made(huge, true, true), true},   {made(huge, true, true), true, 8}};
+        rows = {{made(large, "changed", true)},       {made(large, "changed", true), true}, {made(large, "same", true)},
+                {made(large, "same", false)},         {made(huge, "changed", true)},        {made(huge, "same", true)},
+                {made(huge, "same", false)},          {made(huge, "changed", true), true},  {made(huge, "changed", true), true, 8},
+                {made(large, "one", true)},           {made(huge, "one", true)}};
     } else {
         if (sizes.empty())
             sizes = {{"small", 1000, 100, 100}, large};
@@ -663,7 +689,7 @@ int main(int argc, char **argv)
             for (const std::string &b : bodies)
                 for (const std::string &e : etags)
                     if (b == "same" || e == etags.front()) // a changing body is never the same twice
-                        rows.push_back({made(base, b == "changed", e == "on"), view});
+                        rows.push_back({made(base, b, e == "on"), view});
     }
 
     printHeader();
@@ -682,7 +708,7 @@ int main(int argc, char **argv)
         for (size_t j = 0; j < i; ++j) {
             const Row &a = rows[j], &b = rows[i];
             if (a.size.patients >= b.size.patients || a.view != b.view || a.busy != b.busy
-                || a.size.changing != b.size.changing || a.size.etags != b.size.etags)
+                || a.size.changing != b.size.changing || a.size.one != b.size.one || a.size.etags != b.size.etags)
                 continue;
             const Result &x = results[j], &y = results[i];
             std::printf("ratio %s/%s: decode %.1fx, merge %.1fx, ui %.1fx, all %.1fx, wall %.1fx, stall %.1fx\n",
@@ -707,6 +733,9 @@ int main(int argc, char **argv)
         printGoal("100k, bodies unchanged (the same bytes, no ETag): all", hugeSameBytes.allMs, "ms", "<=", 30);
         printGoal("100k, reception view open: UI thread's longest stall", hugeViewed.stallMs, "ms", "<", 16);
         printGoal("the same, 8 busy processes beside it", hugeBusy.stallMs, "ms", "<", 16);
+        std::printf("beside them, without a goal:\n");
+        printFigure("10k, one record of each list changed: all", results[9].allMs, "ms");
+        printFigure("100k, one record of each list changed: all", results[10].allMs, "ms");
     }
     return 0;
 }

@@ -46,6 +46,25 @@ class ClinicStateTest : public QObject
         QCOMPARE(f.clinic->appointments().size(), queue.size());
     }
 
+    // The held lists as the screens show them, a line a record; an entry names its patient by
+    // the place of the very record in the patients.
+    static QStringList shown(ClinicProvider &clinic)
+    {
+        QStringList out;
+        const QList<PatientPtr> &patients = clinic.patients();
+        for (const PatientPtr &p : patients)
+            out << QStringList{p->id, p->uhid, p->name, QString::number(p->age), p->gender, p->mobile, p->address,
+                               p->registeredOn.toString(Qt::ISODate), QString::number(p->totalVisits),
+                               QString::number(p->duesAmount)}
+                       .join('|');
+        const auto placeOf = [&patients](const PatientPtr &p) { return QString::number(patients.indexOf(p)); };
+        for (const AppointmentPtr &a : clinic.appointments())
+            out << QStringList{"queue", a->id, a->tokenNumber, a->status, placeOf(a->patient)}.join('|');
+        for (const PrescriptionPtr &rx : clinic.prescriptions())
+            out << QStringList{"order", rx->id, rx->prescriptionNumber, rx->status, placeOf(rx->patient)}.join('|');
+        return out;
+    }
+
     // `key`'s list at `path`, named by an ETag: a request that asks with it gets 304.
     static void serveTagged(TestServer &server, const QString &path, const QString &key, const QJsonArray &list)
     {
@@ -728,6 +747,78 @@ private slots:
         QVERIFY(f.clinic->refreshFailed());
         QCOMPARE(ids(f.clinic->patients()), ids(merged));
         QCOMPARE(f.clinic->appointments().first()->status, QString("approved"));
+    }
+
+    // Each refresh reads again only the entries whose bytes changed: every other record stays the
+    // one held, and what the lists show is what reading everything afresh shows.
+    void onlyChangedEntriesAreReadAgain()
+    {
+        ClinicFixture f;
+        signInWithQueue(f, "reception", {});
+        const QJsonObject kiranOwes = Json::patient("14", "Kiran", "9000000014", 250);
+        const QJsonObject raviRenamed = Json::patient("11", "Ravi Kumar", "9000000011");
+        const QJsonObject asha = Json::patient("15", "Asha", "9000000015");
+        const QJsonObject unlisted = Json::patient("16", "Not Listed", "9000000016");
+        const QJsonObject a1 = Json::appointment("1", "#1", ravi), a2 = Json::appointment("2", "#2", arjun);
+        const QJsonObject a2approved = Json::appointment("2", "#2", arjun, "approved");
+        const QJsonObject a3 = Json::appointment("3", "#3", unlisted);
+        const QJsonObject o7 = Json::order("7", "ORD7", meena), o8 = Json::order("8", "ORD8", raviRenamed);
+        struct Step {
+            const char *what;
+            QJsonArray patients, queue, orders;
+            QStringList keptPatients, keptQueue, keptOrders; // ids whose records stay the held ones
+        };
+        const QList<Step> steps{
+            {"read whole", {ravi, meena, arjun, kiran}, {a1, a2}, {o7}, {}, {}, {}},
+            {"a patient no entry names", {ravi, meena, arjun, kiranOwes}, {a1, a2}, {o7},
+             {"11", "12", "13"}, {"1", "2"}, {"7"}},
+            {"a queue entry", {ravi, meena, arjun, kiranOwes}, {a1, a2approved}, {o7},
+             {"11", "12", "14"}, {"1"}, {"7"}},
+            {"a patient an entry names", {raviRenamed, meena, arjun, kiranOwes}, {a1, a2approved}, {o7},
+             {"12", "13", "14"}, {"2"}, {"7"}},
+            {"a patient put first", {asha, raviRenamed, meena, arjun, kiranOwes}, {a1, a2approved}, {o7},
+             {"11", "12", "13", "14"}, {"1", "2"}, {"7"}},
+            {"an entry whose patient is not listed", {asha, raviRenamed, meena, arjun, kiranOwes}, {a1, a2approved, a3},
+             {o7}, {"11", "12", "13", "14", "15"}, {"1", "2"}, {"7"}},
+            {"the same again", {asha, raviRenamed, meena, arjun, kiranOwes}, {a1, a2approved, a3}, {o7},
+             {"11", "12", "13", "14", "15", "16"}, {"1", "2", "3"}, {"7"}},
+            {"a second entry for a patient", {asha, raviRenamed, meena, arjun, kiranOwes}, {a1, a2approved, a3},
+             {o7, o8}, {"12", "13", "14", "15", "16"}, {"2", "3"}, {"7"}},
+            {"a patient an order names gone", {asha, raviRenamed, arjun, kiranOwes}, {a1, a2approved, a3}, {o7, o8},
+             {"11", "13", "14", "15", "16"}, {"1", "2", "3"}, {"8"}},
+        };
+        // Ids whose record is the one `before` held.
+        const auto kept = [](const auto &now, const auto &before) {
+            QStringList out;
+            for (const auto &record : now)
+                for (const auto &was : before)
+                    if (record == was)
+                        out << record->id;
+            out.sort();
+            return out;
+        };
+        QList<QStringList> shownByMemo;
+        for (const Step &step : steps) {
+            const QList<PatientPtr> patients = f.clinic->patients();
+            const QList<AppointmentPtr> queue = f.clinic->appointments();
+            const QList<PrescriptionPtr> orders = f.clinic->prescriptions();
+            f.serveRefresh(step.patients, step.queue, step.orders);
+            f.refresh();
+            QVERIFY2(!f.clinic->refreshFailed(), step.what);
+            if (step.keptPatients.isEmpty())
+                continue; // the sign-in read other lists
+            QCOMPARE(kept(f.clinic->patients(), patients), step.keptPatients);
+            QCOMPARE(kept(f.clinic->appointments(), queue), step.keptQueue);
+            QCOMPARE(kept(f.clinic->prescriptions(), orders), step.keptOrders);
+            shownByMemo << shown(*f.clinic);
+        }
+        // The same replies, each read whole.
+        for (qsizetype i = 1; i < steps.size(); ++i) {
+            f.serveRefresh(steps[i].patients, steps[i].queue, steps[i].orders);
+            f.clinic->noteRecordEdited();
+            f.refresh();
+            QCOMPARE(shownByMemo.at(i - 1), shown(*f.clinic));
+        }
     }
 
     // A record changed in place (a status, dues, the profile's edit) is taken from the server

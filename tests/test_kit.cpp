@@ -640,6 +640,49 @@ private slots:
         QCOMPARE(selection.last().at(0).toString(), QString());
     }
 
+    // Rows of the same keys: only a row in sight that shows otherwise is repainted, and the
+    // columns are measured again when a row they are measured by changed; a row out of sight
+    // shows its new item when scrolled to. The selection and the scroll stay.
+    void listRepaintsOnlyTheRowsThatShowOtherwise()
+    {
+        KitWindow win;
+        auto *page = win.push(new Page(win.host, PageBarOptions::none(), Page::Body::Fixed));
+        auto *list = new RowList(RowList::Mode::Table, page->content());
+        page->contentLayout()->addWidget(list, 1);
+        auto *model = tableModel(list);
+        list->setModel(model);
+        model->setRows(items(300));
+        QApplication::processEvents();
+        list->selectKey(QStringLiteral("k120"));
+        QScrollBar *bar = list->view()->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        QApplication::processEvents();
+        const int scrolled = bar->value();
+        const int top = list->view()->indexAt(QPoint(1, 1)).row();
+        QVERIFY(top > RowList::contentRows);
+        const int nameWants = list->columnWants().at(0);
+
+        QSignalSpy repaints(model, &QAbstractItemModel::dataChanged);
+        QList<Item> next = items(300);
+        model->setRows(next);
+        QCOMPARE(repaints.size(), 0);
+
+        next[top + 1].status = QStringLiteral("approved");             // in sight
+        next[5].name = QStringLiteral("A name much longer than any other"); // measured, out of sight
+        next[299].status = QStringLiteral("consulted");                 // neither
+        model->setRows(next);
+        QCOMPARE(repaints.size(), 1);
+        QCOMPARE(repaints.first().at(0).value<QModelIndex>().row(), top + 1);
+        QCOMPARE(list->cellLines(top + 1, 1), QStringList{QStringLiteral("APPROVED")});
+        QVERIFY(list->columnWants().at(0) > nameWants);
+        QCOMPARE(list->selectedKey(), QStringLiteral("k120"));
+        QCOMPARE(bar->value(), scrolled);
+
+        list->view()->scrollTo(model->index(299, 0));
+        QApplication::processEvents();
+        QCOMPARE(list->cellLines(299, 1), QStringList{QStringLiteral("CONSULTED")});
+    }
+
     void cardListReportsTheCardsButton()
     {
         KitWindow win(QSize(420, 800));

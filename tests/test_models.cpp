@@ -1208,6 +1208,58 @@ private slots:
         }
     }
 
+    // A read that marks its entries takes the last read's record for each entry whose bytes it
+    // finds (at its place or a place on), whether it fingerprints each entry before reading it or
+    // after; a changed entry is read, one that does not read fails the reply as before, and each
+    // entry reads again alone from the bytes it was marked in (also in a body mended to UTF-8).
+    void markedReadsTakeTheUnchangedEntries()
+    {
+        const auto entry = [](int id, const QByteArray &name) {
+            return "{\"id\":" + QByteArray::number(id) + ",\"uhid\":\"U-" + QByteArray::number(id) + "\",\"name\":\"" + name
+                   + "\",\"mobile\":\"98\"}";
+        };
+        const auto body = [](const QList<QByteArray> &entries) {
+            return "{\"status\":\"success\",\"patients\":[" + entries.join(',') + "]}";
+        };
+        const QByteArray asha = entry(1, "Asha"), ravi = entry(2, "Ravi"), meena = entry(3, "Meena");
+        for (const bool hashFirst : {false, true}) {
+            const auto first = ReplyReaders::patients(body({asha, ravi, meena}), {nullptr, true});
+            QVERIFY(first.list);
+            QCOMPARE(first.list->marks.size(), size_t(3));
+            auto memo = std::make_shared<ReplyReaders::ListMemo<PatientPtr>>();
+            for (qsizetype i = 0; i < 3; ++i)
+                memo->entries.push_back({first.list->marks[size_t(i)].hash, first.list->records[i]});
+            memo->hits = hashFirst ? 3 : 0;
+            const ReplyReaders::ReadMemo<PatientPtr> last{memo, true};
+
+            const auto next = ReplyReaders::patients(body({entry(4, "Nisha"), asha, entry(2, "Ravi K"), meena}), last);
+            QVERIFY(next.list);
+            const QList<PatientPtr> &records = next.list->records;
+            QCOMPARE(records.size(), 4);
+            QCOMPARE(records[1], first.list->records[0]);
+            QCOMPARE(records[3], first.list->records[2]);
+            QVERIFY(records[2] != first.list->records[1]);
+            QCOMPARE(records[2]->name, QStringLiteral("Ravi K"));
+            QCOMPARE(records[0]->name, QStringLiteral("Nisha"));
+            for (qsizetype i = 0; i < records.size(); ++i) {
+                const auto again = ReplyReaders::reread(*next.list, i);
+                QVERIFY(again);
+                QCOMPARE(again->first->id, records[i]->id);
+                QCOMPARE(again->first->name, records[i]->name);
+            }
+
+            const QByteArray unreadable = "{\"id\":2,\"name\":\"Ravi\",\"mobile\":\"98\"}"; // no uhid
+            QVERIFY(!ReplyReaders::patients(body({asha, unreadable, meena}), last).list);
+
+            const auto mended = ReplyReaders::patients(body({entry(5, "Jos\xe9"), asha, meena}), last);
+            QVERIFY(mended.list);
+            QCOMPARE(mended.list->records[0]->name, QString::fromUtf8("Jos\uFFFD"));
+            QCOMPARE(mended.list->records[1], first.list->records[0]);
+            for (qsizetype i = 0; i < 3; ++i)
+                QCOMPARE(ReplyReaders::reread(*mended.list, i)->first->name, mended.list->records[i]->name);
+        }
+    }
+
     // What the envelope's readers keep besides the records: the status for the log, and per
     // entry which patient keys it carried.
     void byteRepliesKeepStatusAndCarriedKeys()

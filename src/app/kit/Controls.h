@@ -71,6 +71,7 @@ struct PillFace
     QColor color;
     QColor background;
     static PillFace ofTone(const QString &text, Tone tone) { return {text, toneColor(tone), toneSoft(tone)}; }
+    bool operator==(const PillFace &) const = default;
 };
 
 // A small capsule with a short text: states, counts, badges. Painted; sized by its text.

@@ -37,6 +37,12 @@ void RowModelBase::setBusy(const QString &key, bool busy)
         emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)));
 }
 
+void RowModelBase::noteRowsChanged(int first, int last)
+{
+    if (first >= 0 && last >= first && last < rowCount())
+        emit dataChanged(index(first, 0), index(last, qMax(0, columnCount() - 1)));
+}
+
 void RowModelBase::indexKeys()
 {
     keyRows.clear();
@@ -1260,15 +1266,62 @@ void RowList::setModel(RowModelBase *model)
         syncState();
         noteSelection();
     });
-    connect(model, &RowModelBase::rowsRefreshed, this, [this] {
-        failed = false;
-        wants.clear();
-        fitColumns();
-        syncState();
-    });
+    connect(model, &RowModelBase::rowsRefreshed, this, &RowList::takeRefreshedRows);
     connect(itemView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { noteSelection(); });
     applyColumns();
     syncState();
+}
+
+// Rows of the same keys came: only those that show otherwise are repainted, and the columns
+// measured again only when one of the rows they are measured by shows otherwise. A table's rows
+// are all of one height, so a row out of sight is painted from its item when it comes into view
+// and needs nothing now; cards are as tall as their content, so every changed card is laid out
+// again.
+void RowList::takeRefreshedRows()
+{
+    const bool wasFailed = std::exchange(failed, false);
+    const QList<int> &rows = rowModel->refreshedRows();
+    auto *table = qobject_cast<QTableView *>(itemView);
+    if (!table) {
+        for (qsizetype i = 0; i < rows.size();) {
+            qsizetype j = i;
+            while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+                ++j;
+            rowModel->noteRowsChanged(rows[i], rows[j]);
+            i = j + 1;
+        }
+        if (!rows.isEmpty() || wasFailed) {
+            wants.clear();
+            fitColumns();
+            syncState();
+        }
+        return;
+    }
+    const int top = table->rowAt(0);
+    int bottom = table->rowAt(table->viewport()->height() - 1);
+    if (bottom < 0)
+        bottom = rowModel->rowCount() - 1;
+    const int last = qMax(top >= 0 ? bottom : -1, contentRows - 1);
+    bool measure = false;
+    for (const int row : rows) {
+        if (row > last)
+            break;
+        const bool seen = top >= 0 && row >= top && row <= bottom;
+        const bool measured = row < contentRows;
+        if (!seen && !measured)
+            continue;
+        if (rowModel->rowShownAsBefore(row))
+            continue;
+        measure = measure || measured;
+        if (seen)
+            rowModel->noteRowsChanged(row, row);
+    }
+    if (measure) {
+        wants.clear();
+        fitColumns();
+    }
+    if (wasFailed)
+        syncState();
 }
 
 void RowList::applyColumns()

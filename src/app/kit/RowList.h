@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QWidget>
 
+#include <concepts>
 #include <functional>
 #include <optional>
 
@@ -35,6 +36,7 @@ struct RowAction
     QColor color;    // text, icon and outline in place of the tone's colour
     QColor fill;     // a tint behind an outlined or text button
     int width = 0;   // fixed width on a card; 0: as wide as its label
+    bool operator==(const RowAction &) const = default;
 };
 
 // One line of a card, or of a table cell under its text.
@@ -48,6 +50,7 @@ struct CardLine
     QString icon;     // a small Material icon before the text
     QString trailing; // a short muted text at the right end of the line (a card's time)
     QColor iconColor; // invalid: muted
+    bool operator==(const CardLine &) const = default;
 };
 
 // What one table cell shows: a text (with a smaller second line), or a pill, or buttons
@@ -84,6 +87,7 @@ struct Cell
         c.pill = pill;
         return c;
     }
+    bool operator==(const Cell &) const = default;
 };
 
 // A caption over a figure in a disc or a rounded box at a card's left (a token).
@@ -97,6 +101,7 @@ struct CardToken
     QColor fillEnd; // valid: the fill runs from fill (top left) to fillEnd (bottom right)
     QColor border;  // invalid: none
     bool round = false;
+    bool operator==(const CardToken &) const = default;
 };
 
 // A short icon and text of a card's info row; the items flow onto further lines.
@@ -104,6 +109,7 @@ struct CardInfo
 {
     QString icon;
     QString text;
+    bool operator==(const CardInfo &) const = default;
 };
 
 // What one card of a card list shows, top to bottom: an optional pill row (pill at the left,
@@ -139,6 +145,7 @@ struct CardFace
     qreal borderWidth = 1;
     int radius = 12;
     QColor dot; // invalid: none
+    bool operator==(const CardFace &) const = default;
 };
 
 template<typename T>
@@ -175,14 +182,23 @@ public:
     void setBusy(const QString &key, bool busy);
     bool isBusy(const QString &key) const { return busyKeys.contains(key); }
 
+    // While rowsRefreshed() is emitted: the rows whose item is not the one they had (every row,
+    // for items that cannot be compared), in order, and whether such a row shows as it did.
+    const QList<int> &refreshedRows() const { return refreshed; }
+    virtual bool rowShownAsBefore(int row) const = 0;
+    // Repaints rows first..last (dataChanged).
+    void noteRowsChanged(int first, int last);
+
 signals:
-    // Rows replaced while keeping the same keys in the same order (no reset).
+    // Rows replaced while keeping the same keys in the same order (no reset). The list repaints
+    // and measures again only the rows that show otherwise.
     void rowsRefreshed();
 
 protected:
     void indexKeys();
     QHash<QString, int> keyRows;
     QSet<QString> busyKeys;
+    QList<int> refreshed;
 };
 
 // A model over a QList<T> whose columns (or card) are lambdas. The key names a row across
@@ -213,18 +229,23 @@ public:
         endResetModel();
     }
 
-    // Replaces the data. With the same keys in the same order the rows are only repainted;
+    // Replaces the data. With the same keys in the same order the rows whose item changed and
+    // that show otherwise are repainted (an item the same as before, by ==, is not looked at);
     // otherwise the model resets and the list restores selection and scroll by key.
     void setRows(QList<T> rows)
     {
         bool sameKeys = rows.size() == items.size();
         for (int i = 0; sameKeys && i < rows.size(); ++i)
-            sameKeys = keyFn(rows.at(i)) == keyFn(items.at(i));
+            sameKeys = sameItem(rows.at(i), items.at(i)) || keyFn(rows.at(i)) == keyFn(items.at(i));
         if (sameKeys) {
-            items = std::move(rows);
-            if (!items.isEmpty())
-                emit dataChanged(index(0, 0), index(int(items.size()) - 1, qMax(0, columnCount() - 1)));
+            previous = std::exchange(items, std::move(rows));
+            refreshed.clear();
+            for (int i = 0; i < items.size(); ++i)
+                if (!sameItem(previous.at(i), items.at(i)))
+                    refreshed.append(i);
             emit rowsRefreshed();
+            refreshed.clear();
+            previous = {};
             return;
         }
         beginResetModel();
@@ -242,6 +263,17 @@ public:
         return parent.isValid() ? 0 : (cardFn ? 1 : int(columns.size()));
     }
     QString keyAt(int row) const override { return row >= 0 && row < items.size() ? keyFn(items.at(row)) : QString(); }
+    bool rowShownAsBefore(int row) const override
+    {
+        if (row < 0 || row >= previous.size() || row >= items.size())
+            return false;
+        if (cardFn)
+            return cardFn(previous.at(row)) == cardFn(items.at(row));
+        for (int c = 0; c < columns.size(); ++c)
+            if (!(cellAt(previous.at(row), c) == cellAt(items.at(row), c)))
+                return false;
+        return true;
+    }
     bool hasCards() const override { return bool(cardFn); }
     int columnWidth(int c) const override { return c >= 0 && c < columns.size() ? columns.at(c).width : 0; }
     int columnStretch(int c) const override { return c >= 0 && c < columns.size() ? columns.at(c).stretch : 0; }
@@ -278,6 +310,13 @@ public:
     }
 
 private:
+    static bool sameItem(const T &a, const T &b)
+    {
+        if constexpr (std::equality_comparable<T>)
+            return a == b;
+        else
+            return false;
+    }
     Cell cellAt(const T &item, int column) const
     {
         if (column < 0 || column >= columns.size() || !columns.at(column).cell)
@@ -288,6 +327,7 @@ private:
     QList<Column<T>> columns;
     std::function<CardFace(const T &)> cardFn;
     QList<T> items;
+    QList<T> previous; // while rowsRefreshed() is emitted
 };
 
 namespace RowListDetail {
@@ -400,6 +440,7 @@ private:
     void fitColumns();
     void fitToContents();
     int contentHeight() const;
+    void takeRefreshedRows();
 
     Mode listMode;
     QAbstractItemView *itemView = nullptr;

@@ -128,6 +128,15 @@ PatientPtr PatientIndex::merge(QList<PatientPtr> &list, const PatientPtr &copy, 
     return copy;
 }
 
+void PatientIndex::appendAs(QList<PatientPtr> &list, const QString &id, const PatientPtr &record)
+{
+    if (list.constData() != indexedData || list.size() != indexedSize)
+        rebuild(list);
+    insertIfAbsent(id, list.size());
+    list.append(record);
+    remember(list);
+}
+
 Patient overlayPatient(const Patient &held, const Patient &copy, quint16 carried, bool fromOrder)
 {
     Patient out = held;

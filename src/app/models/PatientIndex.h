@@ -53,6 +53,8 @@ public:
     // changed in place instead, which nobody can tell apart.
     PatientPtr merge(QList<PatientPtr> &list, const PatientPtr &copy, quint16 carried, bool fromOrder,
                      bool unseenInPlace = false);
+    // Appends `record`, known to have `id` (it is not read through), as a patient of its own.
+    void appendAs(QList<PatientPtr> &list, const QString &id, const PatientPtr &record);
     // merge() for every entry of a queue or orders read (`entries`: appointments or
     // prescriptions, each with the patient it carried, and `carried`, their keys): each entry
     // then points at the patient `list` holds. The entries' own copies go to `replaced`, for

@@ -519,6 +519,18 @@ public:
         complete = true;
     }
 
+    // An entry taken whole from the last list: its texts are those of entry `from` there.
+    void carryOver(qsizetype entry, qsizetype from)
+    {
+        for (int f = 0; f < Fields; ++f) {
+            std::vector<QString> &now = current[f];
+            if (size_t(entry) >= now.size())
+                now.resize(size_t(entry) + 1);
+            if (from >= 0 && size_t(from) < previous[f].size())
+                now[size_t(entry)] = previous[f][size_t(from)];
+        }
+    }
+
     QString text(Field field, qsizetype entry, std::string_view raw)
     {
         const std::vector<QString> &was = previous[field];
@@ -574,6 +586,7 @@ public:
         return *current;
     }
     Interned gender, address, status, doctor, potency, dose;
+    qsizetype medicines = 0; // the last order's, room for the next one's
 
 private:
     std::optional<QDateTime> current;
@@ -926,7 +939,9 @@ QList<PrescribedMedicine> readMedicines(sj::value &v, ReadState &state)
     if (t != sj::json_type::array)
         throw Error(QStringLiteral("medicines: expected an array, got ") + typeName(t));
     QList<PrescribedMedicine> out;
+    out.reserve(qMax<qsizetype>(state.medicines, 1));
     entries(v, "medicines", [&](sj::object &mo) { out.append(readMedicine(mo, state)); });
+    state.medicines = out.size();
     return out;
 }
 
@@ -1066,6 +1081,13 @@ QByteArray repairedUtf8(const QByteArray &bytes)
     return QString::fromUtf8(bytes).toUtf8();
 }
 
+// The bytes a document was parsed from: where they start as the parser saw them (a copy, at
+// times) and the array that holds them, which an entry's mark keeps.
+struct ParsedBytes {
+    const char *base = nullptr;
+    QByteArray held;
+};
+
 template <class Run>
 auto withDocument(const QByteArray &bytes, Run &&run)
 {
@@ -1087,14 +1109,16 @@ auto withDocument(const QByteArray &bytes, Run &&run)
     } release{reader};
 
     sj::document doc;
-    simdjson::error_code e = reader.parser.iterate(paddedView(bytes, reader.copy)).get(doc);
+    simdjson::padded_string_view view = paddedView(bytes, reader.copy);
+    simdjson::error_code e = reader.parser.iterate(view).get(doc);
     if (e == simdjson::UTF8_ERROR) {
         const QByteArray repaired = repairedUtf8(bytes);
-        check(reader.parser.iterate(paddedView(repaired, reader.copy)).get(doc));
-        return run(doc);
+        view = paddedView(repaired, reader.copy);
+        check(reader.parser.iterate(view).get(doc));
+        return run(doc, ParsedBytes{view.data(), repaired});
     }
     check(e);
-    return run(doc);
+    return run(doc, ParsedBytes{view.data(), bytes});
 }
 
 void requireEnd(sj::document &doc)
@@ -1148,13 +1172,99 @@ void rememberCount(const Entries<T> &list)
     lastCount<T>() = list.records.size() + list.records.size() / 16;
 }
 
+// An entry's fingerprint: its bytes hashed with this process's own seed, and their length.
+quint64 entryHash(std::string_view raw)
+{
+    static const size_t seed = QHashSeed::globalSeed();
+    return quint64(qHash(QByteArrayView(raw.data(), qsizetype(raw.size())), seed)) ^ (quint64(raw.size()) << 48);
+}
+
+// The memo entry with this fingerprint at or about where the last one was found (`drift`
+// places on from the entry's own place, which follows it); -1 when none.
 template <class T>
-Reply<T> readEnvelope(const QByteArray &bytes, std::string_view listKey)
+qint32 findInMemo(const ListMemo<T> &memo, qsizetype entry, qsizetype &drift, quint64 hash)
+{
+    const qsizetype n = qsizetype(memo.entries.size());
+    for (const qsizetype step : {0, 1, -1, 2}) {
+        const qsizetype at = entry + drift + step;
+        if (at >= 0 && at < n && memo.entries[size_t(at)].hash == hash) {
+            drift = at - entry;
+            return qint32(at);
+        }
+    }
+    return -1;
+}
+
+// The list's entries, each marked; an entry whose bytes the memo holds takes its record. Where
+// the last read took most of its entries from its memo, each entry is fingerprinted before it
+// is read, and read only when it is new; otherwise read first and fingerprinted after.
+template <class T>
+void markedEntries(sj::value &v, const char *what, Entries<T> &list, ReadState &state, const ReadMemo<T> &memo,
+                   const ParsedBytes &parsed)
+{
+    const ListMemo<T> *last = memo.last.get();
+    const bool hashFirst = last && !last->entries.empty() && last->hits * 4 >= qsizetype(last->entries.size());
+    list.body = parsed.held;
+    list.marks.reserve(size_t(list.records.capacity()));
+    const sj::json_type t = typeOf(v);
+    if (t != sj::json_type::array)
+        throw Error(QLatin1String(what) + QStringLiteral(": expected an array, got ") + typeName(t));
+    sj::array a;
+    check(v.get_array().get(a));
+    qsizetype drift = 0;
+    for (auto element : a) {
+        sj::value e;
+        check(std::move(element).get(e));
+        const qsizetype i = list.records.size();
+        const sj::json_type et = typeOf(e);
+        if (et != sj::json_type::object)
+            wrongType(std::string(what) + '[' + std::to_string(i) + ']', "an object", et);
+        const char *const start = e.raw_json_token().data();
+        sj::object o;
+        check(e.get_object().get(o));
+        state.entry = i;
+        EntryMark mark;
+        mark.offset = qint32(start - parsed.base);
+        if (hashFirst) {
+            std::string_view raw;
+            check(o.raw_json().get(raw));
+            mark.length = qint32(raw.size());
+            mark.hash = entryHash(raw);
+            mark.memo = findInMemo(*last, i, drift, mark.hash);
+            if (mark.memo >= 0) {
+                list.records.append(last->entries[size_t(mark.memo)].record);
+                if constexpr (!std::is_same_v<T, PatientPtr>)
+                    list.carried.append(0);
+                if (state.recall)
+                    state.recall->carryOver(i, mark.memo);
+                list.marks.push_back(mark);
+                continue;
+            }
+            bool any = false;
+            check(o.reset().get(any));
+            appendEntry(o, list, state);
+        } else {
+            appendEntry(o, list, state);
+            const char *end = nullptr;
+            check(e.current_location().get(end));
+            mark.length = qint32(end - start);
+            mark.hash = entryHash(std::string_view(start, size_t(end - start)));
+            if (last)
+                mark.memo = findInMemo(*last, i, drift, mark.hash);
+            if (mark.memo >= 0)
+                list.records.last() = last->entries[size_t(mark.memo)].record;
+        }
+        list.marks.push_back(mark);
+    }
+}
+
+template <class T>
+Reply<T> readEnvelope(const QByteArray &bytes, std::string_view listKey, const ReadMemo<T> &memo)
 {
     Reply<T> reply;
     reply.status = QStringLiteral("null");
     try {
-        withDocument(bytes, [&](sj::document &doc) {
+        withDocument(bytes, [&](sj::document &doc, const ParsedBytes &parsed) {
             sj::json_type t;
             check(doc.type().get(t));
             if (t != sj::json_type::object)
@@ -1194,10 +1304,13 @@ Reply<T> readEnvelope(const QByteArray &bytes, std::string_view listKey)
                                     recall->busy = false;
                             }
                         } release{state.recall};
-                        entries(v, listKey.data(), [&](sj::object &o) {
-                            state.entry = list.records.size();
-                            appendEntry(o, list, state);
-                        });
+                        if (memo.fingerprint)
+                            markedEntries(v, listKey.data(), list, state, memo, parsed);
+                        else
+                            entries(v, listKey.data(), [&](sj::object &o) {
+                                state.entry = list.records.size();
+                                appendEntry(o, list, state);
+                            });
                         if (state.recall)
                             state.recall->finish(list.records.size());
                         rememberCount(list);
@@ -1250,7 +1363,7 @@ template <class R, class Read>
 std::optional<R> readRoot(const QByteArray &json, QString *error, Read &&read)
 {
     try {
-        return withDocument(json, [&](sj::document &doc) -> std::optional<R> {
+        return withDocument(json, [&](sj::document &doc, const ParsedBytes &) -> std::optional<R> {
             sj::value root;
             // A scalar root cannot be handed over as a value; the adapters pass only arrays
             // and objects, and a scalar is no list and no entry.
@@ -1294,19 +1407,74 @@ quint64 bodyHash(const QByteArray &utf8)
     return quint64(qHash(QByteArrayView(utf8), seed)) ^ (quint64(utf8.size()) << 40);
 }
 
-Reply<PatientPtr> patients(const QByteArray &utf8)
+Reply<PatientPtr> patients(const QByteArray &utf8, const ReadMemo<PatientPtr> &memo)
 {
-    return readEnvelope<PatientPtr>(utf8, "patients");
+    return readEnvelope<PatientPtr>(utf8, "patients", memo);
 }
 
-Reply<AppointmentPtr> queue(const QByteArray &utf8)
+Reply<AppointmentPtr> queue(const QByteArray &utf8, const ReadMemo<AppointmentPtr> &memo)
 {
-    return readEnvelope<AppointmentPtr>(utf8, "appointments");
+    return readEnvelope<AppointmentPtr>(utf8, "appointments", memo);
 }
 
-Reply<PrescriptionPtr> orders(const QByteArray &utf8)
+Reply<PrescriptionPtr> orders(const QByteArray &utf8, const ReadMemo<PrescriptionPtr> &memo)
 {
-    return readEnvelope<PrescriptionPtr>(utf8, "orders");
+    return readEnvelope<PrescriptionPtr>(utf8, "orders", memo);
+}
+
+namespace {
+
+// The bytes of entry `i` of a marked list, as a document of their own.
+template <class T>
+QByteArray entryBytes(const Entries<T> &list, qsizetype i)
+{
+    const EntryMark &mark = list.marks.at(size_t(i));
+    if (mark.offset < 0 || qsizetype(mark.offset) + mark.length > list.body.size())
+        throw Error(QStringLiteral("the entry's bytes are not held"));
+    return QByteArray::fromRawData(list.body.constData() + mark.offset, mark.length);
+}
+
+template <class T, class Read>
+std::optional<std::pair<T, quint16>> rereadWith(const Entries<T> &list, qsizetype i, QString *error, Read &&read)
+{
+    if (i < 0 || size_t(i) >= list.marks.size()) {
+        if (error)
+            *error = QStringLiteral("no such entry");
+        return std::nullopt;
+    }
+    try {
+        return readRoot<std::pair<T, quint16>>(entryBytes(list, i), error, [&read](sj::value &v) {
+            sj::object o = objectOf("entry", v);
+            ReadState state;
+            quint16 carried = 0;
+            T record = read(o, &carried, state);
+            return std::pair<T, quint16>{std::move(record), carried};
+        });
+    } catch (const Error &e) {
+        if (error)
+            *error = e.message();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::pair<PatientPtr, quint16>> reread(const Entries<PatientPtr> &list, qsizetype i, QString *error)
+{
+    return rereadWith(list, i, error, [](sj::object &o, quint16 *carried, ReadState &state) {
+        return readPatient(o, Patient::Context::PatientList, carried, state);
+    });
+}
+
+std::optional<std::pair<AppointmentPtr, quint16>> reread(const Entries<AppointmentPtr> &list, qsizetype i, QString *error)
+{
+    return rereadWith(list, i, error, &readAppointment);
+}
+
+std::optional<std::pair<PrescriptionPtr, quint16>> reread(const Entries<PrescriptionPtr> &list, qsizetype i,
+                                                          QString *error)
+{
+    return rereadWith(list, i, error, &readPrescription);
 }
 
 std::optional<QList<PatientPtr>> patientList(const QByteArray &json, QString *error)

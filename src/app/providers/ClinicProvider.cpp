@@ -269,6 +269,44 @@ bool bodyUnchanged(const ReadResult<ApiService::RefreshRead<T>> &read)
     return read && read->unchanged;
 }
 
+// Entries taken whole from the memo are held records; before they are merged over the held
+// patients they are read afresh from their bytes.
+template <class T>
+void freshenTaken(ReplyReaders::Entries<T> &entries)
+{
+    for (qsizetype i = 0; i < qsizetype(entries.marks.size()) && i < entries.records.size(); ++i) {
+        if (entries.marks[size_t(i)].memo < 0)
+            continue;
+        QString error;
+        auto fresh = ReplyReaders::reread(entries, i, &error);
+        if (!fresh)
+            throw JsonRead::Error(error);
+        entries.records[i] = std::move(fresh->first);
+        entries.carried[i] = fresh->second;
+        entries.marks[size_t(i)].memo = -1;
+    }
+}
+
+// The same for the patients whose taken record had entries laid over it.
+void freshenOverlaid(ApiService::PatientsRead &read, const EntryMerge::Memo<PatientPtr> &memo)
+{
+    if (!memo)
+        return;
+    ReplyReaders::Entries<PatientPtr> marked;
+    marked.body = read.body;
+    marked.marks = read.marks;
+    for (qsizetype i = 0; i < qsizetype(read.marks.size()) && i < read.patients.size(); ++i) {
+        const qint32 at = read.marks[size_t(i)].memo;
+        if (at < 0 || !memo->entries[size_t(at)].overlaid)
+            continue;
+        QString error;
+        auto fresh = ReplyReaders::reread(marked, i, &error);
+        if (!fresh)
+            throw JsonRead::Error(error);
+        read.patients[i] = std::move(fresh->first);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -285,6 +323,7 @@ bool isLocalBooking(const Appointment &a) { return a.id.startsWith(QLatin1String
 struct ClinicProvider::RefreshMerge {
     // What it is given.
     ApiService::PatientsRead fetched;
+    EntryMerge::Memos last; // what the held lists were merged into last time
     std::optional<ReplyReaders::Entries<AppointmentPtr>> queue;
     std::optional<ReplyReaders::Entries<PrescriptionPtr>> orders;
     QList<PatientPtr> localPatients;
@@ -303,6 +342,11 @@ struct ClinicProvider::RefreshMerge {
     QList<AppointmentPtr> arrivals;
     QList<PatientPtr> replaced; // the entries' own patient copies, to be freed
     qsizetype fetchedCount = 0; // what the patients reply listed
+    EntryMerge::Memos memos;    // for the next refresh
+    // Each queue entry's patient's mobile number, and whether the entry is a held record
+    // (taken whole from the memo): a held record is not read here.
+    std::vector<QString> queueMobiles;
+    std::vector<bool> queueTaken;
 
     // An entry whose patient is a local record would lay its fields over a held record: such a
     // refresh is merged on the UI thread instead.
@@ -324,13 +368,21 @@ struct ClinicProvider::RefreshMerge {
     void run()
     {
         fetchedCount = fetched.patients.size();
+        ReplyReaders::Entries<PatientPtr> read;
+        read.marks = std::move(fetched.marks);
+        read.body = std::move(fetched.body);
         // Local patients stay first until the server lists one with their mobile number.
         QList<PatientPtr> locals;
         if (!localPatients.isEmpty()) {
             QSet<QString> mobiles;
             mobiles.reserve(fetched.patients.size());
-            for (const PatientPtr &p : std::as_const(fetched.patients))
-                mobiles.insert(patientMobile(p));
+            if (read.marks.size() == size_t(fetched.patients.size())) {
+                for (const QString &mobile : EntryMerge::replyMobiles(read, fetched.patients, 0, last))
+                    mobiles.insert(mobile);
+            } else {
+                for (const PatientPtr &p : std::as_const(fetched.patients))
+                    mobiles.insert(patientMobile(p));
+            }
             for (qsizetype i = 0; i < localPatients.size(); ++i)
                 if (!mobiles.contains(localPatientMobiles[i]))
                     locals.append(localPatients[i]);
@@ -345,13 +397,16 @@ struct ClinicProvider::RefreshMerge {
             fetched.patients = {};
             index.rebuild(patients);
         }
-        // Nobody has seen these patients yet: the entries' fields may go into them in place.
-        if (queue) {
-            index.mergeEntries(patients, queue->records, queue->carried, false, true, replaced);
+        // The patients read afresh have not been seen yet: the entries' fields may go into them
+        // in place. Those taken whole from the memo stay as they are.
+        EntryMerge::Lists lists{patients, patientLocals, index, read, queue ? &*queue : nullptr,
+                                orders ? &*orders : nullptr, replaced};
+        EntryMerge::Outcome merged = EntryMerge::merge(lists, last);
+        memos = std::move(merged.memos);
+        queueMobiles = std::move(merged.queueMobiles);
+        queueTaken = std::move(merged.queueTaken);
+        if (queue)
             mergeQueue();
-        }
-        if (orders)
-            index.mergeEntries(patients, orders->records, orders->carried, true, true, replaced);
     }
 
     void mergeQueue()
@@ -363,21 +418,24 @@ struct ClinicProvider::RefreshMerge {
             for (const AppointmentPtr &a : std::as_const(heldQueue))
                 if (a)
                     heldIds.insert(a->id);
-            // The server's copy of a booking made here was announced when it was made.
+            // The server's copy of a booking made here was announced when it was made. A held
+            // record (taken from the memo) is in the held queue already.
             const QSet<QString> announced(localBookingMobiles.cbegin(), localBookingMobiles.cend());
-            for (const AppointmentPtr &entry : fetchedQueue)
-                if (entry && !heldIds.contains(entry->id) && !announced.contains(patientMobile(entry->patient))
+            for (qsizetype i = 0; i < fetchedQueue.size(); ++i) {
+                const AppointmentPtr &entry = fetchedQueue[i];
+                if (entry && !queueTaken[size_t(i)] && !heldIds.contains(entry->id)
+                    && !announced.contains(queueMobiles[size_t(i)])
                     && (entry->status == pending || entry->status == approved))
                     arrivals.append(entry);
+            }
         }
         // Local bookings stay first until the server's queue has an entry for their mobile number.
         QList<AppointmentPtr> locals;
         if (!localBookings.isEmpty()) {
             QSet<QString> mobiles;
             mobiles.reserve(fetchedQueue.size());
-            for (const AppointmentPtr &a : fetchedQueue)
-                if (a)
-                    mobiles.insert(patientMobile(a->patient));
+            for (const QString &mobile : queueMobiles)
+                mobiles.insert(mobile);
             for (qsizetype i = 0; i < localBookings.size(); ++i)
                 if (!mobiles.contains(localBookingMobiles[i]))
                     locals.append(localBookings[i]);
@@ -413,7 +471,7 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
         return true;
     };
     // A body with the bytes the held lists were merged from is not decoded again.
-    const std::shared_ptr<const RefreshBasis> known = usableBasis();
+    std::shared_ptr<const RefreshBasis> known = usableBasis();
 
     // All five go out at once (a task starts as it is made); the large replies are decoded
     // on worker threads as they land. The arguments are locals, so nothing they refer to can
@@ -421,9 +479,10 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
     const QString branch = s.activeBranch->id;
     auto usersTask = ApiService::listUsers();
     auto statsTask = ApiService::getStats(branch);
-    auto patientsTask = ApiService::refreshPatients(known ? known->patientsHash : 0);
-    auto queueTask = ApiService::refreshQueue(branch, known ? known->queueHash : 0);
-    auto ordersTask = ApiService::refreshOrders(branch, known ? known->ordersHash : 0);
+    EntryMerge::Memos memos = known ? known->memos : EntryMerge::Memos{};
+    auto patientsTask = ApiService::refreshPatients(known ? known->patientsHash : 0, {memos.patients, true});
+    auto queueTask = ApiService::refreshQueue(branch, known ? known->queueHash : 0, {memos.queue, true});
+    auto ordersTask = ApiService::refreshOrders(branch, known ? known->ordersHash : 0, {memos.orders, true});
 
     try {
         auto users = co_await std::move(usersTask);
@@ -468,6 +527,7 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
                     merged->localBookingMobiles.append(patientMobile(held->patient));
                 }
             merged->heldQueue = s.appointments;
+            merged->last = memos;
             merged->alerts = (s.currentRole == QLatin1String("doctor") || s.currentRole == QLatin1String("admin"))
                              && !s.appointments.isEmpty();
             merged->fetched = std::move(**patients);
@@ -494,6 +554,22 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
             }
         }
 
+        if (!merged && !same) {
+            // Merged here, over held records: what was taken whole from the memo (a record the
+            // last merge made) is read afresh first, on the reader thread.
+            auto freshening = ApiOps::offThread([&patients, &queue, &orders, &memos] {
+                if (*patients)
+                    freshenOverlaid(**patients, memos.patients);
+                if (*queue)
+                    freshenTaken(**queue);
+                if (*orders)
+                    freshenTaken(**orders);
+                return true;
+            });
+            co_await std::move(freshening);
+            if (!self || epoch != branchEpoch)
+                co_return;
+        }
         if (outdated())
             co_return;
         refreshLaidIn = sent;
@@ -536,7 +612,7 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
             } else {
                 log(QStringLiteral("ClinicProvider.refreshActiveData: ApiService.getOrders returned null."));
             }
-            basis.reset();
+            released.bases.push_back(std::move(basis));
             if (*patients && *queue && *orders) {
                 next.patientsHash = hashes[0];
                 next.queueHash = hashes[1];
@@ -546,6 +622,8 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
                 next.prescriptions = s.prescriptions;
                 next.epoch = branchEpoch;
                 next.edits = inPlaceEdits;
+                if (merged)
+                    next.memos = std::move(merged->memos);
                 basis = std::make_shared<const RefreshBasis>(std::move(next));
             }
         }
@@ -571,6 +649,9 @@ QCoro::Task<> ClinicProvider::refreshActiveData()
     if (!self)
         co_return;
     refreshCost.notifyNs = clock.nsecsElapsed();
+    // The last basis and its memos are freed with the rest, off this thread.
+    released.bases.push_back(std::move(known));
+    released.memos.push_back(std::move(memos));
     releaseFreedMemory();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/ClinicStats.h"
+#include "models/EntryMerge.h"
 #include "models/Models.h"
 #include "models/PatientIndex.h"
 #include "services/ApiService.h"
@@ -245,6 +246,9 @@ private:
         qsizetype fetchedPatients = 0;      // what the patients reply listed, for the log line
         quint64 epoch = 0;                  // branchEpoch and inPlaceEdits then
         quint64 edits = 0;
+        // What each entry of the three lists came to (none when they were merged here): the
+        // next refresh reads only the entries whose bytes it does not find there.
+        EntryMerge::Memos memos;
     };
     // A refresh's merge on the reader thread, and its lists taken in here.
     struct RefreshMerge;
@@ -319,6 +323,8 @@ private:
         std::vector<QList<AppointmentPtr>> appointmentLists;
         std::vector<QList<PrescriptionPtr>> prescriptionLists;
         std::vector<QList<StaffUser>> staffLists;
+        std::vector<std::shared_ptr<const RefreshBasis>> bases;
+        std::vector<EntryMerge::Memos> memos;
     };
     Released released;
     // Hands the heap's free pages back to the system once no refresh has run for this long.

@@ -403,11 +403,14 @@ public:
     struct PatientsRead {
         QList<PatientPtr> patients;
         PatientIndex index;
+        std::vector<ReplyReaders::EntryMark> marks; // with a fingerprinting read (ReadMemo)
+        QByteArray body;
     };
     static QCoro::Task<ReadResult<PatientsRead>> readPatients(const QString &search);
     // A refresh's read of a large list that may find the bytes it had last time: `hash`
     // fingerprints the body (ReplyReaders::bodyHash); when it is `known`, nothing is decoded
     // (`unchanged`), and `decode` reads the body after all if the caller needs it (any thread).
+    // The entries are fingerprinted as `memo` says, and those it holds are not read again.
     template <class T>
     struct RefreshRead {
         std::optional<T> value; // none when unchanged
@@ -415,11 +418,12 @@ public:
         bool unchanged = false;
         std::function<ReadResult<T>()> decode;
     };
-    static QCoro::Task<ReadResult<RefreshRead<PatientsRead>>> refreshPatients(quint64 known);
-    static QCoro::Task<ReadResult<RefreshRead<ReplyReaders::Entries<AppointmentPtr>>>> refreshQueue(const QString &branchId,
-                                                                                                   quint64 known);
-    static QCoro::Task<ReadResult<RefreshRead<ReplyReaders::Entries<PrescriptionPtr>>>> refreshOrders(const QString &branchId,
-                                                                                                     quint64 known);
+    static QCoro::Task<ReadResult<RefreshRead<PatientsRead>>> refreshPatients(quint64 known,
+                                                                              ReplyReaders::ReadMemo<PatientPtr> memo = {});
+    static QCoro::Task<ReadResult<RefreshRead<ReplyReaders::Entries<AppointmentPtr>>>>
+    refreshQueue(const QString &branchId, quint64 known, ReplyReaders::ReadMemo<AppointmentPtr> memo = {});
+    static QCoro::Task<ReadResult<RefreshRead<ReplyReaders::Entries<PrescriptionPtr>>>>
+    refreshOrders(const QString &branchId, quint64 known, ReplyReaders::ReadMemo<PrescriptionPtr> memo = {});
     static QCoro::Task<ReadResult<QList<StaffUser>>> listUsers();
 
     // Front-desk and consultation writes. Every write answers a WriteResult: its reply is the

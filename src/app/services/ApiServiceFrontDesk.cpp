@@ -162,15 +162,20 @@ ApiService::ReadRequest patientsRequest(const QString &search)
     return request;
 }
 
-ReadResult<PatientsRead> decodePatients(const ApiReply &reply)
+ReadResult<PatientsRead> decodePatientsWith(const ApiReply &reply, const ReplyReaders::ReadMemo<PatientPtr> &memo)
 {
     using R = ReadResult<PatientsRead>;
-    auto read = entriesOf(ReplyReaders::patients(readerBytes(reply)));
+    auto read = entriesOf(ReplyReaders::patients(readerBytes(reply), memo));
     if (!read)
         return R::failed(read.error);
-    PatientsRead out{std::move(read->records), {}};
+    PatientsRead out{std::move(read->records), {}, std::move(read->marks), std::move(read->body)};
     out.index.rebuild(out.patients);
     return R::ok(std::move(out));
+}
+
+ReadResult<PatientsRead> decodePatients(const ApiReply &reply)
+{
+    return decodePatientsWith(reply, {});
 }
 
 ApiService::ReadRequest queueRequest(const QString &branchId)
@@ -182,9 +187,14 @@ ApiService::ReadRequest queueRequest(const QString &branchId)
     return request;
 }
 
+ReadResult<QueueEntries> decodeQueueWith(const ApiReply &reply, const ReplyReaders::ReadMemo<AppointmentPtr> &memo)
+{
+    return entriesOf(ReplyReaders::queue(readerBytes(reply), memo));
+}
+
 ReadResult<QueueEntries> decodeQueue(const ApiReply &reply)
 {
-    return entriesOf(ReplyReaders::queue(readerBytes(reply)));
+    return decodeQueueWith(reply, {});
 }
 
 ApiService::ReadRequest ordersRequest(const QString &branchId)
@@ -208,11 +218,11 @@ ApiService::ReadRequest ordersRequest(const QString &branchId)
 }
 
 // The body line is written by the worker, before it decodes, so the lines keep their order.
-ReadResult<OrderEntries> decodeOrders(const ApiReply &reply)
+ReadResult<OrderEntries> decodeOrdersWith(const ApiReply &reply, const ReplyReaders::ReadMemo<PrescriptionPtr> &memo)
 {
     using R = ReadResult<OrderEntries>;
     qCDebug(lcApi).noquote() << "ApiService.getOrders: Raw response body: " + replyForLog(reply);
-    ReplyReaders::Reply<PrescriptionPtr> read = ReplyReaders::orders(readerBytes(reply));
+    ReplyReaders::Reply<PrescriptionPtr> read = ReplyReaders::orders(readerBytes(reply), memo);
     if (read.isObject && !read.success) {
         qCDebug(lcApi).noquote() << "ApiService.getOrders status is not success: " + read.status;
         return R::failed(ApiText::refused);
@@ -220,6 +230,11 @@ ReadResult<OrderEntries> decodeOrders(const ApiReply &reply)
     if (!read.isObject)
         throw ApiError(QStringLiteral("The orders reply is not a JSON object."));
     return entriesOf(std::move(read));
+}
+
+ReadResult<OrderEntries> decodeOrders(const ApiReply &reply)
+{
+    return decodeOrdersWith(reply, {});
 }
 
 void logParsedOrders(const ReadResult<OrderEntries> &decoded)
@@ -232,8 +247,8 @@ void logParsedOrders(const ReadResult<OrderEntries> &decoded)
 // `decode`, unless the body has the bytes `known` fingerprints: then it is kept to be decoded
 // later, should the caller need it after all.
 template <class T>
-std::function<ReadResult<ApiService::RefreshRead<T>>(const ApiReply &)> unlessKnown(quint64 known,
-                                                                                  ReadResult<T> (*decode)(const ApiReply &))
+std::function<ReadResult<ApiService::RefreshRead<T>>(const ApiReply &)>
+unlessKnown(quint64 known, std::function<ReadResult<T>(const ApiReply &)> decode)
 {
     return [known, decode](const ApiReply &reply) {
         using R = ReadResult<ApiService::RefreshRead<T>>;
@@ -275,24 +290,34 @@ QCoro::Task<ReadResult<OrderEntries>> ApiService::getOrders(const QString &branc
     co_return decoded;
 }
 
-QCoro::Task<ReadResult<ApiService::RefreshRead<PatientsRead>>> ApiService::refreshPatients(quint64 known)
+QCoro::Task<ReadResult<ApiService::RefreshRead<PatientsRead>>>
+ApiService::refreshPatients(quint64 known, ReplyReaders::ReadMemo<PatientPtr> memo)
 {
     // The empty search asks for all patients.
-    auto reading = readLarge<RefreshRead<PatientsRead>>(patientsRequest(QString()), unlessKnown(known, &decodePatients));
+    std::function<ReadResult<PatientsRead>(const ApiReply &)> decode = [memo](const ApiReply &reply) {
+        return decodePatientsWith(reply, memo);
+    };
+    auto reading = readLarge<RefreshRead<PatientsRead>>(patientsRequest(QString()), unlessKnown(known, std::move(decode)));
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<ReadResult<ApiService::RefreshRead<QueueEntries>>> ApiService::refreshQueue(const QString &branchId,
-                                                                                       quint64 known)
+QCoro::Task<ReadResult<ApiService::RefreshRead<QueueEntries>>>
+ApiService::refreshQueue(const QString &branchId, quint64 known, ReplyReaders::ReadMemo<AppointmentPtr> memo)
 {
-    auto reading = readLarge<RefreshRead<QueueEntries>>(queueRequest(branchId), unlessKnown(known, &decodeQueue));
+    std::function<ReadResult<QueueEntries>(const ApiReply &)> decode = [memo](const ApiReply &reply) {
+        return decodeQueueWith(reply, memo);
+    };
+    auto reading = readLarge<RefreshRead<QueueEntries>>(queueRequest(branchId), unlessKnown(known, std::move(decode)));
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<ReadResult<ApiService::RefreshRead<OrderEntries>>> ApiService::refreshOrders(const QString &branchId,
-                                                                                        quint64 known)
+QCoro::Task<ReadResult<ApiService::RefreshRead<OrderEntries>>>
+ApiService::refreshOrders(const QString &branchId, quint64 known, ReplyReaders::ReadMemo<PrescriptionPtr> memo)
 {
-    auto reading = readLarge<RefreshRead<OrderEntries>>(ordersRequest(branchId), unlessKnown(known, &decodeOrders));
+    std::function<ReadResult<OrderEntries>(const ApiReply &)> decode = [memo](const ApiReply &reply) {
+        return decodeOrdersWith(reply, memo);
+    };
+    auto reading = readLarge<RefreshRead<OrderEntries>>(ordersRequest(branchId), unlessKnown(known, std::move(decode)));
     ReadResult<RefreshRead<OrderEntries>> read = co_await std::move(reading);
     if (read && read->value)
         logParsedOrders(ReadResult<OrderEntries>::ok(*read->value));

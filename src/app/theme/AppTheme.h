@@ -151,6 +151,7 @@ struct TextStyle
     constexpr TextStyle weighted(int w) const { return {pixelSize, w, color, name}; }
     constexpr TextStyle colored(QRgb c) const { return {pixelSize, weight, c, name}; }
     QString css() const; // "font-size: ..; font-weight: ..; color: .."
+    constexpr bool operator==(const TextStyle &) const = default;
 };
 
 inline constexpr TextStyle largeHeading{28, 700, textPrimary, "largeHeading"};
